@@ -1,0 +1,1 @@
+# Outside libraries the platform layer calls.

@@ -1,0 +1,44 @@
+// The virtual file system: data directories and read-only ZIP packs, looked
+// up in mount order. Paths take '\\' or '/' and match case-insensitively
+// when the exact spelling does not exist.
+#pragma once
+
+#include <cstdint>
+
+class IFSNotify {
+ public:
+  virtual ~IFSNotify() = default;
+  // Called once per registered object when watched files changed.
+  virtual void OnFileChanged() = 0;
+};
+
+// Empties the mount list.
+void FS_init();
+// Mounts a directory or a ZIP pack; a missing source is ignored, "" is the
+// current directory. Returns true when something was mounted.
+bool FS_add_source(const char* name, int a, int b, int c);
+// Once a frame: at most about 4 times a second, compares the write times of
+// files opened for reading and notifies the registered objects on a change.
+void FS_on_frame();
+
+// mode 0 reads, 1 creates or truncates for writing. Handle > 0, or 0.
+int FS_open(const char* path, int mode);
+void FS_close(int handle);
+int FS_read(int handle, void* buffer, int size);         // bytes moved or -1
+int FS_write(int handle, const void* buffer, int size);  // bytes moved or -1
+bool FS_seek(int handle, int offset, int origin);        // 0 start, 1 current, 2 end
+int FS_tell(int handle);                                 // -1 on a bad handle
+int FS_length(int handle);                               // -1 on a bad handle
+bool FS_exists(const char* path);
+
+// '\\' to '/', ASCII lower case, "//" collapsed, "./" dropped, "x/.." folded.
+// Never longer than the input; `out` may equal `in`.
+void FS_path_normalize(char* out, const char* in);
+
+// Last-write time, 0 when missing.
+int64_t FS_write_time(const char* path);
+// The resolved path on disk; false when it does not fit or cannot be resolved.
+bool FS_full_path(const char* path, char* buffer, int capacity);
+
+void FS_notify_register(IFSNotify* notify);
+void FS_notify_unregister(IFSNotify* notify);

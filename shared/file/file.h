@@ -1,0 +1,57 @@
+// File object over the virtual file system. Every failure throws
+// fs::file_exception with a code from 0 to 7.
+#pragma once
+
+namespace fs {
+
+class file_exception {
+ public:
+  explicit file_exception(int c) : code(c) {}
+  // 0 "Error opening file", 1 "Error reading file", 2 "Error writing file",
+  // 3 "Error getting file length", 4 "Error getting position in file",
+  // 5 "Error when seeking", 6 and 7 "Null string", else "Unknown error".
+  static const char* GetText(const file_exception& e);
+
+  int code;
+};
+
+// One virtual-file-system handle and nothing else; 0 means closed.
+class file {
+ public:
+  file() = default;
+  ~file();
+  file(const file&) = delete;
+  file& operator=(const file&) = delete;
+  file(file&& other) noexcept;
+  file& operator=(file&& other) noexcept;
+
+  // mode 0 reads, 1 writes. Failure: console warning, then code 0.
+  int Open(const char* path, int mode);
+  int GetLength();                          // code 3
+  int Tell();                               // code 4
+  bool Seek(int offset, int origin);        // origin 0 start, 1 current, 2 end; code 5
+  int Read(void* buffer, int size);         // code 1, also when fewer bytes arrive
+  int Write(const void* buffer, int size);  // code 2
+  // Formatted write of exactly the characters; -1 (nothing written) when the
+  // text exceeds 524288 characters; a failed write throws code 2.
+  int Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // u16 little-endian length, then the bytes. Null: code 7; over 65535 bytes: code 2.
+  void WriteString(const char* text);
+  void Close();  // harmless when repeated
+
+  int handle = 0;
+};
+
+// The whole file in a new array (delete[] by the caller), or null after
+// logging "ERROR [fs::read] %s\n". An empty file gives a 0-byte array.
+char* read(const char* path);
+
+}  // namespace fs
+
+// True for a regular file on disk or a name in a mounted pack.
+bool FileExists(const char* path);
+
+// Directory part of `path` (cut at the last '/', else the last '\\') plus an
+// optional '/'. No separator gives "" and true; false (destination untouched)
+// when it does not fit into `capacity`.
+bool GetPathDirectory(char* destination, unsigned capacity, const char* path, bool addSeparator);
