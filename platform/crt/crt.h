@@ -1,9 +1,16 @@
 // C run-time habits of the system's original compiler, provided once:
-// MSVC string helpers, the MSVC rand() sequence, _vsnprintf's overflow result.
+// MSVC string helpers, the MSVC rand() sequence, _vsnprintf's overflow result,
+// folders, renaming and text-mode files. Every routine here that touches the
+// disk takes its path through crt::TranslatePath (platform/crt/paths.h).
+//
+// Numbers: the platform pins the C locale on the thread that loads it (the
+// system's one thread), so printf/scanf-style formatting and parsing use '.'
+// whatever setlocale later makes of the process locale.
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 
 #undef RAND_MAX
@@ -22,4 +29,13 @@ char* _strdup(const char* text);
 // These replace the C library's rand/srand for the whole process.
 int rand(void);
 void srand(unsigned seed);
+
+// Makes one folder; an existing folder is no error (0). -1 on failure.
+int _mkdir(const char* path);
+
+// The platform replaces these calls of <cstdio> for the whole process:
+// rename fails (-1, errno EEXIST) when the target exists, as on Windows;
+// fopen translates the path; a 't' in the mode opens in text mode: writing
+// turns "\n" into "\r\n", reading turns "\r\n" (or a lone "\n") into "\n".
+// Without 't' the file is binary (the system always says "b" or "t").
 }

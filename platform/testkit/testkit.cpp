@@ -1,1 +1,90 @@
 #include "platform/testkit/testkit.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/filesystem/filesystem_testing.h"
+#include "platform/win32/debug_output.h"
+#include "shared/log/log_testing.h"
+
+namespace testkit {
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tavisk-test-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) {
+    ADD_FAILURE() << "cannot make a temporary folder from " << pattern;
+    return;
+  }
+  path_ = buffer.data();
+}
+
+TempDir::~TempDir() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+std::string DebugOutput() { return win32::DebugOutput_Text(); }
+
+void ClearDebugOutput() { win32::DebugOutput_Clear(); }
+
+void ResetPlatformState() {
+  FS_reset_for_test();
+  Log_ResetForTest();
+  ClearDebugOutput();
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) ADD_FAILURE() << "cannot write " << path;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+void SetWriteTime(const std::string& path, int64_t nanoseconds) {
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = nanoseconds / 1000000000;
+  times[1].tv_nsec = nanoseconds % 1000000000;
+  if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+    ADD_FAILURE() << "cannot set the write time of " << path;
+}
+
+void DataDirTest::SetUp() {
+  char* current = getcwd(nullptr, 0);
+  if (current) previous_ = current;
+  std::free(current);
+  ASSERT_EQ(chdir(temp_.path().c_str()), 0);
+  ResetPlatformState();
+}
+
+void DataDirTest::TearDown() {
+  ResetPlatformState();
+  if (!previous_.empty() && chdir(previous_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previous_;
+}
+
+}  // namespace testkit

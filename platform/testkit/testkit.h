@@ -1,2 +1,62 @@
-// GoogleTest helpers for the platform layer and the system code above it.
+// GoogleTest helpers for the platform layer and the system code above it:
+// temporary data folders, capture of debugger output and of the log file,
+// and resets of the process-wide state between tests.
 #pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace testkit {
+
+// A fresh folder under $TMPDIR (or /tmp), removed with its contents when the
+// object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // `path()/relative`.
+  std::string operator/(const std::string& relative) const;
+
+ private:
+  std::string path_;
+};
+
+// Everything sent to OutputDebugStringA since the last clear.
+std::string DebugOutput();
+void ClearDebugOutput();
+
+// Empties the virtual file system (mounts, open files, watched files,
+// notification objects), closes the log so the next message opens it anew,
+// and clears the debugger output.
+void ResetPlatformState();
+
+// Whole-file helpers on the real disk (no path translation).
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool PathExists(const std::string& path);
+// Sets a file's last-write time (nanoseconds since 1970).
+void SetWriteTime(const std::string& path, int64_t nanoseconds);
+
+// Fixture: each test runs in a fresh temporary folder made the current
+// folder, with the platform state reset before and after.
+class DataDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The temporary folder (the current folder during the test).
+  const std::string& dir() const { return temp_.path(); }
+  std::string Path(const std::string& relative) const { return temp_ / relative; }
+
+ private:
+  TempDir temp_;
+  std::string previous_;
+};
+
+}  // namespace testkit

@@ -1,0 +1,98 @@
+#include "platform/win32/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "platform/crt/paths.h"
+#include "platform/win32/file_object.h"
+
+namespace win32 {
+
+FileObject::~FileObject() {
+  if (owned_) close(fd_);  // also drops the lock
+}
+
+bool FileObject::WriteAll(const void* buffer, DWORD count, DWORD* written) {
+  const char* bytes = static_cast<const char*>(buffer);
+  DWORD done = 0;
+  while (done < count) {
+    ssize_t n = write(fd_, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<DWORD>(n);
+  }
+  if (written) *written = done;
+  return done == count;
+}
+
+}  // namespace win32
+
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, SECURITY_ATTRIBUTES*, DWORD disposition, DWORD,
+                   HANDLE) {
+  if (!name || !*name) return INVALID_HANDLE_VALUE;
+  bool reads = access & GENERIC_READ;
+  bool writes = access & GENERIC_WRITE;
+  int flags = O_CLOEXEC | (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY);
+  bool truncate = false;
+  switch (disposition) {
+    case CREATE_NEW:
+      flags |= O_CREAT | O_EXCL;
+      break;
+    case CREATE_ALWAYS:
+      flags |= O_CREAT;
+      truncate = true;
+      break;
+    case OPEN_EXISTING:
+      break;
+    case OPEN_ALWAYS:
+      flags |= O_CREAT;
+      break;
+    case TRUNCATE_EXISTING:
+      truncate = true;
+      break;
+    default:
+      return INVALID_HANDLE_VALUE;
+  }
+  if (truncate && !writes) return INVALID_HANDLE_VALUE;
+
+  std::string disk = crt::TranslatePath(name);
+  int fd = open(disk.c_str(), flags, 0666);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
+  // The share mode: a writer that does not share writing owns the file.
+  if (writes && !(share & FILE_SHARE_WRITE) && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (truncate && ftruncate(fd, 0) != 0) {
+    close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
+  return win32::Handle_Add(std::make_unique<win32::FileObject>(fd, true));
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, OVERLAPPED*) {
+  if (written) *written = 0;
+  auto* object = win32::Handle_As<win32::FileObject>(file);
+  if (!object || (!buffer && count > 0)) return FALSE;
+  return object->WriteAll(buffer, count, written) ? TRUE : FALSE;
+}
+
+DWORD GetFileAttributesA(LPCSTR path) {
+  if (!path || !*path) return INVALID_FILE_ATTRIBUTES;
+  std::string disk = crt::TranslatePath(path);
+  struct stat st;
+  if (stat(disk.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
+  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  return access(disk.c_str(), W_OK) == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+}

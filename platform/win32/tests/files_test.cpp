@@ -1,0 +1,95 @@
+#include <string>
+
+#include "platform/crt/crt.h"
+#include "platform/testkit/testkit.h"
+#include "platform/win32/windows.h"
+
+namespace {
+
+using Win32FilesTest = testkit::DataDirTest;
+
+HANDLE OpenLog(const char* name) {
+  return CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_FLAG_WRITE_THROUGH,
+                     nullptr);
+}
+
+TEST_F(Win32FilesTest, CreateAlwaysTruncatesAndWrites) {
+  testkit::WriteFile(Path("out.log"), "previous run");
+  HANDLE file = OpenLog("OUT.log");
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(file, "abc", 3, &written, nullptr));
+  EXPECT_EQ(written, 3u);
+  // Written through: visible before the handle is closed.
+  EXPECT_EQ(testkit::ReadFile(Path("out.log")), "abc");
+  EXPECT_TRUE(CloseHandle(file));
+  EXPECT_FALSE(CloseHandle(file));
+  EXPECT_FALSE(WriteFile(file, "x", 1, &written, nullptr));
+  EXPECT_EQ(written, 0u);
+}
+
+TEST_F(Win32FilesTest, SecondWriterWithoutWriteSharingFailsAndTruncatesNothing) {
+  HANDLE first = OpenLog("crash.log");
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(first, "first", 5, &written, nullptr));
+
+  EXPECT_EQ(OpenLog("crash.log"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(testkit::ReadFile(Path("crash.log")), "first");
+
+  // Once the owner closes, the file can be taken over.
+  CloseHandle(first);
+  HANDLE second = OpenLog("crash.log");
+  ASSERT_NE(second, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(testkit::ReadFile(Path("crash.log")), "");
+  CloseHandle(second);
+}
+
+TEST_F(Win32FilesTest, DispositionsAndBadArguments) {
+  EXPECT_EQ(CreateFileA("missing.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileA(nullptr, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileA("no/folder/x", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  testkit::WriteFile(Path("keep.txt"), "kept");
+  EXPECT_EQ(CreateFileA("keep.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+  HANDLE open = CreateFileA("keep.txt", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
+  ASSERT_NE(open, INVALID_HANDLE_VALUE);
+  CloseHandle(open);
+  EXPECT_EQ(testkit::ReadFile(Path("keep.txt")), "kept");
+  ASSERT_EQ(_mkdir("folder"), 0);
+  EXPECT_EQ(OpenLog("folder"), INVALID_HANDLE_VALUE);
+}
+
+TEST_F(Win32FilesTest, FileAttributes) {
+  testkit::WriteFile(Path("File.txt"), "x");
+  ASSERT_EQ(_mkdir("Sub"), 0);
+  EXPECT_EQ(GetFileAttributesA("file.TXT"), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(GetFileAttributesA("sub"), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributesA("nothing"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA(nullptr), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(Win32ConsoleTest, StandardHandlesAreStable) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  EXPECT_NE(out, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(out, GetStdHandle(STD_OUTPUT_HANDLE));
+  EXPECT_NE(out, GetStdHandle(STD_ERROR_HANDLE));
+  EXPECT_EQ(GetStdHandle(7), INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  EXPECT_TRUE(WriteConsoleA(out, "console line\n", 13, &written, nullptr));
+  EXPECT_EQ(written, 13u);
+  EXPECT_FALSE(WriteConsoleA(nullptr, "x", 1, &written, nullptr));
+}
+
+TEST(Win32DebugOutputTest, GoesToTheSink) {
+  testkit::ClearDebugOutput();
+  OutputDebugStringA("one\n");
+  OutputDebugStringA(nullptr);
+  OutputDebugStringA("two");
+  EXPECT_EQ(testkit::DebugOutput(), "one\ntwo");
+  testkit::ClearDebugOutput();
+  EXPECT_EQ(testkit::DebugOutput(), "");
+}
+
+}  // namespace

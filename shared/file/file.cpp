@@ -1,0 +1,116 @@
+#include "shared/file/file.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+
+#include "platform/crt/crt.h"
+#include "platform/win32/windows.h"
+#include "shared/log/log.h"
+
+namespace fs {
+
+namespace {
+constexpr int kLocalBuffer = 256;
+constexpr int kLargestBuffer = 524288;
+}  // namespace
+
+const char* file_exception::GetText(const file_exception& e) {
+  switch (e.code) {
+    case 0:
+      return "Error opening file";
+    case 1:
+      return "Error reading file";
+    case 2:
+      return "Error writing file";
+    case 3:
+      return "Error getting file length";
+    case 4:
+      return "Error getting position in file";
+    case 5:
+      return "Error when seeking";
+    case 6:
+    case 7:
+      return "Null string";
+    default:
+      return "Unknown error";
+  }
+}
+
+int file::Open(const char* path, int mode) {
+  Close();
+  handle = path ? FS_open(path, mode) : 0;
+  if (handle == 0) {
+    Console_Printf("WARNING [file] cannot open file %s\n", path ? path : "(null)");
+    throw file_exception(0);
+  }
+  return handle;
+}
+
+int file::Printf(const char* format, ...) {
+  va_list args;
+  char local[kLocalBuffer];
+  va_start(args, format);
+  int length = _vsnprintf(local, sizeof local, format, args);
+  va_end(args);
+  if (length >= 0) {
+    Write(local, length);
+    return length;
+  }
+  for (int size = 2 * kLocalBuffer; size <= kLargestBuffer; size *= 2) {
+    std::unique_ptr<char[]> buffer(new char[size]);
+    va_start(args, format);
+    length = _vsnprintf(buffer.get(), size, format, args);
+    va_end(args);
+    if (length >= 0) {
+      Write(buffer.get(), length);
+      return length;
+    }
+  }
+  return -1;
+}
+
+char* read(const char* path) {
+  file f;
+  char* bytes = nullptr;
+  try {
+    f.Open(path, 0);
+    int length = f.GetLength();
+    bytes = new char[length];
+    f.Read(bytes, length);
+    f.Close();
+    return bytes;
+  } catch (const file_exception& e) {
+    f.Close();
+    Log_Printf("ERROR [fs::read] %s\n", file_exception::GetText(e));
+    delete[] bytes;
+    return nullptr;
+  }
+}
+
+}  // namespace fs
+
+bool FileExists(const char* path) {
+  if (!path || !*path) return false;
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES) return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  // A name in a mounted pack.
+  return FS_exists(path);
+}
+
+bool GetPathDirectory(char* destination, unsigned capacity, const char* path, bool addSeparator) {
+  if (!destination || !path) return false;
+  const char* cut = std::strrchr(path, '/');
+  if (!cut) cut = std::strrchr(path, '\\');
+  if (!cut) {
+    if (capacity < 1) return false;
+    destination[0] = '\0';
+    return true;
+  }
+  size_t length = static_cast<size_t>(cut - path);
+  if (length + (addSeparator ? 1 : 0) + 1 > capacity) return false;
+  std::memcpy(destination, path, length);
+  if (addSeparator) destination[length++] = '/';
+  destination[length] = '\0';
+  return true;
+}

@@ -1,0 +1,127 @@
+#include "shared/log/log.h"
+
+#include <string>
+
+#include "platform/crt/crt.h"
+#include "platform/filesystem/filesystem.h"
+#include "platform/testkit/testkit.h"
+#include "platform/win32/windows.h"
+
+namespace {
+
+using LogTest = testkit::DataDirTest;
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (!out.empty()) out += ' ';
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+TEST_F(LogTest, ConvertsLineEndsAndCutsLongMessages) {
+  struct Case {
+    std::string message;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a\nb", "a\r\nb"},
+      {"a\r\nb", "a\r\nb"},
+      {"\nab", "\nab"},
+      {"\n\n", "\n\r\n"},
+      {std::string(2045, 'a') + "\n", std::string(2045, 'a') + "\r\n"},
+      {std::string(3000, 'a'), std::string(2046, 'a')},
+      {std::string(2046, 'a') + "\n", std::string(2046, 'a')},
+  };
+  for (const Case& c : cases) {
+    testkit::ResetPlatformState();
+    EXPECT_EQ(Log_Printf("%s", c.message.c_str()), 0);
+    std::string written = testkit::ReadFile(Path("crash.log"));
+    EXPECT_EQ(written.size(), c.expected.size()) << Hex(c.message.substr(0, 8));
+    EXPECT_EQ(written, c.expected) << Hex(written.substr(0, 16));
+    EXPECT_EQ(testkit::DebugOutput(), c.expected);
+  }
+}
+
+TEST_F(LogTest, MessagesAppendAndEachRunTruncates) {
+  Log_Printf("first %d\n", 1);
+  Log_Printf("second\n");
+  EXPECT_EQ(testkit::ReadFile(Path("crash.log")), "first 1\r\nsecond\r\n");
+  testkit::ResetPlatformState();  // the next run of the deliverable
+  Log_Printf("third\n");
+  EXPECT_EQ(testkit::ReadFile(Path("crash.log")), "third\r\n");
+}
+
+TEST_F(LogTest, DatedNameWhenDebugFontIsInTheFileSystem) {
+  ASSERT_EQ(_mkdir("data"), 0);
+  testkit::WriteFile(Path("data/debug.fnt"), "");
+  ASSERT_TRUE(FS_add_source("data", 1, 1, 1));
+
+  SYSTEMTIME before;
+  GetLocalTime(&before);
+  Log_Printf("dated\n");
+  SYSTEMTIME after;
+  GetLocalTime(&after);
+
+  auto name = [](const SYSTEMTIME& t) {
+    char text[64];
+    std::snprintf(text, sizeof text, "logs/crash_%04d-%02d-%02d_%02d%02d.log", t.wYear, t.wMonth, t.wDay,
+                  t.wHour, t.wMinute);
+    return std::string(text);
+  };
+  std::string expected = name(before);
+  if (!testkit::PathExists(Path(expected))) expected = name(after);
+  EXPECT_EQ(testkit::ReadFile(Path(expected)), "dated\r\n");
+  EXPECT_FALSE(testkit::PathExists(Path("crash.log")));
+  EXPECT_EQ(std::string(Log_GetCrashLogName()).rfind("logs/crash_", 0), 0u);
+}
+
+TEST_F(LogTest, FallsBackToCrashLogWhenTheDatedNameCannotBeCreated) {
+  testkit::WriteFile(Path("debug.fnt"), "");
+  testkit::WriteFile(Path("logs"), "a file where the folder should be");
+  Log_Printf("fallback\n");
+  EXPECT_EQ(testkit::ReadFile(Path("crash.log")), "fallback\r\n");
+}
+
+TEST_F(LogTest, SecondOpenerOfTheSameLogFailsWithoutTruncating) {
+  // Another deliverable of the process owns the log.
+  HANDLE other = CreateFileA("crash.log", GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                             FILE_FLAG_WRITE_THROUGH, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(other, "owner\r\n", 7, &written, nullptr);
+
+  Log_Printf("mine\n");
+  EXPECT_EQ(testkit::ReadFile(Path("crash.log")), "owner\r\n");
+  EXPECT_EQ(testkit::DebugOutput(), "mine\r\n");  // the debugger still sees it
+  CloseHandle(other);
+}
+
+TEST_F(LogTest, LighterSinksWriteNoFile) {
+  Log_Printf("%s", "");  // opens the log
+  Debug_Printf("debug %d\n", 2);
+  Console_Printf("console\n");
+  EXPECT_EQ(testkit::ReadFile(Path("crash.log")), "");
+  EXPECT_EQ(testkit::DebugOutput(), "debug 2\n");  // no line-end change
+}
+
+TEST_F(LogTest, FormatUsesTheSharedBuffer) {
+  const char* text = Log_Format("%s:%d", "file.cpp", 12);
+  EXPECT_STREQ(text, "file.cpp:12");
+  std::string long_text(5000, 'x');
+  EXPECT_EQ(std::string(Log_Format("%s", long_text.c_str())).size(), 2047u);
+  EXPECT_EQ(Log_Format("again"), text);
+}
+
+TEST_F(LogTest, ConsoleSinkOnlyWhenAsked) {
+  Log_Open(true);
+  EXPECT_NE(Log_Printf("to the console\n"), 0);
+  testkit::ResetPlatformState();
+  Log_Open(false);
+  EXPECT_EQ(Log_Printf("no console\n"), 0);
+}
+
+}  // namespace
