@@ -1,0 +1,41 @@
+#include "shared/props/number_text.h"
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+int64_t Props_ParseInteger(const char* text, int64_t minimum, int64_t maximum) {
+  if (!text) return 0;
+  long long value = std::strtoll(text, nullptr, 10);
+  if (value < minimum) return minimum;
+  if (value > maximum) return maximum;
+  return value;
+}
+
+float Props_ParseFloat(const char* text) {
+  if (!text) return 0.0f;
+  // atof's grammar, read under the "C" locale so that '.' stays the point.
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  double value = strtod_l(text, nullptr, c_locale);
+  if (std::isfinite(value) && std::fabs(value) > FLT_MAX) value = value > 0 ? HUGE_VAL : -HUGE_VAL;
+  return static_cast<float>(value);
+}
+
+std::string Props_FormatFixed(double value, int precision, int width) {
+  std::string out;
+  if (std::isnan(value)) {
+    out = std::signbit(value) ? "-nan" : "nan";
+  } else if (std::isinf(value)) {
+    out = value < 0 ? "-inf" : "inf";
+  } else {
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    out.assign(buffer, result.ptr);
+  }
+  if (static_cast<int>(out.size()) < width) out.insert(0, width - out.size(), ' ');
+  return out;
+}
