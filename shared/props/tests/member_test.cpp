@@ -134,7 +134,8 @@ TEST(MemberTest, RefreshStateFlagsRecursesIntoSubObjectAndList) {
   EXPECT_EQ(object->GetSecondMembers().front()->GetStateFlags(), 0x8 | 0x2);
 
   std::list<CMember*> source = {new CMember("x", nullptr, 0x4)};
-  CMember list("list", MEMBER_LIST, &source, nullptr, 0);
+  const std::list<CMember*>* pointer = &source;
+  CMember list("list", MEMBER_LIST, &pointer, nullptr, 0);
   Members_Delete(source);
   list.RefreshStateFlags();
   EXPECT_EQ(list.GetValue().GetList()->front()->GetStateFlags(), 0x4 | 0x1);

@@ -81,7 +81,8 @@ TEST(MemberValueTest, DisplayTextPerType) {
   list.SetType(MEMBER_LIST);
   EXPECT_EQ(Text(list), "null");
   std::list<CMember*> two = {new CMember, new CMember};
-  list.SetFromData(&two);
+  const std::list<CMember*>* pointer = &two;
+  list.SetFromData(&pointer);
   EXPECT_EQ(Text(list), "2 items");
   Members_Delete(two);
 }
@@ -178,7 +179,8 @@ TEST(MemberValueTest, MemberListFromTextOnlyNullDeletes) {
   CMemberValue value;
   value.SetType(MEMBER_LIST);
   std::list<CMember*> source = {new CMember("a", nullptr, 0)};
-  value.SetFromData(&source);
+  const std::list<CMember*>* pointer = &source;
+  value.SetFromData(&pointer);
   value.SetFromText("x");
   ASSERT_NE(value.GetList(), nullptr);
   EXPECT_EQ(value.GetList()->size(), 1u);
@@ -252,7 +254,8 @@ TEST(MemberValueTest, TypeChangesFreeOwnedData) {
   value.SetType(MEMBER_LIST);
   EXPECT_EQ(value.GetList(), nullptr);
   std::list<CMember*> source = {new CMember("m", nullptr, 0)};
-  value.SetFromData(&source);
+  const std::list<CMember*>* pointer = &source;
+  value.SetFromData(&pointer);
   value.SetType(MEMBER_INT);
   EXPECT_EQ(value.GetInt(), 0);
   Members_Delete(source);
@@ -313,7 +316,8 @@ TEST(MemberValueTest, CopyIsDeepAndSelfCopyIsHarmless) {
   source.push_back(inner);
   CMemberValue list;
   list.SetType(MEMBER_LIST);
-  list.SetFromData(&source);
+  const std::list<CMember*>* pointer = &source;
+  list.SetFromData(&pointer);
   Members_Delete(source);
   CMemberValue listCopy;
   listCopy.CopyFrom(list);
