@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +73,22 @@ void SetWriteTime(const std::string& path, int64_t nanoseconds) {
   times[1].tv_nsec = nanoseconds % 1000000000;
   if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
     ADD_FAILURE() << "cannot set the write time of " << path;
+}
+
+void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(archive, nullptr) << "cannot create " << path;
+  for (const ZipEntry& entry : entries) {
+    zip_source_t* source = zip_source_buffer(archive, entry.bytes.data(), entry.bytes.size(), 0);
+    ASSERT_NE(source, nullptr);
+    zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    ASSERT_GE(index, 0) << entry.name;
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                             entry.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, entry.deflate ? 9 : 0);
+  }
+  // The sources point into `entries`, which outlive the close.
+  ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);
 }
 
 void DataDirTest::SetUp() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testkit {
 
@@ -42,6 +43,15 @@ void WriteFile(const std::string& path, const std::string& bytes);
 bool PathExists(const std::string& path);
 // Sets a file's last-write time (nanoseconds since 1970).
 void SetWriteTime(const std::string& path, int64_t nanoseconds);
+
+// One entry of a ZIP archive made by WriteZip.
+struct ZipEntry {
+  std::string name;
+  std::string bytes;
+  bool deflate = false;  // stored otherwise
+};
+// Writes a ZIP archive (replacing the file) with the entries in order.
+void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries);
 
 // Fixture: each test runs in a fresh temporary folder made the current
 // folder, with the platform state reset before and after.

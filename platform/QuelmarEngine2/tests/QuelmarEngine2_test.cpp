@@ -1,0 +1,122 @@
+#include "platform/QuelmarEngine2/QuelmarEngine2.h"
+
+#include <string>
+
+#include "platform/testkit/testkit.h"
+
+namespace {
+
+using EngineLibraryTest = testkit::DataDirTest;
+
+uint32_t U32(const std::string& bytes, size_t at) {
+  return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
+         static_cast<uint8_t>(bytes[at + 2]) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+}
+
+TEST_F(EngineLibraryTest, NestedChunksRoundTrip) {
+  {
+    fs::file out;
+    out.Open("level.bin", 1);
+    ChunkSaveStart(&out, 5400);
+    out.Write("ab", 2);
+    ChunkSaveStart(&out, 5401);
+    out.Write("cdef", 4);
+    ChunkSaveEnd(&out, 5401);
+    ChunkSaveStart(&out, 5402);
+    ChunkSaveEnd(&out, 5402);
+    ChunkSaveEnd(&out, 5400);
+    out.Write("Z", 1);  // after the chunk: the position is back at the end
+  }
+  std::string bytes = testkit::ReadFile(Path("level.bin"));
+  ASSERT_EQ(bytes.size(), 6u + 2 + 6 + 4 + 6 + 1);
+  EXPECT_EQ(U32(bytes, 2), 18u);     // outer payload
+  EXPECT_EQ(U32(bytes, 8 + 2), 4u);  // first inner
+  EXPECT_EQ(U32(bytes, 18 + 2), 0u);
+  EXPECT_EQ(bytes.back(), 'Z');
+
+  fs::file in;
+  in.Open("level.bin", 0);
+  uint16_t id = 0;
+  EXPECT_EQ(ChunkLoadHeader(&in, &id), 18u);
+  EXPECT_EQ(id, 5400);
+  in.Seek(2, 1);
+  EXPECT_EQ(ChunkLoadHeader(&in, &id), 4u);
+  EXPECT_EQ(id, 5401);
+  in.Seek(4, 1);
+  EXPECT_EQ(ChunkLoadHeader(&in, &id), 0u);
+  EXPECT_EQ(id, 5402);
+  char z;
+  in.Read(&z, 1);
+  EXPECT_EQ(z, 'Z');
+  try {
+    ChunkLoadHeader(&in, &id);
+    FAIL() << "a header past the end must throw";
+  } catch (const fs::file_exception& e) {
+    EXPECT_EQ(e.code, 1);
+  }
+}
+
+TEST_F(EngineLibraryTest, MismatchedEndIsLoggedAndClosesTheInnermost) {
+  fs::file out;
+  out.Open("m.bin", 1);
+  ChunkSaveStart(&out, 1);
+  ChunkSaveStart(&out, 2);
+  out.Write("xyz", 3);
+  ChunkSaveEnd(&out, 7);  // closes chunk 2
+  ChunkSaveEnd(&out, 1);
+  ChunkSaveEnd(&out, 1);  // nothing open any more
+  out.Close();
+  std::string bytes = testkit::ReadFile(Path("m.bin"));
+  EXPECT_EQ(U32(bytes, 2), 9u);
+  EXPECT_EQ(U32(bytes, 8), 3u);
+  std::string output = testkit::DebugOutput();
+  EXPECT_NE(output.find("[ChunkSaveEnd] id 7 does not match the open chunk 2"), std::string::npos) << output;
+  EXPECT_NE(output.find("[ChunkSaveEnd] no open chunk for id 1"), std::string::npos) << output;
+}
+
+TEST_F(EngineLibraryTest, StringsShareTheWriteStringLayout) {
+  std::string long_text(300, 'L');
+  {
+    fs::file out;
+    out.Open("s.bin", 1);
+    fwritestring(&out, long_text.c_str());
+    fwritestring(&out, "next");
+    fwritestring(&out, nullptr);
+    out.WriteString("written by the file object");
+    fwritestring(&out, "stl");
+  }
+  fs::file in;
+  in.Open("s.bin", 0);
+  char buffer[260];
+  freadstring(&in, buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer), std::string(259, 'L'));  // cut, surplus skipped
+  freadstring(&in, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "next");
+  freadstring(&in, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "");
+  char small[256];
+  freadstring2(&in, small, sizeof small);
+  EXPECT_STREQ(small, "written by the file object");
+  std::string text = "old";
+  freadstringstl2(&in, text);
+  EXPECT_EQ(text, "stl");
+  EXPECT_EQ(in.Tell(), in.GetLength());
+}
+
+TEST_F(EngineLibraryTest, TruncatedStringThrows) {
+  testkit::WriteFile(Path("t.bin"), std::string("\x09\x00"
+                                                "abc",
+                                                5));
+  fs::file in;
+  in.Open("t.bin", 0);
+  char buffer[16];
+  try {
+    freadstring(&in, buffer, sizeof buffer);
+    FAIL();
+  } catch (const fs::file_exception& e) {
+    EXPECT_EQ(e.code, 1);
+  }
+}
+
+}  // namespace

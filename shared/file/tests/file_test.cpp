@@ -1,0 +1,217 @@
+#include "shared/file/file.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "platform/crt/crt.h"
+#include "platform/filesystem/filesystem.h"
+#include "platform/testkit/testkit.h"
+#include "shared/log/log.h"
+
+namespace {
+
+using FileTest = testkit::DataDirTest;
+
+// The code of the file_exception `body` throws, or -1 when it throws none.
+template <class Body>
+int CodeOf(Body body) {
+  try {
+    body();
+  } catch (const fs::file_exception& e) {
+    return e.code;
+  }
+  return -1;
+}
+
+TEST(FileExceptionTest, Texts) {
+  const char* expected[] = {"Error opening file",
+                            "Error reading file",
+                            "Error writing file",
+                            "Error getting file length",
+                            "Error getting position in file",
+                            "Error when seeking",
+                            "Null string",
+                            "Null string",
+                            "Unknown error"};
+  for (int code = 0; code <= 8; ++code)
+    EXPECT_STREQ(fs::file_exception::GetText(fs::file_exception(code)), expected[code]) << code;
+  EXPECT_STREQ(fs::file_exception::GetText(fs::file_exception(-1)), "Unknown error");
+}
+
+TEST_F(FileTest, MissingFileWarnsOnTheConsoleThenThrowsCodeZero) {
+  Log_Open(true);
+  testing::internal::CaptureStdout();
+  fs::file f;
+  EXPECT_EQ(CodeOf([&] { f.Open("missing.txt", 0); }), 0);
+  EXPECT_EQ(CodeOf([&] { f.Open(nullptr, 0); }), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "WARNING [file] cannot open file missing.txt\nWARNING [file] cannot open file (null)\n");
+  EXPECT_EQ(f.handle, 0);
+  EXPECT_EQ(testkit::DebugOutput(), "");  // the console sink only
+}
+
+TEST_F(FileTest, ReadWriteAndTheirFailures) {
+  {
+    fs::file out;
+    out.Open("data.bin", 1);
+    EXPECT_EQ(out.Write("abcdef", 6), 6);
+    EXPECT_EQ(out.Tell(), 6);
+    EXPECT_TRUE(out.Seek(0, 0));
+    EXPECT_EQ(out.Write("A", 1), 1);
+    EXPECT_EQ(CodeOf([&] { out.Write("x", -1); }), 2);
+    char byte;
+    EXPECT_EQ(CodeOf([&] { out.Read(&byte, 1); }), 1);  // opened for writing
+  }                                                     // the destructor closes
+  EXPECT_EQ(testkit::ReadFile(Path("data.bin")), "Abcdef");
+
+  fs::file in;
+  in.Open("DATA.bin", 0);
+  EXPECT_EQ(in.GetLength(), 6);
+  char buffer[8] = {};
+  EXPECT_EQ(in.Read(buffer, 4), 4);
+  EXPECT_STREQ(buffer, "Abcd");
+  EXPECT_EQ(CodeOf([&] { in.Read(buffer, 4); }), 1);  // only two bytes left
+  EXPECT_EQ(CodeOf([&] { in.Read(buffer, -1); }), 1);
+  EXPECT_EQ(CodeOf([&] { in.Seek(-1, 0); }), 5);
+  EXPECT_EQ(CodeOf([&] { in.Write("x", 1); }), 2);
+  in.Close();
+  in.Close();
+  EXPECT_EQ(CodeOf([&] { in.Read(buffer, 1); }), 1);
+  EXPECT_EQ(CodeOf([&] { in.Write("x", 1); }), 2);
+  EXPECT_EQ(CodeOf([&] { in.GetLength(); }), 3);
+  EXPECT_EQ(CodeOf([&] { in.Tell(); }), 4);
+  EXPECT_EQ(CodeOf([&] { in.Seek(0, 0); }), 5);
+}
+
+TEST_F(FileTest, MovingHandsTheHandleOver) {
+  testkit::WriteFile(Path("m.txt"), "m");
+  fs::file a;
+  a.Open("m.txt", 0);
+  int handle = a.handle;
+  fs::file b(std::move(a));
+  EXPECT_EQ(a.handle, 0);
+  EXPECT_EQ(b.handle, handle);
+  fs::file c;
+  c = std::move(b);
+  EXPECT_EQ(c.handle, handle);
+  EXPECT_EQ(c.GetLength(), 1);
+  static_assert(sizeof(fs::file) == sizeof(int), "one handle and nothing else");
+}
+
+TEST_F(FileTest, PrintfBufferSizes) {
+  struct Case {
+    size_t length;
+    int result;
+  };
+  const Case cases[] = {{0, 0}, {256, 256}, {300, 300}, {524288, 524288}, {524289, -1}};
+  for (const Case& c : cases) {
+    std::string text(c.length, 'p');
+    {
+      fs::file f;
+      f.Open("p.txt", 1);
+      EXPECT_EQ(f.Printf("%s", text.c_str()), c.result) << c.length;
+    }
+    EXPECT_EQ(testkit::ReadFile(Path("p.txt")).size(), c.result < 0 ? 0u : c.length) << c.length;
+  }
+  fs::file f;
+  f.Open("q.txt", 1);
+  EXPECT_EQ(f.Printf("%d:%s\n", 7, "x"), 4);
+  f.Close();
+  EXPECT_EQ(testkit::ReadFile(Path("q.txt")), "7:x\n");
+  EXPECT_EQ(CodeOf([&] { f.Printf("closed"); }), 2);
+}
+
+TEST_F(FileTest, WriteStringLayout) {
+  struct Case {
+    std::string text;
+    std::string bytes;
+  };
+  const Case cases[] = {{"", std::string(2, '\0')},
+                        {"abc", std::string("\x03\x00"
+                                            "abc",
+                                            5)}};
+  for (const Case& c : cases) {
+    {
+      fs::file f;
+      f.Open("s.bin", 1);
+      f.WriteString(c.text.c_str());
+    }
+    EXPECT_EQ(testkit::ReadFile(Path("s.bin")), c.bytes);
+  }
+  std::string longest(65535, 's');
+  std::string too_long(65536, 's');
+  fs::file f;
+  f.Open("s.bin", 1);
+  EXPECT_EQ(CodeOf([&] { f.WriteString(nullptr); }), 7);
+  EXPECT_EQ(CodeOf([&] { f.WriteString(too_long.c_str()); }), 2);
+  EXPECT_EQ(f.Tell(), 0);  // nothing written
+  f.WriteString(longest.c_str());
+  f.Close();
+  std::string written = testkit::ReadFile(Path("s.bin"));
+  ASSERT_EQ(written.size(), 65537u);
+  EXPECT_EQ(written.substr(0, 2), "\xFF\xFF");
+}
+
+TEST_F(FileTest, ReadWholeFile) {
+  testkit::WriteFile(Path("whole.bin"), std::string("a\0b", 3));
+  testkit::WriteFile(Path("empty.bin"), "");
+  char* bytes = fs::read("whole.bin");
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(std::string(bytes, 3), std::string("a\0b", 3));
+  delete[] bytes;
+
+  char* empty = fs::read("empty.bin");
+  EXPECT_NE(empty, nullptr);
+  delete[] empty;
+
+  EXPECT_EQ(fs::read("missing.bin"), nullptr);
+  EXPECT_EQ(testkit::ReadFile(Path("crash.log")), "ERROR [fs::read] Error opening file\r\n");
+}
+
+TEST_F(FileTest, FileExistsOnDiskAndInPacks) {
+  testkit::WriteFile(Path("Here.txt"), "x");
+  ASSERT_EQ(_mkdir("folder"), 0);
+  testkit::WriteZip(Path("p.pak"), {{"inside/packed.txt", "p"}});
+  EXPECT_TRUE(FileExists("here.txt"));
+  EXPECT_FALSE(FileExists("folder"));
+  EXPECT_FALSE(FileExists("missing"));
+  EXPECT_FALSE(FileExists(nullptr));
+  EXPECT_FALSE(FileExists("inside/packed.txt"));
+  ASSERT_TRUE(FS_add_source("p.pak", 1, 1, 1));
+  EXPECT_TRUE(FileExists("inside\\packed.txt"));
+}
+
+TEST(GetPathDirectoryTest, Cases) {
+  struct Case {
+    const char* path;
+    unsigned capacity;
+    bool separator;
+    bool result;
+    const char* out;  // "untouched" when the destination must not change
+  };
+  const Case cases[] = {
+      {"a/b/c.txt", 64, true, true, "a/b/"},
+      {"a/b/c.txt", 64, false, true, "a/b"},
+      {"c.txt", 64, true, true, ""},
+      {"a\\b\\c.txt", 64, false, true, "a\\b"},
+      {"a/b\\c.txt", 64, false, true, "a"},  // '/' wins even before a later '\\'
+      {"a/b/c.txt", 5, true, true, "a/b/"},  // directory + '/' + terminator: exactly 5
+      {"a/b/c.txt", 4, true, false, "untouched"},
+      {"a/b/c.txt", 4, false, true, "a/b"},
+      {"a/b/c.txt", 3, false, false, "untouched"},
+      {"/c.txt", 2, true, true, "/"},
+  };
+  for (const Case& c : cases) {
+    char out[64];
+    std::strcpy(out, "untouched");
+    EXPECT_EQ(GetPathDirectory(out, c.capacity, c.path, c.separator), c.result)
+        << c.path << " " << c.capacity;
+    EXPECT_STREQ(out, c.out) << c.path << " " << c.capacity;
+  }
+  char out[8];
+  EXPECT_FALSE(GetPathDirectory(nullptr, 8, "a/b", false));
+  EXPECT_FALSE(GetPathDirectory(out, 8, nullptr, false));
+}
+
+}  // namespace
