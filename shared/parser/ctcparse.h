@@ -1,0 +1,160 @@
+// The parser behind the entry points of parser.h: one object per text. An
+// include makes a child parser that shares the includer's declarations,
+// constants and callbacks. Internal to the parser.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "shared/parser/parser.h"
+
+class CTCParse {
+ public:
+  enum {
+    MAX_PATH_LENGTH = 255,   // longest path that is opened
+    MAX_WORD_LENGTH = 39,    // a 40th word character is an error
+    MAX_INCLUDE_DEPTH = 32,  // nested includes
+    MAX_BLOCK_DEPTH = 256,   // nested blocks, counted across includes
+    MESSAGE_SIZE = 8192,     // formatted error message
+  };
+
+  struct Callbacks {
+    ParserIntCallback intCallback = nullptr;
+    ParserFloatCallback floatCallback = nullptr;
+    ParserStringCallback stringCallback = nullptr;
+  };
+
+  // A parser for the outermost text named `sourceName` (null is "").
+  CTCParse(const char* sourceName, const Callbacks& callbacks);
+  virtual ~CTCParse();
+  CTCParse(const CTCParse&) = delete;
+  CTCParse& operator=(const CTCParse&) = delete;
+
+  // Reports one error: five log writes (prefix, message, location, the
+  // source line at the read position, empty lines).
+  virtual void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // Copies `length` bytes as the text to parse.
+  void SetText(const char* data, size_t length);
+  // Reads the whole file through fs::file as the text; false when the path is
+  // too long or the file cannot be opened, sized or read.
+  bool ReadFile(const char* path);
+  bool HasText() const { return hasText_; }
+
+  // Parses the text as the outermost block; false when an error failed it.
+  // The calls stay with the parser until TakeTree.
+  bool Parse();
+  // Hands over the parsed calls (null when there are none).
+  CTCPARSE_KEYWORD* TakeTree();
+
+ private:
+  using Types = std::vector<unsigned char>;
+
+  // Declarations in scope: per name a stack of type lists, the newest last.
+  // Each block remembers the names it declared and drops them at its end.
+  struct Block {
+    std::vector<std::string> declared;
+  };
+  class Declarations {
+   public:
+    void Declare(Block& block, const char* name, Types types);
+    const Types* Find(const char* name);
+    void Close(Block& block);
+
+   private:
+    std::unordered_map<std::string, std::vector<Types>> byName_;
+    std::string key_;
+  };
+
+  struct Constant {
+    int type = 0;
+    int intValue = 0;
+    float floatValue = 0.0f;
+    std::string stringValue;
+  };
+  using Constants = std::unordered_map<std::string, Constant>;
+
+  // Calls of one block as they are appended.
+  struct Chain {
+    CTCPARSE_KEYWORD** head;
+    CTCPARSE_KEYWORD* tail;
+    void Append(CTCPARSE_KEYWORD* node);
+  };
+
+  // Child parser for an included file.
+  CTCParse(const char* sourceName, CTCParse& includer, Block& includerBlock, int blockDepth);
+
+  // ---- reading (ctcparse_reader.cpp) ----
+  enum WordResult { WORD_OK, WORD_END, WORD_REPORTED };
+  int Peek() const { return pos_ < size_ ? static_cast<unsigned char>(text_[pos_]) : -1; }
+  int PeekAt(size_t offset) const {
+    return pos_ + offset < size_ ? static_cast<unsigned char>(text_[pos_ + offset]) : -1;
+  }
+  void Advance() {
+    if (text_[pos_++] == '\n') ++line_;
+  }
+  void SkipWhite();
+  // Reads a word of at most 39 characters into `word` (lower-cased when asked).
+  WordResult ReadWord(char* word, bool lower);
+  // Argument readers; on success `*varName` is the variable's name (owned
+  // copy) when the value came from %name, else null. They report their own
+  // errors; false means the parse fails.
+  bool ReadInt(int* value, char** varName);
+  bool ReadFloat(float* value, char** varName);
+  bool ReadString(std::string* value, char** varName);
+  // The literal after an optional '-': digits as a wrapped 32-bit value.
+  bool ReadIntLiteral(bool negative, int* value);
+  bool ReadFloatLiteral(bool negative, float* value);
+  // Reads the word after '%' and the constant's name; shared by the readers.
+  bool ReadVariableName(char* word);
+  const Constant* ReadConstant(int type, const char* typeName);
+  bool ReadQuoted(std::string* value);
+  bool IsTerminator(int c) const;
+
+  // ---- statements (ctcparse_statements.cpp) ----
+  bool ParseBlock(Block& block, Chain& chain, int depth, bool outermost);
+  bool ParseCall(Block& block, Chain& chain, int depth);
+  bool ParseArgument(int type, CTCPARSE_PARAM** out);
+  bool ParseConstant();
+  bool ParseDirective(Block& block, Chain& chain, int depth);
+  bool ParseDeclaration(Block& block, const char* name);
+  bool ParseInclude(Block& block, Chain& chain, int depth);
+  bool ParseConditionalInclude(Block& block, Chain& chain, int depth, bool floats);
+  bool ReadOperator(int* op);
+  // Parses the named file into `chain` at this point; a file that cannot be
+  // opened only warns.
+  bool Include(const std::string& file, Block& block, Chain& chain, int depth);
+
+  // ---- state ----
+  std::string sourceName_;
+  std::string directory_;
+  std::vector<char> text_;
+  size_t size_ = 0;
+  size_t pos_ = 0;
+  int line_ = 1;
+  bool hasText_ = false;
+
+  Callbacks callbacks_;
+  int includeDepth_ = 0;
+  int baseBlockDepth_ = 0;
+  Block* outerBlock_;           // the block that receives top-level declarations
+  Declarations* declarations_;  // shared along an include chain
+  Constants* constants_;
+  Block ownBlock_;
+  Declarations ownDeclarations_;
+  Constants ownConstants_;
+
+  CTCPARSE_KEYWORD* tree_ = nullptr;
+  std::string scratch_;  // string argument being read
+
+  // Where the last error report found its line start, so that many reports
+  // on one long line do not rescan it.
+  size_t reportScanPos_ = 0;
+  size_t reportLineBegin_ = 0;
+};
+
+// Reads a whole file through fs::file; false when it cannot be opened, sized
+// or read (fs::file's own warning goes to the console sink).
+bool Parser_ReadWholeFile(const char* path, std::vector<char>* bytes);

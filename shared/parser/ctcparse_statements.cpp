@@ -1,0 +1,433 @@
+// Statements: blocks, keyword calls, constants, declarations and the include
+// directives.
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/filesystem/filesystem.h"
+#include "shared/log/log.h"
+#include "shared/parser/ctcparse.h"
+
+bool Parser_IncludeByName = false;
+
+namespace {
+
+// 'i'/'n' int, 'f' float, 's' string, in either case; -1 for anything else.
+int TypeFromLetter(int c) {
+  switch (c) {
+    case 'i':
+    case 'I':
+    case 'n':
+    case 'N':
+      return CTCPARSE_TYPE_INT;
+    case 'f':
+    case 'F':
+      return CTCPARSE_TYPE_FLOAT;
+    case 's':
+    case 'S':
+      return CTCPARSE_TYPE_STRING;
+    default:
+      return -1;
+  }
+}
+
+// Comparison codes of the conditional includes.
+enum { OP_EQUAL = 1, OP_NOT_EQUAL, OP_GREATER, OP_LESS, OP_GREATER_EQUAL, OP_LESS_EQUAL };
+
+template <typename T>
+bool Compare(T a, int op, T b) {
+  switch (op) {
+    case OP_EQUAL:
+      return a == b;
+    case OP_NOT_EQUAL:
+      return a != b;
+    case OP_GREATER:
+      return a > b;
+    case OP_LESS:
+      return a < b;
+    case OP_GREATER_EQUAL:
+      return a >= b;
+    case OP_LESS_EQUAL:
+      return a <= b;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// ---- names in scope ----
+
+void CTCParse::Declarations::Declare(Block& block, const char* name, Types types) {
+  byName_[name].push_back(std::move(types));
+  block.declared.emplace_back(name);
+}
+
+const CTCParse::Types* CTCParse::Declarations::Find(const char* name) {
+  key_.assign(name);
+  auto it = byName_.find(key_);
+  return it == byName_.end() ? nullptr : &it->second.back();
+}
+
+void CTCParse::Declarations::Close(Block& block) {
+  for (auto name = block.declared.rbegin(); name != block.declared.rend(); ++name) {
+    auto it = byName_.find(*name);
+    if (it == byName_.end()) continue;
+    it->second.pop_back();
+    if (it->second.empty()) byName_.erase(it);
+  }
+  block.declared.clear();
+}
+
+void CTCParse::Chain::Append(CTCPARSE_KEYWORD* node) {
+  if (!*head) {
+    *head = node;
+  } else {
+    tail->next = node;
+  }
+  tail = node;
+  while (tail->next) tail = tail->next;
+}
+
+// ---- blocks and calls ----
+
+bool CTCParse::Parse() {
+  if (!hasText_) return true;
+  pos_ = 0;
+  line_ = 1;
+  Chain chain{&tree_, nullptr};
+  return ParseBlock(*outerBlock_, chain, baseBlockDepth_, true);
+}
+
+bool CTCParse::ParseBlock(Block& block, Chain& chain, int depth, bool outermost) {
+  for (;;) {
+    SkipWhite();
+    int c = Peek();
+    if (c < 0) return true;
+    if (c == '$') {
+      ++pos_;
+      if (!ParseConstant()) return false;
+    } else if (c == '!') {
+      ++pos_;
+      if (!ParseDirective(block, chain, depth)) return false;
+    } else if (c == '}') {
+      ++pos_;
+      if (!outermost) return true;
+      Error("unexpected closing curly bracket");
+      return false;
+    } else if (!ParseCall(block, chain, depth)) {
+      return false;
+    }
+  }
+}
+
+bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
+  char name[MAX_WORD_LENGTH + 1];
+  WordResult word = ReadWord(name, true);
+  if (word == WORD_END) Error("error in call");
+  if (word != WORD_OK) return false;
+  const Types* types = declarations_->Find(name);
+  if (!types) {
+    Error("unknown keyword %s", name);
+    return false;
+  }
+  SkipWhite();
+  if (Peek() != '(') {
+    Error("opening bracket expected");
+    return false;
+  }
+  ++pos_;
+
+  // The node joins the tree at once, so that a failure leaves nothing unowned.
+  CTCPARSE_KEYWORD* node = new CTCPARSE_KEYWORD(name);
+  chain.Append(node);
+  CTCPARSE_PARAM** argument = &node->params;
+  for (size_t i = 0; i < types->size(); ++i) {
+    SkipWhite();
+    if (i > 0) {
+      if (Peek() != ',') {
+        Error("comma expected");
+        return false;
+      }
+      ++pos_;
+      SkipWhite();
+    }
+    if (!ParseArgument((*types)[i], argument)) return false;
+    argument = &(*argument)->next;
+  }
+  SkipWhite();
+  if (Peek() != ')') {
+    Error("closing bracket expected");
+    return false;
+  }
+  ++pos_;
+
+  SkipWhite();
+  if (Peek() == '{') {
+    ++pos_;
+    if (depth >= MAX_BLOCK_DEPTH) {
+      Error("block nesting too deep");
+      return false;
+    }
+    Block inner;
+    Chain children{&node->child, nullptr};
+    bool ok = ParseBlock(inner, children, depth + 1, false);
+    declarations_->Close(inner);
+    if (!ok) return false;
+    SkipWhite();
+  }
+  if (Peek() == ';') {
+    ++pos_;
+    Error("its not c!");
+  }
+  return true;
+}
+
+bool CTCParse::ParseArgument(int type, CTCPARSE_PARAM** out) {
+  char* varName = nullptr;
+  switch (type) {
+    case CTCPARSE_TYPE_INT: {
+      int value = 0;
+      if (!ReadInt(&value, &varName)) return false;
+      *out = new CTCPARSE_INT(value);
+      break;
+    }
+    case CTCPARSE_TYPE_FLOAT: {
+      float value = 0.0f;
+      if (!ReadFloat(&value, &varName)) return false;
+      *out = new CTCPARSE_FLOAT(value);
+      break;
+    }
+    default:
+      if (!ReadString(&scratch_, &varName)) return false;
+      *out = new CTCPARSE_STRING(scratch_.c_str());
+      break;
+  }
+  (*out)->name = varName;
+  return true;
+}
+
+// ---- constants ----
+
+bool CTCParse::ParseConstant() {
+  char name[MAX_WORD_LENGTH + 1];
+  WordResult word = ReadWord(name, true);
+  if (word == WORD_END) Error("error in const def");
+  if (word != WORD_OK) return false;
+  // The name follows '$' directly: a blank there leaves the name empty.
+  if (name[0]) SkipWhite();
+  if (Peek() != '(') {
+    Error("left bracked expected in const def");
+    return false;
+  }
+  ++pos_;
+  SkipWhite();
+  Constant constant;
+  constant.type = TypeFromLetter(Peek());
+  if (constant.type < 0) {
+    Error("unexpected character in typedef");
+    return false;
+  }
+  ++pos_;
+  if (Peek() != ',') {
+    Error("unexpected character in typedef");
+    return false;
+  }
+  ++pos_;
+  SkipWhite();
+  char* varName = nullptr;
+  bool ok;
+  if (constant.type == CTCPARSE_TYPE_INT) {
+    ok = ReadInt(&constant.intValue, &varName);
+  } else if (constant.type == CTCPARSE_TYPE_FLOAT) {
+    ok = ReadFloat(&constant.floatValue, &varName);
+  } else {
+    ok = ReadString(&constant.stringValue, &varName);
+  }
+  std::free(varName);
+  if (!ok) return false;
+  SkipWhite();
+  if (Peek() != ')') {
+    Error("unexpected character in typedef");
+    return false;
+  }
+  ++pos_;
+  (*constants_)[name] = std::move(constant);
+  return true;
+}
+
+// ---- directives and declarations ----
+
+bool CTCParse::ParseDirective(Block& block, Chain& chain, int depth) {
+  char word[MAX_WORD_LENGTH + 1];
+  WordResult read = ReadWord(word, true);
+  if (read == WORD_END) Error("error in typedef");
+  if (read != WORD_OK) return false;
+  SkipWhite();
+  if (std::strcmp(word, "include") == 0) return ParseInclude(block, chain, depth);
+  if (std::strcmp(word, "include_if_int") == 0) return ParseConditionalInclude(block, chain, depth, false);
+  if (std::strcmp(word, "include_if_float") == 0) return ParseConditionalInclude(block, chain, depth, true);
+  return ParseDeclaration(block, word);
+}
+
+bool CTCParse::ParseDeclaration(Block& block, const char* name) {
+  if (Peek() != '(') {
+    Error("left bracked expected in typedef");
+    return false;
+  }
+  ++pos_;
+  Types types;
+  SkipWhite();
+  if (Peek() == ')') {
+    ++pos_;
+  } else {
+    for (;;) {
+      SkipWhite();
+      int type = TypeFromLetter(Peek());
+      if (type < 0) {
+        Error("unexpected characted in typedef");
+        return false;
+      }
+      ++pos_;
+      types.push_back(static_cast<unsigned char>(type));
+      // The rest of the type word (or a parameter name) is ignored.
+      while (Peek() != ',' && Peek() != ')') {
+        if (Peek() < 0) {
+          Error("unexpected characted in typedef");
+          return false;
+        }
+        Advance();
+      }
+      if (text_[pos_++] == ')') break;
+    }
+  }
+  declarations_->Declare(block, name, std::move(types));
+  return true;
+}
+
+bool CTCParse::ParseInclude(Block& block, Chain& chain, int depth) {
+  if (Peek() != '(') {
+    Error("left bracked expected in include");
+    return false;
+  }
+  ++pos_;
+  SkipWhite();
+  char* varName = nullptr;
+  // A string that fails to read is reported, but the parse goes on.
+  bool named = ReadString(&scratch_, &varName);
+  std::free(varName);
+  std::string file = named ? scratch_ : std::string();
+  SkipWhite();
+  if (Peek() != ')') {
+    Error("right bracked expected in include");
+    return false;
+  }
+  ++pos_;
+  return file.empty() || Include(file, block, chain, depth);
+}
+
+bool CTCParse::ReadOperator(int* op) {
+  int c = Peek();
+  bool equalFollows = PeekAt(1) == '=';
+  switch (c) {
+    case '=':
+      if (!equalFollows) return false;
+      *op = OP_EQUAL;
+      break;
+    case '!':
+      if (!equalFollows) return false;
+      *op = OP_NOT_EQUAL;
+      break;
+    case '>':
+      *op = equalFollows ? OP_GREATER_EQUAL : OP_GREATER;
+      break;
+    case '<':
+      *op = equalFollows ? OP_LESS_EQUAL : OP_LESS;
+      break;
+    default:
+      return false;
+  }
+  pos_ += equalFollows ? 2 : 1;
+  return true;
+}
+
+bool CTCParse::ParseConditionalInclude(Block& block, Chain& chain, int depth, bool floats) {
+  const char* directive = floats ? "include_if_float" : "include_if_int";
+  if (Peek() != '(') {
+    Error("left bracked expected in '%s'", directive);
+    return false;
+  }
+  ++pos_;
+
+  int ints[2] = {0, 0};
+  float reals[2] = {0.0f, 0.0f};
+  int op = 0;
+  for (int i = 0; i < 2; ++i) {
+    SkipWhite();
+    if (i == 1) {
+      if (!ReadOperator(&op)) {
+        Error("operator expected in '%s'", directive);
+        return false;
+      }
+      SkipWhite();
+    }
+    char* varName = nullptr;
+    bool ok = floats ? ReadFloat(&reals[i], &varName) : ReadInt(&ints[i], &varName);
+    std::free(varName);
+    if (!ok) {
+      Error("int expected in '%s'", directive);
+      return false;
+    }
+  }
+  SkipWhite();
+  if (Peek() != ',') {
+    Error("comma expected in '%s'", directive);
+    return false;
+  }
+  ++pos_;
+  SkipWhite();
+  char* varName = nullptr;
+  bool named = ReadString(&scratch_, &varName);
+  std::free(varName);
+  if (!named) {
+    Error("string expected in '%s'", directive);
+    return false;
+  }
+  std::string file = scratch_;
+  SkipWhite();
+  if (Peek() != ')') {
+    Error("right bracked expected in '%s'", directive);
+    return false;
+  }
+  ++pos_;
+  bool holds = floats ? Compare(reals[0], op, reals[1]) : Compare(ints[0], op, ints[1]);
+  return file.empty() || !holds || Include(file, block, chain, depth);
+}
+
+// ---- inclusion ----
+
+bool CTCParse::Include(const std::string& file, Block& block, Chain& chain, int depth) {
+  if (includeDepth_ >= MAX_INCLUDE_DEPTH) {
+    Error("include nesting too deep");
+    return false;
+  }
+  std::string joined = directory_ + file;
+  if (joined.size() > MAX_PATH_LENGTH) {
+    // Never cut the path: a shortened one could name another file.
+    Console_Printf("WARNING [CTCParse] cannot open %s\n", joined.c_str());
+    return true;
+  }
+  char path[MAX_PATH_LENGTH + 1];
+  FS_path_normalize(path, joined.c_str());
+  const char* lookup = path;
+  if (Parser_IncludeByName) {
+    const char* slash = std::strrchr(path, '/');
+    if (slash) lookup = slash + 1;
+  }
+
+  CTCParse child(lookup, *this, block, depth);
+  if (!child.ReadFile(lookup)) return true;
+  if (!child.Parse()) return false;
+  CTCPARSE_KEYWORD* calls = child.TakeTree();
+  if (calls) chain.Append(calls);
+  return true;
+}

@@ -1,0 +1,172 @@
+#include "shared/parser/parse_tree.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "platform/crt/crt.h"
+
+// ---- arguments ----
+
+CTCPARSE_PARAM::CTCPARSE_PARAM(int t) : type(t) {}
+
+CTCPARSE_PARAM::~CTCPARSE_PARAM() {
+  std::free(name);
+  // Unlink the rest first so that no destructor recurses along the list.
+  CTCPARSE_PARAM* rest = next;
+  next = nullptr;
+  while (rest) {
+    CTCPARSE_PARAM* after = rest->next;
+    rest->next = nullptr;
+    delete rest;
+    rest = after;
+  }
+}
+
+CTCPARSE_STRING::CTCPARSE_STRING(const char* v)
+    : CTCPARSE_PARAM(CTCPARSE_TYPE_STRING), value(_strdup(v ? v : "")) {}
+
+CTCPARSE_STRING::~CTCPARSE_STRING() { std::free(value); }
+
+namespace {
+
+CTCPARSE_PARAM* CopyOneParam(const CTCPARSE_PARAM& p) {
+  CTCPARSE_PARAM* copy;
+  switch (p.type) {
+    case CTCPARSE_TYPE_INT:
+      copy = new CTCPARSE_INT(static_cast<const CTCPARSE_INT&>(p).value);
+      break;
+    case CTCPARSE_TYPE_FLOAT:
+      copy = new CTCPARSE_FLOAT(static_cast<const CTCPARSE_FLOAT&>(p).value);
+      break;
+    case CTCPARSE_TYPE_STRING:
+      copy = new CTCPARSE_STRING(static_cast<const CTCPARSE_STRING&>(p).value);
+      break;
+    default:
+      copy = new CTCPARSE_PARAM(p.type);
+      break;
+  }
+  if (p.name) copy->name = _strdup(p.name);
+  return copy;
+}
+
+}  // namespace
+
+CTCPARSE_PARAM* CTCPARSE_PARAM::CopyList(const CTCPARSE_PARAM* first) {
+  CTCPARSE_PARAM* head = nullptr;
+  CTCPARSE_PARAM** tail = &head;
+  for (const CTCPARSE_PARAM* p = first; p; p = p->next) {
+    *tail = CopyOneParam(*p);
+    tail = &(*tail)->next;
+  }
+  return head;
+}
+
+// ---- keywords ----
+
+CTCPARSE_KEYWORD::CTCPARSE_KEYWORD() { name[0] = 0; }
+
+CTCPARSE_KEYWORD::CTCPARSE_KEYWORD(const char* keyword) {
+  name[0] = 0;
+  if (keyword) {
+    std::strncpy(name, keyword, NAME_SIZE - 1);
+    name[NAME_SIZE - 1] = 0;
+  }
+}
+
+CTCPARSE_KEYWORD::CTCPARSE_KEYWORD(const CTCPARSE_KEYWORD& other, SingleTag) : root(other.root) {
+  std::memcpy(name, other.name, NAME_SIZE);
+  name[NAME_SIZE - 1] = 0;
+  params = CTCPARSE_PARAM::CopyList(other.params);
+  if (other.child) child = new CTCPARSE_KEYWORD(*other.child);
+}
+
+CTCPARSE_KEYWORD::CTCPARSE_KEYWORD(const CTCPARSE_KEYWORD& other) : CTCPARSE_KEYWORD(other, SingleTag{}) {
+  CTCPARSE_KEYWORD* tail = this;
+  for (const CTCPARSE_KEYWORD* s = other.next; s; s = s->next) {
+    tail->next = new CTCPARSE_KEYWORD(*s, SingleTag{});
+    tail = tail->next;
+  }
+}
+
+CTCPARSE_KEYWORD::~CTCPARSE_KEYWORD() {
+  if (root) ParsedTrees_Remove(this);
+  delete params;
+  delete child;
+  CTCPARSE_KEYWORD* rest = next;
+  next = nullptr;
+  while (rest) {
+    CTCPARSE_KEYWORD* after = rest->next;
+    rest->next = nullptr;
+    delete rest;
+    rest = after;
+  }
+}
+
+bool CTCPARSE_KEYWORD::IsNamed(const char* keyword) const { return keyword && _stricmp(name, keyword) == 0; }
+
+namespace {
+
+void PutWord(FILE* file, uint32_t w) {
+  const unsigned char bytes[4] = {static_cast<unsigned char>(w), static_cast<unsigned char>(w >> 8),
+                                  static_cast<unsigned char>(w >> 16), static_cast<unsigned char>(w >> 24)};
+  std::fwrite(bytes, 1, 4, file);
+}
+
+void PutText(FILE* file, const char* text) {
+  size_t length = std::strlen(text);
+  PutWord(file, static_cast<uint32_t>(length));
+  if (length) std::fwrite(text, 1, length, file);
+}
+
+}  // namespace
+
+void CTCPARSE_KEYWORD::WriteBinary(FILE* file) {
+  if (!file) return;
+  for (CTCPARSE_KEYWORD* node = this; node; node = node->next) {
+    PutWord(file, 16);
+    PutText(file, node->name);
+    for (const CTCPARSE_PARAM* p = node->params; p; p = p->next) {
+      PutWord(file, static_cast<uint32_t>(p->type));
+      if (p->type == CTCPARSE_TYPE_INT) {
+        PutWord(file, static_cast<uint32_t>(static_cast<const CTCPARSE_INT*>(p)->value));
+      } else if (p->type == CTCPARSE_TYPE_FLOAT) {
+        uint32_t bits;
+        std::memcpy(&bits, &static_cast<const CTCPARSE_FLOAT*>(p)->value, 4);
+        PutWord(file, bits);
+      } else if (p->type == CTCPARSE_TYPE_STRING) {
+        PutText(file, static_cast<const CTCPARSE_STRING*>(p)->value);
+      }
+      PutText(file, p->name ? p->name : "");
+    }
+    if (node->child) {
+      PutWord(file, 32);
+      node->child->WriteBinary(file);
+    }
+  }
+  PutWord(file, 0xFFFFFFFFu);
+}
+
+// ---- list of parsed trees ----
+
+namespace {
+
+// Never freed: roots may be deleted during static destruction.
+std::unordered_map<const CTCPARSE_KEYWORD*, std::string>& ParsedTrees() {
+  static auto* trees = new std::unordered_map<const CTCPARSE_KEYWORD*, std::string>();
+  return *trees;
+}
+
+}  // namespace
+
+void ParsedTrees_Add(CTCPARSE_KEYWORD* root, const char* path) {
+  if (root) ParsedTrees()[root] = path ? path : "";
+}
+
+void ParsedTrees_Remove(const CTCPARSE_KEYWORD* root) { ParsedTrees().erase(root); }
+
+const char* ParsedTrees_Find(const CTCPARSE_KEYWORD* root) {
+  auto it = ParsedTrees().find(root);
+  return it == ParsedTrees().end() ? nullptr : it->second.c_str();
+}

@@ -1,0 +1,87 @@
+// The tree a definition script parses into: one CTCPARSE_KEYWORD per keyword
+// call, with its typed arguments, the calls of the block that followed it
+// (child) and the next call of the same block (next).
+#pragma once
+
+#include <cstdio>
+
+// Argument types.
+enum { CTCPARSE_TYPE_INT = 0, CTCPARSE_TYPE_FLOAT = 1, CTCPARSE_TYPE_STRING = 2 };
+
+// One argument; owns the arguments after it. A declaration's argument list
+// holds plain CTCPARSE_PARAM entries that carry only the type.
+class CTCPARSE_PARAM {
+ public:
+  explicit CTCPARSE_PARAM(int type);
+  virtual ~CTCPARSE_PARAM();  // deletes the rest of the list too
+  CTCPARSE_PARAM(const CTCPARSE_PARAM&) = delete;
+  CTCPARSE_PARAM& operator=(const CTCPARSE_PARAM&) = delete;
+
+  // Deep copy of `first` and every argument after it; null gives null.
+  static CTCPARSE_PARAM* CopyList(const CTCPARSE_PARAM* first);
+
+  CTCPARSE_PARAM* next = nullptr;  // owned
+  int type;                        // CTCPARSE_TYPE_*
+  char* name = nullptr;            // owned; the variable's name when the value came from %name, else null
+};
+
+class CTCPARSE_INT : public CTCPARSE_PARAM {
+ public:
+  explicit CTCPARSE_INT(int v) : CTCPARSE_PARAM(CTCPARSE_TYPE_INT), value(v) {}
+  int value;
+};
+
+class CTCPARSE_FLOAT : public CTCPARSE_PARAM {
+ public:
+  explicit CTCPARSE_FLOAT(float v) : CTCPARSE_PARAM(CTCPARSE_TYPE_FLOAT), value(v) {}
+  float value;
+};
+
+class CTCPARSE_STRING : public CTCPARSE_PARAM {
+ public:
+  explicit CTCPARSE_STRING(const char* v);  // copies; null gives ""
+  ~CTCPARSE_STRING() override;
+  char* value;  // owned, never null
+};
+
+// One keyword call. Owns its arguments, its children and every following
+// sibling. Deleting a sibling chain or copying it does not recurse along
+// `next`; only the child depth recurses, and the parser bounds that depth.
+class CTCPARSE_KEYWORD {
+ public:
+  enum { NAME_SIZE = 40 };
+
+  CTCPARSE_KEYWORD();
+  explicit CTCPARSE_KEYWORD(const char* keyword);  // cut to 39 characters
+  // Deep copy: name, arguments, children, following siblings, root flag.
+  CTCPARSE_KEYWORD(const CTCPARSE_KEYWORD& other);
+  CTCPARSE_KEYWORD& operator=(const CTCPARSE_KEYWORD&) = delete;
+
+  // Writes this node, its children and its following siblings as 32-bit
+  // little-endian words and raw bytes.
+  virtual void WriteBinary(FILE* file);
+  // Deletes arguments, children and following siblings; a root returned by a
+  // parse also leaves the list of parsed trees.
+  virtual ~CTCPARSE_KEYWORD();
+
+  // Name comparison without regard to ASCII case.
+  bool IsNamed(const char* keyword) const;
+
+  char name[NAME_SIZE];
+  CTCPARSE_PARAM* params = nullptr;   // first argument, in declared order
+  CTCPARSE_KEYWORD* next = nullptr;   // next call of the same block
+  CTCPARSE_KEYWORD* child = nullptr;  // first call of the following block
+  bool root = false;                  // set on the first node of a parsed tree
+
+ private:
+  struct SingleTag {};
+  // Copies name, arguments, children and root flag, not the siblings.
+  CTCPARSE_KEYWORD(const CTCPARSE_KEYWORD& other, SingleTag);
+};
+
+// The per-deliverable list of parsed trees: every root a parse returns is
+// entered with the path it came from; deleting the root removes the entry.
+void ParsedTrees_Add(CTCPARSE_KEYWORD* root, const char* path);
+void ParsedTrees_Remove(const CTCPARSE_KEYWORD* root);
+// The path recorded for a root, or null when it is not listed.
+const char* ParsedTrees_Find(const CTCPARSE_KEYWORD* root);

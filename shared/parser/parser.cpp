@@ -1,0 +1,79 @@
+// Entry points: build a parser over a file or a buffer, parse, hand back the
+// tree or report the failure.
+#include "shared/parser/parser.h"
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "shared/log/log.h"
+#include "shared/parser/ctcparse.h"
+
+namespace {
+
+CTCParse::Callbacks MakeCallbacks(ParserIntCallback i, ParserFloatCallback f, ParserStringCallback s) {
+  CTCParse::Callbacks callbacks;
+  callbacks.intCallback = i;
+  callbacks.floatCallback = f;
+  callbacks.stringCallback = s;
+  return callbacks;
+}
+
+// Parses and hands the tree over, its first node marked and listed as a root.
+// False after a failure (the partial tree dies with the parser); a text
+// without calls gives true and null.
+bool TakeParsedTree(CTCParse& parser, const char* registryPath, CTCPARSE_KEYWORD** root) {
+  *root = nullptr;
+  if (!parser.Parse()) return false;
+  *root = parser.TakeTree();
+  if (*root) {
+    (*root)->root = true;
+    ParsedTrees_Add(*root, registryPath);
+  }
+  return true;
+}
+
+}  // namespace
+
+CTCPARSE_KEYWORD* Parser_GetTreeFromTextFile(const char* path, ParserIntCallback intCallback,
+                                             ParserFloatCallback floatCallback,
+                                             ParserStringCallback stringCallback) {
+  if (!path) return nullptr;
+  CTCParse parser(path, MakeCallbacks(intCallback, floatCallback, stringCallback));
+  if (!parser.ReadFile(path)) return nullptr;
+  CTCPARSE_KEYWORD* root;
+  if (!TakeParsedTree(parser, path, &root)) Log_Printf("Parser: cant parse file '%s'\n", path);
+  return root;
+}
+
+CTCPARSE_KEYWORD* Parser_GetTreeFromMemory(const char* data, unsigned length, const char* name,
+                                           ParserIntCallback intCallback, ParserFloatCallback floatCallback,
+                                           ParserStringCallback stringCallback) {
+  if (!name) name = "";
+  if (!data) return nullptr;
+  CTCParse parser(name, MakeCallbacks(intCallback, floatCallback, stringCallback));
+  parser.SetText(data, length);
+  CTCPARSE_KEYWORD* root;
+  if (!TakeParsedTree(parser, name, &root)) Log_Printf("Parser: cant parse memory buffer!\n");
+  return root;
+}
+
+CTCPARSE_KEYWORD* Parser_GetTreeFromTextFileDef(const char* path, const char* definitions,
+                                                ParserIntCallback intCallback,
+                                                ParserFloatCallback floatCallback,
+                                                ParserStringCallback stringCallback) {
+  if (!path || !definitions) return nullptr;
+  std::vector<char> file;
+  size_t definitionsLength = std::strlen(definitions);
+  if (std::strlen(path) > CTCParse::MAX_PATH_LENGTH || !Parser_ReadWholeFile(path, &file) ||
+      definitionsLength + file.size() >= UINT_MAX) {
+    Console_Printf("WARNING [Parser_GetTreeFromTextFileDef] cannot open %s\n", path);
+    return nullptr;
+  }
+  std::vector<char> text(definitionsLength + file.size() + 1);
+  std::memcpy(text.data(), definitions, definitionsLength);
+  if (!file.empty()) std::memcpy(text.data() + definitionsLength, file.data(), file.size());
+  text.back() = 0;
+  return Parser_GetTreeFromMemory(text.data(), static_cast<unsigned>(text.size() - 1), path, intCallback,
+                                  floatCallback, stringCallback);
+}
