@@ -1,0 +1,122 @@
+// Ownership, copies and the binary form of keyword trees.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shared/parser/tests/parser_test_util.h"
+
+namespace parser_test {
+namespace {
+
+TEST_F(ParserTest, DeepCopyIsIndependent) {
+  Tree tree = Parse("!a(i, f, s) !b() b() { a(1, 2.5, \"x\") b() { b() } } a(2, 0, \"y\")");
+  ASSERT_TRUE(tree);
+  Tree copy(new CTCPARSE_KEYWORD(*tree));
+  EXPECT_TRUE(copy->root);
+  tree.reset();  // the copy must own everything it shows
+
+  EXPECT_STREQ(copy->name, "b");
+  const CTCPARSE_KEYWORD* a1 = copy->child;
+  ASSERT_NE(a1, nullptr);
+  EXPECT_EQ(IntAt(a1, 0), 1);
+  EXPECT_EQ(FloatAt(a1, 1), 2.5f);
+  EXPECT_EQ(StringAt(a1, 2), "x");
+  ASSERT_NE(a1->next, nullptr);
+  ASSERT_NE(a1->next->child, nullptr);
+  EXPECT_STREQ(a1->next->child->name, "b");
+  ASSERT_NE(copy->next, nullptr);
+  EXPECT_EQ(StringAt(copy->next, 2), "y");
+  // A copied root is no parsed tree of its own.
+  EXPECT_EQ(ParsedTrees_Find(copy.get()), nullptr);
+}
+
+TEST_F(ParserTest, CopyKeepsVariableNames) {
+  CTCPARSE_KEYWORD node("n");
+  node.params = new CTCPARSE_INT(3);
+  node.params->name = strdup("gamma");
+  node.params->next = new CTCPARSE_STRING("s");
+  CTCPARSE_KEYWORD copy(node);
+  ASSERT_NE(copy.params, node.params);
+  EXPECT_STREQ(copy.params->name, "gamma");
+  EXPECT_NE(copy.params->name, node.params->name);
+  EXPECT_STREQ(static_cast<CTCPARSE_STRING*>(copy.params->next)->value, "s");
+}
+
+TEST_F(ParserTest, MillionSiblingsDeleteAndCopyWithoutDeepRecursion) {
+  const int count = 1000000;
+  std::string text = "!a()";
+  text.reserve(count * 4 + 8);
+  for (int i = 0; i < count; ++i) text += "a()\n";
+  Tree tree = Parse(text);
+  ASSERT_TRUE(tree);
+  Tree copy(new CTCPARSE_KEYWORD(*tree));
+  size_t n = 0;
+  for (const CTCPARSE_KEYWORD* k = copy.get(); k; k = k->next) ++n;
+  EXPECT_EQ(n, static_cast<size_t>(count));
+  tree.reset();
+  copy.reset();
+}
+
+TEST_F(ParserTest, IsNamedIgnoresCase) {
+  CTCPARSE_KEYWORD node("pass");
+  EXPECT_TRUE(node.IsNamed("pass"));
+  EXPECT_TRUE(node.IsNamed("PaSS"));
+  EXPECT_FALSE(node.IsNamed("pas"));
+  EXPECT_FALSE(node.IsNamed(nullptr));
+  CTCPARSE_KEYWORD longName(std::string(60, 'k').c_str());
+  EXPECT_EQ(std::strlen(longName.name), 39u);
+}
+
+std::vector<unsigned char> WriteToBytes(CTCPARSE_KEYWORD* tree) {
+  FILE* file = tmpfile();
+  tree->WriteBinary(file);
+  std::vector<unsigned char> bytes(static_cast<size_t>(ftell(file)));
+  rewind(file);
+  EXPECT_EQ(fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+  fclose(file);
+  return bytes;
+}
+
+void Word(std::vector<unsigned char>* out, uint32_t w) {
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<unsigned char>(w >> (8 * i)));
+}
+void Text(std::vector<unsigned char>* out, const char* s) {
+  Word(out, static_cast<uint32_t>(std::strlen(s)));
+  out->insert(out->end(), s, s + std::strlen(s));
+}
+
+TEST_F(ParserTest, WriteBinaryLayout) {
+  std::string text = "!ab(i, f, s) !c() ab(%v, 1.5, \"hi\") { c() } c()";
+  Tree tree(Parser_GetTreeFromMemory(text.data(), static_cast<unsigned>(text.size()), "t",
+                                     [](int* v, const char*) {
+                                       *v = -1;
+                                       return true;
+                                     }));
+  ASSERT_TRUE(tree);
+  std::vector<unsigned char> expected;
+  Word(&expected, 16);
+  Text(&expected, "ab");
+  Word(&expected, 0);  // int
+  Word(&expected, 0xFFFFFFFFu);
+  Text(&expected, "v");
+  Word(&expected, 1);  // float
+  Word(&expected, 0x3FC00000u);
+  Word(&expected, 0);
+  Word(&expected, 2);  // string
+  Text(&expected, "hi");
+  Word(&expected, 0);
+  Word(&expected, 32);  // children
+  Word(&expected, 16);
+  Text(&expected, "c");
+  Word(&expected, 0xFFFFFFFFu);  // end of the children
+  Word(&expected, 16);
+  Text(&expected, "c");
+  Word(&expected, 0xFFFFFFFFu);  // end of the top chain
+  EXPECT_EQ(WriteToBytes(tree.get()), expected);
+}
+
+}  // namespace
+}  // namespace parser_test
