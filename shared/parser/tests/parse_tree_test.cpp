@@ -90,11 +90,11 @@ void Text(std::vector<unsigned char>* out, const char* s) {
 
 TEST_F(ParserTest, WriteBinaryLayout) {
   std::string text = "!ab(i, f, s) !c() ab(%v, 1.5, \"hi\") { c() } c()";
-  Tree tree(Parser_GetTreeFromMemory(text.data(), static_cast<unsigned>(text.size()), "t",
-                                     [](int* v, const char*) {
-                                       *v = -1;
-                                       return true;
-                                     }));
+  Tree tree(
+      Parser_GetTreeFromMemory(text.data(), static_cast<unsigned>(text.size()), "t", [](int* v, const char*) {
+        *v = -1;
+        return true;
+      }));
   ASSERT_TRUE(tree);
   std::vector<unsigned char> expected;
   Word(&expected, 16);

@@ -35,7 +35,8 @@ class ParserFileTest : public ParserTest {
   // Names of a sibling chain, joined by blanks.
   static std::string Names(const CTCPARSE_KEYWORD* first) {
     std::string names;
-    for (const CTCPARSE_KEYWORD* n : Siblings(first)) names += (names.empty() ? "" : " ") + std::string(n->name);
+    for (const CTCPARSE_KEYWORD* n : Siblings(first))
+      names += (names.empty() ? "" : " ") + std::string(n->name);
     return names;
   }
 
@@ -105,8 +106,9 @@ TEST_F(ParserFileTest, DefinitionsEntryPointRefusals) {
     Write("empty.scr", "");
     EXPECT_FALSE(Parser_GetTreeFromTextFileDef("empty.scr", "!a()"));
   });
-  EXPECT_EQ(console, "WARNING [file] cannot open file missing.scr\n"
-                     "WARNING [Parser_GetTreeFromTextFileDef] cannot open missing.scr\n");
+  EXPECT_EQ(console,
+            "WARNING [file] cannot open file missing.scr\n"
+            "WARNING [Parser_GetTreeFromTextFileDef] cannot open missing.scr\n");
   EXPECT_EQ(Log(), "");
 }
 
@@ -172,16 +174,26 @@ TEST_F(ParserFileTest, ConditionalIncludes) {
     bool included;
   };
   const Condition cases[] = {
-      {"include_if_int(2 >= 3, \"inc.scr\")", false},   {"include_if_int(3 >= 3, \"inc.scr\")", true},
-      {"include_if_int(1 == 1, \"inc.scr\")", true},    {"include_if_int(1 == 2, \"inc.scr\")", false},
-      {"include_if_int(1 != 2, \"inc.scr\")", true},    {"include_if_int(1 != 1, \"inc.scr\")", false},
-      {"include_if_int(-1 > -2, \"inc.scr\")", true},   {"include_if_int(-2 > -1, \"inc.scr\")", false},
-      {"include_if_int(-2 < -1, \"inc.scr\")", true},   {"include_if_int(2 < 1, \"inc.scr\")", false},
-      {"include_if_int(1 <= 1, \"inc.scr\")", true},    {"include_if_int(2 <= 1, \"inc.scr\")", false},
-      {"include_if_int(2 >= 3, \"inc.scr\")", false},   {"INCLUDE_IF_INT(k == 5, \"inc.scr\")", true},
-      {"include_if_float(1.0 == 1.0, \"\")", false},    {"include_if_float(1.0 == 1.0, \"inc.scr\")", true},
-      {"include_if_float(0.5 > 0.25, \"inc.scr\")", true}, {"include_if_float(0.5 < 0.25, \"inc.scr\")", false},
-      {"Include(\"inc.scr\")", true},                   {"include(\"\")", false},
+      {"include_if_int(2 >= 3, \"inc.scr\")", false},
+      {"include_if_int(3 >= 3, \"inc.scr\")", true},
+      {"include_if_int(1 == 1, \"inc.scr\")", true},
+      {"include_if_int(1 == 2, \"inc.scr\")", false},
+      {"include_if_int(1 != 2, \"inc.scr\")", true},
+      {"include_if_int(1 != 1, \"inc.scr\")", false},
+      {"include_if_int(-1 > -2, \"inc.scr\")", true},
+      {"include_if_int(-2 > -1, \"inc.scr\")", false},
+      {"include_if_int(-2 < -1, \"inc.scr\")", true},
+      {"include_if_int(2 < 1, \"inc.scr\")", false},
+      {"include_if_int(1 <= 1, \"inc.scr\")", true},
+      {"include_if_int(2 <= 1, \"inc.scr\")", false},
+      {"include_if_int(2 >= 3, \"inc.scr\")", false},
+      {"INCLUDE_IF_INT(k == 5, \"inc.scr\")", true},
+      {"include_if_float(1.0 == 1.0, \"\")", false},
+      {"include_if_float(1.0 == 1.0, \"inc.scr\")", true},
+      {"include_if_float(0.5 > 0.25, \"inc.scr\")", true},
+      {"include_if_float(0.5 < 0.25, \"inc.scr\")", false},
+      {"Include(\"inc.scr\")", true},
+      {"include(\"\")", false},
   };
   for (const Condition& c : cases) {
     SCOPED_TRACE(c.directive);
@@ -217,8 +229,10 @@ TEST_F(ParserFileTest, DirectiveErrors) {
     std::vector<std::string> errors;
   } twice[] = {
       {"!include_if_int(x >= 1, \"a\")", {"unknown const name 'x'", "int expected in 'include_if_int'"}},
-      {"!include_if_int(1 >= 1.5, \"a\")", {"invalid termination of integer", "int expected in 'include_if_int'"}},
-      {"!include_if_float(1.0 >= y, \"a\")", {"unknown const name 'y'", "int expected in 'include_if_float'"}},
+      {"!include_if_int(1 >= 1.5, \"a\")",
+       {"invalid termination of integer", "int expected in 'include_if_int'"}},
+      {"!include_if_float(1.0 >= y, \"a\")",
+       {"unknown const name 'y'", "int expected in 'include_if_float'"}},
       {"!include_if_int(1 == 1, z)", {"unknown const name 'z'", "string expected in 'include_if_int'"}},
       {"!include_if_float(1 == 1, z)", {"unknown const name 'z'", "string expected in 'include_if_float'"}},
   };
@@ -231,8 +245,8 @@ TEST_F(ParserFileTest, DirectiveErrors) {
 }
 
 TEST_F(ParserFileTest, IncludeByNameUsesTheFileNameAlone) {
-  ASSERT_TRUE(FS_add_source(Path("sub").c_str(), 0, 0, 0));
   Write("sub/x.scr", "x()");
+  ASSERT_TRUE(FS_add_source(Path("sub").c_str(), 0, 0, 0));
   Write("main.scr", "!x() !include(\"elsewhere/x.scr\")");
   EXPECT_FALSE(ParseFile("main.scr"));  // not found by its path: nothing included
   Parser_IncludeByName = true;
@@ -248,7 +262,8 @@ TEST_F(ParserFileTest, SelfIncludeStopsAtTheNestingLimit) {
   EXPECT_NE(Log().find("Parser: cant parse file 'self.scr'"), std::string::npos);
 
   // A chain of 32 nested includes is still allowed.
-  for (int i = 0; i < 32; ++i) Write("c" + std::to_string(i) + ".scr", "!include(\"c" + std::to_string(i + 1) + ".scr\")");
+  for (int i = 0; i < 32; ++i)
+    Write("c" + std::to_string(i) + ".scr", "!include(\"c" + std::to_string(i + 1) + ".scr\")");
   Write("c32.scr", "!a() a()");
   testkit::ClearDebugOutput();
   Tree tree = ParseFile("c0.scr");
@@ -265,8 +280,9 @@ TEST_F(ParserFileTest, OverlongIncludePathIsNeverCut) {
   std::string console = Console([&] { tree = ParseFile((dirName + "/main.scr").c_str()); });
   ASSERT_TRUE(tree);
   EXPECT_EQ(Names(tree.get()), "b");
-  EXPECT_NE(console.find("WARNING [CTCParse] cannot open " + dirName + "/" + std::string(54, 'f') + "g.scr\n"),
-            std::string::npos);
+  EXPECT_NE(
+      console.find("WARNING [CTCParse] cannot open " + dirName + "/" + std::string(54, 'f') + "g.scr\n"),
+      std::string::npos);
 }
 
 TEST_F(ParserFileTest, IncludeDirectoryCutsAtTheLastBackslashFirst) {

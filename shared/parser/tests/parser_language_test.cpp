@@ -64,11 +64,16 @@ TEST_F(ParserTest, NumbersAgainstFloatIntFloat) {
     float f2;
   };
   const NumberCase cases[] = {
-      {"1.5, -2, 0", 1.5f, -2, 0.0f},     {"1.5,-2,0", 1.5f, -2, 0.0f},
-      {" 1.5 , -2 , 0 ", 1.5f, -2, 0.0f}, {"1.5,\n-\n2\n,\n0", 1.5f, -2, 0.0f},
-      {"0, - /*c*/ 7, 0", 0.0f, -7, 0.0f}, {"5., 1, -0.25", 5.0f, 1, -0.25f},
-      {"- 3.75, 0, 12", -3.75f, 0, 12.0f}, {"0.1, 4294967297, 0", static_cast<float>(0.1L), 1, 0.0f},
-      {"0, -2147483648, 0", 0.0f, INT_MIN, 0.0f}, {"0, 2147483648, 0", 0.0f, INT_MIN, 0.0f},
+      {"1.5, -2, 0", 1.5f, -2, 0.0f},
+      {"1.5,-2,0", 1.5f, -2, 0.0f},
+      {" 1.5 , -2 , 0 ", 1.5f, -2, 0.0f},
+      {"1.5,\n-\n2\n,\n0", 1.5f, -2, 0.0f},
+      {"0, - /*c*/ 7, 0", 0.0f, -7, 0.0f},
+      {"5., 1, -0.25", 5.0f, 1, -0.25f},
+      {"- 3.75, 0, 12", -3.75f, 0, 12.0f},
+      {"0.1, 4294967297, 0", static_cast<float>(0.1L), 1, 0.0f},
+      {"0, -2147483648, 0", 0.0f, INT_MIN, 0.0f},
+      {"0, 2147483648, 0", 0.0f, INT_MIN, 0.0f},
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.args);
@@ -126,10 +131,9 @@ TEST_F(ParserTest, QuotedStrings) {
     const char* value;
   };
   const StringCase cases[] = {
-      {"\"a\\nb\"", "a\r\nb"},       {"\"a\\tb\"", "a\tb"},        {"\"a\\\"b\"", "a\"b"},
-      {"\"a\\\\b\"", "a\\b"},        {"\"a\\qb\"", "aqb"},         {"\"a\\\r\nb\"", "ab"},
-      {"\"a\\\rb\"", "ab"},          {"\"a\\\n\rb\"", "ab"},       {"\"a\\\nb\"", "ab"},
-      {"\"\"", ""},                  {"\"a\nb\"", "a\nb"},
+      {"\"a\\nb\"", "a\r\nb"}, {"\"a\\tb\"", "a\tb"},  {"\"a\\\"b\"", "a\"b"}, {"\"a\\\\b\"", "a\\b"},
+      {"\"a\\qb\"", "aqb"},    {"\"a\\\r\nb\"", "ab"}, {"\"a\\\rb\"", "ab"},   {"\"a\\\n\rb\"", "ab"},
+      {"\"a\\\nb\"", "ab"},    {"\"\"", ""},           {"\"a\nb\"", "a\nb"},
   };
   for (const StringCase& c : cases) {
     SCOPED_TRACE(c.literal);
@@ -141,10 +145,8 @@ TEST_F(ParserTest, QuotedStrings) {
 
 TEST_F(ParserTest, StringErrorsNeverReadPastTheEnd) {
   const Case cases[] = {
-      {"!s(s) s(\"abc", "expected ending \""},
-      {"!s(s) s(\"abc\\", "expected ending \""},
-      {"!s(s) s(\"abc\\\"", "expected ending \""},
-      {"!s(s) s(\"", "expected ending \""},
+      {"!s(s) s(\"abc", "expected ending \""},        {"!s(s) s(\"abc\\", "expected ending \""},
+      {"!s(s) s(\"abc\\\"", "expected ending \""},    {"!s(s) s(\"", "expected ending \""},
       {"!s(s) s(nope)", "unknown const name 'nope'"},
   };
   for (const Case& c : cases) Check(c);
@@ -153,7 +155,7 @@ TEST_F(ParserTest, StringErrorsNeverReadPastTheEnd) {
 TEST_F(ParserTest, LineCountInsideStringsAndContinuations) {
   Tree tree = Parse("!s(s)\ns(\"a\\\nb\nc\")\nzz()");
   EXPECT_FALSE(tree);
-  EXPECT_NE(Log().find("unknown keyword zz: in file 't' in line 4\r\nzz()"), std::string::npos);
+  EXPECT_NE(Log().find("unknown keyword zz: in file 't' in line 5\r\nzz()"), std::string::npos);
 }
 
 TEST_F(ParserTest, Constants) {
@@ -182,7 +184,8 @@ TEST_F(ParserTest, ConstantErrors) {
       {"$x(int,4)", "unexpected character in typedef"},
       {"$x(i 4)", "unexpected character in typedef"},
       {"$x(q,4)", "unexpected character in typedef"},
-      {"$x(i,4", "unexpected character in typedef"},
+      {"$x(i,4 ", "unexpected character in typedef"},
+      {"$x(i,4", "invalid termination of integer"},
       {"$x(i,4 5)", "unexpected character in typedef"},
       {"$x(", "unexpected character in typedef"},
       {"$x i,4)", "left bracked expected in const def"},

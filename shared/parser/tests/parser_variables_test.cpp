@@ -41,8 +41,8 @@ bool StringVar(char* buffer, size_t capacity, const char* name) {
 class ParserVariableTest : public ParserTest {
  protected:
   Tree ParseWithVariables(const std::string& text) {
-    return Tree(Parser_GetTreeFromMemory(text.data(), static_cast<unsigned>(text.size()), "t", IntVar, FloatVar,
-                                         StringVar));
+    return Tree(Parser_GetTreeFromMemory(text.data(), static_cast<unsigned>(text.size()), "t", IntVar,
+                                         FloatVar, StringVar));
   }
 };
 
