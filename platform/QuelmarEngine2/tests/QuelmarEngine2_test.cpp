@@ -1,4 +1,4 @@
-#include "platform/QuelmarEngine2/QuelmarEngine2.h"
+#include "shared/file/QuelmarEngine2.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/crt/crt.h"
-#include "platform/filesystem/filesystem.h"
 #include "platform/testkit/testkit.h"
+#include "shared/file/filesystem.h"
 #include "shared/log/log.h"
 
 namespace {

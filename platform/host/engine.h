@@ -1,0 +1,119 @@
+// The editor's engine as a plug-in sees it: the core, the scene, the level
+// with its terrain, the cameras and the scene objects. Slot numbers give the
+// order of the engine's tables; the operations are called by name only.
+#pragma once
+
+#include "platform/host/host_types.h"
+
+// A hit of a segment traced through the level.
+struct TraceHit {
+  float position[3];
+  IEngineObject* object;  // null for the terrain or a hit without object
+};
+
+class IEngineCore {
+ public:
+  virtual bool GetUpdatesEnabled() = 0;                                         // 4
+  virtual void SetUpdatesEnabled(bool enabled) = 0;                             // 5
+  virtual IEngineScene* GetScene() = 0;                                         // 37
+  virtual void MoveViewCamera(int view, float distance) = 0;                    // 45
+  virtual void RotateViewPitch(int view, float degrees, float a, float b) = 0;  // 46
+  virtual void RotateViewYaw(int view, float degrees) = 0;                      // 47
+  virtual CPooledList* GetSelection() = 0;                                      // 60
+  virtual void GetWorldExtents(Vector3* minimum, Vector3* maximum) = 0;         // 64
+  virtual bool IsPortal(IEngineObject* object) = 0;                             // 73
+  // 75: the members of a group.
+  virtual void GetGroupMembers(IEngineObject* group, CPooledList* members) = 0;
+  // 82: the directory of the level being edited.
+  virtual const char* GetLevelDirectory() = 0;
+
+ protected:
+  ~IEngineCore() = default;
+};
+
+class IEngineScene {
+ public:
+  // 12: hands the engine a texture by name.
+  virtual bool SetTextureFromMemory(const char* name, int width, int height, int bitsPerPixel,
+                                    const void* pixels) = 0;
+  virtual void AddObject(IEngineObject* object) = 0;  // 22
+  // 26: a helper object showing `mesh` at `world`.
+  virtual IEngineObject* CreateHelperObject(const char* mesh, const Matrix4& world) = 0;
+  virtual void ReleaseObject(IEngineObject* object) = 0;     // 30
+  virtual IEngineCameraManager* GetCameras() = 0;            // 35
+  virtual bool IsObjectSelected(IEngineObject* object) = 0;  // 39
+  virtual IEngineLevel* GetLevel() = 0;                      // 53
+  // 85: false when the class name is kept out of selection lists.
+  virtual bool FilterListName(const char* className) = 0;
+  // 89: the name of `value` in the engine enumeration `type`, or null.
+  virtual const char* FindEnum(const char* type, int value) = 0;
+  virtual int RegisterDebugChannel(const DebugChannelDesc& channel) = 0;  // 97, a handle
+  virtual bool IsDebugChannelEnabled(int channel) = 0;                    // 98
+  virtual ILightmapManager* GetLightmapManager() = 0;                     // 102
+
+ protected:
+  ~IEngineScene() = default;
+};
+
+class IEngineCameraManager {
+ public:
+  // The camera of a view, or null.
+  virtual IEngineCamera* GetViewCamera(int view) = 0;
+
+ protected:
+  ~IEngineCameraManager() = default;
+};
+
+class IEngineLevel {
+ public:
+  virtual IEngineTerrain* GetTerrain() = 0;
+  virtual IEngineObject* FindObjectById(int id) = 0;  // 33
+  // 52: the first hit from `from` to `to`; false when there is none.
+  virtual bool TraceSegment(const Vector3& from, const Vector3& to, TraceHit* hit) = 0;
+  // 57: the same against the scene objects only.
+  virtual bool TraceSegmentObjects(const Vector3& from, const Vector3& to, TraceHit* hit) = 0;
+
+ protected:
+  ~IEngineLevel() = default;
+};
+
+class IEngineTerrain {
+ public:
+  // 17: height and normal at (x, z); false outside the terrain.
+  virtual bool GetHeightAndNormal(float x, float z, float* height, Vector3* normal) = 0;
+
+ protected:
+  ~IEngineTerrain() = default;
+};
+
+class IEngineObjectInfo {
+ public:
+  virtual bool WantsDefaults() = 0;                     // 5
+  virtual IEngineObject* GetCopySource() = 0;           // 9
+  virtual void SetPluginData(int key, void* data) = 0;  // 12
+  virtual void* GetPluginData(int key) = 0;             // 13
+
+ protected:
+  ~IEngineObjectInfo() = default;
+};
+
+class IEngineObject {
+ public:
+  virtual bool IsKindOf(int kind) = 0;             // 1
+  virtual IEngineObjectInfo* GetEditorInfo() = 0;  // 2
+  virtual void SaveObject(fs::file* file) = 0;     // 7
+  // 11: reads a child object of `kind` from `size` bytes of the file.
+  virtual IEngineObject* LoadChildObject(fs::file* file, int kind, int size) = 0;
+  virtual void SetFlags(unsigned mask, bool on) = 0;                    // 27
+  virtual void Attach(IEngineObject* object, int mode) = 0;             // 33
+  virtual void Detach() = 0;                                            // 34
+  virtual void SetDirection(const Vector3& direction) = 0;              // 46
+  virtual const Matrix4& GetTransform() = 0;                            // 47
+  virtual const Matrix4& GetWorldMatrix() = 0;                          // 48
+  virtual void GetPosition(Vector3* position) = 0;                      // 50
+  virtual void GetDirection(Vector3* direction) = 0;                    // 52
+  virtual void GetBoundingBox(Vector3* minimum, Vector3* maximum) = 0;  // 59
+
+ protected:
+  ~IEngineObject() = default;
+};

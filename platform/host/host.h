@@ -1,0 +1,8 @@
+// The editor host's interfaces: what the editor and its engine hand to the
+// plug-ins. Header-only: the editor implements them (tests use fakes).
+#pragma once
+
+#include "platform/host/editor_app.h"
+#include "platform/host/editor_mode.h"
+#include "platform/host/engine.h"
+#include "platform/host/host_types.h"

@@ -1,0 +1,57 @@
+// Types that the editor host and the plug-ins pass through the host
+// interfaces. Classes of the shared library and of the plug-ins are only
+// named here; their own headers define them.
+#pragma once
+
+#include <list>
+#include <string>
+
+class IPlugin;
+class IEditorAction;
+class CClassRegistry;
+class CPooledList;  // the editor's pooled list of object values
+class CWnd;
+class Vector3;
+class Matrix4;
+struct ShortcutDesc;
+namespace fs {
+class file;
+}
+
+class IEditorApp;
+class IEditorModeManager;
+class IEditorMode;
+class IEngineCore;
+class IEngineScene;
+class IEngineLevel;
+class IEngineTerrain;
+class IEngineCameraManager;
+class IEngineCamera;
+class IEngineObject;
+class IEngineObjectInfo;
+class ILightmapManager;
+
+// In-record of request 2 to the plug-in "Control": create an editor object.
+// The out-argument of the request receives the new IEngineObject*, already
+// announced by event 3.
+struct CreateObjectRequest {
+  float position[3];
+  float rotation[3];  // Euler angles in degrees
+  float scale[3];
+  std::string className;
+  std::string templatePath;
+  std::string extra;  // left empty by the lightmap plug-in
+};
+
+// One object template of the editor: fixed text fields of 256 characters.
+struct SObjectTemplate {
+  char name[256];
+  char className[256];
+  char path[256];
+};
+
+// A debug-line channel offered to the editor's views.
+struct DebugChannelDesc {
+  const char* name;
+  int enabled;
+};
