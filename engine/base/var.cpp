@@ -1,0 +1,61 @@
+#include "engine/base/var.h"
+
+#include <cstring>
+
+#include "engine/base/var_mgr.h"
+
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+}  // namespace
+
+CVar::CVar() {
+  name[0] = 0;
+  std::memset(&value, 0, sizeof value);
+}
+
+CVar::~CVar() {
+  if (!(flags & CVAR_PRIVATE) && g_pVarMgr) g_pVarMgr->UnregisterVar(this);
+}
+
+void CVar::CopyName(char (&out)[NAME_SIZE], const char* text) {
+  size_t n = 0;
+  if (text)
+    for (; n < NAME_SIZE - 1 && text[n]; ++n) out[n] = LowerAscii(text[n]);
+  out[n] = 0;
+}
+
+void CVar::SetHeader(uint32_t kind, const char* text, uint16_t newFlags, CVarScriptFile* newOwner) {
+  type = kind;
+  CopyName(name, text);
+  flags = newFlags;
+  owner = newOwner;
+}
+
+void CVar::SetString(const char* text) {
+  std::memset(value.s, 0, sizeof value.s);
+  if (text) std::strncpy(value.s, text, STRING_SIZE - 1);
+}
+
+namespace {
+
+bool RegisterUnlessPrivate(CVar* v) {
+  if (v->flags & CVAR_PRIVATE) return true;
+  CVarMgr::Create();
+  return g_pVarMgr->RegisterVar(v);
+}
+
+}  // namespace
+
+bool CVar::InitString(const char* text, const char* string, uint16_t newFlags, CVarScriptFile* newOwner) {
+  SetHeader(CVAR_STRING, text, newFlags, newOwner);
+  SetString(string);
+  return RegisterUnlessPrivate(this);
+}
+
+bool CVar::InitVector(const char* text, const float vector[4], uint16_t newFlags, CVarScriptFile* newOwner) {
+  SetHeader(CVAR_VECTOR, text, newFlags, newOwner);
+  for (int k = 0; k < 4; ++k) value.v[k] = vector ? vector[k] : 0.0f;
+  return RegisterUnlessPrivate(this);
+}
