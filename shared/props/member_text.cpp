@@ -98,26 +98,23 @@ bool CMemberValue::SaveToIniFile(fs::file& file, int indentation) const {
       break;
     }
     case MEMBER_STRING:
+    case MEMBER_OBJECTREFLIST: {
+      const bool string = m_type == MEMBER_STRING;
       if (!m_value.text) {
         WriteLine(file, indentation, "");
-        Log_Printf("[CMemberValue::SaveToIniFile] save string which is NULL\n");
+        Log_Printf("[CMemberValue::SaveToIniFile] save %s which is NULL\n",
+                   string ? "string" : "object ref list");
         return false;
       }
-      line = "string_member_value( " + Quoted(m_value.text) + " )\n";
+      line = std::string(string ? "string" : "objectreflist") + "_member_value( " + Quoted(m_value.text) +
+             " )\n";
       break;
+    }
     case MEMBER_BOOL:
       line = std::string("bool_member_value( ") + (GetBool() ? "1" : "0") + " )\n";
       break;
     case MEMBER_OBJECTREF:
       line = "objectref_member_value( " + Decimal(GetInt()) + " )\n";
-      break;
-    case MEMBER_OBJECTREFLIST:
-      if (!m_value.text) {
-        WriteLine(file, indentation, "");
-        Log_Printf("[CMemberValue::SaveToIniFile] save object ref list which is NULL\n");
-        return false;
-      }
-      line = "objectreflist_member_value( " + Quoted(m_value.text) + " )\n";
       break;
     default:
       WriteLine(file, indentation, "");

@@ -74,6 +74,17 @@ class MemberTextTest : public testkit::DataDirTest {
     return out.LoadIniFileKey(tree.get());
   }
 
+  // An enumeration member named "Mode" with these names, at `index`.
+  static void MakeEnumeration(CMember& member, std::initializer_list<const char*> names, int index) {
+    member.SetName("Mode");
+    member.SetType(MEMBER_INT);
+    member.SetEnumKind(1);
+    member.SetEnumCount(static_cast<int>(names.size()));
+    int i = 0;
+    for (const char* name : names) member.SetEnumString(i++, name);
+    member.SetEnumIndex(index);
+  }
+
   bool LogHas(const std::string& text) { return testkit::DebugOutput().find(text) != std::string::npos; }
 };
 
@@ -97,13 +108,8 @@ TEST_F(MemberTextTest, GoldenIntMember) {
 }
 
 TEST_F(MemberTextTest, GoldenEnumerationAtIndentFour) {
-  CMember mode("Mode", MEMBER_INT, nullptr, nullptr, 0);
-  mode.SetEnumKind(1);
-  mode.SetEnumCount(3);
-  mode.SetEnumString(0, "Add");
-  mode.SetEnumString(1, "Sub");
-  mode.SetEnumString(2, "Set");
-  mode.SetEnumIndex(2);
+  CMember mode;
+  MakeEnumeration(mode, {"Add", "Sub", "Set"}, 2);
   const std::string b4(4, ' '), b8(8, ' '), b12(12, ' ');
   EXPECT_EQ(SavedMember(mode, 4),
             b4 + "member()\n" + b4 + "{\n" + b8 + "member_name( \"Mode\" )\n" + b8 + "member_enum( 3 )\n" +
@@ -233,13 +239,8 @@ TEST_F(MemberTextTest, RoundTripKeepsNameTypeValueAndTypeName) {
 }
 
 TEST_F(MemberTextTest, RoundTripOfAnEnumeration) {
-  CMember mode("Mode", MEMBER_INT, nullptr, nullptr, 0);
-  mode.SetEnumKind(1);
-  mode.SetEnumCount(3);
-  mode.SetEnumString(0, "a");
-  mode.SetEnumString(1, "b \"quoted\"");
-  mode.SetEnumString(2, "c\\d");
-  mode.SetEnumIndex(1);
+  CMember mode;
+  MakeEnumeration(mode, {"a", "b \"quoted\"", "c\\d"}, 1);
   CMember loaded;
   ASSERT_TRUE(RoundTrip(mode, loaded));
   EXPECT_EQ(loaded.GetEnumKind(), 1);
