@@ -375,19 +375,25 @@ TEST_F(MemberTextTest, HostileEnumerations) {
 
 // A locale whose decimal point is ','; built into a temporary folder when the
 // machine has none installed. Null when neither works.
+locale_t NewCommaLocale() {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler keep;  // glibc never frees its copy of LOCPATH
+#endif
+  return newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+}
+
 locale_t CommaLocale(const testkit::TempDir& dir) {
-  locale_t locale = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
-  if (locale) return locale;
+  if (locale_t locale = NewCommaLocale()) return locale;
   std::string command = "localedef -i de_DE -f UTF-8 '" + dir.path() + "/de_DE.UTF-8' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return nullptr;
+  const char* previous = std::getenv("LOCPATH");
+  std::string saved = previous ? previous : "";
   setenv("LOCPATH", dir.path().c_str(), 1);
-  {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler keep;  // glibc never frees its copy of LOCPATH
-#endif
-    locale = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
-  }
-  unsetenv("LOCPATH");
+  locale_t locale = NewCommaLocale();
+  if (previous)
+    setenv("LOCPATH", saved.c_str(), 1);
+  else
+    unsetenv("LOCPATH");
   return locale;
 }
 
