@@ -67,8 +67,8 @@ void CEditorAction::WriteSpecData(fs::file& file, const std::list<CMember*>& dat
 }
 
 void CEditorAction::ReadSpecData(const CTCPARSE_KEYWORD* node, std::list<CMember*>& data) {
-  Members_Delete(data);
   if (!node) return;
+  Members_Delete(data);
   for (const CTCPARSE_KEYWORD* child = node->child; child; child = child->next)
     if (child->IsNamed("ActionSpecData")) ReadMembers(child, data);
 }

@@ -68,8 +68,8 @@ class CEditorAction : public IEditorAction {
   // The "ActionSpecData" block of an action with data of its own: written
   // only when `data` is not empty, members at indentation 4.
   static void WriteSpecData(fs::file& file, const std::list<CMember*>& data);
-  // Empties `data`, then reads the "Member" children of every
-  // "ActionSpecData" child of `node` into it.
+  // Null does nothing; otherwise empties `data`, then reads the "Member"
+  // children of every "ActionSpecData" child of `node` into it.
   static void ReadSpecData(const CTCPARSE_KEYWORD* node, std::list<CMember*>& data);
 
  private:

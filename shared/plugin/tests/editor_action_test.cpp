@@ -29,7 +29,7 @@ class SpecAction : public CEditorActionJobList {
   }
   void ReadSpec(const CTCPARSE_KEYWORD* node) override {
     CEditorAction::ReadSpec(node);
-    if (node) ReadSpecData(node, data_);
+    ReadSpecData(node, data_);
   }
 
   std::list<CMember*>& data() { return data_; }
