@@ -1,0 +1,58 @@
+// Shared between the sources of the Win32 core; not for callers.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win32/clock.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+namespace win32_core {
+
+// clock.cpp
+int64_t ReadClock();           // a clock read by a caller (may step, may trip the watchdog)
+void JumpClockTo(int64_t ns);  // auto mode: moves forward to `ns`
+void ResetClock();
+
+// window.cpp
+bool IsLiveWindow(HWND window);
+// True when `window` is `ancestor` or one of its descendants.
+bool IsWindowOrDescendant(HWND window, HWND ancestor);
+WNDPROC ProcedureOf(HWND window);
+// The first visible window needing paint that matches the filter, or null.
+HWND FindWindowToPaint(HWND filter);
+HWND FirstTopLevelWindow();
+POINT ClientOrigin(HWND window);
+void MoveCursorQuietly(POINT point);  // injected input: no WM_MOUSEMOVE of its own
+void ResetWindows();
+
+// messages.cpp
+// Posts an input message (the time and pointer are stamped as usual).
+void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+bool MatchesFilter(HWND messageWindow, HWND filter);
+void NoteClockStuck(bool moved);  // watchdog on manual-clock reads
+void PurgeWindowMessages(HWND window);
+void ResetMessages();
+
+// timer.cpp
+// Takes the earliest due timer matching the filter into `message`. With
+// `jump` (auto clock, nothing else to do) the clock first moves to the
+// earliest timer. `remove` starts its next period.
+bool TakeDueTimer(HWND filter, bool remove, bool jump, MSG* message);
+void KillWindowTimers(HWND window);
+bool TimerHasProcedure(HWND window, UINT_PTR id, LPARAM procedure);
+void ResetTimers();
+
+// input.cpp
+WPARAM MouseKeyFlags();
+int CharacterForKey(int key);     // US layout with the current shift state; -1 for none
+void ForgetCapture(HWND window);  // the window goes away: no messages
+void ResetInput();
+
+// msgbox.cpp, registry.cpp, module.cpp, process.cpp
+void ResetMessageBoxes();
+void ResetRegistry();
+void ResetModules();
+void ResetProcess();
+
+}  // namespace win32_core

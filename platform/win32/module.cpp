@@ -1,0 +1,115 @@
+#include "platform/win32/module.h"
+
+#include <cctype>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/win32/core_internal.h"
+
+namespace {
+
+const HMODULE kProgramInstance = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x400000));
+
+struct Module {
+  std::vector<std::pair<std::string, FARPROC>> symbols;
+  HMODULE handle = nullptr;  // while loaded
+  int count = 0;
+};
+
+struct State {
+  std::map<std::string, Module> modules;  // by normalised name
+  uintptr_t nextHandle = 0x10000000;
+};
+
+State& state() {
+  static State* instance = new State();
+  return *instance;
+}
+
+// "C:\\x\\D3D9" -> "d3d9.dll"
+std::string Normalise(const char* name) {
+  std::string base = name;
+  const size_t slash = base.find_last_of("/\\");
+  if (slash != std::string::npos) base.erase(0, slash + 1);
+  for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (base.find('.') == std::string::npos) base += ".dll";
+  return base;
+}
+
+Module* Loaded(HMODULE handle) {
+  if (!handle) return nullptr;
+  for (auto& entry : state().modules)
+    if (entry.second.count > 0 && entry.second.handle == handle) return &entry.second;
+  return nullptr;
+}
+
+}  // namespace
+
+namespace win32_core {
+
+void ResetModules() { state() = State(); }
+
+}  // namespace win32_core
+
+HMODULE LoadLibraryA(LPCSTR name) {
+  if (!name || !*name) return nullptr;
+  State& s = state();
+  auto it = s.modules.find(Normalise(name));
+  if (it == s.modules.end()) return nullptr;
+  Module& m = it->second;
+  if (m.count == 0) {
+    m.handle = reinterpret_cast<HMODULE>(s.nextHandle);
+    s.nextHandle += 0x10000;
+  }
+  ++m.count;
+  return m.handle;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+  Module* m = Loaded(module);
+  if (!m || !name || (reinterpret_cast<uintptr_t>(name) >> 16) == 0) return nullptr;
+  for (const auto& symbol : m->symbols)
+    if (symbol.first == name) return symbol.second;
+  return nullptr;
+}
+
+BOOL FreeLibrary(HMODULE module) {
+  Module* m = Loaded(module);
+  if (!m) return FALSE;
+  if (--m->count == 0) m->handle = nullptr;
+  return TRUE;
+}
+
+HMODULE GetModuleHandleA(LPCSTR name) {
+  if (!name) return kProgramInstance;
+  auto& modules = state().modules;
+  auto it = modules.find(Normalise(name));
+  return it != modules.end() && it->second.count > 0 ? it->second.handle : nullptr;
+}
+
+namespace headless {
+
+void RegisterModule(const char* name, const ModuleSymbol* symbols, size_t count) {
+  if (!name || !*name) return;
+  Module m;
+  for (size_t i = 0; i < count; ++i)
+    if (symbols[i].name) m.symbols.emplace_back(symbols[i].name, symbols[i].address);
+  state().modules[Normalise(name)] = std::move(m);
+}
+
+void RegisterModule(const char* name, std::initializer_list<ModuleSymbol> symbols) {
+  RegisterModule(name, symbols.begin(), symbols.size());
+}
+
+bool UnregisterModule(const char* name) { return name && state().modules.erase(Normalise(name)) > 0; }
+
+int ModuleLoadCount(const char* name) {
+  if (!name) return 0;
+  auto& modules = state().modules;
+  auto it = modules.find(Normalise(name));
+  return it == modules.end() ? 0 : it->second.count;
+}
+
+}  // namespace headless

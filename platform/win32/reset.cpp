@@ -1,0 +1,19 @@
+#include "platform/win32/reset.h"
+
+#include "platform/win32/core_internal.h"
+
+namespace headless {
+
+void ResetWin32() {
+  win32_core::ResetWindows();
+  win32_core::ResetMessages();
+  win32_core::ResetTimers();
+  win32_core::ResetClock();
+  win32_core::ResetInput();
+  win32_core::ResetMessageBoxes();
+  win32_core::ResetRegistry();
+  win32_core::ResetModules();
+  win32_core::ResetProcess();
+}
+
+}  // namespace headless
