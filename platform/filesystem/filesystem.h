@@ -15,7 +15,9 @@ class IFSNotify {
 // Empties the mount list.
 void FS_init();
 // Mounts a directory or a ZIP pack; a missing source is ignored, "" is the
-// current directory. Returns true when something was mounted.
+// current directory, relative names are taken against the current directory
+// of the moment. A pack that is no readable ZIP archive is not mounted and
+// gives one line of debugger output. Returns true when something was mounted.
 bool FS_add_source(const char* name, int a, int b, int c);
 // Once a frame: at most about 4 times a second, compares the write times of
 // files opened for reading and notifies the registered objects on a change.
