@@ -27,8 +27,8 @@ int _strnicmp(const char* a, const char* b, size_t count);
 char* _strdup(const char* text);
 // The MSVC generator: seed 1, x = x * 214013 + 2531011, result (x >> 16) & 0x7FFF.
 // These replace the C library's rand/srand for the whole process.
-int rand(void);
-void srand(unsigned seed);
+int rand(void) __THROW;
+void srand(unsigned seed) __THROW;
 
 // Makes one folder; an existing folder is no error (0). -1 on failure.
 int _mkdir(const char* path);

@@ -23,7 +23,7 @@ extern "C" int _mkdir(const char* path) {
   return -1;
 }
 
-extern "C" int rename(const char* from, const char* to) noexcept {
+extern "C" int rename(const char* from, const char* to) __THROW {
   if (!from || !to) {
     errno = EINVAL;
     return -1;
