@@ -5,11 +5,17 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+#include <locale.h>
 
 #include "platform/filesystem/filesystem_testing.h"
 #include "platform/win32/debug_output.h"
@@ -89,6 +95,31 @@ void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
   }
   // The sources point into `entries`, which outlive the close.
   ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);
+}
+
+const char* const kCommaLocale = "de_DE.UTF-8";
+
+namespace {
+
+bool CommaLocaleLoads() {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler keep;  // glibc keeps its copy of LOCPATH for good
+#endif
+  locale_t locale = newlocale(LC_ALL_MASK, kCommaLocale, static_cast<locale_t>(0));
+  if (!locale) return false;
+  freelocale(locale);
+  return true;
+}
+
+}  // namespace
+
+bool ProvideCommaLocale(const TempDir& scratch) {
+  if (CommaLocaleLoads()) return true;
+  std::string command =
+      "localedef -i de_DE -f UTF-8 '" + scratch.path() + "/" + kCommaLocale + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  setenv("LOCPATH", scratch.path().c_str(), 1);
+  return CommaLocaleLoads();
 }
 
 void DataDirTest::SetUp() {

@@ -53,6 +53,13 @@ struct ZipEntry {
 // Writes a ZIP archive (replacing the file) with the entries in order.
 void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries);
 
+// Makes a locale whose decimal point is ',' (de_DE.UTF-8) available to
+// setlocale/newlocale: the installed one, or one built with localedef into
+// `scratch` (LOCPATH then points there until `scratch` goes). False when
+// neither works.
+bool ProvideCommaLocale(const TempDir& scratch);
+extern const char* const kCommaLocale;
+
 // Fixture: each test runs in a fresh temporary folder made the current
 // folder, with the platform state reset before and after.
 class DataDirTest : public ::testing::Test {

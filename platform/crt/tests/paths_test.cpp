@@ -3,8 +3,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/crt/crt.h"
 #include "platform/testkit/testkit.h"
@@ -106,11 +111,24 @@ TEST_F(PathsTest, TextModeWritesCrLfAndReadsBothLineEnds) {
   EXPECT_EQ(fopen("missing/file.txt", "rt"), nullptr);
 }
 
-TEST(CrtNumbersTest, FormatsWithAPoint) {
+TEST(CrtNumbersTest, PointStaysUnderACommaProcessLocale) {
+  testkit::TempDir scratch;
+  if (!testkit::ProvideCommaLocale(scratch)) GTEST_SKIP() << "no comma-decimal locale available";
+  {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler keep;  // glibc keeps the loaded locale for good
+#endif
+    ASSERT_NE(setlocale(LC_ALL, testkit::kCommaLocale), nullptr);
+  }
+  EXPECT_STREQ(localeconv()->decimal_point, ".");  // this thread keeps the C locale
   char text[32];
   EXPECT_EQ(_snprintf(text, sizeof text, "%5.5f", 1.5), 7);
   EXPECT_STREQ(text, "1.50000");
+  std::snprintf(text, sizeof text, "%.2f", 0.25);
+  EXPECT_STREQ(text, "0.25");
   EXPECT_DOUBLE_EQ(atof("2.25"), 2.25);
+  EXPECT_FLOAT_EQ(strtof("1,5", nullptr), 1.0f);
+  setlocale(LC_ALL, "C");
 }
 
 }  // namespace
