@@ -1,5 +1,7 @@
 #include "shared/log/log.h"
 
+#include <dlfcn.h>
+
 #include <string>
 
 #include "platform/crt/crt.h"
@@ -98,6 +100,22 @@ TEST_F(LogTest, SecondOpenerOfTheSameLogFailsWithoutTruncating) {
   EXPECT_EQ(testkit::ReadFile(Path("crash.log")), "owner\r\n");
   EXPECT_EQ(testkit::DebugOutput(), "mine\r\n");  // the debugger still sees it
   CloseHandle(other);
+}
+
+TEST_F(LogTest, SecondDeliverableInTheProcessCannotTakeTheLog) {
+  Log_Printf("first\n");
+  void* plugin = dlopen(TAVISK_LOG_PROBE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(plugin, nullptr) << dlerror();
+  auto probe = reinterpret_cast<int (*)(const char*)>(dlsym(plugin, "LogProbe_Printf"));
+  ASSERT_NE(probe, nullptr);
+  // The plug-in's own log opens "crash.log" too: its open fails, the first
+  // deliverable's file is neither truncated nor written, the debugger still
+  // gets the line.
+  probe("second\n");
+  Log_Printf("third\n");
+  EXPECT_EQ(testkit::ReadFile(Path("crash.log")), "first\r\nthird\r\n");
+  EXPECT_EQ(testkit::DebugOutput(), "first\r\nsecond\r\nthird\r\n");
+  dlclose(plugin);
 }
 
 TEST_F(LogTest, LighterSinksWriteNoFile) {
