@@ -59,7 +59,7 @@ CTCParse::CTCParse(const char* sourceName, CTCParse& includer, Block& includerBl
 CTCParse::~CTCParse() { delete tree_; }
 
 void CTCParse::SetText(const char* data, size_t length) {
-  text_.assign(data, data + length);
+  text_ = data;
   size_ = length;
   pos_ = 0;
   line_ = 1;
@@ -67,11 +67,12 @@ void CTCParse::SetText(const char* data, size_t length) {
 }
 
 bool CTCParse::ReadFile(const char* path) {
-  if (std::strlen(path) > MAX_PATH_LENGTH || !Parser_ReadWholeFile(path, &text_)) {
+  if (std::strlen(path) > MAX_PATH_LENGTH || !Parser_ReadWholeFile(path, &fileText_)) {
     Console_Printf("WARNING [CTCParse] cannot open %s\n", path);
     return false;
   }
-  size_ = text_.size();
+  text_ = fileText_.data();
+  size_ = fileText_.size();
   pos_ = 0;
   line_ = 1;
   hasText_ = true;
@@ -109,7 +110,7 @@ void CTCParse::Error(const char* format, ...) {
   size_t end = std::min(at, limit);
   while (end < limit && text_[end] != '\r' && text_[end] != '\n') ++end;
   char sourceLine[MESSAGE_SIZE];
-  if (end > begin) std::memcpy(sourceLine, text_.data() + begin, end - begin);
+  if (end > begin) std::memcpy(sourceLine, text_ + begin, end - begin);
   sourceLine[end - begin] = 0;
   Log_Printf("%s", sourceLine);
   Log_Printf("\n\n");

@@ -36,7 +36,8 @@ class CTCParse {
   // source line at the read position, empty lines).
   virtual void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-  // Copies `length` bytes as the text to parse.
+  // Parses `length` bytes of `data`, which must stay unchanged until Parse
+  // returns (the parse is synchronous, so no copy is made).
   void SetText(const char* data, size_t length);
   // Reads the whole file through fs::file as the text; false when the path is
   // too long or the file cannot be opened, sized or read.
@@ -130,7 +131,8 @@ class CTCParse {
   // ---- state ----
   std::string sourceName_;
   std::string directory_;
-  std::vector<char> text_;
+  const char* text_ = nullptr;  // the caller's bytes or fileText_
+  std::vector<char> fileText_;
   size_t size_ = 0;
   size_t pos_ = 0;
   int line_ = 1;

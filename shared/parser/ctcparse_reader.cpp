@@ -255,7 +255,7 @@ bool CTCParse::ReadQuoted(std::string* value) {
       if (text_[pos_] == '\n') ++line_;
       ++pos_;
     }
-    value->append(text_.data() + start, pos_ - start);
+    value->append(text_ + start, pos_ - start);
     if (pos_ >= size_) break;
     if (text_[pos_++] == '"') return true;
     // Backslash: an escape, or a line continuation that gives nothing.
