@@ -99,18 +99,25 @@ class CTCParse {
   void SkipWhite();
   // Reads a word of at most 39 characters into `word` (lower-cased when asked).
   WordResult ReadWord(char* word, bool lower);
-  // Argument readers; on success `*varName` is the variable's name (owned
-  // copy) when the value came from %name, else null. They report their own
-  // errors; false means the parse fails.
-  bool ReadInt(int* value, char** varName);
-  bool ReadFloat(float* value, char** varName);
-  bool ReadString(std::string* value, char** varName);
+  // A value of one argument type; `s` receives strings.
+  struct Value {
+    int i = 0;
+    float f = 0.0f;
+    std::string* s = nullptr;
+  };
+  // Reads an argument of `type` (CTCPARSE_TYPE_*): a %variable, a literal or
+  // a constant. On success `*varName` is the variable's name (owned copy)
+  // when the value came from %name, else null. Reports its own errors; false
+  // means the parse fails.
+  bool ReadValue(int type, Value* value, char** varName);
+  // After '%': the word and the value the callback of that type gives.
+  bool ReadVariable(int type, Value* value, char** varName);
   // The literal after an optional '-': digits as a wrapped 32-bit value.
   bool ReadIntLiteral(bool negative, int* value);
   bool ReadFloatLiteral(bool negative, float* value);
-  // Reads the word after '%' and the constant's name; shared by the readers.
   bool ReadVariableName(char* word);
-  const Constant* ReadConstant(int type, const char* typeName);
+  const Constant* ReadConstant(int type);
+  static const char* TypeName(int type);
   bool ReadQuoted(std::string* value);
   bool IsTerminator(int c) const;
 
@@ -118,6 +125,8 @@ class CTCParse {
   bool ParseBlock(Block& block, Chain& chain, int depth, bool outermost);
   bool ParseCall(Block& block, Chain& chain, int depth);
   bool ParseArgument(int type, CTCPARSE_PARAM** out);
+  // ReadValue for values whose variable name is not kept.
+  bool ReadUnnamedValue(int type, Value* value);
   bool ParseConstant();
   bool ParseDirective(Block& block, Chain& chain, int depth);
   bool ParseDeclaration(Block& block, const char* name);

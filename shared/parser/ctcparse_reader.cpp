@@ -90,7 +90,11 @@ bool CTCParse::IsTerminator(int c) const {
 
 bool CTCParse::ReadVariableName(char* word) { return ReadWord(word, false) == WORD_OK; }
 
-const CTCParse::Constant* CTCParse::ReadConstant(int type, const char* typeName) {
+const char* CTCParse::TypeName(int type) {
+  return type == CTCPARSE_TYPE_INT ? "int" : type == CTCPARSE_TYPE_FLOAT ? "float" : "string";
+}
+
+const CTCParse::Constant* CTCParse::ReadConstant(int type) {
   char word[MAX_WORD_LENGTH + 1];
   if (ReadWord(word, true) != WORD_OK) return nullptr;
   auto it = constants_->find(word);
@@ -99,7 +103,7 @@ const CTCParse::Constant* CTCParse::ReadConstant(int type, const char* typeName)
     return nullptr;
   }
   if (it->second.type != type) {
-    Error("'%s' const type != '%s'", word, typeName);
+    Error("'%s' const type != '%s'", word, TypeName(type));
     return nullptr;
   }
   return &it->second;
@@ -152,98 +156,64 @@ bool CTCParse::ReadFloatLiteral(bool negative, float* value) {
   return true;
 }
 
-bool CTCParse::ReadInt(int* value, char** varName) {
-  *varName = nullptr;
-  int c = Peek();
-  if (c == '%') {
-    ++pos_;
-    char word[MAX_WORD_LENGTH + 1];
-    if (!ReadVariableName(word)) return false;
-    if (!callbacks_.intCallback) {
-      Error("variable callback not specified: unable to read '%s' variable!\n", word);
-      return false;
+bool CTCParse::ReadVariable(int type, Value* value, char** varName) {
+  char word[MAX_WORD_LENGTH + 1];
+  if (!ReadVariableName(word)) return false;
+  bool installed;
+  bool found = false;
+  if (type == CTCPARSE_TYPE_INT) {
+    installed = callbacks_.intCallback != nullptr;
+    if (installed) found = callbacks_.intCallback(&value->i, word);
+  } else if (type == CTCPARSE_TYPE_FLOAT) {
+    installed = callbacks_.floatCallback != nullptr;
+    if (installed) found = callbacks_.floatCallback(&value->f, word);
+  } else {
+    installed = callbacks_.stringCallback != nullptr;
+    if (installed) {
+      char buffer[PARSER_STRING_VAR_SIZE] = {};
+      found = callbacks_.stringCallback(buffer, sizeof buffer, word);
+      buffer[PARSER_STRING_VAR_SIZE - 1] = 0;  // whatever the callback wrote
+      if (found) value->s->assign(buffer);
     }
-    int v = 0;
-    if (!callbacks_.intCallback(&v, word)) {
-      Error("int variable '%s' not found!\n", word);
-      return false;
-    }
-    *value = v;
-    *varName = _strdup(word);
-    return true;
   }
-  if (c == '-') {
-    ++pos_;
-    SkipWhite();
-    return ReadIntLiteral(true, value);
+  if (!installed) {
+    Error("variable callback not specified: unable to read '%s' variable!\n", word);
+    return false;
   }
-  if (IsDigit(c)) return ReadIntLiteral(false, value);
-  const Constant* constant = ReadConstant(CTCPARSE_TYPE_INT, "int");
-  if (!constant) return false;
-  *value = constant->intValue;
+  if (!found) {
+    Error("%s variable '%s' not found!\n", TypeName(type), word);
+    return false;
+  }
+  *varName = _strdup(word);
   return true;
 }
 
-bool CTCParse::ReadFloat(float* value, char** varName) {
+bool CTCParse::ReadValue(int type, Value* value, char** varName) {
   *varName = nullptr;
   int c = Peek();
   if (c == '%') {
     ++pos_;
-    char word[MAX_WORD_LENGTH + 1];
-    if (!ReadVariableName(word)) return false;
-    if (!callbacks_.floatCallback) {
-      Error("variable callback not specified: unable to read '%s' variable!\n", word);
-      return false;
-    }
-    float v = 0.0f;
-    if (!callbacks_.floatCallback(&v, word)) {
-      Error("float variable '%s' not found!\n", word);
-      return false;
-    }
-    *value = v;
-    *varName = _strdup(word);
-    return true;
+    return ReadVariable(type, value, varName);
   }
-  if (c == '-') {
-    ++pos_;
-    SkipWhite();
-    return ReadFloatLiteral(true, value);
+  if (type == CTCPARSE_TYPE_STRING) {
+    if (c == '"') {
+      ++pos_;
+      return ReadQuoted(value->s);
+    }
+  } else if (c == '-' || IsDigit(c)) {
+    bool negative = c == '-';
+    if (negative) {
+      ++pos_;
+      SkipWhite();
+    }
+    return type == CTCPARSE_TYPE_INT ? ReadIntLiteral(negative, &value->i)
+                                     : ReadFloatLiteral(negative, &value->f);
   }
-  if (IsDigit(c)) return ReadFloatLiteral(false, value);
-  const Constant* constant = ReadConstant(CTCPARSE_TYPE_FLOAT, "float");
+  const Constant* constant = ReadConstant(type);
   if (!constant) return false;
-  *value = constant->floatValue;
-  return true;
-}
-
-bool CTCParse::ReadString(std::string* value, char** varName) {
-  *varName = nullptr;
-  int c = Peek();
-  if (c == '%') {
-    ++pos_;
-    char word[MAX_WORD_LENGTH + 1];
-    if (!ReadVariableName(word)) return false;
-    if (!callbacks_.stringCallback) {
-      Error("variable callback not specified: unable to read '%s' variable!\n", word);
-      return false;
-    }
-    char buffer[PARSER_STRING_VAR_SIZE] = {};
-    if (!callbacks_.stringCallback(buffer, sizeof buffer, word)) {
-      Error("string variable '%s' not found!\n", word);
-      return false;
-    }
-    buffer[PARSER_STRING_VAR_SIZE - 1] = 0;
-    value->assign(buffer);
-    *varName = _strdup(word);
-    return true;
-  }
-  if (c == '"') {
-    ++pos_;
-    return ReadQuoted(value);
-  }
-  const Constant* constant = ReadConstant(CTCPARSE_TYPE_STRING, "string");
-  if (!constant) return false;
-  value->assign(constant->stringValue);
+  value->i = constant->intValue;
+  value->f = constant->floatValue;
+  if (type == CTCPARSE_TYPE_STRING) value->s->assign(constant->stringValue);
   return true;
 }
 

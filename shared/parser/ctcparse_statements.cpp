@@ -184,26 +184,25 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
 
 bool CTCParse::ParseArgument(int type, CTCPARSE_PARAM** out) {
   char* varName = nullptr;
-  switch (type) {
-    case CTCPARSE_TYPE_INT: {
-      int value = 0;
-      if (!ReadInt(&value, &varName)) return false;
-      *out = new CTCPARSE_INT(value);
-      break;
-    }
-    case CTCPARSE_TYPE_FLOAT: {
-      float value = 0.0f;
-      if (!ReadFloat(&value, &varName)) return false;
-      *out = new CTCPARSE_FLOAT(value);
-      break;
-    }
-    default:
-      if (!ReadString(&scratch_, &varName)) return false;
-      *out = new CTCPARSE_STRING(scratch_.c_str());
-      break;
+  Value value;
+  value.s = &scratch_;
+  if (!ReadValue(type, &value, &varName)) return false;
+  if (type == CTCPARSE_TYPE_INT) {
+    *out = new CTCPARSE_INT(value.i);
+  } else if (type == CTCPARSE_TYPE_FLOAT) {
+    *out = new CTCPARSE_FLOAT(value.f);
+  } else {
+    *out = new CTCPARSE_STRING(scratch_.c_str());
   }
   (*out)->name = varName;
   return true;
+}
+
+bool CTCParse::ReadUnnamedValue(int type, Value* value) {
+  char* varName = nullptr;
+  bool ok = ReadValue(type, value, &varName);
+  std::free(varName);
+  return ok;
 }
 
 // ---- constants ----
@@ -234,17 +233,11 @@ bool CTCParse::ParseConstant() {
   }
   ++pos_;
   SkipWhite();
-  char* varName = nullptr;
-  bool ok;
-  if (constant.type == CTCPARSE_TYPE_INT) {
-    ok = ReadInt(&constant.intValue, &varName);
-  } else if (constant.type == CTCPARSE_TYPE_FLOAT) {
-    ok = ReadFloat(&constant.floatValue, &varName);
-  } else {
-    ok = ReadString(&constant.stringValue, &varName);
-  }
-  std::free(varName);
-  if (!ok) return false;
+  Value value;
+  value.s = &constant.stringValue;
+  if (!ReadUnnamedValue(constant.type, &value)) return false;
+  constant.intValue = value.i;
+  constant.floatValue = value.f;
   SkipWhite();
   if (Peek() != ')') {
     Error("unexpected character in typedef");
@@ -311,11 +304,10 @@ bool CTCParse::ParseInclude(Block& block, Chain& chain, int depth) {
   }
   ++pos_;
   SkipWhite();
-  char* varName = nullptr;
   // A string that fails to read is reported, but the parse goes on.
-  bool named = ReadString(&scratch_, &varName);
-  std::free(varName);
-  std::string file = named ? scratch_ : std::string();
+  Value name;
+  name.s = &scratch_;
+  std::string file = ReadUnnamedValue(CTCPARSE_TYPE_STRING, &name) ? scratch_ : std::string();
   SkipWhite();
   if (Peek() != ')') {
     Error("right bracked expected in include");
@@ -358,8 +350,8 @@ bool CTCParse::ParseConditionalInclude(Block& block, Chain& chain, int depth, bo
   }
   ++pos_;
 
-  int ints[2] = {0, 0};
-  float reals[2] = {0.0f, 0.0f};
+  const int type = floats ? CTCPARSE_TYPE_FLOAT : CTCPARSE_TYPE_INT;
+  Value operands[2];
   int op = 0;
   for (int i = 0; i < 2; ++i) {
     SkipWhite();
@@ -370,10 +362,7 @@ bool CTCParse::ParseConditionalInclude(Block& block, Chain& chain, int depth, bo
       }
       SkipWhite();
     }
-    char* varName = nullptr;
-    bool ok = floats ? ReadFloat(&reals[i], &varName) : ReadInt(&ints[i], &varName);
-    std::free(varName);
-    if (!ok) {
+    if (!ReadUnnamedValue(type, &operands[i])) {
       Error("int expected in '%s'", directive);
       return false;
     }
@@ -385,10 +374,9 @@ bool CTCParse::ParseConditionalInclude(Block& block, Chain& chain, int depth, bo
   }
   ++pos_;
   SkipWhite();
-  char* varName = nullptr;
-  bool named = ReadString(&scratch_, &varName);
-  std::free(varName);
-  if (!named) {
+  Value name;
+  name.s = &scratch_;
+  if (!ReadUnnamedValue(CTCPARSE_TYPE_STRING, &name)) {
     Error("string expected in '%s'", directive);
     return false;
   }
@@ -399,7 +387,7 @@ bool CTCParse::ParseConditionalInclude(Block& block, Chain& chain, int depth, bo
     return false;
   }
   ++pos_;
-  bool holds = floats ? Compare(reals[0], op, reals[1]) : Compare(ints[0], op, ints[1]);
+  bool holds = floats ? Compare(operands[0].f, op, operands[1].f) : Compare(operands[0].i, op, operands[1].i);
   return file.empty() || !holds || Include(file, block, chain, depth);
 }
 

@@ -7,21 +7,31 @@
 
 #include "platform/crt/crt.h"
 
+namespace {
+
+// Deletes a sibling list after `next` one node at a time, so that no
+// destructor recurses along it.
+template <typename Node>
+void DeleteFollowing(Node*& next) {
+  Node* rest = next;
+  next = nullptr;
+  while (rest) {
+    Node* after = rest->next;
+    rest->next = nullptr;
+    delete rest;
+    rest = after;
+  }
+}
+
+}  // namespace
+
 // ---- arguments ----
 
 CTCPARSE_PARAM::CTCPARSE_PARAM(int t) : type(t) {}
 
 CTCPARSE_PARAM::~CTCPARSE_PARAM() {
   std::free(name);
-  // Unlink the rest first so that no destructor recurses along the list.
-  CTCPARSE_PARAM* rest = next;
-  next = nullptr;
-  while (rest) {
-    CTCPARSE_PARAM* after = rest->next;
-    rest->next = nullptr;
-    delete rest;
-    rest = after;
-  }
+  DeleteFollowing(next);
 }
 
 CTCPARSE_STRING::CTCPARSE_STRING(const char* v)
@@ -94,14 +104,7 @@ CTCPARSE_KEYWORD::~CTCPARSE_KEYWORD() {
   if (root) ParsedTrees_Remove(this);
   delete params;
   delete child;
-  CTCPARSE_KEYWORD* rest = next;
-  next = nullptr;
-  while (rest) {
-    CTCPARSE_KEYWORD* after = rest->next;
-    rest->next = nullptr;
-    delete rest;
-    rest = after;
-  }
+  DeleteFollowing(next);
 }
 
 bool CTCPARSE_KEYWORD::IsNamed(const char* keyword) const { return keyword && _stricmp(name, keyword) == 0; }
