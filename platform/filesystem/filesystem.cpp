@@ -266,7 +266,7 @@ bool FS_full_path(const char* path, char* buffer, int capacity) {
   filesystem::Location location = filesystem::Find(path);
   std::string full;
   if (location.pack) {
-    full = location.pack->path() + "/" + location.pack->Name(location.entry);
+    return false;  // an entry of a pack has no path on disk
   } else if (!location.disk_path.empty()) {
     full = location.disk_path;
   } else if (crt::IsAbsolutePath(path)) {

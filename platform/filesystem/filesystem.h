@@ -39,7 +39,9 @@ void FS_path_normalize(char* out, const char* in);
 
 // Last-write time, 0 when missing.
 int64_t FS_write_time(const char* path);
-// The resolved path on disk; false when it does not fit or cannot be resolved.
+// The resolved path on disk (absolute): the file found, else where FS_open
+// would create it. False when it does not fit, or the name is found in a
+// pack (no disk path).
 bool FS_full_path(const char* path, char* buffer, int capacity);
 
 void FS_notify_register(IFSNotify* notify);

@@ -40,7 +40,6 @@ std::unique_ptr<ZipPack> ZipPack::OpenFile(const std::string& disk_path, std::st
     *error = ErrorText(code);
     return nullptr;
   }
-  pack->path_ = disk_path;
   if (!pack->Index(error)) return nullptr;
   return pack;
 }

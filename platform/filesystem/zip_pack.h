@@ -30,7 +30,6 @@ class ZipPack {
   // The entry's name as stored and its modification time (seconds).
   std::string Name(int64_t index) const;
   int64_t ModifiedTime(int64_t index) const;
-  const std::string& path() const { return path_; }
   // Every file entry's index, in archive order.
   std::vector<int64_t> Entries() const;
 
@@ -40,7 +39,6 @@ class ZipPack {
 
   ::zip* archive_ = nullptr;
   std::vector<uint8_t> memory_;
-  std::string path_;
   std::map<std::string, int64_t> entries_;
 };
 

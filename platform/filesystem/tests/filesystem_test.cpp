@@ -201,6 +201,14 @@ TEST_F(FileSystemTest, FullPathAndWriteTime) {
   ASSERT_TRUE(FS_full_path("shader.vsh", full, sizeof full));
   EXPECT_EQ(std::string(full), Path("data/Shader.vsh"));
   EXPECT_FALSE(FS_full_path("shader.vsh", full, 5));
+  ASSERT_TRUE(FS_full_path("new.txt", full, sizeof full));  // where it would be written
+  EXPECT_EQ(std::string(full), Path("data/new.txt"));
+  testkit::WriteZip(Path("p.pak"), {{"packed.vsh", "p"}});
+  FS_init();
+  ASSERT_TRUE(FS_add_source("p.pak", 1, 1, 1));
+  EXPECT_FALSE(FS_full_path("packed.vsh", full, sizeof full));
+  EXPECT_NE(FS_write_time("packed.vsh"), 0);
+  ASSERT_TRUE(FS_add_source("data", 1, 1, 1));
 
   testkit::SetWriteTime(Path("data/Shader.vsh"), 1234567890123456789);
   EXPECT_EQ(FS_write_time("SHADER.vsh"), 1234567890123456789);
