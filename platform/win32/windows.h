@@ -17,4 +17,5 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/timer.h"
 #include "platform/win32/types.h"
+#include "platform/win32/unknwn.h"
 #include "platform/win32/window.h"
