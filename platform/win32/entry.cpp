@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/d3d9record/module.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/module.h"
 #include "platform/win32/registry.h"
@@ -83,6 +84,10 @@ int RunProgram(int argc, const char* const* argv, WinMainProc winMain) {
       std::fprintf(stderr, "PLATFORM_REGISTRY: %s\n", error.c_str());
       return 255;
     }
+  }
+  if (std::string error; !d3d9record::InstallPlatformD3D9(&error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 255;
   }
   SetWatchdog(0, 0);
   SetAutoClose(autoClose);

@@ -13,7 +13,8 @@ namespace headless {
 // space, tab or quote is quoted by the Windows rules.
 std::string JoinCommandLine(int argc, const char* const* argv);
 
-// Reads the program switches (PLATFORM_AUTOCLOSE_FRAMES, PLATFORM_REGISTRY),
+// Reads the program switches (PLATFORM_AUTOCLOSE_FRAMES, PLATFORM_REGISTRY,
+// PLATFORM_D3D9 with its trace and fault switches),
 // switches the watchdog off, calls winMain(instance, null, command line,
 // SW_SHOWDEFAULT) and returns its result as an exit status (-1 gives 255).
 // A bad switch is reported on stderr and gives 255 without calling winMain.

@@ -1,0 +1,81 @@
+#include "platform/d3d9record/module.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/d3d9record/record.h"
+#include "platform/testkit/d3d9_record.h"
+#include "platform/win32/entry.h"
+#include "platform/win32/module.h"
+#include "platform/win32/reset.h"
+
+namespace {
+
+class PlatformD3D9Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("PLATFORM_D3D9");
+    unsetenv("PLATFORM_D3D9_FAULTS");
+    d3d9record::Reset();
+  }
+  void TearDown() override {
+    unsetenv("PLATFORM_D3D9");
+    unsetenv("PLATFORM_D3D9_FAULTS");
+    headless::ResetWin32();
+    d3d9record::Reset();
+  }
+};
+
+TEST_F(PlatformD3D9Test, NoModuleUntilInstalled) {
+  EXPECT_EQ(LoadLibraryA("d3d9.dll"), nullptr);
+  std::string error;
+  ASSERT_TRUE(d3d9record::InstallPlatformD3D9(&error)) << error;
+  HMODULE module = LoadLibraryA("d3d9.dll");
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(LoadLibraryA("D3D9"), module);
+  auto create = reinterpret_cast<LPDIRECT3DCREATE9>(GetProcAddress(module, "Direct3DCreate9"));
+  ASSERT_NE(create, nullptr);
+  IDirect3D9* d3d = create(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  EXPECT_EQ(d3d9record::IdOf(d3d), "d3d#1");
+  EXPECT_EQ(d3d->Release(), 0u);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_TRUE(testkit::D3D9Clean());
+}
+
+TEST_F(PlatformD3D9Test, SwitchesChooseOrRefuse) {
+  std::string error;
+  setenv("PLATFORM_D3D9", "none", 1);
+  ASSERT_TRUE(d3d9record::InstallPlatformD3D9(&error));
+  EXPECT_EQ(LoadLibraryA("d3d9.dll"), nullptr);
+
+  setenv("PLATFORM_D3D9", "soft", 1);
+  EXPECT_FALSE(d3d9record::InstallPlatformD3D9(&error));
+  EXPECT_NE(error.find("PLATFORM_D3D9"), std::string::npos);
+
+  setenv("PLATFORM_D3D9", "record", 1);
+  setenv("PLATFORM_D3D9_FAULTS", "Present x DEVICELOST", 1);
+  EXPECT_FALSE(d3d9record::InstallPlatformD3D9(&error));
+  EXPECT_NE(error.find("PLATFORM_D3D9_FAULTS"), std::string::npos);
+  EXPECT_EQ(LoadLibraryA("d3d9.dll"), nullptr);
+
+  setenv("PLATFORM_D3D9_FAULTS", "CreateDevice 1 NOTAVAILABLE", 1);
+  ASSERT_TRUE(d3d9record::InstallPlatformD3D9(&error)) << error;
+  ASSERT_EQ(d3d9record::CurrentConfig().faults.size(), 1u);
+  EXPECT_EQ(d3d9record::CurrentConfig().faults[0].result, D3DERR_NOTAVAILABLE);
+}
+
+int WinMainNotCalled(HINSTANCE, HINSTANCE, LPSTR, int) {
+  ADD_FAILURE() << "WinMain ran despite a bad switch";
+  return 0;
+}
+
+TEST_F(PlatformD3D9Test, ProgramStopsOnABadDeviceSwitch) {
+  setenv("PLATFORM_D3D9", "bogus", 1);
+  const char* argv[] = {"Movanto"};
+  EXPECT_EQ(headless::RunProgram(1, argv, WinMainNotCalled), 255);
+}
+
+}  // namespace
