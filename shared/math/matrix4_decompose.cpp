@@ -1,0 +1,103 @@
+// Validity test and decomposition into translation, Euler angles and scale.
+#include <cmath>
+
+#include "shared/math/matrix4.h"
+#include "shared/math/vector3.h"
+
+namespace {
+
+struct Row3 {
+  float v[3];
+};
+
+float Dot(const Row3& a, const Row3& b) { return a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2]; }
+
+float Length(const Row3& a) { return std::sqrt(Dot(a, a)); }
+
+void Scale(Row3* a, float s) {
+  for (float& c : a->v) c *= s;
+}
+
+void SubtractProjection(Row3* a, const Row3& unit) {
+  const float d = Dot(*a, unit);
+  for (int i = 0; i < 3; ++i) a->v[i] -= d * unit.v[i];
+}
+
+// Divides by the length and returns it (float, as the rest of the
+// orthogonalisation).
+float Normalize(Row3* a) {
+  const float length = Length(*a);
+  for (float& c : a->v) c /= length;
+  return length;
+}
+
+}  // namespace
+
+bool Matrix4::IsValid(bool requireInvertible) const {
+  for (const auto& row : m) {
+    for (float e : row) {
+      if (std::isnan(e)) return false;
+    }
+  }
+  const float* e = &m[0][0];
+  const float det = e[0] * (e[5] * e[10] - e[6] * e[9]) + e[4] * (e[9] * e[2] - e[10] * e[1]) +
+                    e[8] * (e[6] * e[1] - e[5] * e[2]);
+  const float d = std::fabs(det);
+  // An infinite element makes d NaN or infinite: not a usable matrix.
+  if (!std::isfinite(d)) return false;
+  if (d > 1e20f) return false;
+  if (requireInvertible && d < 9.9999997e-06f) return false;
+  return true;
+}
+
+void Matrix4::Decompose(Vector3* translation, Vector3* anglesDegrees, Vector3* scale) const {
+  if (translation) *translation = {m[3][0], m[3][1], m[3][2]};
+  if (!anglesDegrees && !scale) return;
+
+  Row3 r0 = {{m[0][0], m[0][1], m[0][2]}};
+  Row3 r1 = {{m[1][0], m[1][1], m[1][2]}};
+  Row3 r2 = {{m[2][0], m[2][1], m[2][2]}};
+  float sx = Normalize(&r0);
+  SubtractProjection(&r1, r0);
+  float sy = Normalize(&r1);
+  SubtractProjection(&r2, r0);
+  SubtractProjection(&r2, r1);
+  float sz = Normalize(&r2);
+
+  const Row3 cross = {{r1.v[1] * r2.v[2] - r1.v[2] * r2.v[1], r1.v[2] * r2.v[0] - r1.v[0] * r2.v[2],
+                       r1.v[0] * r2.v[1] - r1.v[1] * r2.v[0]}};
+  if (Dot(r0, cross) < 0.0f) {
+    sx = -sx;
+    sy = -sy;
+    sz = -sz;
+    Scale(&r0, -1.0f);
+    Scale(&r1, -1.0f);
+    Scale(&r2, -1.0f);
+  }
+  if (scale) *scale = {sx, sy, sz};
+  if (!anglesDegrees) return;
+
+  const double kHalfPi = 1.5707963267948966;
+  const double sinArg = -static_cast<double>(r2.v[0]);
+  double beta;
+  if (sinArg < -1.0) {
+    beta = -kHalfPi;
+  } else if (sinArg > 1.0) {
+    beta = kHalfPi;
+  } else {
+    beta = std::asin(sinArg);
+  }
+  double alpha;
+  double gamma;
+  if (std::cos(beta) >= 1e-10) {
+    alpha = std::atan2(static_cast<double>(r2.v[1]), static_cast<double>(r2.v[2]));
+    gamma = std::atan2(static_cast<double>(r1.v[0]), static_cast<double>(r0.v[0]));
+  } else {
+    alpha = std::atan2(static_cast<double>(r0.v[1]), static_cast<double>(r1.v[1]));
+    gamma = 0.0;
+  }
+  const double kToDegreesNegated = -57.29577951308232;
+  *anglesDegrees = {static_cast<float>(alpha * kToDegreesNegated),
+                    static_cast<float>(beta * kToDegreesNegated),
+                    static_cast<float>(gamma * kToDegreesNegated)};
+}

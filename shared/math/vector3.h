@@ -1,0 +1,10 @@
+// Three-float vector: positions, directions, Euler angles in degrees, scale factors.
+#pragma once
+
+struct Vector3 {
+  float x, y, z;
+
+  // Divides the vector by its length and returns the length it had. A zero
+  // vector gives non-finite components; callers keep away from that.
+  float Normalize();
+};
