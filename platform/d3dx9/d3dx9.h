@@ -1,0 +1,4 @@
+// Umbrella header: the D3DX subset the system uses, one topic header each.
+#pragma once
+
+#include "platform/d3dx9/d3dx9math.h"
