@@ -1,0 +1,73 @@
+#include "engine/base/radix_sort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+bool SameRecords(const std::vector<RadixRecord>& a, const std::vector<RadixRecord>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].key != b[i].key || a[i].payload != b[i].payload) return false;
+  }
+  return true;
+}
+
+std::vector<RadixRecord> StableSorted(std::vector<RadixRecord> records) {
+  std::stable_sort(records.begin(), records.end(),
+                   [](const RadixRecord& a, const RadixRecord& b) { return a.key < b.key; });
+  return records;
+}
+
+TEST(RadixSort, EqualKeysKeepTheirOrder) {
+  std::vector<RadixRecord> records = {{258, 0}, {513, 1}, {258, 2}};
+  RadixSort(records.data(), nullptr, 3);
+  EXPECT_TRUE(SameRecords(records, {{258, 0}, {258, 2}, {513, 1}}));
+}
+
+TEST(RadixSort, MatchesStableSortWithAndWithoutScratch) {
+  const uint32_t keys[16] = {0,          1,          255,        256,        0x7FFFFFFF, 0x80000000,
+                             0x80000001, 0xFFFFFFFF, 0x00FF00FF, 0xFF00FF00, 0x12345678, 0x01000000,
+                             0x00010000, 42,         0xFFFFFFFE, 0x7F800000};
+  std::mt19937 rng(99);
+  std::vector<RadixRecord> input(100000);
+  for (size_t i = 0; i < input.size(); ++i) input[i] = {keys[rng() % 16], static_cast<uint32_t>(i)};
+  const std::vector<RadixRecord> expected = StableSorted(input);
+
+  std::vector<RadixRecord> records = input;
+  RadixSort(records.data(), nullptr, static_cast<unsigned>(records.size()));
+  EXPECT_TRUE(SameRecords(records, expected));
+
+  records = input;
+  std::vector<RadixRecord> scratch(records.size());
+  RadixSort(records.data(), scratch.data(), static_cast<unsigned>(records.size()));
+  EXPECT_TRUE(SameRecords(records, expected));
+
+  // Uniform random keys cover every byte value.
+  for (auto& r : input) r.key = static_cast<uint32_t>(rng());
+  records = input;
+  RadixSort(records.data(), scratch.data(), static_cast<unsigned>(records.size()));
+  EXPECT_TRUE(SameRecords(records, StableSorted(input)));
+}
+
+TEST(RadixSort, TrivialInputs) {
+  std::vector<RadixRecord> one = {{7, 3}};
+  RadixSort(one.data(), nullptr, 1);
+  EXPECT_TRUE(SameRecords(one, {{7, 3}}));
+
+  std::vector<RadixRecord> untouched = {{9, 0}, {1, 1}};
+  RadixSort(untouched.data(), nullptr, 0);
+  EXPECT_TRUE(SameRecords(untouched, {{9, 0}, {1, 1}}));
+
+  std::vector<RadixRecord> equal = {{5, 0}, {5, 1}, {5, 2}, {5, 3}};
+  RadixSort(equal.data(), nullptr, 4);
+  EXPECT_TRUE(SameRecords(equal, {{5, 0}, {5, 1}, {5, 2}, {5, 3}}));
+
+  RadixSort(nullptr, nullptr, 10);
+  RadixSort(nullptr, nullptr, 0);
+}
+
+}  // namespace
