@@ -16,6 +16,25 @@ float RowLength(const float* row) { return std::sqrt(row[0] * row[0] + row[1] * 
 
 const Matrix4 IdentityMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
+namespace {
+
+// The left-handed rotation turning axis a towards axis b: rows a and b hold
+// (.., c, .., s, ..) and (.., -s, .., c, ..). About Y: a = 2, b = 0; about Z:
+// a = 0, b = 1.
+Matrix4 PlaneRotation(float degrees, int a, int b) {
+  const float theta = degrees * kDegToRad;
+  const float c = std::cos(theta);
+  const float s = std::sin(theta);
+  Matrix4 r = IdentityMatrix;
+  r.m[a][a] = c;
+  r.m[a][b] = s;
+  r.m[b][a] = -s;
+  r.m[b][b] = c;
+  return r;
+}
+
+}  // namespace
+
 void Matrix4::SetIdentity() { *this = IdentityMatrix; }
 
 Matrix4* Matrix4::SetTranslation(const Vector3* t) { return SetTranslation(t->x, t->y, t->z); }
@@ -42,27 +61,13 @@ void Matrix4::Scale3x3(float s) {
 }
 
 void Matrix4::RotateY(float degrees) {
-  const float theta = degrees * kDegToRad;
-  const float c = std::cos(theta);
-  const float s = std::sin(theta);
-  Matrix4 r = IdentityMatrix;
-  r.m[0][0] = c;
-  r.m[0][2] = -s;
-  r.m[2][0] = s;
-  r.m[2][2] = c;
+  const Matrix4 r = PlaneRotation(degrees, 2, 0);
   const Matrix4 self = *this;
   MatrixMulTable[MATMUL_AFFINE_AFFINE](this, &self, &r);
 }
 
 void Matrix4::RotateZ(float degrees) {
-  const float theta = degrees * kDegToRad;
-  const float c = std::cos(theta);
-  const float s = std::sin(theta);
-  Matrix4 r = IdentityMatrix;
-  r.m[0][0] = c;
-  r.m[0][1] = s;
-  r.m[1][0] = -s;
-  r.m[1][1] = c;
+  const Matrix4 r = PlaneRotation(degrees, 0, 1);
   const Matrix4 self = *this;
   MatrixMulTable[MATMUL_AFFINE_FULL](this, &self, &r);
 }

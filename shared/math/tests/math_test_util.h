@@ -7,6 +7,13 @@
 
 #include "shared/math/matrix4.h"
 
+// a × b, a applied first.
+inline Matrix4 Mul(const Matrix4& a, const Matrix4& b) {
+  Matrix4 out;
+  MatrixMulTable[MATMUL_FULL_FULL](&out, &b, &a);
+  return out;
+}
+
 inline void ExpectMatrixNear(const Matrix4& actual, const Matrix4& expected, float tolerance) {
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) {

@@ -37,13 +37,6 @@ Matrix4 RotZ(double deg) {
 }
 const Matrix4 kRotY90 = Rows({{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 1}});
 
-// a × b, a applied first.
-Matrix4 Mul(const Matrix4& a, const Matrix4& b) {
-  Matrix4 out;
-  MatrixMulTable[MATMUL_FULL_FULL](&out, &b, &a);
-  return out;
-}
-
 TEST(Matrix4Core, SetTranslationAndScale3x3) {
   Matrix4 m;
   const Vector3 t = {1.5f, -2.0f, 3.0f};

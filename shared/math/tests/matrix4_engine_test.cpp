@@ -9,12 +9,6 @@
 
 namespace {
 
-Matrix4 Mul(const Matrix4& a, const Matrix4& b) {
-  Matrix4 out;
-  MatrixMulTable[MATMUL_FULL_FULL](&out, &b, &a);
-  return out;
-}
-
 TEST(Matrix4Engine, SetRotationAxisAboutYEqualsRotateY) {
   Matrix4 axis;
   axis.SetRotationAxis(90.0f, 0.0f, 1.0f, 0.0f);
