@@ -89,6 +89,8 @@ size_t ScratchSize() { return Block().size; }
 
 }  // namespace dxwrapper
 
+IDirect3D9* dxwrapper::Direct3DCreate9(UINT) { return new (std::nothrow) CDirect3D9Wrapper; }
+
 HRESULT CDirect3D9Wrapper::RegisterSoftwareDevice(void*) { return S_OK; }
 
 UINT CDirect3D9Wrapper::GetAdapterCount() { return 1; }

@@ -61,6 +61,10 @@ HRESULT Create(Interface** out, Args&&... args) {
   return object ? S_OK : E_OUTOFMEMORY;
 }
 
+// A Direct3DCreate9 over the wrapper, for tests that register the null
+// device as "d3d9.dll"; null when it cannot be allocated.
+IDirect3D9* Direct3DCreate9(UINT sdkVersion);
+
 // Clears an out-pointer the wrapper has nothing to put into.
 template <class T>
 void Clear(T** out) {

@@ -75,6 +75,7 @@ struct Recorder {
   std::vector<std::unique_ptr<ObjectCore>> objects;
   std::vector<std::pair<std::string, unsigned>> methodCounts;
   unsigned nextId = 1;
+  unsigned lastSeq = 0;
   DrawHook drawHook;
   Image front;
   std::string tracePath;
@@ -118,10 +119,10 @@ class CallScope {
     return Done(D3DERR_INVALIDCALL);
   }
   HRESULT NotImplemented();
-  unsigned Seq() const;
+  unsigned Seq() const { return call_.seq; }
 
  private:
-  size_t index_;
+  Call call_;
   bool injected_ = false;
   HRESULT injectedResult_ = S_OK;
 };

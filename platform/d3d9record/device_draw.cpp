@@ -390,14 +390,15 @@ void Device::RecordDraw(CallScope& call, const char* method, D3DPRIMITIVETYPE ty
   draw.type = type;
   draw.primitives = primitives;
   draw.state = state_;
-  rec.draws.push_back(std::move(draw));
+  if (rec.config.keepRecords) rec.draws.push_back(std::move(draw));
   if (!rec.drawHook) return;
   Surface* target = static_cast<Surface*>(renderTargets_[0]);
   Surface* depth = static_cast<Surface*>(depthStencil_);
   SurfaceView targetView, depthView;
   if (target) targetView = target->store.View();
   if (depth) depthView = depth->store.View();
-  rec.drawHook(rec.draws.back(), target ? &targetView : nullptr, depth ? &depthView : nullptr);
+  rec.drawHook(rec.config.keepRecords ? rec.draws.back() : draw, target ? &targetView : nullptr,
+               depth ? &depthView : nullptr);
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) {

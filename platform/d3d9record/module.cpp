@@ -25,6 +25,8 @@ bool InstallPlatformD3D9(std::string* error) {
     return false;
   }
   if (!ApplyEnvironment(error)) return false;
+  // A program runs for long: no calls or draws piled up in memory.
+  CurrentConfig().keepRecords = false;
   headless::RegisterModule("d3d9.dll",
                            {{"Direct3DCreate9", reinterpret_cast<FARPROC>(&PlatformDirect3DCreate9)}});
   return true;

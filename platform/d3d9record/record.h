@@ -55,6 +55,9 @@ struct Config {
   // GetData polls an event query answers S_FALSE after each Issue.
   UINT eventQueryPolls = 0;
   std::vector<Fault> faults;
+  // Calls and draw snapshots kept in memory for Calls() and Draws(). A
+  // program running on the device turns this off; its trace still works.
+  bool keepRecords = true;
 };
 
 // The default configuration: the null device's fixed capabilities and its

@@ -93,6 +93,7 @@ void Recorder::Clear() {
   objects.clear();
   methodCounts.clear();
   nextId = 1;
+  lastSeq = 0;
   drawHook = nullptr;
   front = Image();
 }
@@ -128,52 +129,48 @@ Recorder& Rec() {
 
 CallScope::CallScope(ObjectCore* object, const char* method, std::string args) {
   Recorder& rec = Rec();
-  Call call;
-  call.seq = static_cast<unsigned>(rec.calls.size()) + 1;
-  call.object = object ? object->Id() : "";
-  call.method = method;
-  call.args = std::move(args);
-  const unsigned n = rec.CountCall(call.method);
+  call_.seq = ++rec.lastSeq;
+  call_.object = object ? object->Id() : "";
+  call_.method = method;
+  call_.args = std::move(args);
+  const unsigned n = rec.CountCall(call_.method);
   for (const d3d9record::Fault& fault : rec.config.faults) {
-    if (fault.method != call.method || n < fault.first) continue;
-    if (fault.count != 0 && n >= fault.first + fault.count) continue;
+    if (fault.method != call_.method || n < fault.first) continue;
+    if (fault.count != 0 && n - fault.first >= fault.count) continue;
     injected_ = true;
     injectedResult_ = fault.result;
-    call.injected = true;
+    call_.injected = true;
     break;
   }
-  index_ = rec.calls.size();
-  rec.calls.push_back(std::move(call));
 }
 
-CallScope::~CallScope() { Rec().WriteTrace(Rec().calls[index_]); }
-
-unsigned CallScope::Seq() const { return Rec().calls[index_].seq; }
+CallScope::~CallScope() {
+  Recorder& rec = Rec();
+  rec.WriteTrace(call_);
+  if (rec.config.keepRecords) rec.calls.push_back(std::move(call_));
+}
 
 HRESULT CallScope::Done(HRESULT hr) {
-  Call& call = Rec().calls[index_];
-  call.hr = hr;
-  call.result = DXGetErrorStringA(hr);
-  if (call.result == "Unknown") call.result = X(static_cast<DWORD>(hr));
+  call_.hr = hr;
+  call_.result = DXGetErrorStringA(hr);
+  if (call_.result == "Unknown") call_.result = X(static_cast<DWORD>(hr));
   return hr;
 }
 
 HRESULT CallScope::Done(HRESULT hr, const std::string& out) {
   Done(hr);
-  Rec().calls[index_].result += " " + out;
+  call_.result += " " + out;
   return hr;
 }
 
-void CallScope::Value(const std::string& text) { Rec().calls[index_].result = text; }
+void CallScope::Value(const std::string& text) { call_.result = text; }
 
 void CallScope::Fault(const std::string& what) {
-  const Call& call = Rec().calls[index_];
-  Rec().faults.push_back("#" + std::to_string(call.seq) + " " + call.method + ": " + what);
+  Rec().faults.push_back("#" + std::to_string(call_.seq) + " " + call_.method + ": " + what);
 }
 
 HRESULT CallScope::NotImplemented() {
-  const Call& call = Rec().calls[index_];
-  Rec().unexpected.push_back("#" + std::to_string(call.seq) + " " + call.method + "(" + call.args + ")");
+  Rec().unexpected.push_back("#" + std::to_string(call_.seq) + " " + call_.method + "(" + call_.args + ")");
   return Done(D3DERR_INVALIDCALL);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/renderer/dx_wrapper_device.h"
 #include "engine/renderer/dx_wrapper_resources.h"
 #include "platform/d3d9record/record.h"
+#include "platform/win32/module.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/reset.h"
 
@@ -308,6 +309,23 @@ TEST_F(DXWrapperTest, ObjectsTheDeviceDoesNotHaveComeBackNull) {
   EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
   EXPECT_EQ(device->Reset(nullptr), S_OK);
   EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+TEST(DXWrapperModuleTest, RegisteredAsD3D9Dll) {
+  headless::ResetWin32();
+  EXPECT_EQ(LoadLibraryA("d3d9.dll"), nullptr);
+  headless::RegisterModule("d3d9.dll",
+                           {{"Direct3DCreate9", reinterpret_cast<FARPROC>(&dxwrapper::Direct3DCreate9)}});
+  HMODULE module = LoadLibraryA("d3d9.dll");
+  ASSERT_NE(module, nullptr);
+  auto create = reinterpret_cast<LPDIRECT3DCREATE9>(GetProcAddress(module, "Direct3DCreate9"));
+  ASSERT_NE(create, nullptr);
+  IDirect3D9* d3d = create(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  EXPECT_EQ(d3d->GetAdapterCount(), 1u);
+  EXPECT_EQ(d3d->Release(), 0u);
+  EXPECT_TRUE(FreeLibrary(module));
+  headless::ResetWin32();
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ TEST_F(PlatformD3D9Test, NoModuleUntilInstalled) {
   IDirect3D9* d3d = create(D3D_SDK_VERSION);
   ASSERT_NE(d3d, nullptr);
   EXPECT_EQ(d3d9record::IdOf(d3d), "d3d#1");
+  // The program's device keeps no records in memory.
+  EXPECT_TRUE(d3d9record::Calls().empty());
   EXPECT_EQ(d3d->Release(), 0u);
   EXPECT_TRUE(FreeLibrary(module));
   EXPECT_TRUE(FreeLibrary(module));
