@@ -243,34 +243,36 @@ HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements
   return call.Done(S_OK, declaration->Id());
 }
 
-HRESULT Device::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader) {
+namespace {
+
+// Both shader factories: the tokens up to the end token, kept by the shader.
+template <class T, class Interface>
+HRESULT CreateShader(Device* device, const char* method, DWORD kind, const char* className,
+                     const char* prefix, const DWORD* function, Interface** out) {
   std::vector<DWORD> tokens;
-  const bool valid = pFunction && ReadShaderTokens(pFunction, 0xFFFE, &tokens);
+  const bool valid = function && ReadShaderTokens(function, kind, &tokens);
   CallScope call(
-      this, "CreateVertexShader",
-      Join({pFunction ? X(pFunction[0]) + " (" + U(static_cast<UINT>(tokens.size())) + " tokens)" : "NULL",
-            Ptr(ppShader)}));
-  if (ppShader) *ppShader = nullptr;
+      device, method,
+      Join({function ? X(function[0]) + " (" + U(static_cast<UINT>(tokens.size())) + " tokens)" : "NULL",
+            Ptr(out)}));
+  if (out) *out = nullptr;
   if (call.Injected()) return call.Done(call.InjectedResult());
-  if (!ppShader || !valid) return call.Invalid("null out pointer or not a vertex shader");
-  VertexShader* shader = Rec().Make<VertexShader>("VertexShader", "vs", this, std::move(tokens));
-  *ppShader = shader;
+  if (!out || !valid) return call.Invalid(std::string("null out pointer or not a ") + className);
+  T* shader = Rec().Make<T>(className, prefix, device, std::move(tokens));
+  *out = shader;
   return call.Done(S_OK, shader->Id());
 }
 
+}  // namespace
+
+HRESULT Device::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader) {
+  return CreateShader<VertexShader>(this, "CreateVertexShader", 0xFFFE, "VertexShader", "vs", pFunction,
+                                    ppShader);
+}
+
 HRESULT Device::CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader) {
-  std::vector<DWORD> tokens;
-  const bool valid = pFunction && ReadShaderTokens(pFunction, 0xFFFF, &tokens);
-  CallScope call(
-      this, "CreatePixelShader",
-      Join({pFunction ? X(pFunction[0]) + " (" + U(static_cast<UINT>(tokens.size())) + " tokens)" : "NULL",
-            Ptr(ppShader)}));
-  if (ppShader) *ppShader = nullptr;
-  if (call.Injected()) return call.Done(call.InjectedResult());
-  if (!ppShader || !valid) return call.Invalid("null out pointer or not a pixel shader");
-  PixelShader* shader = Rec().Make<PixelShader>("PixelShader", "ps", this, std::move(tokens));
-  *ppShader = shader;
-  return call.Done(S_OK, shader->Id());
+  return CreateShader<PixelShader>(this, "CreatePixelShader", 0xFFFF, "PixelShader", "ps", pFunction,
+                                   ppShader);
 }
 
 HRESULT Device::CreateQuery(D3DQUERYTYPE Type, IDirect3DQuery9** ppQuery) {
