@@ -302,17 +302,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
   }
   if (!alive.empty()) return call.Invalid("Reset refused, still alive: " + alive);
   D3DPRESENT_PARAMETERS present = *pp;
-  if (present.Windowed && present.BackBufferWidth == 0) present.BackBufferWidth = Rec().config.desktop.Width;
-  if (present.Windowed && present.BackBufferHeight == 0)
-    present.BackBufferHeight = Rec().config.desktop.Height;
-  if (present.BackBufferFormat == D3DFMT_UNKNOWN) present.BackBufferFormat = Rec().config.desktop.Format;
-  if (present.BackBufferCount == 0) present.BackBufferCount = 1;
-  FormatInfo info;
-  if (!GetFormatInfo(present.BackBufferFormat, &info) || info.depth || info.blockSize > 1)
-    return call.Invalid("back-buffer format " + FormatName(present.BackBufferFormat));
-  if (present.EnableAutoDepthStencil &&
-      (!GetFormatInfo(present.AutoDepthStencilFormat, &info) || !info.depth))
-    return call.Invalid("depth-stencil format " + FormatName(present.AutoDepthStencilFormat));
+  if (!CompletePresentParameters(call, &present)) return call.Done(D3DERR_INVALIDCALL);
   *pp = present;
   UnbindAll();
   if (!present.EnableAutoDepthStencil && autoDepth_) {

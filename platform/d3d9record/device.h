@@ -7,6 +7,11 @@
 
 namespace d3d9record {
 
+// Fills what a windowed device may leave 0 (size and format from the
+// desktop, one back buffer) and checks the formats; false with a recorded
+// fault when they cannot be used.
+bool CompletePresentParameters(CallScope& call, D3DPRESENT_PARAMETERS* present);
+
 class Direct3D : public Object<IDirect3D9> {
  public:
   Direct3D();

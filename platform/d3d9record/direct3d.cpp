@@ -21,6 +21,35 @@ bool BadAdapter(CallScope& call, UINT adapter) {
 
 }  // namespace
 
+bool CompletePresentParameters(CallScope& call, D3DPRESENT_PARAMETERS* present) {
+  const D3DDISPLAYMODE& desktop = Rec().config.desktop;
+  if (present->Windowed) {
+    // A windowed device takes the window's client size; headless windows
+    // have none, so the desktop size stands in.
+    if (present->BackBufferWidth == 0) present->BackBufferWidth = desktop.Width;
+    if (present->BackBufferHeight == 0) present->BackBufferHeight = desktop.Height;
+  }
+  if (present->BackBufferFormat == D3DFMT_UNKNOWN) {
+    if (!present->Windowed) {
+      call.Fault("full-screen device without a back-buffer format");
+      return false;
+    }
+    present->BackBufferFormat = desktop.Format;
+  }
+  if (present->BackBufferCount == 0) present->BackBufferCount = 1;
+  FormatInfo info;
+  if (!GetFormatInfo(present->BackBufferFormat, &info) || info.depth || info.blockSize > 1) {
+    call.Fault("back-buffer format " + FormatName(present->BackBufferFormat));
+    return false;
+  }
+  if (present->EnableAutoDepthStencil &&
+      (!GetFormatInfo(present->AutoDepthStencilFormat, &info) || !info.depth)) {
+    call.Fault("depth-stencil format " + FormatName(present->AutoDepthStencilFormat));
+    return false;
+  }
+  return true;
+}
+
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
   Direct3D* d3d = Rec().Make<Direct3D>();
   CallScope call(d3d, "Direct3DCreate9", U(sdkVersion));
@@ -180,23 +209,7 @@ HRESULT Direct3D::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusW
     return call.Invalid("a pure device needs hardware vertex processing");
   if (!pp->hDeviceWindow && !hFocusWindow) return call.Invalid("no device window");
   D3DPRESENT_PARAMETERS present = *pp;
-  if (present.Windowed && (present.BackBufferWidth == 0 || present.BackBufferHeight == 0)) {
-    // A windowed device takes the window's client size; headless windows
-    // have none, so the desktop size stands in.
-    if (present.BackBufferWidth == 0) present.BackBufferWidth = Rec().config.desktop.Width;
-    if (present.BackBufferHeight == 0) present.BackBufferHeight = Rec().config.desktop.Height;
-  }
-  if (present.BackBufferFormat == D3DFMT_UNKNOWN) {
-    if (!present.Windowed) return call.Invalid("full-screen device without a back-buffer format");
-    present.BackBufferFormat = Rec().config.desktop.Format;
-  }
-  if (present.BackBufferCount == 0) present.BackBufferCount = 1;
-  FormatInfo info;
-  if (!GetFormatInfo(present.BackBufferFormat, &info) || info.depth || info.blockSize > 1)
-    return call.Invalid("back-buffer format " + FormatName(present.BackBufferFormat));
-  if (present.EnableAutoDepthStencil &&
-      (!GetFormatInfo(present.AutoDepthStencilFormat, &info) || !info.depth))
-    return call.Invalid("depth-stencil format " + FormatName(present.AutoDepthStencilFormat));
+  if (!CompletePresentParameters(call, &present)) return call.Done(D3DERR_INVALIDCALL);
   *pp = present;
   D3DDEVICE_CREATION_PARAMETERS creation = {Adapter, DeviceType, hFocusWindow, BehaviorFlags};
   Device* device = Rec().Make<Device>(this, creation, present);
