@@ -249,7 +249,15 @@ TEST_F(DXWrapperTest, QueryMethodsAssertOncePerSite) {
   EXPECT_NE(boxes[0].text.find("Condition: false"), std::string::npos);
   EXPECT_EQ(boxes[1].text, "Ignore this assert in the future?");
 
-  // Each asserting method reports its own line.
+  // Each asserting method reports its own line, once per site.
+  IDirect3DVertexDeclaration9* decl = nullptr;
+  IDirect3DVertexShader9* vs = nullptr;
+  IDirect3DPixelShader9* ps = nullptr;
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device->CreateVertexDeclaration(nullptr, &decl), S_OK);
+  ASSERT_EQ(device->CreateVertexShader(nullptr, &vs), S_OK);
+  ASSERT_EQ(device->CreatePixelShader(nullptr, &ps), S_OK);
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), S_OK);
   const struct {
     const char* method;
     int line;
@@ -257,8 +265,26 @@ TEST_F(DXWrapperTest, QueryMethodsAssertOncePerSite) {
   } sites[] = {
       {"GetDisplayMode", 227, [&] { return device->GetDisplayMode(0, nullptr); }},
       {"GetCreationParameters", 228, [&] { return device->GetCreationParameters(nullptr); }},
+      {"GetSwapChain", 233, [&] { return device->GetSwapChain(0, nullptr); }},
+      {"GetNumberOfSwapChains", 234, [&] { return static_cast<HRESULT>(device->GetNumberOfSwapChains()); }},
+      {"GetRasterStatus", 243, [&] { return device->GetRasterStatus(0, nullptr); }},
+      {"CreateRenderTarget", 277,
+       [&] {
+         return device->CreateRenderTarget(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, nullptr,
+                                           nullptr);
+       }},
+      {"GetRenderTargetData", 286, [&] { return device->GetRenderTargetData(nullptr, nullptr); }},
+      {"GetFrontBufferData", 287, [&] { return device->GetFrontBufferData(0, nullptr); }},
+      {"GetTransform", 314, [&] { return device->GetTransform(D3DTS_VIEW, nullptr); }},
       {"GetViewport", 317, [&] { return device->GetViewport(nullptr); }},
+      {"GetMaterial", 319, [&] { return device->GetMaterial(nullptr); }},
       {"GetLight", 321, [&] { return device->GetLight(0, nullptr); }},
+      {"GetLightEnable", 323, [&] { return device->GetLightEnable(0, nullptr); }},
+      {"GetClipPlane", 325, [&] { return device->GetClipPlane(0, nullptr); }},
+      {"GetDeclaration", 441, [&] { return decl->GetDeclaration(nullptr, nullptr); }},
+      {"VertexShader::GetFunction", 480, [&] { return vs->GetFunction(nullptr, nullptr); }},
+      {"PixelShader::GetFunction", 519, [&] { return ps->GetFunction(nullptr, nullptr); }},
+      {"GetLevelDesc", 571, [&] { return texture->GetLevelDesc(0, nullptr); }},
   };
   for (const auto& site : sites) {
     headless::ClearMessageBoxes();
@@ -270,6 +296,9 @@ TEST_F(DXWrapperTest, QueryMethodsAssertOncePerSite) {
               std::string::npos)
         << site.method;
   }
+  for (IUnknown* object : {static_cast<IUnknown*>(decl), static_cast<IUnknown*>(vs),
+                           static_cast<IUnknown*>(ps), static_cast<IUnknown*>(texture)})
+    object->Release();
 }
 
 TEST_F(DXWrapperTest, ObjectsTheDeviceDoesNotHaveComeBackNull) {
