@@ -64,6 +64,8 @@ void JumpClockTo(int64_t ns) {
   }
 }
 
+int64_t ClockLeadNanoseconds() { return Now() - Monotonic(); }
+
 void ResetClock() { theClock() = Clock(); }
 
 }  // namespace win32_core

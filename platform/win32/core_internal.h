@@ -12,6 +12,9 @@ namespace win32_core {
 // clock.cpp
 int64_t ReadClock();           // a clock read by a caller (may step, may trip the watchdog)
 void JumpClockTo(int64_t ns);  // auto mode: moves forward to `ns`
+// How far the clock is ahead of the machine's own (0 on an untouched real
+// clock); local time moves with it.
+int64_t ClockLeadNanoseconds();
 void ResetClock();
 
 // window.cpp

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <string>
 
+#include "platform/win32/core_internal.h"
+
 namespace {
 
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -71,10 +73,15 @@ SYSTEMTIME Now() {
 
 void GetLocalTime(SYSTEMTIME* time) {
   if (!time) return;
+  // The wall clock, moved as far as the platform clock was moved (manual and
+  // auto clocks stand still or jump; local time does the same).
   timeval tv;
   gettimeofday(&tv, nullptr);
+  const int64_t microseconds = static_cast<int64_t>(tv.tv_sec) * 1000000 + tv.tv_usec +
+                               win32_core::ClockLeadNanoseconds() / 1000;
   tm local;
-  time_t seconds = tv.tv_sec;
+  time_t seconds = static_cast<time_t>(microseconds / 1000000);
+  tv.tv_usec = static_cast<suseconds_t>(microseconds % 1000000);
   localtime_r(&seconds, &local);
   time->wYear = static_cast<WORD>(local.tm_year + 1900);
   time->wMonth = static_cast<WORD>(local.tm_mon + 1);

@@ -118,6 +118,19 @@ TEST_F(TimerClockTest, AutoClockJumpsToTheNextTimerAndStepsBusyLoops) {
   EXPECT_EQ(reads, 49);
 }
 
+TEST_F(TimerClockTest, LocalTimeMovesWithTheClock) {
+  auto minutes = [] {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return (t.wDay * 24 + t.wHour) * 60 + t.wMinute;
+  };
+  const int before = minutes();
+  EXPECT_EQ(minutes(), before);  // a manual clock stands still
+  headless::AdvanceClock(int64_t(3) * 60 * 1000 * kMs);
+  const int after = minutes();
+  EXPECT_TRUE(after - before == 3 || after < before) << before << " " << after;  // or a new month began
+}
+
 TEST_F(TimerClockTest, RealSleepWaits) {
   headless::SetClockMode(headless::ClockMode::Real);
   const int64_t before = headless::ClockNanoseconds();
