@@ -245,6 +245,15 @@ HWND HitTest(HWND handle, POINT point) {
   return handle;
 }
 
+// Reads `size` bytes of the window's extra bytes at `index` into `previous`
+// and, with `value`, writes them. False outside the extra bytes.
+bool AccessExtra(Window* w, int index, void* previous, const void* value, size_t size) {
+  if (!w || index < 0 || static_cast<size_t>(index) + size > w->extra.size()) return false;
+  std::memcpy(previous, &w->extra[index], size);
+  if (value) std::memcpy(&w->extra[index], value, size);
+  return true;
+}
+
 bool IsPointerIndex(int index) {
   return index == GWLP_WNDPROC || index == GWLP_HINSTANCE || index == GWL_HWNDPARENT ||
          index == GWLP_USERDATA;
@@ -314,11 +323,11 @@ void ResetWindows() {
 }  // namespace win32_core
 
 ATOM RegisterClassA(const WNDCLASSA* wc) {
-  if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName)) return 0;
-  return AddClass(WindowClass{wc->lpszClassName, 0, wc->style, wc->lpfnWndProc, wc->cbClsExtra,
-                              wc->cbWndExtra, wc->hInstance, wc->hIcon, nullptr, wc->hCursor,
-                              wc->hbrBackground,
-                              wc->lpszMenuName && !IS_INTRESOURCE(wc->lpszMenuName) ? wc->lpszMenuName : ""});
+  if (!wc) return 0;
+  const WNDCLASSEXA ex{sizeof(WNDCLASSEXA), wc->style,        wc->lpfnWndProc,   wc->cbClsExtra,
+                       wc->cbWndExtra,      wc->hInstance,    wc->hIcon,         wc->hCursor,
+                       wc->hbrBackground,   wc->lpszMenuName, wc->lpszClassName, nullptr};
+  return RegisterClassExA(&ex);
 }
 
 ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
@@ -614,11 +623,7 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
       w->instance = reinterpret_cast<HINSTANCE>(value);
       return previous;
     default:
-      if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
-        std::memcpy(&previous, &w->extra[index], sizeof previous);
-        std::memcpy(&w->extra[index], &value, sizeof value);
-        return previous;
-      }
+      if (AccessExtra(w, index, &previous, &value, sizeof value)) return previous;
       std::fprintf(stderr, "SetWindowLongPtrA: index %d is not supported\n", index);
       return 0;
   }
@@ -642,44 +647,32 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index) {
       return reinterpret_cast<LONG_PTR>(w->instance);
     case GWL_HWNDPARENT:
       return reinterpret_cast<LONG_PTR>(w->parent);
-    default:
-      if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
-        LONG_PTR value;
-        std::memcpy(&value, &w->extra[index], sizeof value);
-        return value;
-      }
-      return 0;
+    default: {
+      LONG_PTR value = 0;
+      AccessExtra(w, index, &value, nullptr, sizeof value);
+      return value;
+    }
   }
 }
 
+// The 32-bit forms refuse the indices that hold pointers on this platform.
+static bool RefusedPointerIndex(const char* function, int index) {
+  if (!IsPointerIndex(index)) return false;
+  std::fprintf(stderr, "%s: index %d holds a pointer; use the LongPtr form\n", function, index);
+  return true;
+}
+
 LONG SetWindowLongA(HWND window, int index, LONG value) {
-  if (IsPointerIndex(index)) {
-    std::fprintf(stderr, "SetWindowLongA: index %d holds a pointer; use SetWindowLongPtrA\n", index);
-    return 0;
-  }
-  Window* w = Find(window);
-  if (w && index >= 0) {
-    if (static_cast<size_t>(index) + sizeof(LONG) > w->extra.size()) return 0;
-    LONG previous;
-    std::memcpy(&previous, &w->extra[index], sizeof previous);
-    std::memcpy(&w->extra[index], &value, sizeof value);
-    return previous;
-  }
+  if (RefusedPointerIndex("SetWindowLongA", index)) return 0;
+  LONG previous = 0;
+  if (index >= 0) return AccessExtra(Find(window), index, &previous, &value, sizeof value) ? previous : 0;
   return static_cast<LONG>(SetWindowLongPtrA(window, index, value));
 }
 
 LONG GetWindowLongA(HWND window, int index) {
-  if (IsPointerIndex(index)) {
-    std::fprintf(stderr, "GetWindowLongA: index %d holds a pointer; use GetWindowLongPtrA\n", index);
-    return 0;
-  }
-  Window* w = Find(window);
-  if (w && index >= 0) {
-    if (static_cast<size_t>(index) + sizeof(LONG) > w->extra.size()) return 0;
-    LONG value;
-    std::memcpy(&value, &w->extra[index], sizeof value);
-    return value;
-  }
+  if (RefusedPointerIndex("GetWindowLongA", index)) return 0;
+  LONG value = 0;
+  if (index >= 0) return AccessExtra(Find(window), index, &value, nullptr, sizeof value) ? value : 0;
   return static_cast<LONG>(GetWindowLongPtrA(window, index));
 }
 

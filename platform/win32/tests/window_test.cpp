@@ -209,6 +209,10 @@ TEST_F(WindowTest, WindowDataAndText) {
   EXPECT_EQ(SetWindowLongPtrA(w, 8, 42), 0);
   EXPECT_EQ(GetWindowLongPtrA(w, 8), 42);
   EXPECT_EQ(GetWindowLongPtrA(w, 12), 0);  // past the extra bytes
+  EXPECT_EQ(SetWindowLongA(w, 12, 5), 0);
+  EXPECT_EQ(GetWindowLongA(w, 12), 5);
+  EXPECT_EQ(SetWindowLongA(w, 13, 1), 0);  // would run past the end: refused
+  EXPECT_EQ(GetWindowLongA(w, 12), 5);
   // The 32-bit forms would cut pointers on this platform: refused.
   EXPECT_EQ(SetWindowLongA(w, GWL_USERDATA, 7), 0);
   EXPECT_EQ(GetWindowLongPtrA(w, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&anchor));
