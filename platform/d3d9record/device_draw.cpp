@@ -289,7 +289,8 @@ HRESULT Device::GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurf
   if (!dst || iSwapChain != 0) return call.Done(D3DERR_INVALIDCALL);
   const D3DDISPLAYMODE& desktop = Rec().config.desktop;
   if (dst->store.format != D3DFMT_A8R8G8B8 || dst->store.width != desktop.Width ||
-      dst->store.height != desktop.Height || dst->Pool() != D3DPOOL_SYSTEMMEM)
+      dst->store.height != desktop.Height ||
+      (dst->Pool() != D3DPOOL_SYSTEMMEM && dst->Pool() != D3DPOOL_SCRATCH))
     return call.Invalid("the destination must be a desktop-sized A8R8G8B8 system-memory surface");
   std::fill(dst->store.bytes.begin(), dst->store.bytes.end(), 0);
   const Image& front = Rec().front;

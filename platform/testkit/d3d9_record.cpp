@@ -1,6 +1,7 @@
 #include "platform/testkit/d3d9_record.h"
 
 #include "platform/d3d9record/record.h"
+#include "platform/win32/module.h"
 
 namespace testkit {
 
@@ -28,6 +29,12 @@ std::string Lines(const char* title, const std::vector<std::string>& lines) {
   if (!faults) return faults;
   if (d3d9record::LiveObjects() == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "live objects:\n" << d3d9record::LiveReport();
+}
+
+void UseRecordingD3D9(const d3d9record::Config& config) {
+  d3d9record::Reset(config);
+  headless::RegisterModule("d3d9.dll",
+                           {{"Direct3DCreate9", reinterpret_cast<FARPROC>(&d3d9record::Direct3DCreate9)}});
 }
 
 }  // namespace testkit

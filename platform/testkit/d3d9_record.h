@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/d3d9record/record.h"
+
 namespace testkit {
 
 // Success when the recording device saw no rule violation and no call of a
@@ -11,5 +13,10 @@ namespace testkit {
 
 // D3D9NoFaults, and no object of the device is alive any more.
 ::testing::AssertionResult D3D9Clean();
+
+// Resets the recording device to `config` and registers it as "d3d9.dll", so
+// that LoadLibraryA("d3d9.dll") and GetProcAddress(.., "Direct3DCreate9")
+// reach it. headless::ResetWin32 removes the module again.
+void UseRecordingD3D9(const d3d9record::Config& config = d3d9record::DefaultConfig());
 
 }  // namespace testkit

@@ -80,4 +80,20 @@ TEST_F(PlatformD3D9Test, ProgramStopsOnABadDeviceSwitch) {
   EXPECT_EQ(headless::RunProgram(1, argv, WinMainNotCalled), 255);
 }
 
+TEST_F(PlatformD3D9Test, TestsRegisterTheRecordingDevice) {
+  d3d9record::Config config = d3d9record::DefaultConfig();
+  config.adapterCount = 2;
+  testkit::UseRecordingD3D9(config);
+  HMODULE module = LoadLibraryA("d3d9.dll");
+  ASSERT_NE(module, nullptr);
+  auto create = reinterpret_cast<LPDIRECT3DCREATE9>(GetProcAddress(module, "Direct3DCreate9"));
+  ASSERT_NE(create, nullptr);
+  IDirect3D9* d3d = create(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  EXPECT_EQ(d3d->GetAdapterCount(), 2u);
+  d3d->Release();
+  EXPECT_FALSE(d3d9record::Calls().empty());
+  EXPECT_TRUE(testkit::D3D9Clean());
+}
+
 }  // namespace
