@@ -23,7 +23,7 @@ std::unique_ptr<Track_c> Decode(const ByteView& image, uint32_t offset) {
 
 int KeyedTrack_c::GetKeyTime(int i) const {
   if (times_.empty()) return 0;
-  return times_[std::clamp<size_t>(static_cast<size_t>(std::max(i, 0)), 0, times_.size() - 1)];
+  return times_[std::clamp(i, 0, static_cast<int>(times_.size()) - 1)];
 }
 
 int KeyedTrack_c::FindKey(float time, float* fraction, int hint) const {
