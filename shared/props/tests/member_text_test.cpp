@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -373,34 +372,17 @@ TEST_F(MemberTextTest, HostileEnumerations) {
   }
 }
 
-// A locale whose decimal point is ','; built into a temporary folder when the
-// machine has none installed. Null when neither works.
-locale_t NewCommaLocale() {
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan::ScopedDisabler keep;  // glibc never frees its copy of LOCPATH
-#endif
-  return newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
-}
-
-locale_t CommaLocale(const testkit::TempDir& dir) {
-  if (locale_t locale = NewCommaLocale()) return locale;
-  std::string command = "localedef -i de_DE -f UTF-8 '" + dir.path() + "/de_DE.UTF-8' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) return nullptr;
-  const char* previous = std::getenv("LOCPATH");
-  std::string saved = previous ? previous : "";
-  setenv("LOCPATH", dir.path().c_str(), 1);
-  locale_t locale = NewCommaLocale();
-  if (previous)
-    setenv("LOCPATH", saved.c_str(), 1);
-  else
-    unsetenv("LOCPATH");
-  return locale;
-}
-
 TEST_F(MemberTextTest, NumbersUseAPointUnderACommaLocale) {
   testkit::TempDir locales;
-  locale_t comma = CommaLocale(locales);
-  if (!comma) GTEST_SKIP() << "no comma-decimal locale available";
+  if (!testkit::ProvideCommaLocale(locales)) GTEST_SKIP() << "no comma-decimal locale available";
+  locale_t comma;
+  {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler keep;  // glibc keeps its copy of LOCPATH for good
+#endif
+    comma = newlocale(LC_ALL_MASK, testkit::kCommaLocale, static_cast<locale_t>(0));
+  }
+  ASSERT_NE(comma, nullptr);
   locale_t previous = uselocale(comma);
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 2.5);
