@@ -346,9 +346,12 @@ void CMemberValue::CopyFrom(const CMemberValue& other) {
     m_type = MEMBER_LIST;
     m_value.list = copy;
   } else {
+    const int type = other.m_type;
+    uint32_t words[3];
+    std::memcpy(words, other.m_value.words, sizeof words);
     Free();
-    m_type = other.m_type;
-    std::memcpy(m_value.words, other.m_value.words, sizeof m_value.words);
+    m_type = type;
+    std::memcpy(m_value.words, words, sizeof words);
   }
 }
 

@@ -346,4 +346,24 @@ TEST(MemberValueTest, SetValueFromOwnTextIsSafe) {
   EXPECT_STREQ(value.GetString(), "self");
 }
 
+// The source may live inside the value that the copy replaces.
+TEST(MemberValueTest, CopyFromAValueInsideTheOldOne) {
+  RegistryScope scope;
+  int five = 5;
+  const char* text = "inner";
+  for (int type : {MEMBER_INT, MEMBER_STRING}) {
+    std::list<CMember*> source = {new CMember(
+        "m", type, type == MEMBER_INT ? static_cast<const void*>(&five) : static_cast<const void*>(&text),
+        nullptr, 0)};
+    const std::list<CMember*>* pointer = &source;
+    CMemberValue value;
+    value.SetType(MEMBER_LIST);
+    value.SetFromData(&pointer);
+    Members_Delete(source);
+    value.CopyFrom(value.GetList()->front()->GetValue());
+    EXPECT_EQ(value.GetType(), type);
+    EXPECT_EQ(Text(value), type == MEMBER_INT ? "5" : "inner");
+  }
+}
+
 }  // namespace
