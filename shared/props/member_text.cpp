@@ -25,7 +25,8 @@ void WriteLine(fs::file& file, int indent, const std::string& text) {
   line.reserve(indent + text.size());
   for (int i = 0; i < indent; ++i) line += ' ';
   line += text;
-  file.Printf("%s", line.c_str());
+  // A plain write: a formatted one drops lines past its largest buffer.
+  file.Write(line.data(), static_cast<int>(line.size()));
 }
 
 // Quoted texts escape '\\' and '"', which the parser turns back.

@@ -237,6 +237,18 @@ TEST_F(MemberTextTest, RoundTripKeepsNameTypeValueAndTypeName) {
   EXPECT_EQ(back.GetValue().GetFloat(), 0.5f);
 }
 
+// Longer than any one formatted write can hold.
+TEST_F(MemberTextTest, VeryLongTextIsWrittenWhole) {
+  const std::string text(600000, 'r');
+  CMember member("Refs", MEMBER_OBJECTREFLIST, nullptr, nullptr, 0);
+  member.GetValue().SetFromText(text.c_str());
+  CMember loaded;
+  ASSERT_TRUE(RoundTrip(member, loaded));
+  EXPECT_EQ(loaded.GetType(), MEMBER_OBJECTREFLIST);
+  ASSERT_NE(loaded.GetValue().GetString(), nullptr);
+  EXPECT_EQ(loaded.GetValue().GetString(), text);
+}
+
 TEST_F(MemberTextTest, RoundTripOfAnEnumeration) {
   CMember mode;
   MakeEnumeration(mode, {"a", "b \"quoted\"", "c\\d"}, 1);
