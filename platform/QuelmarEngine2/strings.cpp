@@ -20,7 +20,11 @@ void freadstring(fs::file* file, char* buffer, int capacity) {
   int length = ReadLength(file);
   int kept = buffer && capacity > 0 ? std::min(length, capacity - 1) : 0;
   if (kept > 0) file->Read(buffer, kept);
-  if (length > kept) file->Seek(length - kept, 1);
+  // The surplus is read, not sought over: a string cut short by the end of
+  // the file fails like any short read.
+  char surplus[256];
+  for (int left = length - kept; left > 0; left -= static_cast<int>(sizeof surplus))
+    file->Read(surplus, std::min(left, static_cast<int>(sizeof surplus)));
   if (buffer && capacity > 0) buffer[kept] = '\0';
 }
 

@@ -105,17 +105,25 @@ TEST_F(EngineLibraryTest, StringsShareTheWriteStringLayout) {
 }
 
 TEST_F(EngineLibraryTest, TruncatedStringThrows) {
-  testkit::WriteFile(Path("t.bin"), std::string("\x09\x00"
-                                                "abc",
-                                                5));
-  fs::file in;
-  in.Open("t.bin", 0);
-  char buffer[16];
-  try {
-    freadstring(&in, buffer, sizeof buffer);
-    FAIL();
-  } catch (const fs::file_exception& e) {
-    EXPECT_EQ(e.code, 1);
+  struct Case {
+    std::string bytes;
+    int capacity;
+  };
+  const Case cases[] = {
+      {std::string("\x09\x00", 2) + "abc", 16},            // the kept part is cut short
+      {std::string("\xFF\x01") + std::string(8, 'a'), 5},  // the file ends in the surplus
+  };
+  for (const Case& c : cases) {
+    testkit::WriteFile(Path("t.bin"), c.bytes);
+    fs::file in;
+    in.Open("t.bin", 0);
+    char buffer[16];
+    try {
+      freadstring(&in, buffer, c.capacity);
+      ADD_FAILURE() << "no exception, capacity " << c.capacity;
+    } catch (const fs::file_exception& e) {
+      EXPECT_EQ(e.code, 1);
+    }
   }
 }
 
