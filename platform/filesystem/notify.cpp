@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,11 +9,13 @@
 #include "platform/filesystem/filesystem.h"
 #include "platform/filesystem/filesystem_testing.h"
 #include "platform/filesystem/internal.h"
+#include "platform/win32/clock.h"
 
 namespace filesystem {
 namespace {
 
-constexpr std::chrono::milliseconds kCheckInterval(250);
+// Spacing of the comparisons on the platform clock (nanoseconds).
+constexpr int64_t kCheckInterval = 250000000;
 
 std::map<std::string, int64_t>& Watched() {
   static std::map<std::string, int64_t> watched;
@@ -27,7 +28,7 @@ std::vector<IFSNotify*>& Listeners() {
 }
 
 bool g_checked = false;
-std::chrono::steady_clock::time_point g_last_check;
+int64_t g_last_check = 0;
 
 }  // namespace
 
@@ -61,8 +62,10 @@ void FS_notify_unregister(IFSNotify* notify) {
 }
 
 void FS_on_frame() {
-  auto now = std::chrono::steady_clock::now();
-  if (filesystem::g_checked && now - filesystem::g_last_check < filesystem::kCheckInterval) return;
+  int64_t now = headless::ClockNanoseconds();
+  // A clock set back (tests may) counts as due.
+  int64_t since = now - filesystem::g_last_check;
+  if (filesystem::g_checked && since >= 0 && since < filesystem::kCheckInterval) return;
   filesystem::g_checked = true;
   filesystem::g_last_check = now;
 

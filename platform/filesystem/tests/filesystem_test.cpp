@@ -7,6 +7,7 @@
 #include "platform/crt/crt.h"
 #include "platform/filesystem/filesystem_testing.h"
 #include "platform/testkit/testkit.h"
+#include "platform/win32/clock.h"
 
 namespace {
 
@@ -280,16 +281,26 @@ TEST_F(FileSystemTest, TouchedFileNotifiesOnceThroughOnFrame) {
   FS_on_frame();  // no further change
   EXPECT_EQ(a.calls, 1);
 
-  // Comparisons are spaced out: a change right after a check waits.
+  // Comparisons follow the platform clock, at most one each 250 ms: a change
+  // right after a check waits.
+  headless::SetClockMode(headless::ClockMode::Manual);
+  FS_allow_frame_check_for_test();
+  FS_on_frame();
   testkit::SetWriteTime(Path("mat.mat"), 3000000000);
+  headless::AdvanceClock(249000000);
   FS_on_frame();
   EXPECT_EQ(a.calls, 1);
-  FS_allow_frame_check_for_test();
+  headless::AdvanceClock(1000000);
   FS_on_frame();
   EXPECT_EQ(a.calls, 2);
   EXPECT_EQ(self.calls, 1);  // it unregistered itself
+  headless::SetClock(0);     // a clock set back does not stop the checks
+  testkit::SetWriteTime(Path("mat.mat"), 4000000000);
+  FS_on_frame();
+  EXPECT_EQ(a.calls, 3);
   FS_notify_unregister(&a);
   FS_notify_unregister(&b);
+  headless::SetClockMode(headless::ClockMode::Real);
 }
 
 }  // namespace
