@@ -58,12 +58,6 @@ bool IsRegularFile(const std::string& disk_path) {
   return stat(disk_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string Normalized(const char* path) {
-  std::vector<char> buffer(path, path + std::strlen(path) + 1);
-  FS_path_normalize(buffer.data(), buffer.data());
-  return buffer.data();
-}
-
 // The folder that new files are written to.
 std::string WriteFolder() {
   for (const Source& source : Sources())
@@ -97,7 +91,7 @@ Location Find(const char* path) {
   std::string normalized;
   for (const Source& source : Sources()) {
     if (source.pack) {
-      if (normalized.empty()) normalized = Normalized(path);
+      if (normalized.empty()) normalized = NormalizedPath(path);
       int64_t entry = source.pack->Find(normalized);
       if (entry >= 0) {
         location.pack = source.pack.get();

@@ -24,6 +24,9 @@ struct Location {
   bool found() const { return pack || !disk_path.empty(); }
 };
 
+// `path` through FS_path_normalize: the key of pack entries.
+std::string NormalizedPath(const char* path);
+
 // Looks a path up: absolute paths on disk as they are, else through the
 // sources in mount order, else (nothing mounted) against the current folder.
 Location Find(const char* path);

@@ -1,7 +1,9 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/filesystem/filesystem.h"
+#include "platform/filesystem/internal.h"
 
 void FS_path_normalize(char* out, const char* in) {
   if (!out) return;
@@ -41,4 +43,11 @@ void FS_path_normalize(char* out, const char* in) {
   // Every part and separator written was in the input: never longer.
   result.copy(out, result.size());
   out[result.size()] = '\0';
+}
+
+std::string filesystem::NormalizedPath(const char* path) {
+  std::string text(path);
+  FS_path_normalize(text.data(), text.c_str());
+  text.resize(std::strlen(text.c_str()));
+  return text;
 }

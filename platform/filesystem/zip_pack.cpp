@@ -5,7 +5,7 @@
 #include <climits>
 #include <vector>
 
-#include "platform/filesystem/filesystem.h"
+#include "platform/filesystem/internal.h"
 
 namespace filesystem {
 namespace {
@@ -16,14 +16,6 @@ std::string ErrorText(int code) {
   std::string text = zip_error_strerror(&error);
   zip_error_fini(&error);
   return text;
-}
-
-std::string Normalized(const char* name) {
-  std::string text = name;
-  std::vector<char> buffer(text.begin(), text.end());
-  buffer.push_back('\0');
-  FS_path_normalize(buffer.data(), buffer.data());
-  return buffer.data();
 }
 
 }  // namespace
@@ -76,7 +68,7 @@ bool ZipPack::Index(std::string* error) {
     std::string stored = name;
     if (stored.back() == '/' || stored.back() == '\\') continue;  // a folder
     // The first entry of a name wins, as a pack tool would list it.
-    entries_.emplace(Normalized(name), i);
+    entries_.emplace(NormalizedPath(name), i);
   }
   return true;
 }
