@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/win32/file_object.h"
+#include "platform/win32/files.h"
 
 HANDLE GetStdHandle(DWORD which) {
   static HANDLE handles[3] = {};
@@ -23,9 +24,7 @@ HANDLE GetStdHandle(DWORD which) {
   return handles[fd];
 }
 
+// A console handle is a file handle on a standard stream.
 BOOL WriteConsoleA(HANDLE console, const void* buffer, DWORD count, LPDWORD written, LPVOID) {
-  if (written) *written = 0;
-  auto* object = win32::Handle_As<win32::FileObject>(console);
-  if (!object || (!buffer && count > 0)) return FALSE;
-  return object->WriteAll(buffer, count, written) ? TRUE : FALSE;
+  return WriteFile(console, buffer, count, written, nullptr);
 }
