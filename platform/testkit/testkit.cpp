@@ -82,6 +82,9 @@ void SetWriteTime(const std::string& path, int64_t nanoseconds) {
 }
 
 void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
+  // libzip puts the archive in place with rename(), which refuses an
+  // existing target in this process: the old file goes first.
+  unlink(path.c_str());
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   ASSERT_NE(archive, nullptr) << "cannot create " << path;
@@ -94,7 +97,10 @@ void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
                              entry.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, entry.deflate ? 9 : 0);
   }
   // The sources point into `entries`, which outlive the close.
-  ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);
+  if (zip_close(archive) != 0) {
+    ADD_FAILURE() << "cannot write " << path << ": " << zip_strerror(archive);
+    zip_discard(archive);
+  }
 }
 
 const char* const kCommaLocale = "de_DE.UTF-8";
