@@ -21,8 +21,8 @@ struct State {
   std::deque<MSG> queue;
   bool quitPending = false;
   int quitCode = 0;
-  uint64_t idleLimit = kDefaultWatchdogLimit;
-  uint64_t idleTurns = 0;
+  uint64_t loopLimit = kDefaultWatchdogLimit;
+  uint64_t loopTurns = 0;
   uint64_t stuckClockLimit = kDefaultWatchdogLimit;
   uint64_t stuckClockReads = 0;
   headless::WatchdogHook hook = AbortOnWatchdog;
@@ -52,11 +52,11 @@ void Trip(const char* what) {
   state().hook(text);
 }
 
-void NoteIdleTurn() {
+void NoteLoopTurn() {
   State& s = state();
-  if (s.idleLimit && ++s.idleTurns >= s.idleLimit) {
-    s.idleTurns = 0;
-    Trip("too many idle turns of a message loop");
+  if (s.loopLimit && ++s.loopTurns >= s.loopLimit) {
+    s.loopTurns = 0;
+    Trip("too many turns of a message loop");
   }
 }
 
@@ -107,6 +107,7 @@ void ResetMessages() { state() = State(); }
 
 BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
   if (!message) return FALSE;
+  NoteLoopTurn();
   State& s = state();
   const bool remove = (removeFlags & PM_REMOVE) != 0;
   for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
@@ -115,7 +116,6 @@ BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UI
     if (remove) s.queue.erase(it);
     return TRUE;
   }
-  NoteIdleTurn();
   if (s.quitPending) {
     *message = Stamp(nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0);
     if (remove) s.quitPending = false;
@@ -193,11 +193,11 @@ namespace headless {
 
 size_t PendingMessages() { return state().queue.size(); }
 
-void SetWatchdog(uint64_t idleLimit, uint64_t stuckClockLimit) {
+void SetWatchdog(uint64_t loopLimit, uint64_t stuckClockLimit) {
   State& s = state();
-  s.idleLimit = idleLimit;
+  s.loopLimit = loopLimit;
   s.stuckClockLimit = stuckClockLimit;
-  s.idleTurns = 0;
+  s.loopTurns = 0;
   s.stuckClockReads = 0;
 }
 

@@ -95,11 +95,11 @@ namespace headless {
 // Number of messages waiting in the posted FIFO.
 size_t PendingMessages();
 
-// Watchdog: after `idleLimit` PeekMessageA calls that found nothing posted, or
-// `stuckClockLimit` reads of a manual clock that did not move, calls the hook
-// (default: message on stderr, abort). 0 switches a check off. Defaults:
-// 1,000,000 each; the program entry switches both off.
-void SetWatchdog(uint64_t idleLimit, uint64_t stuckClockLimit);
+// Watchdog: after `loopLimit` calls of PeekMessageA (a message loop's turns,
+// busy or idle), or `stuckClockLimit` reads of a manual clock that did not
+// move, calls the hook (default: message on stderr, abort). 0 switches a
+// check off. Defaults: 1,000,000 each; the program entry switches both off.
+void SetWatchdog(uint64_t loopLimit, uint64_t stuckClockLimit);
 typedef void (*WatchdogHook)(const char* what);
 void SetWatchdogHook(WatchdogHook hook);
 

@@ -175,14 +175,29 @@ TEST_F(MessagesTest, AutoCloseEndsAnIdleLoopThroughClose) {
   EXPECT_FALSE(IsWindow(w));
 }
 
-TEST_F(MessagesTest, WatchdogTurnsAnEndlessIdleLoopIntoAFailure) {
+TEST_F(MessagesTest, WatchdogTurnsAnEndlessLoopIntoAFailure) {
+  // Idle, and busy with a message that posts the next one.
   EXPECT_DEATH(
       {
         headless::SetWatchdog(1000, 0);
         MSG msg;
         for (;;) PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
       },
-      "watchdog: too many idle turns");
+      "watchdog: too many turns of a message loop");
+  EXPECT_DEATH(
+      {
+        headless::SetWatchdog(1000, 0);
+        HWND w = Create(WS_POPUP);
+        hook() = [](HWND window, UINT message, WPARAM, LPARAM, LRESULT*) {
+          if (message == WM_USER) PostMessageA(window, WM_USER, 0, 0);
+          return false;
+        };
+        PostMessageA(w, WM_USER, 0, 0);
+        MSG msg;
+        for (;;)
+          if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      },
+      "watchdog: too many turns of a message loop");
 }
 
 TEST_F(MessagesTest, WatchdogHookSeesAStuckManualClock) {
