@@ -150,6 +150,17 @@ TEST_F(VarMgrTest, VariablesLiveUntilTheirCreatorGoes) {
   EXPECT_FALSE(Logged("not on list"));
 }
 
+TEST_F(VarMgrTest, LastUnloadFreesWhatTheFileMadeAfterItChanged) {
+  Write("a.scr", "VarInt(\"x\", 1) VarFloat(\"y\", 2.0)");
+  ASSERT_TRUE(Mgr().LoadScripted("a.scr"));
+  // The file loses y on disk: y was still made by it and must not outlive
+  // its file record.
+  Write("a.scr", "VarInt(\"x\", 1)");
+  ASSERT_TRUE(Mgr().UnloadScripted("a.scr"));
+  EXPECT_EQ(Mgr().FindInt("x"), nullptr);
+  EXPECT_EQ(Mgr().FindFloat("y"), nullptr);
+}
+
 TEST_F(VarMgrTest, LongNames) {
   const std::string name40(40, 'N');
   const std::string prefix = std::string(31, 'n');
