@@ -207,6 +207,16 @@ TEST_F(ParserTest, SemicolonIsReportedButKeepsTheTree) {
   EXPECT_EQ(Log(), "[CTCParse] its not c!: in file 'n' in line 2\r\na(5);\n\r\n");
 }
 
+TEST_F(ParserTest, EachReportShowsTheWholeLineOfItsPosition) {
+  Tree tree = Parse("!a() a();\na(); a();\r\n  a() ;", "n");
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(Log(),
+            "[CTCParse] its not c!: in file 'n' in line 1\r\n!a() a();\n\r\n"
+            "[CTCParse] its not c!: in file 'n' in line 2\r\na(); a();\n\r\n"
+            "[CTCParse] its not c!: in file 'n' in line 2\r\na(); a();\n\r\n"
+            "[CTCParse] its not c!: in file 'n' in line 3\r\n  a() ;\n\r\n");
+}
+
 TEST_F(ParserTest, SemicolonAfterBlockAndBeforeNextCall) {
   Tree tree = Parse("!a() a() { a(); } ; a()");
   ASSERT_TRUE(tree);
@@ -285,6 +295,10 @@ TEST_F(ParserTest, LineNumbers) {
       {"!a()\na()\n\n\n  b()", "line 5\r\n  b()"},
       {"// x\n/* y\n z */ b()", "line 3\r\n z */ b()"},
       {"!a(i)\na(1\n;)", "line 3\r\n;)"},
+      // Line feeds that end a float or follow a one-character operator
+      // are read ahead and counted once.
+      {"!f(f)\nf(1.5\n)\nf(5.\n)\nzz()", "line 6\r\nzz()"},
+      {"!include_if_int(2 >\n3, \"\")\n!include_if_int(2 <\n3, \"\")\nzz()", "line 5\r\nzz()"},
       {"b()", "line 1\r\nb()"},
   };
   for (const LineCase& c : cases) {
