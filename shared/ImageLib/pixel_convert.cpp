@@ -1,0 +1,177 @@
+// Per-format pixel readers and writers, and level conversion through them.
+#include <cstring>
+
+#include "shared/ImageLib/raw_image.h"
+
+namespace {
+
+using Reader = void (*)(const uint8_t* p, ImagePixel& px);
+using Writer = void (*)(uint8_t* p, const ImagePixel& px);
+
+unsigned Word(const uint8_t* p) { return p[0] | unsigned(p[1]) << 8; }
+void PutWord(uint8_t* p, unsigned v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+uint8_t Byte(int v) { return uint8_t(v); }
+
+// Readers: only the channels a format has are set.
+void ReadR8G8B8(const uint8_t* p, ImagePixel& px) { px.b = p[0], px.g = p[1], px.r = p[2]; }
+void ReadB8G8R8(const uint8_t* p, ImagePixel& px) { px.r = p[0], px.g = p[1], px.b = p[2]; }
+void ReadA8R8G8B8(const uint8_t* p, ImagePixel& px) { px.b = p[0], px.g = p[1], px.r = p[2], px.a = p[3]; }
+void ReadX8R8G8B8(const uint8_t* p, ImagePixel& px) { px.b = p[0], px.g = p[1], px.r = p[2]; }
+void ReadB8G8R8X8(const uint8_t* p, ImagePixel& px) { px.r = p[1], px.g = p[2], px.b = p[3]; }
+void ReadB8G8R8A8(const uint8_t* p, ImagePixel& px) { px.a = p[0], px.r = p[1], px.g = p[2], px.b = p[3]; }
+void ReadA8B8G8R8(const uint8_t* p, ImagePixel& px) { px.r = p[0], px.g = p[1], px.b = p[2], px.a = p[3]; }
+void ReadX8B8G8R8(const uint8_t* p, ImagePixel& px) { px.r = p[0], px.g = p[1], px.b = p[2]; }
+void ReadR5G6B5(const uint8_t* p, ImagePixel& px) {
+  unsigned w = Word(p);
+  px.r = (w >> 11 & 0x1F) << 3, px.g = (w >> 5 & 0x3F) << 2, px.b = (w & 0x1F) << 3;
+}
+void ReadX1R5G5B5(const uint8_t* p, ImagePixel& px) {
+  unsigned w = Word(p);
+  px.r = (w >> 10 & 0x1F) << 3, px.g = (w >> 5 & 0x1F) << 3, px.b = (w & 0x1F) << 3;
+}
+void ReadA1R5G5B5(const uint8_t* p, ImagePixel& px) {
+  ReadX1R5G5B5(p, px);
+  px.a = (Word(p) & 0x8000) ? 255 : 0;
+}
+void ReadX4R4G4B4(const uint8_t* p, ImagePixel& px) {
+  unsigned w = Word(p);
+  px.r = (w >> 8 & 0xF) << 4, px.g = (w >> 4 & 0xF) << 4, px.b = (w & 0xF) << 4;
+}
+void ReadA4R4G4B4(const uint8_t* p, ImagePixel& px) {
+  ReadX4R4G4B4(p, px);
+  px.a = (Word(p) >> 12) << 4;
+}
+void ReadA8(const uint8_t* p, ImagePixel& px) { px.a = p[0]; }
+void ReadL8(const uint8_t* p, ImagePixel& px) { px.r = px.g = px.b = p[0]; }
+void ReadA8L8(const uint8_t* p, ImagePixel& px) { px.r = px.g = px.b = p[0], px.a = p[1]; }
+void ReadA4L4(const uint8_t* p, ImagePixel& px) {
+  px.r = px.g = px.b = (p[0] & 0xF) << 4, px.a = p[0] & 0xF0;
+}
+void ReadL6V5U5(const uint8_t* p, ImagePixel& px) { px.r = px.g = px.b = (Word(p) >> 10) << 2; }
+void ReadX8L8V8U8(const uint8_t* p, ImagePixel& px) { px.r = px.g = px.b = p[2]; }
+void ReadNoColour(const uint8_t*, ImagePixel&) {}
+
+// Writers store every byte of their pixel; X bytes get 0.
+void WriteR8G8B8(uint8_t* p, const ImagePixel& px) {
+  p[0] = Byte(px.b), p[1] = Byte(px.g), p[2] = Byte(px.r);
+}
+void WriteB8G8R8(uint8_t* p, const ImagePixel& px) {
+  p[0] = Byte(px.r), p[1] = Byte(px.g), p[2] = Byte(px.b);
+}
+void WriteA8R8G8B8(uint8_t* p, const ImagePixel& px) {
+  p[0] = Byte(px.b), p[1] = Byte(px.g), p[2] = Byte(px.r), p[3] = Byte(px.a);
+}
+void WriteX8R8G8B8(uint8_t* p, const ImagePixel& px) {
+  p[0] = Byte(px.b), p[1] = Byte(px.g), p[2] = Byte(px.r), p[3] = 0;
+}
+void WriteB8G8R8X8(uint8_t* p, const ImagePixel& px) {
+  p[0] = 0, p[1] = Byte(px.r), p[2] = Byte(px.g), p[3] = Byte(px.b);
+}
+void WriteB8G8R8A8(uint8_t* p, const ImagePixel& px) {
+  p[0] = Byte(px.a), p[1] = Byte(px.r), p[2] = Byte(px.g), p[3] = Byte(px.b);
+}
+void WriteA8B8G8R8(uint8_t* p, const ImagePixel& px) {
+  p[0] = Byte(px.r), p[1] = Byte(px.g), p[2] = Byte(px.b), p[3] = Byte(px.a);
+}
+void WriteX8B8G8R8(uint8_t* p, const ImagePixel& px) {
+  p[0] = Byte(px.r), p[1] = Byte(px.g), p[2] = Byte(px.b), p[3] = 0;
+}
+void WriteR5G6B5(uint8_t* p, const ImagePixel& px) {
+  PutWord(p, unsigned(px.r >> 3) << 11 | unsigned(px.g >> 2) << 5 | unsigned(px.b >> 3));
+}
+void WriteX1R5G5B5(uint8_t* p, const ImagePixel& px) {
+  PutWord(p, unsigned(px.r >> 3) << 10 | unsigned(px.g >> 3) << 5 | unsigned(px.b >> 3));
+}
+void WriteA1R5G5B5(uint8_t* p, const ImagePixel& px) {
+  PutWord(p,
+          (px.a ? 0x8000u : 0u) | unsigned(px.r >> 3) << 10 | unsigned(px.g >> 3) << 5 | unsigned(px.b >> 3));
+}
+void WriteA4R4G4B4(uint8_t* p, const ImagePixel& px) {
+  PutWord(p, unsigned(px.a >> 4) << 12 | unsigned(px.r >> 4) << 8 | unsigned(px.g >> 4) << 4 |
+                 unsigned(px.b >> 4));
+}
+void WriteX4R4G4B4(uint8_t* p, const ImagePixel& px) {
+  PutWord(p, unsigned(px.r >> 4) << 8 | unsigned(px.g >> 4) << 4 | unsigned(px.b >> 4));
+}
+void WriteA8(uint8_t* p, const ImagePixel& px) { p[0] = Byte(px.a); }
+void WriteL8(uint8_t* p, const ImagePixel& px) { p[0] = Byte(Image_GreyFromRGB(px.r, px.g, px.b)); }
+void WriteA8L8(uint8_t* p, const ImagePixel& px) {
+  p[0] = Byte(Image_GreyFromRGB(px.r, px.g, px.b)), p[1] = Byte(px.a);
+}
+void WriteA4L4(uint8_t* p, const ImagePixel& px) {
+  p[0] = Byte((Image_GreyFromRGB(px.r, px.g, px.b) >> 4) | (px.a & 0xF0));
+}
+void WriteNothing(uint8_t*, const ImagePixel&) {}
+
+const Reader kReaders[kImageFormatCount] = {
+    ReadR8G8B8,   ReadB8G8R8,   ReadA8R8G8B8, ReadX8R8G8B8, ReadB8G8R8X8, ReadB8G8R8A8, ReadA8B8G8R8,
+    ReadX8B8G8R8, ReadR5G6B5,   ReadX1R5G5B5, ReadA1R5G5B5, ReadA4R4G4B4, ReadX4R4G4B4, ReadA8,
+    ReadL8,       ReadA8L8,     ReadA4L4,     nullptr,      nullptr,      nullptr,      ReadNoColour,
+    ReadL6V5U5,   ReadX8L8V8U8, ReadNoColour, ReadNoColour,
+};
+
+const Writer kWriters[kImageFormatCount] = {
+    WriteR8G8B8,   WriteB8G8R8,  WriteA8R8G8B8, WriteX8R8G8B8, WriteB8G8R8X8, WriteB8G8R8A8, WriteA8B8G8R8,
+    WriteX8B8G8R8, WriteR5G6B5,  WriteX1R5G5B5, WriteA1R5G5B5, WriteA4R4G4B4, WriteX4R4G4B4, WriteA8,
+    WriteL8,       WriteA8L8,    WriteA4L4,     nullptr,       nullptr,       nullptr,       WriteNothing,
+    WriteNothing,  WriteNothing, WriteNothing,  WriteNothing,
+};
+
+using BlockDecoder = void (*)(const uint8_t* block, ImagePixel pixels[16]);
+
+void ConvertBlocks(uint8_t* target, const uint8_t* source, unsigned sourceWidth, unsigned sourceHeight,
+                   unsigned targetWidth, unsigned targetHeight, unsigned depth, ImageFormat sourceFormat,
+                   Writer write, size_t targetPixelBytes) {
+  BlockDecoder decode = sourceFormat == IMG_DXT1   ? Image_DecodeDXT1Block
+                        : sourceFormat == IMG_DXT3 ? Image_DecodeDXT3Block
+                                                   : Image_DecodeDXT5Block;
+  size_t blockBytes = sourceFormat == IMG_DXT1 ? 8 : 16;
+  unsigned blocksX = (sourceWidth + 3) / 4, blocksY = (sourceHeight + 3) / 4;
+  size_t targetRow = targetWidth * targetPixelBytes;
+  ImagePixel block[16];
+  for (unsigned z = 0; z < depth; ++z) {
+    uint8_t* slice = target + size_t(z) * targetRow * targetHeight;
+    for (unsigned by = 0; by < blocksY; ++by)
+      for (unsigned bx = 0; bx < blocksX; ++bx, source += blockBytes) {
+        for (ImagePixel& px : block) px = {0, 0, 0, 255};
+        decode(source, block);
+        for (unsigned k = 0; k < 16; ++k) {
+          unsigned x = bx * 4 + k % 4, y = by * 4 + k / 4;
+          if (x < targetWidth && y < targetHeight)
+            write(slice + y * targetRow + x * targetPixelBytes, block[k]);
+        }
+      }
+  }
+}
+
+}  // namespace
+
+int Image_GreyFromRGB(int r, int g, int b) {
+  return int(0.587f * float(g)) + int(0.299f * float(r)) + int(0.114f * float(b));
+}
+
+void Image_ConvertLevel(uint8_t* target, const uint8_t* source, unsigned width, unsigned height,
+                        unsigned depth, unsigned level, ImageFormat targetFormat, ImageFormat sourceFormat) {
+  Writer write = kWriters[targetFormat];
+  size_t targetPixelBytes = Image_GetBitsPerPixel(targetFormat) / 8;
+  unsigned targetWidth = Image_GetLevelDim(targetFormat, width, level);
+  unsigned targetHeight = Image_GetLevelDim(targetFormat, height, level);
+  unsigned levelDepth = Image_GetLevelDepth(depth, level);
+  if (Image_IsDXT(sourceFormat)) {
+    ConvertBlocks(target, source, Image_GetLevelDim(sourceFormat, width, level),
+                  Image_GetLevelDim(sourceFormat, height, level), targetWidth, targetHeight, levelDepth,
+                  sourceFormat, write, targetPixelBytes);
+    return;
+  }
+  Reader read = kReaders[sourceFormat];
+  size_t sourcePixelBytes = Image_GetBitsPerPixel(sourceFormat) / 8;
+  size_t count = size_t(targetWidth) * targetHeight * levelDepth;
+  for (size_t i = 0; i < count; ++i) {
+    ImagePixel px = {0, 0, 0, 255};
+    read(source + i * sourcePixelBytes, px);
+    write(target + i * targetPixelBytes, px);
+  }
+}

@@ -1,0 +1,66 @@
+// In-memory image: 2D, cube or volume, up to 16 mip levels per face, in one
+// of the ImageFormat pixel formats. Level buffers are new[] arrays it owns.
+#pragma once
+
+#include <cstdint>
+
+#include "shared/ImageLib/image_format.h"
+
+// The intermediate pixel of conversions, channels in 0..255.
+struct ImagePixel {
+  int r, g, b, a;
+};
+
+class CRawImage {
+ public:
+  static constexpr unsigned kMaxFaces = 6;
+  static constexpr unsigned kMaxLevels = 16;
+
+  CRawImage() = default;
+  ~CRawImage();
+  CRawImage(const CRawImage&) = delete;
+  CRawImage& operator=(const CRawImage&) = delete;
+
+  // Sets format, size and cube flag, works out the mip count and allocates
+  // every level of every face, zero-filled. False (image left empty) for an
+  // unknown format or a size outside the bounds of image_limits.h.
+  bool Create(ImageFormat format, unsigned width, unsigned height, unsigned depth, bool mips, bool cube);
+  // A one-level 2D image in Image_FormatFromBpp(bits) that takes over
+  // `pixels` (a new[] array).
+  void InitFromData(unsigned width, unsigned height, unsigned bits, uint8_t* pixels);
+  // Converts every level of every face in place. False, nothing changed, for
+  // IMG_NONE on either side and for DXT targets; true at once for the same
+  // format.
+  bool ConvertTo(ImageFormat target);
+  // Deletes every level and returns to the empty state.
+  void Free();
+
+  unsigned GetFaceCount() const { return cube ? kMaxFaces : 1; }
+  unsigned GetLevelWidth(unsigned level) const { return Image_GetLevelDim(format, width, level); }
+  unsigned GetLevelHeight(unsigned level) const { return Image_GetLevelDim(format, height, level); }
+  unsigned GetLevelDepth(unsigned level) const { return Image_GetLevelDepth(depth, level); }
+  uint64_t GetLevelSize(unsigned level) const {
+    return Image_GetLevelSize(format, GetLevelWidth(level), GetLevelHeight(level), GetLevelDepth(level));
+  }
+
+  unsigned width = 0, height = 0, depth = 0;
+  unsigned mipCount = 0;
+  bool cube = false;
+  ImageFormat format = IMG_NONE;
+  uint8_t* levels[kMaxFaces][kMaxLevels] = {};
+};
+
+// Converts one level (given the level-0 size) from `source` into `target`.
+// Every pixel starts as 0, 0, 0, 255; the source reader sets its channels and
+// the target writer stores them. DXT sources are decoded block by block and
+// clipped at the target level's size. The target may not be a DXT format.
+void Image_ConvertLevel(uint8_t* target, const uint8_t* source, unsigned width, unsigned height,
+                        unsigned depth, unsigned level, ImageFormat targetFormat, ImageFormat sourceFormat);
+
+// truncate(0.587 G) + truncate(0.299 R) + truncate(0.114 B) in float.
+int Image_GreyFromRGB(int r, int g, int b);
+
+// Decode one 4x4 block (pixel k = row k / 4, column k % 4) into `pixels`.
+void Image_DecodeDXT1Block(const uint8_t* block, ImagePixel pixels[16]);
+void Image_DecodeDXT3Block(const uint8_t* block, ImagePixel pixels[16]);
+void Image_DecodeDXT5Block(const uint8_t* block, ImagePixel pixels[16]);
