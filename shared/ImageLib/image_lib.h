@@ -1,0 +1,34 @@
+// Loading of image files into in-memory images. The kind of file is told by
+// its first 16 bytes, never by its name.
+#pragma once
+
+#include "shared/ImageLib/image_source.h"
+#include "shared/ImageLib/raw_image.h"
+#include "shared/file/file.h"
+
+enum ImageFileKind {
+  IMAGE_FILE_UNKNOWN = -1,
+  IMAGE_FILE_JPEG = 0,
+  IMAGE_FILE_PNG = 1,
+  IMAGE_FILE_TGA = 2,
+  IMAGE_FILE_TMAP = 3,
+  IMAGE_FILE_DXT_CONTAINER = 4,
+  IMAGE_FILE_DDS = 5,
+};
+
+class CImageLib {
+ public:
+  virtual ~CImageLib() = default;
+
+  // A new image (owned by the caller) or null: missing, unknown, truncated,
+  // malformed or unsupported files give null. A PNG decoder error throws
+  // CEngineException.
+  static CRawImage* Load(const char* path);
+  // The same over bytes already at hand.
+  static CRawImage* Load(CImageSource& source);
+
+  // ImageFileKind of the file from its first 16 bytes (unknown when shorter);
+  // the file is back at its start afterwards.
+  static int DetectFormat(fs::file& file, int length);
+  static int DetectFormat(CImageSource& source);
+};
