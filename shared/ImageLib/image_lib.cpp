@@ -5,9 +5,9 @@
 #include "shared/ImageLib/image_loaders.h"
 
 int CImageLib::DetectFormat(CImageSource& source) {
+  source.Rewind();
   if (source.Length() < 16) return IMAGE_FILE_UNKNOWN;
   uint8_t head[16];
-  source.Rewind();
   source.Read(head, sizeof head);
   source.Rewind();
   switch (Image_LE32(head)) {

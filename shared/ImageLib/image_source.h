@@ -60,7 +60,7 @@ class CFileImageSource : public CImageSource {
 
  private:
   fs::file& file_;
-  uint64_t filePosition_ = 0;
+  uint64_t filePosition_ = UINT64_MAX;  // unknown: the first read seeks
 };
 
 inline uint16_t Image_LE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }

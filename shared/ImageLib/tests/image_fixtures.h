@@ -127,6 +127,14 @@ struct PngSpec {
   int trnsGrey = -1;  // grey key
 };
 
+inline PngSpec Spec(unsigned width, unsigned height, int colorType, int bitDepth, const Bytes& rows,
+                    const Bytes& palette = {}, const Bytes& trnsAlpha = {}) {
+  PngSpec s;
+  s.width = width, s.height = height, s.colorType = colorType, s.bitDepth = bitDepth;
+  s.rows = rows, s.palette = palette, s.trnsAlpha = trnsAlpha;
+  return s;
+}
+
 inline void PngWriteToVector(png_structp png, png_bytep data, size_t size) {
   auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
   out->insert(out->end(), data, data + size);

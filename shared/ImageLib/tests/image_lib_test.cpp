@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
+#include "platform/testkit/testkit.h"
 #include "shared/ImageLib/tests/image_fixtures.h"
+#include "shared/log/engine_exception.h"
 
 namespace {
 
@@ -337,6 +342,40 @@ TEST(DdsLoader, BadHeadersGiveNull) {
   h = DdsHeader();
   h.caps2 = 0x200000, h.depth = 5000;
   EXPECT_EQ(Load(Dds(h, Ramp(64))), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using ImageFileTest = testkit::DataDirTest;
+
+TEST_F(ImageFileTest, LoadsThroughTheFileSystem) {
+  Bytes pixels = Ramp(4 * 2 * 3);
+  Bytes file = Tga(4, 2, 24, 0x20, pixels);
+  testkit::WriteFile(Path("a.tga"), std::string(file.begin(), file.end()));
+  std::unique_ptr<CRawImage> image(CImageLib::Load("a.tga"));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(Level(*image), pixels);
+
+  fs::file handle;
+  handle.Open("a.tga", 0);
+  handle.Seek(5, 0);
+  EXPECT_EQ(CImageLib::DetectFormat(handle, handle.GetLength()), IMAGE_FILE_TGA);
+  EXPECT_EQ(handle.Tell(), 0);
+}
+
+TEST_F(ImageFileTest, MissingAndShortFilesGiveNull) {
+  EXPECT_EQ(CImageLib::Load("missing.png"), nullptr);
+  Bytes file = Tga(4, 2, 24, 0x20, Ramp(10));  // 14 bytes short
+  testkit::WriteFile(Path("short.tga"), std::string(file.begin(), file.end()));
+  EXPECT_EQ(CImageLib::Load("short.tga"), nullptr);
+}
+
+TEST_F(ImageFileTest, PngErrorsReachTheCaller) {
+  Bytes junk = {0x89, 'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  testkit::WriteFile(Path("bad.png"), std::string(junk.begin(), junk.end()));
+  EXPECT_THROW(CImageLib::Load("bad.png"), CEngineException);
 }
 
 }  // namespace

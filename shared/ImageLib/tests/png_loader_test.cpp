@@ -30,32 +30,29 @@ TEST(PngLoader, ColourTypesGiveTheirFormats) {
     Bytes pixels;
   } cases[] = {
       {"RGB in B, G, R order",
-       {2, 1, PNG_COLOR_TYPE_RGB, 8, false, {10, 20, 30, 40, 50, 60}},
+       Spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30, 40, 50, 60}),
        IMG_R8G8B8,
        {30, 20, 10, 60, 50, 40}},
       {"RGBA",
-       {1, 2, PNG_COLOR_TYPE_RGBA, 8, false, {1, 2, 3, 4, 5, 6, 7, 8}},
+       Spec(1, 2, PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4, 5, 6, 7, 8}),
        IMG_A8R8G8B8,
        {3, 2, 1, 4, 7, 6, 5, 8}},
-      {"grey", {3, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0, 128, 255}}, IMG_L8, {0, 128, 255}},
+      {"grey", Spec(3, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 128, 255}), IMG_L8, {0, 128, 255}},
       {"16-bit RGB keeps the high bytes",
-       {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}},
+       Spec(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}),
        IMG_R8G8B8,
        {0x9A, 0x56, 0x12}},
       {"1-bit grey unpacks to 0 and 1",
-       {8, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0xA5}},
+       Spec(8, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA5}),
        IMG_L8,
        {1, 0, 1, 0, 0, 1, 0, 1}},
       {"palette without tRNS gives indices",
-       {4, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {0, 1, 2, 1}, {255, 0, 0, 0, 255, 0, 0, 0, 255}},
+       Spec(4, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 1}, {255, 0, 0, 0, 255, 0, 0, 0, 255}),
        IMG_L8,
        {0, 1, 2, 1}},
-      {"4-bit palette",
-       {3, 1, PNG_COLOR_TYPE_PALETTE, 4, false, {0x21, 0x00}, Bytes(9, 7)},
-       IMG_L8,
-       {2, 1, 0}},
+      {"4-bit palette", Spec(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x21, 0x00}, Bytes(9, 7)), IMG_L8, {2, 1, 0}},
       {"palette with tRNS expands",
-       {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {0, 1}, {255, 0, 0, 0, 0, 255}, {128}},
+       Spec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, {255, 0, 0, 0, 0, 255}, {128}),
        IMG_A8R8G8B8,
        {0, 0, 255, 128, 255, 0, 0, 255}},
   };
@@ -70,7 +67,7 @@ TEST(PngLoader, ColourTypesGiveTheirFormats) {
 }
 
 TEST(PngLoader, InterlacedGivesTheSamePixels) {
-  PngSpec spec = {9, 7, PNG_COLOR_TYPE_RGB, 8, false, Ramp(9 * 7 * 3)};
+  PngSpec spec = Spec(9, 7, PNG_COLOR_TYPE_RGB, 8, Ramp(9 * 7 * 3));
   auto plain = Load(Png(spec));
   spec.interlaced = true;
   auto interlaced = Load(Png(spec));
@@ -79,16 +76,16 @@ TEST(PngLoader, InterlacedGivesTheSamePixels) {
 }
 
 TEST(PngLoader, ErrorsThrowWithTheirTexts) {
-  EXPECT_EQ(LoadError(Png({2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, Ramp(4)})),
+  EXPECT_EQ(LoadError(Png(Spec(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, Ramp(4)))),
             "read_png(..): Unsupported number of channels: 2");
-  PngSpec greyKey = {2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0, 9}};
+  PngSpec greyKey = Spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 9});
   greyKey.trnsGrey = 9;
   EXPECT_EQ(LoadError(Png(greyKey)), "read_png(..): Unsupported number of channels: 2");
 
   Bytes junk = {0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
   EXPECT_EQ(LoadError(junk), "read_png(..): Not PNG");
 
-  Bytes file = Png({4, 4, PNG_COLOR_TYPE_RGB, 8, false, Ramp(48)});
+  Bytes file = Png(Spec(4, 4, PNG_COLOR_TYPE_RGB, 8, Ramp(48)));
   Bytes cut(file.begin(), file.begin() + 8 + 25);  // signature and IHDR only
   cut.resize(std::max<size_t>(cut.size(), 16));
   std::string error = LoadError(cut);
@@ -97,7 +94,7 @@ TEST(PngLoader, ErrorsThrowWithTheirTexts) {
 }
 
 TEST(PngLoader, SidesAboveTheBoundAreRefusedByLibpng) {
-  Bytes file = Png({1, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0}});
+  Bytes file = Png(Spec(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0}));
   // Width 40000 in IHDR with a matching CRC.
   file[16] = 0, file[17] = 0, file[18] = 0x9C, file[19] = 0x40;
   uLong crc = crc32(0, file.data() + 12, 17);
@@ -108,7 +105,7 @@ TEST(PngLoader, SidesAboveTheBoundAreRefusedByLibpng) {
 
 TEST(PngReader, GivesThePaletteForLaterUse) {
   Bytes palette = {1, 2, 3, 4, 5, 6};
-  Bytes file = Png({2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {0, 1}, palette});
+  Bytes file = Png(Spec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, palette));
   CPngReader reader(file.data(), file.size());
   reader.ReadInfo();
   const uint8_t* rgb = nullptr;
