@@ -1,5 +1,6 @@
 // The engine's DXT container: kind, size, then each level's size and bytes.
 #include <algorithm>
+#include <vector>
 
 #include "shared/ImageLib/image_limits.h"
 #include "shared/ImageLib/image_loaders.h"
@@ -23,15 +24,24 @@ std::unique_ptr<CRawImage> Image_LoadDXTContainer(CImageSource& source) {
     default:
       return nullptr;
   }
-  auto image = std::make_unique<CRawImage>();
-  if (!image->Create(format, width, height, 1, true, false)) return nullptr;
-  // The file's chain runs down to 1x1; read only the levels the image has.
-  for (unsigned level = 0; level < image->mipCount; ++level) {
+  if (!Image_SizeAllowed(format, width, height, 1, true, false)) return nullptr;
+  // The file's chain runs down to 1x1; only the levels the image has are read.
+  // They are gathered first, so that a short file allocates no more than it holds.
+  unsigned levels = Image_MipCount(width, height, 1, true);
+  std::vector<std::vector<uint8_t>> data(levels);
+  for (unsigned level = 0; level < levels; ++level) {
     source.Skip(4);
     uint64_t size = source.ReadU32();
-    uint64_t used = std::min(size, image->GetLevelSize(level));
-    source.Read(image->levels[0][level], used);
+    uint64_t used = std::min(size, Image_GetLevelSize(format, Image_GetLevelDim(format, width, level),
+                                                      Image_GetLevelDim(format, height, level)));
+    if (size > source.Remaining()) return nullptr;
+    data[level].resize(used);
+    source.Read(data[level].data(), used);
     source.Skip(size - used);
   }
+  auto image = std::make_unique<CRawImage>();
+  if (!image->Create(format, width, height, 1, true, false)) return nullptr;
+  for (unsigned level = 0; level < levels; ++level)
+    std::copy(data[level].begin(), data[level].end(), image->levels[0][level]);
   return image;
 }

@@ -17,9 +17,12 @@ std::unique_ptr<CRawImage> read_png(const uint8_t* data, size_t size) {
   if (bitDepth != 8 || reader.RowBytes() != size_t(width) * channels)
     throw CEngineException(Log_Format("read_png(..): Unsupported channel bit depth: %d", int(bitDepth)),
                            __FILE__, __LINE__);
+  if (!Image_SizeAllowed(Image_FormatFromBpp(channels * 8), width, height, 1, false, false)) return nullptr;
+  // Every byte is decoded into, so the buffer needs no clearing first.
+  std::unique_ptr<uint8_t[]> pixels(new uint8_t[size_t(width) * height * channels]);
+  reader.ReadImage(pixels.get(), size_t(width) * channels);
   auto image = std::make_unique<CRawImage>();
-  if (!image->Create(Image_FormatFromBpp(channels * 8), width, height, 1, false, false)) return nullptr;
-  reader.ReadImage(image->levels[0][0], size_t(width) * channels);
+  image->InitFromData(width, height, channels * 8, pixels.release());
   return image;
 }
 
