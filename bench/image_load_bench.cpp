@@ -1,4 +1,5 @@
-// Image loading and conversion speed, in bytes of output pixels per second.
+// Image loading and conversion speed, in bytes of output pixels per second of
+// CPU time.
 // Each loader is set against the plain library decode or the plain file read
 // of the same bytes.
 #include <benchmark/benchmark.h>
@@ -72,6 +73,7 @@ void SetOutputBytes(benchmark::State& state, uint64_t bytes) {
 }
 
 void BM_LoadPng(benchmark::State& state) {
+  PngFile();
   for (auto _ : state) {
     CMemoryImageSource source(PngFile().data(), PngFile().size());
     std::unique_ptr<CRawImage> image(CImageLib::Load(source));
@@ -93,10 +95,13 @@ void PngReadMemory(png_structp png, png_bytep out, size_t count) {
 }
 
 void BM_RawLibpngDecode(benchmark::State& state) {
-  Bytes pixels(size_t(kSide) * kSide * 3);
-  std::vector<png_bytep> rows(kSide);
-  for (unsigned y = 0; y < kSide; ++y) rows[y] = pixels.data() + size_t(y) * kSide * 3;
+  PngFile();
+  const size_t size = size_t(kSide) * kSide * 3;
   for (auto _ : state) {
+    // A fresh output buffer each time, as a loader needs.
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[size]);
+    std::vector<png_bytep> rows(kSide);
+    for (unsigned y = 0; y < kSide; ++y) rows[y] = pixels.get() + size_t(y) * kSide * 3;
     PngMemory memory = {PngFile().data(), PngFile().size(), 0};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -106,12 +111,13 @@ void BM_RawLibpngDecode(benchmark::State& state) {
     png_read_update_info(png, info);
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
-    benchmark::DoNotOptimize(pixels.data());
+    benchmark::DoNotOptimize(pixels.get());
   }
-  SetOutputBytes(state, pixels.size());
+  SetOutputBytes(state, size);
 }
 
 void BM_LoadJpeg(benchmark::State& state) {
+  JpegFile();
   for (auto _ : state) {
     CMemoryImageSource source(JpegFile().data(), JpegFile().size());
     std::unique_ptr<CRawImage> image(CImageLib::Load(source));
@@ -121,8 +127,10 @@ void BM_LoadJpeg(benchmark::State& state) {
 }
 
 void BM_RawLibjpegDecode(benchmark::State& state) {
-  Bytes pixels(size_t(kSide) * kSide * 3);
+  JpegFile();
+  const size_t size = size_t(kSide) * kSide * 3;
   for (auto _ : state) {
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[size]);
     jpeg_decompress_struct d;
     jpeg_error_mgr err;
     d.err = jpeg_std_error(&err);
@@ -132,14 +140,14 @@ void BM_RawLibjpegDecode(benchmark::State& state) {
     d.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&d);
     while (d.output_scanline < d.output_height) {
-      JSAMPROW row = pixels.data() + size_t(d.output_scanline) * kSide * 3;
+      JSAMPROW row = pixels.get() + size_t(d.output_scanline) * kSide * 3;
       jpeg_read_scanlines(&d, &row, 1);
     }
     jpeg_finish_decompress(&d);
     jpeg_destroy_decompress(&d);
-    benchmark::DoNotOptimize(pixels.data());
+    benchmark::DoNotOptimize(pixels.get());
   }
-  SetOutputBytes(state, pixels.size());
+  SetOutputBytes(state, size);
 }
 
 void LoadFile(benchmark::State& state, const std::string& path, uint64_t outputBytes) {

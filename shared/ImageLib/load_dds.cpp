@@ -119,9 +119,13 @@ std::unique_ptr<CRawImage> Image_LoadDDS(CImageSource& source) {
   if (!image->Create(format, width, height, depth, mips, cube)) return nullptr;
   for (unsigned face = 0; face < faces; ++face) {
     uint8_t* out = image->levels[face][0];
-    for (uint64_t row = 0; row < rows * depth; ++row, out += rowBytes) {
-      source.Read(out, rowBytes);
-      source.Skip(rowSkip);
+    if (rowSkip == 0) {
+      source.Read(out, image->GetLevelSize(0));
+    } else {
+      for (uint64_t row = 0; row < rows * depth; ++row, out += rowBytes) {
+        source.Read(out, rowBytes);
+        source.Skip(rowSkip);
+      }
     }
     for (unsigned level = 1; level < image->mipCount; ++level)
       source.Read(image->levels[face][level], image->GetLevelSize(level));
