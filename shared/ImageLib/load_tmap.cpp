@@ -13,16 +13,8 @@ struct LevelRecord {
 };
 
 ImageFormat FormatFromBits(uint64_t bits) {
-  switch (bits) {
-    case 8:
-      return IMG_L8;
-    case 16:
-      return IMG_R5G6B5;
-    case 24:
-      return IMG_B8G8R8;
-    default:
-      return IMG_A8B8G8R8;
-  }
+  if (bits == 8 || bits == 16) return Image_FormatFromBpp(unsigned(bits));
+  return bits == 24 ? IMG_B8G8R8 : IMG_A8B8G8R8;
 }
 
 }  // namespace
