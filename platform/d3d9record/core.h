@@ -67,7 +67,7 @@ Interface* InterfaceOf(ObjectCore* object) {
 }
 
 struct Recorder {
-  Config config;
+  Config config = DefaultConfig();
   std::vector<Call> calls;
   std::vector<DrawCall> draws;
   std::vector<std::string> faults;

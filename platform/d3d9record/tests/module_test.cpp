@@ -69,6 +69,32 @@ TEST_F(PlatformD3D9Test, SwitchesChooseOrRefuse) {
   EXPECT_EQ(d3d9record::CurrentConfig().faults[0].result, D3DERR_NOTAVAILABLE);
 }
 
+// The program installs its device without resetting the recorder first: the
+// device must still start on the default configuration.
+TEST(PlatformD3D9ProgramTest, ProgramDeviceStartsOnTheDefaultConfiguration) {
+  unsetenv("PLATFORM_D3D9");
+  unsetenv("PLATFORM_D3D9_FAULTS");
+  std::string error;
+  ASSERT_TRUE(d3d9record::InstallPlatformD3D9(&error)) << error;
+  auto create =
+      reinterpret_cast<LPDIRECT3DCREATE9>(GetProcAddress(LoadLibraryA("d3d9.dll"), "Direct3DCreate9"));
+  ASSERT_NE(create, nullptr);
+  IDirect3D9* d3d = create(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DCAPS9 caps;
+  ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), S_OK);
+  EXPECT_EQ(caps.DevCaps, 0x90000u);
+  EXPECT_EQ(caps.MaxStreams, 16u);
+  D3DDISPLAYMODE desktop;
+  ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &desktop), S_OK);
+  EXPECT_EQ(desktop.Width, 640u);
+  EXPECT_EQ(desktop.Format, D3DFMT_A8R8G8B8);
+  EXPECT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_X8R8G8B8), 9u);
+  d3d->Release();
+  headless::ResetWin32();
+  d3d9record::Reset();
+}
+
 int WinMainNotCalled(HINSTANCE, HINSTANCE, LPSTR, int) {
   ADD_FAILURE() << "WinMain ran despite a bad switch";
   return 0;
