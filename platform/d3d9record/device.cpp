@@ -198,7 +198,11 @@ void Device::OnDeath() {
 
 HRESULT Device::TestCooperativeLevel() {
   CallScope call(this, "TestCooperativeLevel", "");
-  if (call.Injected()) return call.Done(call.InjectedResult());
+  if (call.Injected()) {
+    // An injected loss loses the device until Reset, as on Present.
+    if (call.InjectedResult() == D3DERR_DEVICELOST) lost_ = true;
+    return call.Done(call.InjectedResult());
+  }
   return call.Done(lost_ ? D3DERR_DEVICENOTRESET : S_OK);
 }
 

@@ -277,6 +277,23 @@ TEST_F(RecordTest, InjectedDeviceLossLastsUntilReset) {
   EXPECT_TRUE(testkit::D3D9NoFaults());
 }
 
+TEST_F(RecordTest, InjectedLossOnTestCooperativeLevelLosesTheDevice) {
+  Config config = d3d9record::DefaultConfig();
+  std::string error;
+  ASSERT_TRUE(d3d9record::ParseFaults("TestCooperativeLevel 1-3 DEVICELOST", &config.faults, &error))
+      << error;
+  device->Release();
+  d3d->Release();
+  Start(config);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  ASSERT_EQ(device->Reset(&present), S_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), S_OK);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_TRUE(testkit::D3D9NoFaults());
+}
+
 TEST(RecordFaultScriptTest, ParsesAndRejects) {
   std::vector<d3d9record::Fault> faults;
   std::string error;
