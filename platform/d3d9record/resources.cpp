@@ -300,8 +300,10 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levelCount, DWORD
                  D3DPOOL pool)
     : TextureBase<IDirect3DTexture9>("Texture", "tex", device, D3DRTYPE_TEXTURE, pool, usage, levelCount) {
   for (UINT i = 0; i < levelCount; ++i) {
-    Surface* level = Rec().Make<Surface>(device, std::max(1u, width >> i), std::max(1u, height >> i), format,
-                                         usage & ~D3DUSAGE_AUTOGENMIPMAP, pool, D3DMULTISAMPLE_NONE, 0, true);
+    // A level locks as its texture does: by pool, or when dynamic.
+    Surface* level =
+        Rec().Make<Surface>(device, std::max(1u, width >> i), std::max(1u, height >> i), format,
+                            usage & ~D3DUSAGE_AUTOGENMIPMAP, pool, D3DMULTISAMPLE_NONE, 0, false);
     level->container = this;
     level->defaultPool = false;
     levels.push_back(level);
@@ -369,7 +371,7 @@ CubeTexture::CubeTexture(Device* device, UINT edge, UINT levelCount, DWORD usage
     for (UINT i = 0; i < levelCount; ++i) {
       Surface* level =
           Rec().Make<Surface>(device, std::max(1u, edge >> i), std::max(1u, edge >> i), format,
-                              usage & ~D3DUSAGE_AUTOGENMIPMAP, pool, D3DMULTISAMPLE_NONE, 0, true);
+                              usage & ~D3DUSAGE_AUTOGENMIPMAP, pool, D3DMULTISAMPLE_NONE, 0, false);
       level->container = this;
       level->defaultPool = false;
       face.push_back(level);

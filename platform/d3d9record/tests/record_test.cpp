@@ -486,8 +486,13 @@ TEST_F(RecordTest, TextureLocksHavePitchAndBounds) {
                                   nullptr),
             S_OK);
   EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL);
+  // Nor can its level surface.
+  IDirect3DSurface9* level = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &level), S_OK);
+  EXPECT_EQ(level->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL);
+  level->Release();
   texture->Release();
-  EXPECT_EQ(d3d9record::Faults().size(), 2u);
+  EXPECT_EQ(d3d9record::Faults().size(), 3u);
 }
 
 TEST_F(RecordTest, DeclarationsShadersAndQueriesKeepTheirContents) {
