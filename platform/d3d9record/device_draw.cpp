@@ -46,10 +46,47 @@ UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
   }
 }
 
+bool Blocked(const PixelStore& src, const PixelStore& dst) {
+  return src.info.blockSize > 1 || dst.info.blockSize > 1;
+}
+
+// Block-compressed pixels move as whole 4 x 4 blocks, unscaled and in one
+// format: each area starts on a block boundary and ends on one or at the
+// edge of its surface.
+bool BlockCopyFits(const PixelStore& src, const Area& from, const PixelStore& dst, const Area& to) {
+  const auto aligned = [](const Area& area, const PixelStore& store) {
+    const LONG block = static_cast<LONG>(store.info.blockSize);
+    return area.left % block == 0 && area.top % block == 0 &&
+           (area.right % block == 0 || area.right == static_cast<LONG>(store.width)) &&
+           (area.bottom % block == 0 || area.bottom == static_cast<LONG>(store.height));
+  };
+  return src.format == dst.format && from.right - from.left == to.right - to.left &&
+         from.bottom - from.top == to.bottom - to.top && aligned(from, src) && aligned(to, dst);
+}
+
+void CopyBlocks(PixelStore& src, const Area& from, PixelStore& dst, const Area& to) {
+  const LONG block = static_cast<LONG>(src.info.blockSize);
+  const size_t blockBytes = src.info.bitsPerPixel / 8;
+  const size_t rowBytes = static_cast<size_t>((from.right - from.left + block - 1) / block) * blockBytes;
+  const LONG rows = (from.bottom - from.top + block - 1) / block;
+  for (LONG r = 0; r < rows; ++r) {
+    const BYTE* in = src.bytes.data() + static_cast<size_t>(from.top / block + r) * src.rowPitch +
+                     static_cast<size_t>(from.left / block) * blockBytes;
+    BYTE* out = dst.bytes.data() + static_cast<size_t>(to.top / block + r) * dst.rowPitch +
+                static_cast<size_t>(to.left / block) * blockBytes;
+    std::memcpy(out, in, rowBytes);
+  }
+}
+
 // Point-sampled copy of src area to dst area, converting the colour code when
-// the formats differ.
+// the formats differ. Block-compressed areas must pass BlockCopyFits.
 bool CopyPixels(PixelStore& src, const Area& from, PixelStore& dst, const Area& to) {
   if (from.Empty() || to.Empty()) return true;
+  if (Blocked(src, dst)) {
+    if (!BlockCopyFits(src, from, dst, to)) return false;
+    CopyBlocks(src, from, dst, to);
+    return true;
+  }
   const bool same = src.format == dst.format;
   const UINT bytes = src.info.bitsPerPixel / 8;
   const LONG fw = from.right - from.left, fh = from.bottom - from.top;
@@ -70,6 +107,8 @@ bool CopyPixels(PixelStore& src, const Area& from, PixelStore& dst, const Area& 
   }
   return true;
 }
+
+constexpr const char* kBlockCopy = "block-compressed copies move whole blocks, unscaled, in one format";
 
 Area AreaOf(const RECT* rect, const PixelStore& store) {
   return rect ? Area{rect->left, rect->top, rect->right, rect->bottom} : Whole(store);
@@ -242,6 +281,8 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* pSourceSurface, const RECT* pSo
   const Area to = {dx, dy, dx + from.right - from.left, dy + from.bottom - from.top};
   if (!Inside(from, src->store) || !Inside(to, dst->store))
     return call.Invalid("rectangle outside a surface");
+  if (Blocked(src->store, dst->store) && !BlockCopyFits(src->store, from, dst->store, to))
+    return call.Invalid(kBlockCopy);
   CopyPixels(src->store, from, dst->store, to);
   return call.Done(S_OK);
 }
@@ -325,6 +366,8 @@ HRESULT Device::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSour
     if (src->store.format != dst->store.format || pSourceRect || pDestRect)
       return call.Invalid("depth-stencil copies need equal formats and whole surfaces");
   }
+  if (Blocked(src->store, dst->store) && !BlockCopyFits(src->store, from, dst->store, to))
+    return call.Invalid(kBlockCopy);
   if (!CopyPixels(src->store, from, dst->store, to)) return call.NotImplemented();
   return call.Done(S_OK);
 }

@@ -495,6 +495,46 @@ TEST_F(RecordTest, TextureLocksHavePitchAndBounds) {
   EXPECT_EQ(d3d9record::Faults().size(), 3u);
 }
 
+TEST_F(RecordTest, BlockCompressedCopiesMoveWholeBlocks) {
+  IDirect3DTexture9* source = nullptr;
+  IDirect3DTexture9* target = nullptr;
+  IDirect3DTexture9* small = nullptr;
+  ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_DXT1, D3DPOOL_SYSTEMMEM, &source, nullptr), S_OK);
+  ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_DXT1, D3DPOOL_DEFAULT, &target, nullptr), S_OK);
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_DEFAULT, &small, nullptr), S_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(source->LockRect(0, &locked, nullptr, 0), S_OK);
+  for (int i = 0; i < 32; ++i) static_cast<BYTE*>(locked.pBits)[i] = static_cast<BYTE>(i);  // 2 x 2 blocks
+  source->UnlockRect(0);
+  IDirect3DSurface9* from = nullptr;
+  IDirect3DSurface9* to = nullptr;
+  IDirect3DSurface9* smallTo = nullptr;
+  ASSERT_EQ(source->GetSurfaceLevel(0, &from), S_OK);
+  ASSERT_EQ(target->GetSurfaceLevel(0, &to), S_OK);
+  ASSERT_EQ(small->GetSurfaceLevel(0, &smallTo), S_OK);
+
+  ASSERT_EQ(device->UpdateSurface(from, nullptr, to, nullptr), S_OK);
+  EXPECT_EQ(d3d9record::Bytes(target), d3d9record::Bytes(source));
+  // The top right block of the source to the bottom left of the target.
+  const RECT block = {4, 0, 8, 4};
+  const POINT at = {0, 4};
+  ASSERT_EQ(device->UpdateSurface(from, &block, to, &at), S_OK);
+  const std::vector<BYTE> bytes = d3d9record::Bytes(target);
+  ASSERT_EQ(bytes.size(), 32u);
+  EXPECT_EQ(std::vector<BYTE>(bytes.begin() + 16, bytes.begin() + 24),
+            std::vector<BYTE>({8, 9, 10, 11, 12, 13, 14, 15}));
+  // Half a block, and a stretch of blocks, are refused.
+  const RECT half = {2, 0, 6, 4};
+  EXPECT_EQ(device->UpdateSurface(from, &half, to, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->StretchRect(to, nullptr, smallTo, nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL);
+  EXPECT_EQ(d3d9record::Faults().size(), 2u);
+  EXPECT_TRUE(d3d9record::Unexpected().empty());
+  for (IUnknown* object :
+       {static_cast<IUnknown*>(from), static_cast<IUnknown*>(to), static_cast<IUnknown*>(smallTo),
+        static_cast<IUnknown*>(source), static_cast<IUnknown*>(target), static_cast<IUnknown*>(small)})
+    object->Release();
+}
+
 TEST_F(RecordTest, DeclarationsShadersAndQueriesKeepTheirContents) {
   const D3DVERTEXELEMENT9 elements[] = {
       {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
