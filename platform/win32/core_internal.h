@@ -48,8 +48,10 @@ void ResetTimers();
 
 // input.cpp
 WPARAM MouseKeyFlags();
-int CharacterForKey(int key);     // US layout with the current shift state; -1 for none
-void ForgetCapture(HWND window);  // the window goes away: no messages
+// US layout with the modifiers of the key messages taken so far; -1 for none.
+int CharacterForKey(int key);
+void NoteKeyTaken(const MSG& message);  // a key message left the queue
+void ForgetCapture(HWND window);        // the window goes away: no messages
 void ResetInput();
 
 // msgbox.cpp, registry.cpp, module.cpp, process.cpp

@@ -14,6 +14,9 @@ struct Key {
 
 struct State {
   Key keys[256];
+  // The keys as of the key messages taken from the queue so far: what a
+  // translated character follows.
+  Key taken[256];
   HWND capture = nullptr;
 };
 
@@ -24,9 +27,17 @@ State& state() {
 
 bool Down(int key) { return key >= 0 && key < 256 && state().keys[key].down; }
 
-// A generic modifier follows its left and right keys.
-void UpdateGeneric(int generic, int left, int right) {
-  state().keys[generic].down = Down(left) || Down(right);
+// Presses or releases `key` in `table`; a generic modifier follows its left
+// and right keys.
+void Press(Key* table, int key, bool down) {
+  Key& k = table[key];
+  if (down && !k.down) k.toggled = !k.toggled;
+  k.down = down;
+  if (key == VK_LSHIFT || key == VK_RSHIFT)
+    table[VK_SHIFT].down = table[VK_LSHIFT].down || table[VK_RSHIFT].down;
+  if (key == VK_LCONTROL || key == VK_RCONTROL)
+    table[VK_CONTROL].down = table[VK_LCONTROL].down || table[VK_RCONTROL].down;
+  if (key == VK_LMENU || key == VK_RMENU) table[VK_MENU].down = table[VK_LMENU].down || table[VK_RMENU].down;
 }
 
 // Shifted and plain characters of the US layout's punctuation keys.
@@ -59,10 +70,11 @@ WPARAM MouseKeyFlags() {
 }
 
 int CharacterForKey(int key) {
-  const bool shift = Down(VK_SHIFT);
+  const Key* taken = state().taken;
+  const bool shift = taken[VK_SHIFT].down;
   if (key >= 'A' && key <= 'Z') {
-    if (Down(VK_CONTROL) && !Down(VK_MENU)) return key - 'A' + 1;
-    const bool upper = shift != state().keys[VK_CAPITAL].toggled;
+    if (taken[VK_CONTROL].down && !taken[VK_MENU].down) return key - 'A' + 1;
+    const bool upper = shift != taken[VK_CAPITAL].toggled;
     return upper ? key : key - 'A' + 'a';
   }
   if (key >= '0' && key <= '9') return shift ? ")!@#$%^&*("[key - '0'] : key;
@@ -70,6 +82,12 @@ int CharacterForKey(int key) {
   for (const Punctuation& p : kPunctuation)
     if (p.key == key) return static_cast<unsigned char>(shift ? p.shifted : p.plain);
   return -1;
+}
+
+void NoteKeyTaken(const MSG& message) {
+  const bool down = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+  if (!down && message.message != WM_KEYUP && message.message != WM_SYSKEYUP) return;
+  if (message.wParam < 256) Press(state().taken, static_cast<int>(message.wParam), down);
 }
 
 void ForgetCapture(HWND window) {
@@ -113,18 +131,14 @@ namespace headless {
 
 void SetKeyDown(int key, bool down) {
   if (key < 0 || key >= 256) return;
-  Key& k = state().keys[key];
-  if (down && !k.down) k.toggled = !k.toggled;
-  k.down = down;
-  if (key == VK_LSHIFT || key == VK_RSHIFT) UpdateGeneric(VK_SHIFT, VK_LSHIFT, VK_RSHIFT);
-  if (key == VK_LCONTROL || key == VK_RCONTROL) UpdateGeneric(VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
-  if (key == VK_LMENU || key == VK_RMENU) UpdateGeneric(VK_MENU, VK_LMENU, VK_RMENU);
+  Press(state().keys, key, down);
+  Press(state().taken, key, down);
 }
 
 void InjectKey(int key, bool down) {
   if (key < 0 || key >= 256) return;
   const bool wasDown = Down(key);
-  SetKeyDown(key, down);
+  Press(state().keys, key, down);  // the queued message moves the rest when taken
   LPARAM flags = 1;
   if (wasDown) flags |= LPARAM(1) << 30;
   if (!down) flags |= (LPARAM(1) << 31) | (LPARAM(1) << 30);

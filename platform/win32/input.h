@@ -84,6 +84,8 @@ namespace headless {
 // left and right keys.
 void SetKeyDown(int key, bool down);
 // Updates the key and posts WM_KEYDOWN/WM_KEYUP to the focus window.
+// TranslateMessage follows the modifiers as of the key messages taken from
+// the queue, so keys injected ahead of the loop type what they would have.
 void InjectKey(int key, bool down);
 // Posts WM_CHAR to the focus window.
 void InjectChar(char character);

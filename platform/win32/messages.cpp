@@ -113,7 +113,10 @@ BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UI
   for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
     if (!win32_core::MatchesFilter(it->hwnd, window) || !InRange(it->message, filterMin, filterMax)) continue;
     *message = *it;
-    if (remove) s.queue.erase(it);
+    if (remove) {
+      s.queue.erase(it);
+      win32_core::NoteKeyTaken(*message);
+    }
     return TRUE;
   }
   if (s.quitPending) {

@@ -152,6 +152,28 @@ TEST_F(MessagesTest, TranslateQueuesTheCharacterOfAKeyNext) {
   }
 }
 
+// Keys typed before the loop runs: each character follows the modifiers of
+// its own moment, not the state after the last key.
+TEST_F(MessagesTest, TranslateUsesTheModifiersOfTheKeysTakenSoFar) {
+  HWND w = Create(WS_POPUP);
+  SetFocus(w);
+  headless::InjectKey(VK_SHIFT, true);
+  headless::InjectKey('F', true);
+  headless::InjectKey('F', false);
+  headless::InjectKey(VK_SHIFT, false);
+  headless::InjectKey('F', true);
+  headless::InjectKey('F', false);
+  headless::InjectKey(VK_CONTROL, true);
+  headless::InjectKey('C', true);
+  headless::InjectKey('C', false);
+  headless::InjectKey(VK_CONTROL, false);
+  log().clear();
+  ASSERT_EQ(Pump(30), -1);
+  std::vector<WPARAM> typed;
+  for (const Delivered& d : Of(WM_CHAR)) typed.push_back(d.wParam);
+  EXPECT_EQ(typed, (std::vector<WPARAM>{'F', 'f', 3}));
+}
+
 TEST_F(MessagesTest, AutoCloseEndsAnIdleLoopThroughClose) {
   HWND w = Create(WS_POPUP);
   hook() = [](HWND, UINT message, WPARAM, LPARAM, LRESULT*) {
