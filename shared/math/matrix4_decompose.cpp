@@ -45,7 +45,8 @@ bool Matrix4::IsValid(bool requireInvertible) const {
   const float d = std::fabs(det);
   // An infinite element makes d NaN or infinite: not a usable matrix.
   if (!std::isfinite(d)) return false;
-  if (d > 1e20f) return false;
+  // Compared as a double: the float nearest 1e20 lies above it and is too large.
+  if (d > 1e20) return false;
   if (requireInvertible && d < 9.9999997e-06f) return false;
   return true;
 }

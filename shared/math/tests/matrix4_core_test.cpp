@@ -84,6 +84,11 @@ TEST(Matrix4Core, IsValid) {
       {"zero 3x3", Rows({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 2, 3, 1}}), true, false},
       {"det 1e21", Rows({{1e7f, 0, 0, 0}, {0, 1e7f, 0, 0}, {0, 0, 1e7f, 0}, {0, 0, 0, 1}}), false, false},
       {"det -1e21", Rows({{-1e7f, 0, 0, 0}, {0, 1e7f, 0, 0}, {0, 0, 1e7f, 0}, {0, 0, 0, 1}}), false, false},
+      // 1e20 is the double: the float nearest it lies above, so is too large.
+      {"det the float 1e20", Rows({{1e20f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}), false,
+       false},
+      {"det just below 1e20",
+       Rows({{std::nextafter(1e20f, 0.0f), 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}), true, true},
       {"tiny det", Rows({{0.01f, 0, 0, 0}, {0, 0.01f, 0, 0}, {0, 0, 0.01f, 0}, {0, 0, 0, 1}}), true, false},
       {"Inf in 3x3", Rows({{inf, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}), false, false},
       {"Inf making det NaN", Rows({{inf, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}), false, false},
