@@ -55,6 +55,12 @@ class IEngineScene {
   ~IEngineScene() = default;
 };
 
+// The camera of a view; plug-ins hand it back to the editor (PanCamera).
+class IEngineCamera {
+ protected:
+  ~IEngineCamera() = default;
+};
+
 class IEngineCameraManager {
  public:
   // The camera of a view, or null.

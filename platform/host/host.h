@@ -6,3 +6,4 @@
 #include "platform/host/editor_mode.h"
 #include "platform/host/engine.h"
 #include "platform/host/host_types.h"
+#include "platform/host/plugin.h"

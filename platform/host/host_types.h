@@ -55,3 +55,19 @@ struct DebugChannelDesc {
   const char* name;
   int enabled;
 };
+
+// One keyboard shortcut a plug-in offers to the editor.
+struct ShortcutDesc {
+  int ownerType;     // the plug-in's type number
+  int reserved;      // 0
+  std::string text;  // shown by the editor
+  int key;           // virtual key code, 0 when the editor assigns none
+  int flags;         // modifier flags
+};
+
+// Why a plug-in refuses to let an object be deleted.
+struct DeleteObjectReason {
+  std::string message;
+  IEngineObject* object;
+  int reserved;  // 0
+};

@@ -1,0 +1,514 @@
+#include "platform/editorhost/editor_host.h"
+
+#include <dlfcn.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "shared/plugin/editor_action.h"
+
+namespace editorhost {
+
+std::string Args(std::initializer_list<std::string> parts) {
+  std::string out;
+  for (const std::string& part : parts) {
+    if (!out.empty()) out += ',';
+    out += part;
+  }
+  return out;
+}
+
+std::string Hex(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
+std::string Num(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+namespace {
+
+std::string BaseName(const std::string& path) {
+  std::string name = path.substr(path.find_last_of("/\\") + 1);
+  const size_t dot = name.find('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool SameName(const char* a, const std::string& b) { return a && strcasecmp(a, b.c_str()) == 0; }
+
+}  // namespace
+
+EditorHost::EditorHost() : m_scene(*this), m_modes(*this) {}
+
+EditorHost::~EditorHost() { UnloadAll(); }
+
+// --- Records -------------------------------------------------------------------
+
+void EditorHost::Record(const std::string& op, const std::string& args) { calls.push_back({op, args}); }
+
+void EditorHost::Fail(const std::string& what) { failures.push_back(what); }
+
+std::vector<std::string> EditorHost::Ops() const {
+  std::vector<std::string> ops;
+  for (const HostCall& call : calls) ops.push_back(call.op);
+  return ops;
+}
+
+void EditorHost::ClearRecords() {
+  calls.clear();
+  failures.clear();
+}
+
+// --- Plug-ins ------------------------------------------------------------------
+
+LoadResult EditorHost::Load(const std::string& path, std::string* error) {
+  auto fail = [&](LoadResult result, const std::string& why) {
+    Fail(path + ": " + why);
+    if (error) *error = why;
+    return result;
+  };
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    return fail(LoadResult::NotAPlugin, why ? why : "cannot load");
+  }
+  auto entry = reinterpret_cast<InitializeMeFunc>(dlsym(handle, "InitializeMe"));
+  if (!entry) {
+    dlclose(handle);
+    return fail(LoadResult::NotAPlugin, "no InitializeMe");
+  }
+  auto loaded = std::make_unique<LoadedPlugin>();
+  loaded->name = BaseName(path);
+  loaded->path = path;
+  loaded->handle = handle;
+  loaded->index = m_nextIndex++;
+  loaded->word = PluginIdWord(loaded->index);
+  LoadedPlugin* plugin = loaded.get();
+  m_plugins.push_back(std::move(loaded));
+  Call(plugin, "InitializeMe", [&] { plugin->plugin = entry(this, plugin->index, &m_scene); });
+  if (!plugin->plugin) {
+    Unload(plugin);
+    return fail(LoadResult::Refused, "plug-in refused to load");
+  }
+  Call(plugin, "GetType", [&] { plugin->type = plugin->plugin->GetType(); });
+  return LoadResult::Ok;
+}
+
+void EditorHost::StartAll() {
+  for (LoadedPlugin* p : Plugins()) {
+    if (initializeBeforeShortcuts) Call(p, "Initialize", [p] { p->plugin->Initialize(); });
+    Call(p, "RegisterShortcuts", [p] { p->plugin->RegisterShortcuts(); });
+    if (!initializeBeforeShortcuts) Call(p, "Initialize", [p] { p->plugin->Initialize(); });
+  }
+}
+
+void EditorHost::ShutdownAll() {
+  if (eventBeforeShutdown) RaiseEvent(PLUGIN_EVENT_HOST_SHUTDOWN, nullptr);
+  for (LoadedPlugin* p : Plugins()) Call(p, "Shutdown", [p] { p->plugin->Shutdown(); });
+  if (!eventBeforeShutdown) RaiseEvent(PLUGIN_EVENT_HOST_SHUTDOWN, nullptr);
+}
+
+void EditorHost::Unload(LoadedPlugin* plugin) {
+  if (!plugin) return;
+  m_modes.DropModesOf(plugin);
+  m_actions.erase(std::remove_if(m_actions.begin(), m_actions.end(),
+                                 [plugin](const OwnedAction& a) { return a.owner == plugin; }),
+                  m_actions.end());
+  m_shortcuts.erase(std::remove_if(m_shortcuts.begin(), m_shortcuts.end(),
+                                   [plugin](const RegisteredShortcut& s) { return s.owner == plugin; }),
+                    m_shortcuts.end());
+  if (plugin->plugin) {
+    for (auto* registry : {&m_registry1, &m_registry2})
+      if (std::find(registry->begin(), registry->end(), plugin->plugin) != registry->end()) {
+        Fail(plugin->name + ": still registered at unload");
+        registry->erase(std::remove(registry->begin(), registry->end(), plugin->plugin), registry->end());
+      }
+  }
+  if (plugin->handle && dlclose(plugin->handle) != 0) Fail(plugin->name + ": dlclose failed");
+  m_plugins.erase(
+      std::remove_if(m_plugins.begin(), m_plugins.end(),
+                     [plugin](const std::unique_ptr<LoadedPlugin>& p) { return p.get() == plugin; }),
+      m_plugins.end());
+}
+
+void EditorHost::UnloadAll() {
+  while (!m_plugins.empty()) Unload(m_plugins.back().get());
+}
+
+std::vector<LoadedPlugin*> EditorHost::Plugins() {
+  std::vector<LoadedPlugin*> plugins;
+  for (const auto& p : m_plugins)
+    if (p->plugin) plugins.push_back(p.get());
+  return plugins;
+}
+
+LoadedPlugin* EditorHost::FindPlugin(const std::string& name) {
+  for (LoadedPlugin* p : Plugins())
+    if (SameName(name.c_str(), p->name)) return p;
+  return nullptr;
+}
+
+void EditorHost::Call(LoadedPlugin* plugin, const char* slot, const std::function<void()>& body) {
+  const LoadedPlugin* saved = m_caller;
+  m_caller = plugin;
+  try {
+    body();
+  } catch (const std::exception& e) {
+    Fail(std::string(plugin ? plugin->name : "host") + "::" + slot + " threw: " + e.what());
+  } catch (...) {
+    Fail(std::string(plugin ? plugin->name : "host") + "::" + slot + " threw");
+  }
+  m_caller = saved;
+}
+
+void EditorHost::RaiseEvent(int code, void* param) {
+  for (LoadedPlugin* p : Plugins()) Call(p, "OnEvent", [p, code, param] { p->plugin->OnEvent(code, param); });
+}
+
+// --- IEditorApp: actions, events, requests, registries -------------------------
+
+bool EditorHost::RegisterEditorAction(IEditorAction* action) {
+  Record("IEditorApp::RegisterEditorAction", action && action->GetName() ? action->GetName() : "(null)");
+  if (!action) return false;
+  std::unique_ptr<IEditorAction> owned(action);
+  if (!action->GetName() || FindAction(action->GetName())) {
+    Fail("RegisterEditorAction: missing or duplicate name");
+    return false;  // the editor owns it either way: dropped here
+  }
+  action->SetID(m_nextActionId++);
+  m_actions.push_back({std::move(owned), m_caller});
+  return true;
+}
+
+IEditorAction* EditorHost::FindAction(const std::string& name) const {
+  for (const OwnedAction& a : m_actions)
+    if (name == a.action->GetName()) return a.action.get();
+  return nullptr;
+}
+
+bool EditorHost::RunEditorAction(const char* name, CPooledList* objects, void* parameters) {
+  Record("IEditorApp::RunEditorAction", name ? name : "(null)");
+  IEditorAction* action = name ? FindAction(name) : nullptr;
+  if (!action) return false;
+  int result = 0;
+  Call(const_cast<LoadedPlugin*>(m_caller), "IEditorAction::Process",
+       [&] { result = action->Process(parameters, objects); });
+  return result != 0;
+}
+
+bool EditorHost::IsPluginLoaded(const char* name) {
+  Record("IEditorApp::IsPluginLoaded", name ? name : "(null)");
+  if (!name) return false;
+  if (FindPlugin(name)) return true;
+  return SameName(name, "Control") || (SameName(name, "Environment") && environment);
+}
+
+void EditorHost::BroadcastEvent(int code, unsigned sender, void* param) {
+  Record("IEditorApp::BroadcastEvent", Args({std::to_string(code), Hex(sender)}));
+  for (LoadedPlugin* p : Plugins())
+    if (p->word != sender) Call(p, "OnEvent", [p, code, param] { p->plugin->OnEvent(code, param); });
+}
+
+int EditorHost::SendPluginRequest(const char* name, int code, unsigned sender, void* in, void* out) {
+  Record("IEditorApp::SendPluginRequest", Args({name ? name : "(null)", std::to_string(code), Hex(sender)}));
+  if (!name) return 0;
+  if (LoadedPlugin* target = FindPlugin(name)) {
+    Call(target, "OnRequest", [=] { target->plugin->OnRequest(code, static_cast<int>(sender), in, out); });
+    return 1;
+  }
+  if (SameName(name, "Control")) {
+    if (code != 2 || !in) return 0;
+    IEngineObject* created = CreateObjectForControl(*static_cast<const CreateObjectRequest*>(in));
+    if (out) *static_cast<IEngineObject**>(out) = created;
+    return created ? 1 : 0;
+  }
+  if (SameName(name, "Environment") && environment) {
+    environment(code, in, out);
+    return 1;
+  }
+  return 0;
+}
+
+IEngineObject* EditorHost::CreateObjectForControl(const CreateObjectRequest& request) {
+  SceneObject* object = m_scene.AddSceneObject(request.className, request.className, KIND_OBJECT);
+  object->transform[0] = request.scale[0];
+  object->transform[5] = request.scale[1];
+  object->transform[10] = request.scale[2];
+  for (int i = 0; i < 3; ++i) object->transform[12 + i] = request.position[i];
+  RaiseEvent(PLUGIN_EVENT_OBJECTS_ADDED, nullptr);
+  return object;
+}
+
+void EditorHost::RegisterPlugin(IPlugin* plugin) {
+  Record("IEditorApp::RegisterPlugin");
+  if (std::find(m_registry1.begin(), m_registry1.end(), plugin) != m_registry1.end())
+    return Fail("RegisterPlugin: registered twice");
+  m_registry1.push_back(plugin);
+}
+
+void EditorHost::RegisterPlugin2(IPlugin* plugin) {
+  Record("IEditorApp::RegisterPlugin2");
+  if (std::find(m_registry2.begin(), m_registry2.end(), plugin) != m_registry2.end())
+    return Fail("RegisterPlugin2: registered twice");
+  m_registry2.push_back(plugin);
+}
+
+void EditorHost::Unregister(std::vector<IPlugin*>& registry, IPlugin* plugin, const char* op) {
+  auto found = std::find(registry.begin(), registry.end(), plugin);
+  if (found == registry.end()) return Fail(std::string(op) + ": not registered");
+  registry.erase(found);
+}
+
+void EditorHost::UnregisterPlugin(IPlugin* plugin) {
+  Record("IEditorApp::UnregisterPlugin");
+  Unregister(m_registry1, plugin, "UnregisterPlugin");
+}
+
+void EditorHost::UnregisterPlugin2(IPlugin* plugin) {
+  Record("IEditorApp::UnregisterPlugin2");
+  Unregister(m_registry2, plugin, "UnregisterPlugin2");
+}
+
+void EditorHost::RegisterShortcuts(const std::list<ShortcutDesc>& shortcuts) {
+  Record("IEditorApp::RegisterShortcuts", std::to_string(shortcuts.size()));
+  for (const ShortcutDesc& desc : shortcuts) m_shortcuts.push_back({desc, m_caller});
+}
+
+CClassRegistry* EditorHost::GetClassRegistry() {
+  Record("IEditorApp::GetClassRegistry");
+  return &m_classes;
+}
+
+const std::list<SObjectTemplate>& EditorHost::GetObjectTemplates() {
+  Record("IEditorApp::GetObjectTemplates");
+  return m_templates;
+}
+
+IEditorModeManager* EditorHost::GetModeManager() {
+  Record("IEditorApp::GetModeManager");
+  return &m_modes;
+}
+
+const char* EditorHost::GetDataPath() {
+  Record("IEditorApp::GetDataPath");
+  return dataPath.c_str();
+}
+
+void EditorHost::BeginLongOperation() {
+  Record("IEditorApp::BeginLongOperation");
+  ++longOperationDepth;
+}
+
+void EditorHost::EndLongOperation() {
+  Record("IEditorApp::EndLongOperation");
+  if (longOperationDepth == 0) return Fail("EndLongOperation without BeginLongOperation");
+  --longOperationDepth;
+}
+
+// --- IEditorApp: views and input -----------------------------------------------
+
+void EditorHost::DollyView(int view, float distance) {
+  Record("IEditorApp::DollyView", Args({std::to_string(view), Num(distance)}));
+  if (ViewCamera* camera = m_scene.Camera(view)) camera->position[2] += distance;
+}
+
+void EditorHost::PanCamera(IEngineCamera* camera, int x, int y) {
+  Record("IEditorApp::PanCamera",
+         Args({camera ? std::to_string(static_cast<ViewCamera*>(camera)->view) : "(null)", std::to_string(x),
+               std::to_string(y)}));
+  if (!camera) return Fail("PanCamera: null camera");
+  auto* view = static_cast<ViewCamera*>(camera);
+  view->position[0] += static_cast<float>(x);
+  view->position[1] += static_cast<float>(y);
+}
+
+void EditorHost::SetViewFlag(int view, bool on) {
+  Record("IEditorApp::SetViewFlag", Args({std::to_string(view), on ? "1" : "0"}));
+  if (ViewCamera* camera = m_scene.Camera(view)) camera->flag = on;
+}
+
+bool EditorHost::IsKeyRotationEnabled() {
+  Record("IEditorApp::IsKeyRotationEnabled");
+  return keyRotation;
+}
+
+bool EditorHost::IsYawNegKeyDown() {
+  Record("IEditorApp::IsYawNegKeyDown");
+  return yawNeg;
+}
+
+bool EditorHost::IsYawPosKeyDown() {
+  Record("IEditorApp::IsYawPosKeyDown");
+  return yawPos;
+}
+
+bool EditorHost::IsPitchNegKeyDown() {
+  Record("IEditorApp::IsPitchNegKeyDown");
+  return pitchNeg;
+}
+
+bool EditorHost::IsPitchPosKeyDown() {
+  Record("IEditorApp::IsPitchPosKeyDown");
+  return pitchPos;
+}
+
+void EditorHost::RedrawViews() {
+  Record("IEditorApp::RedrawViews");
+  ++redraws;
+}
+
+void EditorHost::UpdateAll() { Record("IEditorApp::UpdateAll"); }
+
+void EditorHost::UpdateViewCamera(int view) { Record("IEditorApp::UpdateViewCamera", std::to_string(view)); }
+
+bool EditorHost::FilterViewKey(int view, unsigned ownerId) {
+  Record("IEditorApp::FilterViewKey", Args({std::to_string(view), Hex(ownerId)}));
+  return filterViewKey ? filterViewKey(view, ownerId) : false;
+}
+
+// --- IEditorApp: objects and selection -----------------------------------------
+
+void EditorHost::RestoreSelection(CPooledList*) {
+  Record("IEditorApp::RestoreSelection");
+  Fail("RestoreSelection: the pooled object list is not available in the test editor");
+}
+
+void EditorHost::SelectObjectList(CPooledList*) {
+  Record("IEditorApp::SelectObjectList");
+  Fail("SelectObjectList: the pooled object list is not available in the test editor");
+}
+
+void EditorHost::GetAllObjects(CPooledList*, int flag) {
+  Record("IEditorApp::GetAllObjects", std::to_string(flag));
+  Fail("GetAllObjects: the pooled object list is not available in the test editor");
+}
+
+void EditorHost::DeleteObjects(CPooledList*) {
+  Record("IEditorApp::DeleteObjects");
+  Fail("DeleteObjects: the pooled object list is not available in the test editor");
+}
+
+void EditorHost::AddPropertyTab(CWnd* tab, const char* title) {
+  Record("IEditorApp::AddPropertyTab", title ? title : "(null)");
+  if (!tab) return Fail("AddPropertyTab: null window");
+  propertyTabs.push_back({tab, title ? title : ""});
+}
+
+void* EditorHost::GetObjectClassDefaults(IEngineObject* object) {
+  Record("IEditorApp::GetObjectClassDefaults");
+  (void)object;
+  return nullptr;  // the test editor keeps no class-defaults records
+}
+
+IEngineObject* EditorHost::FindObjectById(int id) {
+  Record("IEditorApp::FindObjectById", std::to_string(id));
+  return m_scene.Find(id);
+}
+
+bool EditorHost::InputString(const char* title, const char* prompt, std::string* text) {
+  Record("IEditorApp::InputString", Args({title ? title : "(null)", prompt ? prompt : "(null)"}));
+  if (inputAnswers.empty()) return false;  // unanswered: cancelled
+  auto answer = inputAnswers.front();
+  inputAnswers.erase(inputAnswers.begin());
+  if (answer.first && text) *text = answer.second;
+  return answer.first;
+}
+
+// --- Modes ---------------------------------------------------------------------
+
+RegisteredMode* ModeManager::Find(int id) {
+  for (RegisteredMode& mode : m_modes)
+    if (mode.id == id) return &mode;
+  return nullptr;
+}
+
+int ModeManager::RegisterMode(IEditorMode* mode, int ownerType) {
+  m_host.Record("IEditorModeManager::RegisterMode", std::to_string(ownerType));
+  if (!mode) {
+    m_host.Fail("RegisterMode: null mode");
+    return -1;
+  }
+  const int id = m_nextId++;
+  m_modes.push_back({id, mode, ownerType, m_host.Caller()});
+  mode->SetID(id);
+  mode->SetPluginType(ownerType);
+  return id;
+}
+
+bool ModeManager::ActivateMode(int id) {
+  m_host.Record("IEditorModeManager::ActivateMode", std::to_string(id));
+  RegisteredMode* mode = Find(id);
+  if (!mode || !mode->mode->IsAvailable()) return false;
+  if (m_active == id) return true;
+  if (RegisteredMode* current = Find(m_active)) {
+    if (!current->mode->CanDeactivate()) return false;
+    current->mode->Deactivate();
+  }
+  m_active = id;
+  mode->mode->Activate();
+  return true;
+}
+
+bool ModeManager::DeactivateMode(int id) {
+  m_host.Record("IEditorModeManager::DeactivateMode", std::to_string(id));
+  RegisteredMode* mode = Find(id);
+  if (!mode || m_active != id) return false;
+  mode->mode->Deactivate();
+  m_active = -1;
+  return true;
+}
+
+bool ModeManager::CanDeactivateActiveMode() {
+  m_host.Record("IEditorModeManager::CanDeactivateActiveMode");
+  RegisteredMode* mode = Find(m_active);
+  return !mode || mode->mode->CanDeactivate();
+}
+
+int ModeManager::GetActiveModeId() {
+  m_host.Record("IEditorModeManager::GetActiveModeId");
+  return m_active;
+}
+
+int ModeManager::GetActiveModeType() {
+  m_host.Record("IEditorModeManager::GetActiveModeType");
+  RegisteredMode* mode = Find(m_active);
+  return mode ? mode->ownerType : -1;
+}
+
+bool ModeManager::IsModeAvailable(int id) {
+  m_host.Record("IEditorModeManager::IsModeAvailable", std::to_string(id));
+  RegisteredMode* mode = Find(id);
+  return mode && mode->mode->IsAvailable();
+}
+
+void ModeManager::OnMouseDown(int view, unsigned flags, const POINT* point) {
+  m_host.Record("IEditorModeManager::OnMouseDown", Args({std::to_string(view), Hex(flags)}));
+  if (RegisteredMode* mode = Find(m_active)) mode->mode->OnMouseDown(view, flags, point);
+}
+
+void ModeManager::OnMouseMove(int view, unsigned flags, const POINT* point, const POINT*,
+                              const POINT* movement) {
+  m_host.Record("IEditorModeManager::OnMouseMove", Args({std::to_string(view), Hex(flags)}));
+  if (RegisteredMode* mode = Find(m_active)) mode->mode->OnMouseMove(view, point, flags, 0, movement);
+}
+
+void ModeManager::OnMouseUp(int view, unsigned flags, const POINT* point) {
+  m_host.Record("IEditorModeManager::OnMouseUp", Args({std::to_string(view), Hex(flags)}));
+  if (RegisteredMode* mode = Find(m_active)) mode->mode->OnMouseUp(view, flags, point);
+}
+
+void ModeManager::DropModesOf(const LoadedPlugin* owner) {
+  if (RegisteredMode* active = Find(m_active))
+    if (active->owner == owner) m_active = -1;
+  m_modes.erase(std::remove_if(m_modes.begin(), m_modes.end(),
+                               [owner](const RegisteredMode& m) { return m.owner == owner; }),
+                m_modes.end());
+}
+
+}  // namespace editorhost

@@ -1,0 +1,348 @@
+// A test editor of the project's own: loads plug-in shared objects, hands
+// them the editor and engine interfaces over an in-memory scene, drives
+// every IPlugin slot and records every call a plug-in makes into it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shared/plugin/editor_host.h"
+#include "shared/props/class_registry.h"
+
+namespace editorhost {
+
+// Kind words of scene objects.
+enum : unsigned {
+  KIND_LEVEL = 4096,
+  KIND_OBJECT = 0x4000,
+  KIND_GROUP = 16387,
+};
+
+class EditorHost;
+
+// One call a plug-in made into the host: operation name and arguments.
+struct HostCall {
+  std::string op;
+  std::string args;
+};
+
+class SceneObject : public IEngineObject, public IEngineObjectInfo {
+ public:
+  SceneObject(EditorHost& host, int id, std::string name, std::string className, unsigned kind);
+
+  int id;
+  std::string name;
+  std::string className;
+  unsigned kind;
+  SceneObject* parent = nullptr;
+  float transform[16];  // row-major, translation in row 3
+  float box[6];         // minimum x, y, z, maximum x, y, z
+  bool selected = false;
+  unsigned flags = 0;
+  bool wantsDefaults = false;
+  SceneObject* copySource = nullptr;
+  std::map<int, void*> pluginData;
+
+  // IEngineObject: a kind matches when all its bits are set in the word.
+  bool IsKindOf(int kind) override;
+  IEngineObjectInfo* GetEditorInfo() override;
+  void SaveObject(fs::file* file) override;
+  IEngineObject* LoadChildObject(fs::file* file, int kind, int size) override;
+  void SetFlags(unsigned mask, bool on) override;
+  void Attach(IEngineObject* object, int mode) override;
+  void Detach() override;
+  void SetDirection(const Vector3& direction) override;
+  const Matrix4& GetTransform() override;
+  const Matrix4& GetWorldMatrix() override;
+  void GetPosition(Vector3* position) override;
+  void GetDirection(Vector3* direction) override;
+  void GetBoundingBox(Vector3* minimum, Vector3* maximum) override;
+  // IEngineObjectInfo
+  bool WantsDefaults() override;
+  IEngineObject* GetCopySource() override;
+  void SetPluginData(int key, void* data) override;
+  void* GetPluginData(int key) override;
+
+ private:
+  EditorHost& m_host;
+  float m_world[16];
+};
+
+struct ViewCamera : IEngineCamera {
+  int view = 0;
+  float position[3] = {0, 0, 0};
+  float yaw = 0;    // degrees
+  float pitch = 0;  // degrees
+  bool flag = false;
+};
+
+struct DebugChannel {
+  std::string name;
+  bool enabled;
+};
+
+struct LoadedPlugin {
+  std::string name;  // file name without directory and extension
+  std::string path;
+  void* handle = nullptr;
+  IPlugin* plugin = nullptr;
+  unsigned index = 0;
+  unsigned word = 0;
+  int type = 0;
+};
+
+struct RegisteredMode {
+  int id;
+  IEditorMode* mode;
+  int ownerType;
+  const LoadedPlugin* owner;
+};
+
+struct RegisteredShortcut {
+  ShortcutDesc desc;
+  const LoadedPlugin* owner;
+};
+
+enum class LoadResult {
+  Ok,
+  NotAPlugin,  // the shared object does not load, or has no InitializeMe
+  Refused,     // InitializeMe returned null
+};
+
+class ModeManager : public IEditorModeManager {
+ public:
+  explicit ModeManager(EditorHost& host) : m_host(host) {}
+  int RegisterMode(IEditorMode* mode, int ownerType) override;
+  bool ActivateMode(int id) override;
+  bool DeactivateMode(int id) override;
+  bool CanDeactivateActiveMode() override;
+  int GetActiveModeId() override;
+  int GetActiveModeType() override;
+  bool IsModeAvailable(int id) override;
+  void OnMouseDown(int view, unsigned flags, const POINT* point) override;
+  void OnMouseMove(int view, unsigned flags, const POINT* point, const POINT* last,
+                   const POINT* movement) override;
+  void OnMouseUp(int view, unsigned flags, const POINT* point) override;
+
+  const std::vector<RegisteredMode>& Modes() const { return m_modes; }
+  // Forgets the modes a plug-in registered (before its module unloads).
+  void DropModesOf(const LoadedPlugin* owner);
+
+ private:
+  RegisteredMode* Find(int id);
+  EditorHost& m_host;
+  std::vector<RegisteredMode> m_modes;
+  int m_nextId = 1;
+  int m_active = -1;
+};
+
+// The in-memory engine: core, scene, level and view cameras.
+class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, public IEngineCameraManager {
+ public:
+  explicit Scene(EditorHost& host);
+  ~Scene();
+
+  // IEngineCore
+  bool GetUpdatesEnabled() override;
+  void SetUpdatesEnabled(bool enabled) override;
+  IEngineScene* GetScene() override;
+  void MoveViewCamera(int view, float distance) override;
+  void RotateViewPitch(int view, float degrees, float a, float b) override;
+  void RotateViewYaw(int view, float degrees) override;
+  CPooledList* GetSelection() override;
+  void GetWorldExtents(Vector3* minimum, Vector3* maximum) override;
+  bool IsPortal(IEngineObject* object) override;
+  void GetGroupMembers(IEngineObject* group, CPooledList* members) override;
+  const char* GetLevelDirectory() override;
+  // IEngineScene
+  bool SetTextureFromMemory(const char* name, int width, int height, int bitsPerPixel,
+                            const void* pixels) override;
+  void AddObject(IEngineObject* object) override;
+  IEngineObject* CreateHelperObject(const char* mesh, const Matrix4& world) override;
+  void ReleaseObject(IEngineObject* object) override;
+  IEngineCameraManager* GetCameras() override;
+  bool IsObjectSelected(IEngineObject* object) override;
+  IEngineLevel* GetLevel() override;
+  bool FilterListName(const char* className) override;
+  const char* FindEnum(const char* type, int value) override;
+  int RegisterDebugChannel(const DebugChannelDesc& channel) override;
+  bool IsDebugChannelEnabled(int channel) override;
+  ILightmapManager* GetLightmapManager() override;
+  // IEngineLevel
+  IEngineTerrain* GetTerrain() override;
+  IEngineObject* FindObjectById(int id) override;
+  bool TraceSegment(const Vector3& from, const Vector3& to, TraceHit* hit) override;
+  bool TraceSegmentObjects(const Vector3& from, const Vector3& to, TraceHit* hit) override;
+  // IEngineCameraManager
+  IEngineCamera* GetViewCamera(int view) override;
+
+  // Test side (not recorded).
+  SceneObject* AddSceneObject(const std::string& name, const std::string& className, unsigned kind,
+                              SceneObject* parent = nullptr);
+  SceneObject* Find(int id) const;
+  SceneObject* Owned(IEngineObject* object) const;  // null for a foreign pointer
+  void RemoveObject(SceneObject* object);
+  void Clear();
+  const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return m_objects; }
+  std::vector<SceneObject*> Selection() const;
+  void Select(SceneObject* object, bool on);
+  // Cameras of views 0 .. count-1; other views have none.
+  void SetViewCount(int count);
+  ViewCamera* Camera(int view);
+  std::vector<DebugChannel> debugChannels;
+  std::map<std::pair<std::string, int>, std::string> enums;
+  std::function<bool(const char* className)> filterListName;  // unset: every name passes
+  std::string levelDirectory;
+  bool updatesEnabled = true;
+  std::vector<std::string> textures;
+  int nextId = 1;
+
+ private:
+  EditorHost& m_host;
+  std::vector<std::unique_ptr<SceneObject>> m_objects;
+  std::vector<std::unique_ptr<ViewCamera>> m_cameras;
+};
+
+class EditorHost : public IEditorApp {
+ public:
+  EditorHost();
+  ~EditorHost();
+  EditorHost(const EditorHost&) = delete;
+  EditorHost& operator=(const EditorHost&) = delete;
+
+  // --- Plug-ins and their life cycle -----------------------------------
+  // dlopen (RTLD_NOW | RTLD_LOCAL), InitializeMe with the next index. On an
+  // error the object is closed and `error` tells why.
+  LoadResult Load(const std::string& path, std::string* error = nullptr);
+  // Shortcuts and Initialize for every loaded plug-in, in the order chosen
+  // by initializeBeforeShortcuts.
+  void StartAll();
+  // Shutdown, then the host's shut-down event, for every plug-in.
+  void ShutdownAll();
+  bool eventBeforeShutdown = false;  // the host's shut-down event first
+  // Forgets the plug-in's modes, actions and shortcuts and closes its module.
+  void Unload(LoadedPlugin* plugin);
+  void UnloadAll();
+  std::vector<LoadedPlugin*> Plugins();
+  LoadedPlugin* FindPlugin(const std::string& name);
+  bool initializeBeforeShortcuts = false;
+
+  // Runs `body` on behalf of `plugin` (calls it makes into the host are
+  // attributed to it); an exception escaping it becomes a recorded failure.
+  void Call(LoadedPlugin* plugin, const char* slot, const std::function<void()>& body);
+  // Host-raised event: reaches every plug-in.
+  void RaiseEvent(int code, void* param);
+
+  // --- Level files ------------------------------------------------------
+  bool SaveLevel(const char* path);
+  // Objects read before an error stay in the scene; false on an error.
+  bool LoadLevel(const char* path);
+
+  // --- Records ----------------------------------------------------------
+  void Record(const std::string& op, const std::string& args = std::string());
+  void Fail(const std::string& what);
+  std::vector<HostCall> calls;
+  std::vector<std::string> failures;  // exceptions caught, misuse, load errors
+  std::vector<std::string> Ops() const;
+  void ClearRecords();
+
+  // --- Scriptable editor state -----------------------------------------
+  Scene& scene() { return m_scene; }
+  ModeManager& modes() { return m_modes; }
+  CClassRegistry& classRegistry() { return m_classes; }
+  std::list<SObjectTemplate>& objectTemplates() { return m_templates; }
+  const std::vector<RegisteredShortcut>& Shortcuts() const { return m_shortcuts; }
+  const std::vector<IPlugin*>& Registry1() const { return m_registry1; }
+  const std::vector<IPlugin*>& Registry2() const { return m_registry2; }
+  IEditorAction* FindAction(const std::string& name) const;
+  size_t ActionCount() const { return m_actions.size(); }
+  struct PropertyTab {
+    CWnd* window;
+    std::string title;
+  };
+  std::vector<PropertyTab> propertyTabs;
+  std::string dataPath = ".";
+  bool keyRotation = false;
+  bool yawNeg = false, yawPos = false, pitchNeg = false, pitchPos = false;
+  std::function<bool(int view, unsigned word)> filterViewKey;  // unset: never consumes
+  std::vector<std::pair<bool, std::string>> inputAnswers;      // InputString answers, in order
+  // Stand-in for the outside plug-in "Environment" (codes 16 and 17).
+  std::function<void(int code, void* in, void* out)> environment;
+  int redraws = 0;
+  int longOperationDepth = 0;
+
+  // --- IEditorApp ---------------------------------------------------------
+  bool RegisterEditorAction(IEditorAction* action) override;
+  bool RunEditorAction(const char* name, CPooledList* objects, void* parameters) override;
+  void DollyView(int view, float distance) override;
+  void PanCamera(IEngineCamera* camera, int x, int y) override;
+  void SetViewFlag(int view, bool on) override;
+  bool IsKeyRotationEnabled() override;
+  bool IsYawNegKeyDown() override;
+  bool IsYawPosKeyDown() override;
+  bool IsPitchNegKeyDown() override;
+  bool IsPitchPosKeyDown() override;
+  void RestoreSelection(CPooledList* objects) override;
+  void SelectObjectList(CPooledList* objects) override;
+  void GetAllObjects(CPooledList* objects, int flag) override;
+  void AddPropertyTab(CWnd* tab, const char* title) override;
+  void* GetObjectClassDefaults(IEngineObject* object) override;
+  IEngineObject* FindObjectById(int id) override;
+  void DeleteObjects(CPooledList* objects) override;
+  bool InputString(const char* title, const char* prompt, std::string* text) override;
+  void RedrawViews() override;
+  void UpdateAll() override;
+  void UpdateViewCamera(int view) override;
+  bool FilterViewKey(int view, unsigned ownerId) override;
+  IEditorModeManager* GetModeManager() override;
+  bool IsPluginLoaded(const char* name) override;
+  void BroadcastEvent(int code, unsigned sender, void* param) override;
+  int SendPluginRequest(const char* plugin, int code, unsigned sender, void* in, void* out) override;
+  const char* GetDataPath() override;
+  void RegisterPlugin(IPlugin* plugin) override;
+  void UnregisterPlugin(IPlugin* plugin) override;
+  void RegisterPlugin2(IPlugin* plugin) override;
+  void UnregisterPlugin2(IPlugin* plugin) override;
+  CClassRegistry* GetClassRegistry() override;
+  const std::list<SObjectTemplate>& GetObjectTemplates() override;
+  void RegisterShortcuts(const std::list<ShortcutDesc>& shortcuts) override;
+  void BeginLongOperation() override;
+  void EndLongOperation() override;
+
+  // The plug-in on whose behalf the host is running code, or null.
+  const LoadedPlugin* Caller() const { return m_caller; }
+
+ private:
+  struct OwnedAction {
+    std::unique_ptr<IEditorAction> action;
+    const LoadedPlugin* owner;
+  };
+  IEngineObject* CreateObjectForControl(const CreateObjectRequest& request);
+  void Unregister(std::vector<IPlugin*>& registry, IPlugin* plugin, const char* op);
+  bool LoadObjectChunk(fs::file& file, int end, std::map<int, int>& parentOf, std::string* error);
+
+  Scene m_scene;
+  ModeManager m_modes;
+  CClassRegistry m_classes;
+  std::list<SObjectTemplate> m_templates;
+  std::vector<std::unique_ptr<LoadedPlugin>> m_plugins;
+  unsigned m_nextIndex = 0;
+  const LoadedPlugin* m_caller = nullptr;
+  std::vector<OwnedAction> m_actions;
+  int m_nextActionId = 1;
+  std::vector<RegisteredShortcut> m_shortcuts;
+  std::vector<IPlugin*> m_registry1;
+  std::vector<IPlugin*> m_registry2;
+};
+
+// Formats arguments for the call records: "a,b,c".
+std::string Args(std::initializer_list<std::string> parts);
+std::string Hex(unsigned value);
+std::string Num(double value);
+
+}  // namespace editorhost

@@ -1,0 +1,234 @@
+// The test editor's level file: chunks framed by the engine library (2-byte
+// id, 4-byte payload size, payload). Per object one chunk HOST_OBJECT holding
+// the host's record, the owning plug-in's data and every plug-in's chunks.
+#include <climits>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+#include "platform/editorhost/editor_host.h"
+#include "shared/file/QuelmarEngine2.h"
+#include "shared/file/file.h"
+
+namespace editorhost {
+
+namespace {
+
+enum : uint16_t {
+  HOST_OBJECT = 0x0100,
+  HOST_RECORD = 0x0101,
+  HOST_OWNER_DATA = 0x0102,
+};
+
+void WriteU32(fs::file& file, uint32_t value) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+  file.Write(bytes, 4);
+}
+
+void WriteFloat(fs::file& file, float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, 4);
+  WriteU32(file, bits);
+}
+
+// Reads within [position, end): throws a host error past the end.
+struct Reader {
+  fs::file& file;
+  int end;
+
+  void Need(int count) {
+    if (count < 0 || file.Tell() + count > end) throw std::runtime_error("record runs past its chunk");
+  }
+  uint32_t U32() {
+    Need(4);
+    uint8_t b[4];
+    file.Read(b, 4);
+    return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  }
+  float Float() {
+    const uint32_t bits = U32();
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+  }
+  std::string Text() {
+    Need(2);
+    uint8_t b[2];
+    file.Read(b, 2);
+    const int length = b[0] | (b[1] << 8);
+    Need(length);
+    std::string text(length, '\0');
+    if (length) file.Read(&text[0], length);
+    return text;
+  }
+};
+
+// Reads a chunk header at the current position; the payload must end
+// within `end`. Returns false (with `error`) otherwise.
+bool ReadHeader(fs::file& file, int end, uint16_t* id, int* size, std::string* error) {
+  const int start = file.Tell();
+  if (start + 6 > end) {
+    *error = "truncated chunk header at " + std::to_string(start);
+    return false;
+  }
+  const uint32_t raw = ChunkLoadHeader(&file, id);
+  if (raw > static_cast<uint32_t>(INT_MAX) || static_cast<int64_t>(start) + 6 + raw > end) {
+    *error = "chunk " + std::to_string(*id) + " at " + std::to_string(start) + " has a bad size " +
+             std::to_string(raw);
+    return false;
+  }
+  *size = static_cast<int>(raw);
+  return true;
+}
+
+}  // namespace
+
+bool EditorHost::SaveLevel(const char* path) {
+  RaiseEvent(PLUGIN_EVENT_BEFORE_SAVE, nullptr);
+  bool ok = true;
+  try {
+    fs::file file;
+    file.Open(path, 1);
+    for (const auto& owned : m_scene.Objects()) {
+      SceneObject* object = owned.get();
+      ChunkSaveStart(&file, HOST_OBJECT);
+      ChunkSaveStart(&file, HOST_RECORD);
+      WriteU32(file, static_cast<uint32_t>(object->id));
+      WriteU32(file, object->parent ? static_cast<uint32_t>(object->parent->id) : 0);
+      WriteU32(file, object->kind);
+      WriteU32(file, object->selected ? 1 : 0);
+      for (float value : object->transform) WriteFloat(file, value);
+      for (float value : object->box) WriteFloat(file, value);
+      file.WriteString(object->name.c_str());
+      file.WriteString(object->className.c_str());
+      ChunkSaveEnd(&file, HOST_RECORD);
+      for (LoadedPlugin* p : Plugins()) {
+        bool owns = false;
+        Call(p, "OwnsObjectClass", [&] { owns = p->plugin->OwnsObjectClass(object->className.c_str()); });
+        if (!owns) continue;
+        ChunkSaveStart(&file, HOST_OWNER_DATA);
+        Call(p, "SaveObject", [&] { p->plugin->SaveObject(&file, object); });
+        ChunkSaveEnd(&file, HOST_OWNER_DATA);
+        break;
+      }
+      for (LoadedPlugin* p : Plugins())
+        Call(p, "SaveObjectChunks", [&] { p->plugin->SaveObjectChunks(&file, object); });
+      ChunkSaveEnd(&file, HOST_OBJECT);
+    }
+  } catch (const fs::file_exception& e) {
+    Fail(std::string("SaveLevel: ") + fs::file_exception::GetText(e));
+    ok = false;
+  }
+  RaiseEvent(PLUGIN_EVENT_AFTER_SAVE, nullptr);
+  return ok;
+}
+
+bool EditorHost::LoadLevel(const char* path) {
+  m_scene.Clear();
+  std::map<int, int> parentOf;  // object id -> saved parent id
+  std::string error;
+  try {
+    fs::file file;
+    file.Open(path, 0);
+    const int length = file.GetLength();
+    while (file.Tell() < length) {
+      uint16_t id = 0;
+      int size = 0;
+      if (!ReadHeader(file, length, &id, &size, &error)) break;
+      const int end = file.Tell() + size;
+      if (id == HOST_OBJECT && !LoadObjectChunk(file, end, parentOf, &error)) break;
+      file.Seek(end, 0);
+    }
+  } catch (const fs::file_exception& e) {
+    error = fs::file_exception::GetText(e);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  for (const auto& link : parentOf)
+    if (SceneObject* child = m_scene.Find(link.first)) child->parent = m_scene.Find(link.second);
+  if (!error.empty()) Fail(std::string("LoadLevel: ") + error);
+  RaiseEvent(PLUGIN_EVENT_LEVEL_LOADED, nullptr);
+  return error.empty();
+}
+
+bool EditorHost::LoadObjectChunk(fs::file& file, int end, std::map<int, int>& parentOf, std::string* error) {
+  SceneObject* object = nullptr;
+  int savedId = 0, parentId = 0;
+  std::string className;
+  auto ownerData = [&](int size) {
+    for (LoadedPlugin* p : Plugins()) {
+      bool owns = false;
+      Call(p, "OwnsObjectClass", [&] { owns = p->plugin->OwnsObjectClass(className.c_str()); });
+      if (!owns) continue;
+      IEngineObject* created = nullptr;
+      Call(p, "CreateObject", [&] {
+        created = p->plugin->CreateObject(&file, className.c_str(), m_scene.Find(parentId), size);
+      });
+      return m_scene.Owned(created);
+    }
+    return static_cast<SceneObject*>(nullptr);
+  };
+  try {
+    while (file.Tell() < end) {
+      uint16_t id = 0;
+      int size = 0;
+      if (!ReadHeader(file, end, &id, &size, error)) {
+        if (object) m_scene.RemoveObject(object);
+        return false;
+      }
+      const int chunkEnd = file.Tell() + size;
+      if (id == HOST_RECORD && !object) {
+        Reader in{file, chunkEnd};
+        savedId = static_cast<int>(in.U32());
+        parentId = static_cast<int>(in.U32());
+        const unsigned kind = in.U32();
+        const bool selected = in.U32() != 0;
+        float transform[16], box[6];
+        for (float& value : transform) value = in.Float();
+        for (float& value : box) value = in.Float();
+        const std::string name = in.Text();
+        className = in.Text();
+        // A class some plug-in owns is created by that plug-in from its data.
+        const bool owned = [&] {
+          for (LoadedPlugin* p : Plugins()) {
+            bool owns = false;
+            Call(p, "OwnsObjectClass", [&] { owns = p->plugin->OwnsObjectClass(className.c_str()); });
+            if (owns) return true;
+          }
+          return false;
+        }();
+        if (!owned) {
+          object = m_scene.AddSceneObject(name, className, kind);
+          object->selected = selected;
+          std::memcpy(object->transform, transform, sizeof transform);
+          std::memcpy(object->box, box, sizeof box);
+          object->id = savedId;
+          if (savedId >= m_scene.nextId) m_scene.nextId = savedId + 1;
+        }
+      } else if (id == HOST_OWNER_DATA && !object && savedId) {
+        object = ownerData(size);
+        if (object) {
+          object->id = savedId;
+          if (savedId >= m_scene.nextId) m_scene.nextId = savedId + 1;
+        }
+      } else if (object) {
+        for (LoadedPlugin* p : Plugins()) {
+          bool claims = false;
+          Call(p, "IsOwnChunk", [&] { claims = p->plugin->IsOwnChunk(0, id); });
+          if (!claims) continue;
+          Call(p, "LoadChunk", [&] { p->plugin->LoadChunk(object, &file, id, size); });
+          break;
+        }
+      }
+      file.Seek(chunkEnd, 0);  // a plug-in that reads short or long cannot desynchronise the load
+    }
+  } catch (...) {
+    if (object) m_scene.RemoveObject(object);
+    throw;
+  }
+  if (object && parentId) parentOf[object->id] = parentId;
+  return true;
+}
+
+}  // namespace editorhost

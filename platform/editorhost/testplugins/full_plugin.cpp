@@ -1,0 +1,246 @@
+// A plug-in that uses the whole base: shortcuts, registration, a mode, an
+// editor action, a debug channel, commands, events, requests and level-file
+// chunks. Every slot checks its host pointers.
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "platform/editorhost/testplugins/test_requests.h"
+#include "shared/file/QuelmarEngine2.h"
+#include "shared/log/log.h"
+#include "shared/plugin/editor_action.h"
+#include "shared/plugin/mode_base.h"
+#include "shared/plugin/plugin_module.h"
+#include "shared/plugin/resource_switch.h"
+#include "shared/props/class_registry.h"
+
+namespace {
+
+const AFX_STRING_RESOURCE kStrings[] = {{1, "full test plug-in"}};
+const AFX_RESOURCE_TABLE kResources = {nullptr, 0, kStrings, AfxCountOf(kStrings), nullptr, 0};
+
+const char* const kCommandTexts[] = {"", "Show panel", "Run action"};
+
+class FullPlugin;
+
+class NavigationMode : public CModeBase {
+ public:
+  NavigationMode(CPluginBase& plugin, int* downs) : CModeBase(plugin), m_downs(downs) {}
+  void SetID(int id) override { m_id = id; }
+  int GetID() override { return m_id; }
+  const char* GetName() override { return "Full test navigation"; }
+  int GetPluginType() override { return m_type; }
+  void SetPluginType(int type) override { m_type = type; }
+  bool IsAvailable() override { return true; }
+  bool CanDeactivate() override { return true; }
+  void SetCursor() override {}
+  void Activate() override {}
+  void Deactivate() override {}
+  void Suspend(bool) override {}
+  void OnMouseDown(int, unsigned, const POINT*) override { ++*m_downs; }
+  void OnMouseMove(int, const POINT*, unsigned, uintptr_t, const POINT*) override {}
+  void OnMouseUp(int, unsigned, const POINT*) override {}
+  void Draw() override {}
+
+ private:
+  int* m_downs;
+  int m_id = -1;
+  int m_type = 0;
+};
+
+class CountAction : public CEditorAction {
+ public:
+  IEditorAction* Clone() const override { return new CountAction(*this); }
+  const char* GetName() const override { return "Full test count"; }
+  int Process(void*, void*) override { return 1; }
+};
+
+class FullPlugin : public CPluginBase {
+ public:
+  ~FullPlugin() override {
+    if (m_destroyed) *m_destroyed = 1;
+  }
+
+  void GetOptions(std::list<CMember*>*) override {}
+  bool SetDefaultOptions() override { return true; }
+  void SaveOptions(fs::file* file) override {
+    if (file) file->Printf("FullTestOption( %d )\n", 1);
+  }
+  void LoadOptions(const CTCPARSE_KEYWORD*) override {}
+  bool CanDeleteObjects(CPooledList*, std::list<DeleteObjectReason>*) override { return true; }
+  void DeleteObjectParams(IEngineObject*) override {}
+  void AddPropertyTabs() override {}
+  bool UpdatePropertyTabs() override { return false; }
+
+  void RegisterShortcuts() override {
+    if (!GetApp()) return;
+    std::list<ShortcutDesc> shortcuts;
+    shortcuts.push_back({GetType(), 0, "Toggle full test mode", 'F', 8});
+    shortcuts.push_back({GetType(), 0, "Full test without key", 0, 0});
+    GetApp()->RegisterShortcuts(shortcuts);
+  }
+
+  void GetCommandText(int index, int local, char* out) override {
+    if (!out || index != GetOwnIndex()) return;
+    const char* text = local >= 1 && local <= 2 ? kCommandTexts[local] : "";
+    std::strncpy(out, text, PLUGIN_COMMAND_TEXT_SIZE - 1);
+    out[PLUGIN_COMMAND_TEXT_SIZE - 1] = '\0';
+  }
+
+  void Initialize() override {
+    CResourceSwitch guard;
+    IEditorApp* app = GetApp();
+    if (!app || m_registered) return;
+    app->RegisterPlugin(this);
+    app->RegisterPlugin2(this);
+    m_registered = true;
+    if (IEditorModeManager* modes = app->GetModeManager()) m_modeId = modes->RegisterMode(&m_mode, GetType());
+    app->RegisterEditorAction(new CountAction);
+    if (IEngineScene* scene = GetScene())
+      m_channel = scene->RegisterDebugChannel({"Full test: debug lines", 1});
+  }
+
+  void Activate(bool on) override {
+    if (on) OnCommand(GetOwnIndex(), 1);
+  }
+
+  void Shutdown() override {
+    CResourceSwitch guard;
+    IEditorApp* app = GetApp();
+    if (!app || !m_registered) return;
+    app->UnregisterPlugin(this);
+    app->UnregisterPlugin2(this);
+    m_registered = false;
+  }
+
+  void OnCommand(int index, int local) override {
+    CResourceSwitch guard;
+    if (index != GetOwnIndex() || !GetApp()) return;
+    if (local == 1) GetApp()->BroadcastEvent(PLUGIN_EVENT_PANEL_SHOWN, GetIdWord(), nullptr);
+    if (local == 2) GetApp()->RunEditorAction("Full test count", nullptr, nullptr);
+  }
+
+  int* GetID(int* out) override {
+    if (out) *out = static_cast<int>(GetIdWord());
+    return out;
+  }
+  int GetType() override { return TEST_TYPE_FULL; }
+
+  void OnMouseDown(int view, unsigned flags, CPoint point, int, int) override {
+    IEditorApp* app = GetApp();
+    IEditorModeManager* modes = app ? app->GetModeManager() : nullptr;
+    if (modes && modes->GetActiveModeType() == GetType()) modes->OnMouseDown(view, flags, &point);
+  }
+
+  void Render() override {
+    if (GetScene() && m_channel >= 0) GetScene()->IsDebugChannelEnabled(m_channel);
+  }
+
+  bool OnContextMenu(CMenu*, int, const CPoint*, int) override { return false; }
+  bool AddViewMenuItems(CMenu*) override { return false; }
+
+  void OnEvent(int code, void*) override {
+    CResourceSwitch guard;
+    ++m_events;
+    m_handleInEvent = AfxGetResourceHandle();
+    if (code == PLUGIN_EVENT_HOST_SHUTDOWN) DropHostPointers();
+  }
+
+  void OnRequest(int code, int, void* in, void* out) override {
+    switch (code) {
+      case TEST_REQUEST_REPORT:
+        if (out) {
+          auto* report = static_cast<TestPluginReport*>(out);
+          report->logFunction = reinterpret_cast<const void*>(&Log_Printf);
+          report->classRegistry = Props_GetClassRegistry();
+          report->module = Plugin_GetModuleHandle();
+          report->handleInEvent = m_handleInEvent;
+          report->events = m_events;
+          report->modeMouseDowns = m_modeDowns;
+          report->loadChunkCalls = m_loadChunkCalls;
+        }
+        break;
+      case TEST_REQUEST_SET_REGISTRY:
+        Props_SetClassRegistry(static_cast<CClassRegistry*>(in));
+        break;
+      case TEST_REQUEST_THROW: {
+        CResourceSwitch guard;
+        throw std::runtime_error("requested failure");
+      }
+      case TEST_REQUEST_BROADCAST: {
+        CResourceSwitch guard;
+        if (GetApp()) GetApp()->BroadcastEvent(PLUGIN_EVENT_7, GetIdWord(), nullptr);
+        break;
+      }
+      case TEST_REQUEST_STRING: {
+        CResourceSwitch guard;
+        const char* text = AfxFindStringResource(1);
+        if (out) *static_cast<std::string*>(out) = text ? text : "";
+        break;
+      }
+      case TEST_REQUEST_DESTRUCTOR_FLAG:
+        m_destroyed = static_cast<int*>(in);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Chunk 5400 holds the object's value (plug-in data under the type key);
+  // chunk 5401 holds 10 bytes of which only 2 are read back.
+  bool SaveObjectChunks(fs::file* file, IEngineObject* object) override {
+    if (!file || !object || !GetApp()) return false;
+    IEngineObjectInfo* info = object->GetEditorInfo();
+    const int64_t value = reinterpret_cast<intptr_t>(info ? info->GetPluginData(GetType()) : nullptr);
+    ChunkSaveStart(file, TEST_CHUNK_VALUE);
+    file->Write(&value, 8);
+    ChunkSaveEnd(file, TEST_CHUNK_VALUE);
+    ChunkSaveStart(file, TEST_CHUNK_SHORT);
+    const char bytes[10] = {'s', 'h', 'o', 'r', 't', 'r', 'e', 'a', 'd', '!'};
+    file->Write(bytes, 10);
+    ChunkSaveEnd(file, TEST_CHUNK_SHORT);
+    return true;
+  }
+
+  bool LoadChunk(IEngineObject* object, fs::file* file, uint16_t id, int size) override {
+    ++m_loadChunkCalls;
+    if (!object || !file || !GetApp()) return false;
+    if (id == TEST_CHUNK_VALUE && size == 8) {
+      int64_t value = 0;
+      file->Read(&value, 8);
+      if (IEngineObjectInfo* info = object->GetEditorInfo())
+        info->SetPluginData(GetType(), reinterpret_cast<void*>(static_cast<intptr_t>(value)));
+      return true;
+    }
+    if (id == TEST_CHUNK_SHORT) {
+      char two[2];
+      file->Read(two, 2);
+      return true;
+    }
+    return false;
+  }
+
+  bool IsOwnChunk(int, uint16_t id) override { return id == TEST_CHUNK_VALUE || id == TEST_CHUNK_SHORT; }
+  bool OwnsObjectClass(const char*) override { return false; }
+  void SaveObject(fs::file*, IEngineObject*) override {}
+  IEngineObject* CreateObject(fs::file*, const char*, IEngineObject*, int) override { return nullptr; }
+
+ private:
+  NavigationMode m_mode{*this, &m_modeDowns};
+  int m_modeDowns = 0;
+  int m_modeId = -1;
+  int m_channel = -1;
+  bool m_registered = false;
+  int m_events = 0;
+  int m_loadChunkCalls = 0;
+  HINSTANCE m_handleInEvent = nullptr;
+  int* m_destroyed = nullptr;
+};
+
+FullPlugin g_plugin;
+
+}  // namespace
+
+PLUGIN_MODULE_ENTRY(&kResources)
+PLUGIN_EXPORT_INITIALIZE_ME(g_plugin)

@@ -1,0 +1,71 @@
+// A plug-in that implements only the slots every plug-in must implement,
+// and otherwise keeps the defaults.
+#include <cstring>
+
+#include "platform/editorhost/testplugins/test_requests.h"
+#include "shared/log/log.h"
+#include "shared/plugin/plugin_module.h"
+#include "shared/plugin/resource_switch.h"
+#include "shared/props/class_registry.h"
+
+namespace {
+
+class MinimalPlugin : public CPluginBase {
+ public:
+  void GetOptions(std::list<CMember*>*) override {}
+  bool SetDefaultOptions() override { return false; }
+  void SaveOptions(fs::file*) override {}
+  void LoadOptions(const CTCPARSE_KEYWORD*) override {}
+  bool CanDeleteObjects(CPooledList*, std::list<DeleteObjectReason>*) override { return true; }
+  void DeleteObjectParams(IEngineObject*) override {}
+  void AddPropertyTabs() override {}
+  bool UpdatePropertyTabs() override { return false; }
+  void RegisterShortcuts() override {}
+  void GetCommandText(int index, int, char* out) override {
+    if (out && index == GetOwnIndex()) out[0] = '\0';
+  }
+  void Initialize() override {}
+  void Activate(bool) override {}
+  void Shutdown() override {}
+  void OnCommand(int, int) override {}
+  int* GetID(int* out) override {
+    if (out) *out = static_cast<int>(GetIdWord());
+    return out;
+  }
+  int GetType() override { return TEST_TYPE_MINIMAL; }
+  bool OnContextMenu(CMenu*, int, const CPoint*, int) override { return false; }
+  bool AddViewMenuItems(CMenu*) override { return false; }
+  void OnEvent(int code, void*) override {
+    CResourceSwitch guard;
+    ++m_events;
+    m_handleInEvent = AfxGetResourceHandle();
+    if (code == PLUGIN_EVENT_HOST_SHUTDOWN) DropHostPointers();
+  }
+  void OnRequest(int code, int, void* in, void* out) override {
+    if (code == TEST_REQUEST_REPORT && out) {
+      auto* report = static_cast<TestPluginReport*>(out);
+      std::memset(report, 0, sizeof *report);
+      report->logFunction = reinterpret_cast<const void*>(&Log_Printf);
+      report->classRegistry = Props_GetClassRegistry();
+      report->module = Plugin_GetModuleHandle();
+      report->handleInEvent = m_handleInEvent;
+      report->events = m_events;
+    } else if (code == TEST_REQUEST_SET_REGISTRY) {
+      Props_SetClassRegistry(static_cast<CClassRegistry*>(in));
+    }
+  }
+  bool OwnsObjectClass(const char*) override { return false; }
+  void SaveObject(fs::file*, IEngineObject*) override {}
+  IEngineObject* CreateObject(fs::file*, const char*, IEngineObject*, int) override { return nullptr; }
+
+ private:
+  int m_events = 0;
+  HINSTANCE m_handleInEvent = nullptr;
+};
+
+MinimalPlugin g_plugin;
+
+}  // namespace
+
+PLUGIN_MODULE_ENTRY(nullptr)
+PLUGIN_EXPORT_INITIALIZE_ME(g_plugin)

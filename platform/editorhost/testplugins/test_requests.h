@@ -1,0 +1,33 @@
+// Requests the test plug-ins answer, so that tests can look inside them.
+#pragma once
+
+#include <string>
+
+#include "platform/win32/types.h"
+
+enum {
+  TEST_REQUEST_REPORT = 100,           // out: TestPluginReport
+  TEST_REQUEST_SET_REGISTRY = 101,     // in: the registry pointer to keep
+  TEST_REQUEST_THROW = 102,            // throws inside a resource switch
+  TEST_REQUEST_BROADCAST = 103,        // broadcasts event 7 inside a resource switch
+  TEST_REQUEST_STRING = 104,           // out: std::string, string 1 looked up inside a resource switch
+  TEST_REQUEST_DESTRUCTOR_FLAG = 105,  // in: int* set to 1 when the plug-in object is destroyed
+};
+
+enum {
+  TEST_TYPE_FULL = 50,
+  TEST_TYPE_MINIMAL = 51,
+  TEST_CHUNK_VALUE = 5400,  // the object's value, 8 bytes
+  TEST_CHUNK_SHORT = 5401,  // 10 bytes of which the plug-in reads 2
+};
+
+// What a plug-in sees of its own copy of the shared library.
+struct TestPluginReport {
+  const void* logFunction;    // address of Log_Printf in this module
+  const void* classRegistry;  // Props_GetClassRegistry()
+  HINSTANCE module;           // the module's instance handle
+  HINSTANCE handleInEvent;    // resource handle seen in the last OnEvent
+  int events;                 // OnEvent calls
+  int modeMouseDowns;         // mouse presses that reached the plug-in's mode
+  int loadChunkCalls;
+};
