@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/mfc/module_state.h"
 #include "shared/plugin/editor_action.h"
 
 namespace editorhost {
@@ -44,9 +45,25 @@ bool SameName(const char* a, const std::string& b) { return a && strcasecmp(a, b
 
 }  // namespace
 
-EditorHost::EditorHost() : m_scene(*this), m_modes(*this) {}
+namespace {
 
-EditorHost::~EditorHost() { UnloadAll(); }
+const AFX_STRING_RESOURCE kHostStrings[] = {{1, "test editor"}};
+const AFX_RESOURCE_TABLE kHostResources = {nullptr, 0, kHostStrings, AfxCountOf(kHostStrings), nullptr, 0};
+
+}  // namespace
+
+EditorHost::EditorHost() : m_scene(*this), m_modes(*this) {
+  Dl_info info = {};
+  if (dladdr(reinterpret_cast<void*>(&BaseName), &info) && info.dli_fbase)
+    m_instance = static_cast<HINSTANCE>(info.dli_fbase);
+  headless::SetAppModule(m_instance, &kHostResources);
+}
+
+EditorHost::~EditorHost() {
+  UnloadAll();
+  headless::SetAppModule(nullptr, nullptr);
+  AfxSetResourceHandle(nullptr);
+}
 
 // --- Records -------------------------------------------------------------------
 

@@ -231,6 +231,10 @@ class EditorHost : public IEditorApp {
   std::vector<LoadedPlugin*> Plugins();
   LoadedPlugin* FindPlugin(const std::string& name);
   bool initializeBeforeShortcuts = false;
+  // The index the next loaded plug-in receives (then counting on).
+  void SetNextIndex(unsigned index) { m_nextIndex = index; }
+  // The host's own module handle (its resources answer last).
+  HINSTANCE ModuleHandle() const { return m_instance; }
 
   // Runs `body` on behalf of `plugin` (calls it makes into the host are
   // attributed to it); an exception escaping it becomes a recorded failure.
@@ -326,6 +330,7 @@ class EditorHost : public IEditorApp {
   void Unregister(std::vector<IPlugin*>& registry, IPlugin* plugin, const char* op);
   bool LoadObjectChunk(fs::file& file, int end, std::map<int, int>& parentOf, std::string* error);
 
+  HINSTANCE m_instance = nullptr;
   Scene m_scene;
   ModeManager m_modes;
   CClassRegistry m_classes;

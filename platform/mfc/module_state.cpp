@@ -23,6 +23,9 @@ ModuleState& State() {
   return state;
 }
 
+// The layer belongs to the thread that loads it.
+const bool g_stateCreated = (State(), true);
+
 template <class T>
 const T* FindIn(const T* items, size_t count, int id) {
   for (size_t i = 0; items && i < count; ++i)

@@ -1,0 +1,21 @@
+// Identifier words and command identifiers of the plug-ins.
+#include <gtest/gtest.h>
+
+#include "shared/plugin/plugin_base.h"
+
+namespace {
+
+TEST(PluginIds, WordKeepsTheLowSixBitsOfTheIndex) {
+  struct Row {
+    unsigned index;
+    unsigned word;
+  };
+  for (const Row& row :
+       {Row{0, 0x4000}, Row{3, 0x4300}, Row{63, 0x7F00}, Row{65, 0x4100}, Row{0xFFFFFFFFu, 0x7F00}}) {
+    EXPECT_EQ(PluginIdWord(row.index), row.word) << row.index;
+    EXPECT_EQ(PluginIndexOfWord(row.word), static_cast<int>(row.index & 63)) << row.index;
+  }
+  EXPECT_EQ(PluginCommandId(PluginIdWord(3), 2), 0x4302u);
+}
+
+}  // namespace
