@@ -11,8 +11,8 @@ class IEditorAction;
 class CClassRegistry;
 class CPooledList;  // the editor's pooled list of object values
 class CWnd;
-class Vector3;
-class Matrix4;
+struct Vector3;
+struct Matrix4;
 struct ShortcutDesc;
 namespace fs {
 class file;
