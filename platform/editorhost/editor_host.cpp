@@ -61,6 +61,7 @@ EditorHost::EditorHost() : m_scene(*this), m_modes(*this) {
 
 EditorHost::~EditorHost() {
   UnloadAll();
+  m_panel.reset();
   headless::SetAppModule(nullptr, nullptr);
   AfxSetResourceHandle(nullptr);
 }
@@ -413,8 +414,19 @@ void EditorHost::DeleteObjects(CPooledList*) {
 
 void EditorHost::AddPropertyTab(CWnd* tab, const char* title) {
   Record("IEditorApp::AddPropertyTab", title ? title : "(null)");
-  if (!tab) return Fail("AddPropertyTab: null window");
+  if (!tab || !IsWindow(tab->m_hWnd)) return Fail("AddPropertyTab: no window");
+  SetParent(tab->m_hWnd, PropertyPanel()->m_hWnd);
+  tab->ShowWindow(SW_SHOW);
   propertyTabs.push_back({tab, title ? title : ""});
+}
+
+CWnd* EditorHost::PropertyPanel() {
+  if (!m_panel) {
+    m_panel.reset(new CWnd);
+    if (!m_panel->Create(nullptr, "Properties", WS_VISIBLE, CRect(0, 0, 240, 480), nullptr, 0))
+      Fail("the property panel cannot be created");
+  }
+  return m_panel.get();
 }
 
 void* EditorHost::GetObjectClassDefaults(IEngineObject* object) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mfc/wnd.h"
 #include "shared/plugin/editor_host.h"
 #include "shared/props/class_registry.h"
 
@@ -270,6 +271,8 @@ class EditorHost : public IEditorApp {
     std::string title;
   };
   std::vector<PropertyTab> propertyTabs;
+  // The window the property tabs live in (made on first use).
+  CWnd* PropertyPanel();
   std::string dataPath = ".";
   bool keyRotation = false;
   bool yawNeg = false, yawPos = false, pitchNeg = false, pitchPos = false;
@@ -343,6 +346,7 @@ class EditorHost : public IEditorApp {
   std::vector<RegisteredShortcut> m_shortcuts;
   std::vector<IPlugin*> m_registry1;
   std::vector<IPlugin*> m_registry2;
+  std::unique_ptr<CWnd> m_panel;
 };
 
 // Formats arguments for the call records: "a,b,c".

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/win32/clock.h"
 #include "platform/win32/messages.h"
@@ -19,6 +20,11 @@ void ResetClock();
 
 // window.cpp
 bool IsLiveWindow(HWND window);
+// The live children of a window, in creation order.
+std::vector<HWND> ChildrenOf(HWND window);
+// Moves a window under another parent (null: top level).
+bool Reparent(HWND window, HWND parent);
+size_t WindowCount();  // windows not yet destroyed
 // True when `window` is `ancestor` or one of its descendants.
 bool IsWindowOrDescendant(HWND window, HWND ancestor);
 WNDPROC ProcedureOf(HWND window);

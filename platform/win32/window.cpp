@@ -274,6 +274,31 @@ namespace win32_core {
 
 bool IsLiveWindow(HWND window) { return window == kDesktop || Find(window) != nullptr; }
 
+std::vector<HWND> ChildrenOf(HWND window) {
+  std::vector<HWND> out;
+  if (Window* w = Find(window))
+    for (HWND child : w->children) {
+      Window* c = Find(child);
+      if (c && !c->destroying) out.push_back(child);
+    }
+  return out;
+}
+
+size_t WindowCount() { return state().windows.size(); }
+
+bool Reparent(HWND window, HWND parent) {
+  Window* w = Find(window);
+  Window* p = parent ? Find(parent) : nullptr;
+  if (!w || (parent && !p)) return false;
+  if (Window* old = w->parent ? Find(w->parent) : nullptr) {
+    auto& siblings = old->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+  }
+  w->parent = parent;
+  if (p) p->children.push_back(window);
+  return true;
+}
+
 bool IsWindowOrDescendant(HWND window, HWND ancestor) {
   for (Window* w = Find(window); w; w = w->parent ? Find(w->parent) : nullptr)
     if (w->handle == ancestor) return true;

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "platform/editorhost/testplugins/test_requests.h"
+#include "platform/mfc/dc.h"
+#include "platform/mfc/dialog.h"
+#include "platform/mfc/menu.h"
 #include "shared/file/QuelmarEngine2.h"
 #include "shared/log/log.h"
 #include "shared/plugin/editor_action.h"
@@ -17,8 +20,17 @@
 
 namespace {
 
+enum { IDD_TAB = 300, IDC_APPLY = 301, IDC_VALUE = 302 };
+
 const AFX_STRING_RESOURCE kStrings[] = {{1, "full test plug-in"}};
-const AFX_RESOURCE_TABLE kResources = {nullptr, 0, kStrings, AfxCountOf(kStrings), nullptr, 0};
+const AFX_DIALOG_CONTROL kTabControls[] = {
+    {"Button", IDC_APPLY, "Apply", {4, 4, 64, 24}, WS_VISIBLE},
+    {"Edit", IDC_VALUE, "1", {4, 30, 64, 50}, WS_VISIBLE},
+};
+const AFX_DIALOG_RESOURCE kDialogs[] = {
+    {IDD_TAB, "Full", {0, 0, 200, 100}, WS_POPUP, kTabControls, AfxCountOf(kTabControls)}};
+const AFX_RESOURCE_TABLE kResources = {
+    kDialogs, AfxCountOf(kDialogs), kStrings, AfxCountOf(kStrings), nullptr, 0};
 
 const char* const kCommandTexts[] = {"", "Show panel", "Run action"};
 
@@ -99,6 +111,7 @@ class FullPlugin : public CPluginBase {
     app->RegisterEditorAction(new CountAction);
     if (IEngineScene* scene = GetScene())
       m_channel = scene->RegisterDebugChannel({"Full test: debug lines", 1});
+    if (m_tab.Create(IDD_TAB)) app->AddPropertyTab(&m_tab, "Full");
   }
 
   void Activate(bool on) override {
@@ -112,6 +125,7 @@ class FullPlugin : public CPluginBase {
     app->UnregisterPlugin(this);
     app->UnregisterPlugin2(this);
     m_registered = false;
+    m_tab.DestroyWindow();
   }
 
   void OnCommand(int index, int local) override {
@@ -134,10 +148,21 @@ class FullPlugin : public CPluginBase {
   }
 
   void Render() override {
-    if (GetScene() && m_channel >= 0) GetScene()->IsDebugChannelEnabled(m_channel);
+    if (!GetScene() || m_channel < 0 || !GetScene()->IsDebugChannelEnabled(m_channel) || !m_tab.m_hWnd)
+      return;
+    CResourceSwitch guard;
+    CClientDC dc(&m_tab);
+    CPen pen(PS_SOLID, 1, RGB(255, 0, 0));
+    CPen* old = dc.SelectObject(&pen);
+    dc.Rectangle(0, 0, 10, 10);
+    dc.SelectObject(old);
   }
 
-  bool OnContextMenu(CMenu*, int, const CPoint*, int) override { return false; }
+  bool OnContextMenu(CMenu* menu, int, const CPoint*, int) override {
+    CResourceSwitch guard;
+    if (!menu || !GetApp()) return false;
+    return menu->AppendMenu(MF_STRING, PluginCommandId(GetIdWord(), 2), "Run action") != FALSE;
+  }
   bool AddViewMenuItems(CMenu*) override { return false; }
 
   void OnEvent(int code, void*) override {
@@ -222,11 +247,40 @@ class FullPlugin : public CPluginBase {
   }
 
   bool IsOwnChunk(int, uint16_t id) override { return id == TEST_CHUNK_VALUE || id == TEST_CHUNK_SHORT; }
-  bool OwnsObjectClass(const char*) override { return false; }
-  void SaveObject(fs::file*, IEngineObject*) override {}
-  IEngineObject* CreateObject(fs::file*, const char*, IEngineObject*, int) override { return nullptr; }
+  // Objects of class "FullTestObject" are the plug-in's: their data is a
+  // magic word and the object's value.
+  bool OwnsObjectClass(const char* className) override {
+    return className && std::strcmp(className, "FullTestObject") == 0;
+  }
+
+  void SaveObject(fs::file* file, IEngineObject* object) override {
+    if (!file || !object || !GetApp()) return;
+    IEngineObjectInfo* info = object->GetEditorInfo();
+    const int64_t value = reinterpret_cast<intptr_t>(info ? info->GetPluginData(GetType()) : nullptr);
+    const uint32_t magic = kObjectMagic;
+    file->Write(&magic, 4);
+    file->Write(&value, 8);
+  }
+
+  IEngineObject* CreateObject(fs::file* file, const char* className, IEngineObject*, int size) override {
+    if (!file || !OwnsObjectClass(className) || !GetApp() || size < 12) return nullptr;
+    uint32_t magic = 0;
+    int64_t value = 0;
+    file->Read(&magic, 4);
+    file->Read(&value, 8);
+    if (magic != kObjectMagic) return nullptr;
+    CreateObjectRequest request = {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, className, "", ""};
+    IEngineObject* object = nullptr;
+    GetApp()->SendPluginRequest("Control", 2, GetIdWord(), &request, &object);
+    if (object && object->GetEditorInfo())
+      object->GetEditorInfo()->SetPluginData(GetType(),
+                                             reinterpret_cast<void*>(static_cast<intptr_t>(value)));
+    return object;
+  }
 
  private:
+  static constexpr uint32_t kObjectMagic = 0x4C4C5546;  // "FULL"
+  CDialog m_tab;
   NavigationMode m_mode{*this, &m_modeDowns};
   int m_modeDowns = 0;
   int m_modeId = -1;

@@ -10,6 +10,9 @@
 
 #include "platform/editorhost/testplugins/test_requests.h"
 #include "platform/editorhost/tests/fakes.h"
+#include "platform/gdi/gdi.h"
+#include "platform/mfc/driver.h"
+#include "platform/mfc/menu.h"
 #include "platform/mfc/module_state.h"
 #include "platform/testkit/testkit.h"
 
@@ -160,6 +163,7 @@ TEST_F(EditorHostTest, FullLifeCycleInOrder) {
                                                "IEditorModeManager::RegisterMode",
                                                "IEditorApp::RegisterEditorAction",
                                                "IEngineScene::RegisterDebugChannel",
+                                               "IEditorApp::AddPropertyTab",
                                                "IEditorApp::UnregisterPlugin",
                                                "IEditorApp::UnregisterPlugin2"};
     EXPECT_EQ(host.Ops(), expected);
@@ -350,13 +354,20 @@ TEST_F(EditorHostTest, LevelRoundTripWithPluginChunks) {
   c->pluginData[TEST_TYPE_FULL] = reinterpret_cast<void*>(intptr_t{333});
   c->transform[12] = 7.5f;
   c->selected = true;
+  auto* owned = host.scene().AddSceneObject("owned", "FullTestObject", editorhost::KIND_OBJECT);
+  owned->pluginData[TEST_TYPE_FULL] = reinterpret_cast<void*>(intptr_t{444});
   ASSERT_TRUE(host.SaveLevel("level.bin"));
 
   host.scene().Clear();
   host.ClearRecords();
   ASSERT_TRUE(host.LoadLevel("level.bin"));
   EXPECT_TRUE(host.failures.empty());
-  ASSERT_EQ(host.scene().Objects().size(), 3u);
+  ASSERT_EQ(host.scene().Objects().size(), 4u);
+  // The plug-in's own class came back through its CreateObject, under its id.
+  auto* owned2 = host.scene().Find(4);
+  ASSERT_NE(owned2, nullptr);
+  EXPECT_EQ(owned2->className, "FullTestObject");
+  EXPECT_EQ(owned2->pluginData[TEST_TYPE_FULL], reinterpret_cast<void*>(intptr_t{444}));
   auto* c2 = host.scene().Find(3);
   ASSERT_NE(c2, nullptr);
   EXPECT_EQ(c2->name, "c");
@@ -368,7 +379,7 @@ TEST_F(EditorHostTest, LevelRoundTripWithPluginChunks) {
   EXPECT_TRUE(c2->selected);
   // Two chunks per object, both claimed; the one read short does not
   // disturb the next object.
-  EXPECT_EQ(Report(host, host.Plugins().at(0)).loadChunkCalls, 6);
+  EXPECT_EQ(Report(host, host.Plugins().at(0)).loadChunkCalls, 8);
   host.ShutdownAll();
 }
 
@@ -471,8 +482,38 @@ TEST_F(EditorHostTest, RequestsReachLoadedPluginsAndTheControlStandIn) {
   EXPECT_EQ(report.events, eventsBefore + 1);
 }
 
+TEST_F(EditorHostTest, PropertyTabLivesInTheHostPanel) {
+  EditorHost host;
+  ASSERT_EQ(host.Load(TEST_PLUGIN_FULL), LoadResult::Ok);
+  host.StartAll();
+  ASSERT_EQ(host.propertyTabs.size(), 1u);
+  CWnd* tab = host.propertyTabs[0].window;
+  EXPECT_EQ(host.propertyTabs[0].title, "Full");
+  EXPECT_EQ(::GetParent(tab->m_hWnd), host.PropertyPanel()->m_hWnd);
+  EXPECT_NE(::GetDlgItem(tab->m_hWnd, 301), nullptr);  // built from the plug-in's own template
+  const std::vector<std::string> drawn = [&] {
+    headless::BeginDcCapture();
+    host.Call(host.Plugins()[0], "Render", [&] { host.Plugins()[0]->plugin->Render(); });
+    return headless::EndDcCapture();
+  }();
+  EXPECT_EQ(drawn, (std::vector<std::string>{"SelectObject(pen 0,1,#0000FF)", "Rectangle(0,0,10,10)",
+                                             "SelectObject(stock black pen)"}));
+  CMenu menu;
+  menu.CreatePopupMenu();
+  bool added = false;
+  host.Call(host.Plugins()[0], "OnContextMenu",
+            [&] { added = host.Plugins()[0]->plugin->OnContextMenu(&menu, 0, nullptr, 0); });
+  EXPECT_TRUE(added);
+  EXPECT_EQ(menu.GetMenuString(PluginCommandId(host.Plugins()[0]->word, 2), MF_BYCOMMAND), "Run action");
+  host.ShutdownAll();
+  EXPECT_FALSE(IsWindow(tab->m_hWnd));
+}
+
 TEST_F(EditorHostTest, LoadUnloadSoakLeavesNothingBehind) {
   EditorHost host;
+  host.PropertyPanel();
+  const int windows = headless::AttachedWindowCount();
+  const size_t allWindows = headless::WindowCount();
   for (int cycle = 0; cycle < 200; ++cycle) {
     int destroyed = 0;
     ASSERT_EQ(host.Load(TEST_PLUGIN_FULL), LoadResult::Ok);
@@ -480,12 +521,24 @@ TEST_F(EditorHostTest, LoadUnloadSoakLeavesNothingBehind) {
     host.Call(p, "OnRequest",
               [&] { p->plugin->OnRequest(TEST_REQUEST_DESTRUCTOR_FLAG, 0, &destroyed, nullptr); });
     host.StartAll();
+    CMenu menu;
+    menu.CreatePopupMenu();
+    host.Call(p, "slots", [&] {
+      p->plugin->Render();
+      p->plugin->OnContextMenu(&menu, 0, nullptr, 0);
+    });
+    menu.DestroyMenu();
     host.ShutdownAll();
     host.UnloadAll();
     ASSERT_EQ(destroyed, 1) << cycle;
     ASSERT_EQ(headless::DynLinkLibraryCount(), 0);
     ASSERT_EQ(host.modes().Modes().size(), 0u);
     ASSERT_EQ(host.ActionCount(), 0u);
+    ASSERT_EQ(headless::AttachedWindowCount(), windows) << cycle;
+    ASSERT_EQ(headless::WindowCount(), allWindows) << cycle;
+    ASSERT_EQ(headless::GdiObjectCount(), 0) << cycle;
+    ASSERT_EQ(headless::DcCount(), 0) << cycle;
+    ASSERT_EQ(headless::MenuCount(), 0) << cycle;
   }
   EXPECT_TRUE(host.failures.empty());
 }

@@ -1,0 +1,40 @@
+// MFC's wrappers of the standard controls: the behaviour is the control
+// window's own (platform/win32/controls.h); these add typed calls.
+#pragma once
+
+#include <string>
+
+#include "platform/mfc/wnd.h"
+
+class CButton : public CWnd {
+  DECLARE_DYNAMIC(CButton)
+
+ public:
+  BOOL Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  int GetCheck() const { return static_cast<int>(SendMessageA(m_hWnd, BM_GETCHECK, 0, 0)); }
+  void SetCheck(int check) { SendMessageA(m_hWnd, BM_SETCHECK, static_cast<WPARAM>(check), 0); }
+  UINT GetState() const { return static_cast<UINT>(SendMessageA(m_hWnd, BM_GETSTATE, 0, 0)); }
+  void SetState(BOOL pushed) { SendMessageA(m_hWnd, BM_SETSTATE, static_cast<WPARAM>(pushed), 0); }
+};
+
+class CEdit : public CWnd {
+  DECLARE_DYNAMIC(CEdit)
+
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  // 0 removes the limit.
+  void SetLimitText(UINT maximum) { SendMessageA(m_hWnd, EM_LIMITTEXT, maximum, 0); }
+  UINT GetLimitText() const { return static_cast<UINT>(SendMessageA(m_hWnd, EM_GETLIMITTEXT, 0, 0)); }
+  // -1 as end selects to the end; start -1 removes the selection.
+  void SetSel(int start, int end) { SendMessageA(m_hWnd, EM_SETSEL, static_cast<WPARAM>(start), end); }
+  void GetSel(int& start, int& end) const;
+  void ReplaceSel(LPCSTR text) { SendMessageA(m_hWnd, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text)); }
+  void Paste() { SendMessageA(m_hWnd, WM_PASTE, 0, 0); }
+};
+
+class CStatic : public CWnd {
+  DECLARE_DYNAMIC(CStatic)
+
+ public:
+  BOOL Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+};

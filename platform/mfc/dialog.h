@@ -1,0 +1,80 @@
+// Dialogs and form views built from dialog templates (platform/mfc/
+// resources.h), looked up in the current resource module first.
+#pragma once
+
+#include <functional>
+
+#include "platform/mfc/resources.h"
+#include "platform/mfc/wnd.h"
+
+#define WM_INITDIALOG 0x0110
+
+class CDialog : public CWnd {
+  DECLARE_DYNAMIC(CDialog)
+
+ public:
+  CDialog() = default;
+  explicit CDialog(UINT templateId, CWnd* parent = nullptr)
+      : m_templateId(templateId), m_pParentWnd(parent) {}
+
+  // Modeless: creates the dialog and its controls; false when the template
+  // is missing or the creation fails.
+  BOOL Create(UINT templateId, CWnd* parent = nullptr);
+  // Modal: disables the parent, creates the dialog, runs the next modal
+  // script a test queued (headless::PushModalScript), then the posted
+  // messages, until EndDialog. A dialog still open when the queue runs dry
+  // is cancelled (IDCANCEL, with a line on standard error), so nothing
+  // hangs. -1 when the template is missing.
+  virtual INT_PTR DoModal();
+  // Ends the modal loop with `result`; a modeless dialog is hidden.
+  void EndDialog(int result);
+
+  virtual BOOL OnInitDialog() { return TRUE; }
+  virtual void OnOK() { EndDialog(IDOK); }
+  virtual void OnCancel() { EndDialog(IDCANCEL); }
+  // Enter sends IDOK, Esc IDCANCEL.
+  BOOL PreTranslateMessage(MSG* message) override;
+
+  UINT m_templateId = 0;
+  CWnd* m_pParentWnd = nullptr;
+
+ protected:
+  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+ private:
+  int m_nModalResult = -1;
+  bool m_modal = false;
+};
+
+class CFormView : public CWnd {
+  DECLARE_DYNAMIC(CFormView)
+
+ public:
+  explicit CFormView(UINT templateId) : m_templateId(templateId) {}
+  // A child window holding the template's controls.
+  BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+              UINT id) override;
+  // Called by whoever shows the view, after Create.
+  virtual void OnInitialUpdate() {}
+
+  UINT m_templateId;
+};
+
+namespace headless {
+
+// Scripts run by the next DoModal calls, in order, with the dialog.
+void PushModalScript(std::function<void(CDialog& dialog)> script);
+size_t PendingModalScripts();
+void ClearModalScripts();
+
+}  // namespace headless
+
+namespace afx {
+
+// Creates the template's controls as children of `parent`.
+bool CreateTemplateControls(HWND parent, const AFX_DIALOG_RESOURCE& resource);
+// Dispatches one posted message: PreTranslateMessage of the target and its
+// parents first.
+void DispatchPosted(MSG& message);
+
+}  // namespace afx

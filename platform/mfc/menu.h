@@ -1,0 +1,43 @@
+// CMenu over the Win32 menus.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/mfc/object.h"
+#include "platform/win32/menu.h"
+
+class CMenu : public CObject {
+ public:
+  CMenu() = default;
+  ~CMenu() override;  // destroys a menu it created
+  CMenu(const CMenu&) = delete;
+  CMenu& operator=(const CMenu&) = delete;
+
+  BOOL CreateMenu();
+  BOOL CreatePopupMenu();
+  BOOL DestroyMenu();
+  // Wraps a menu without owning it.
+  BOOL Attach(HMENU menu);
+  HMENU Detach();
+  HMENU GetSafeHmenu() const { return m_hMenu; }
+
+  BOOL AppendMenu(UINT flags, UINT_PTR idOrMenu = 0, LPCSTR text = nullptr);
+  BOOL InsertMenu(UINT position, UINT flags, UINT_PTR idOrMenu = 0, LPCSTR text = nullptr);
+  BOOL RemoveMenu(UINT position, UINT flags) { return ::RemoveMenu(m_hMenu, position, flags); }
+  int GetMenuItemCount() const { return ::GetMenuItemCount(m_hMenu); }
+  UINT GetMenuItemID(int position) const { return ::GetMenuItemID(m_hMenu, position); }
+  std::string GetMenuString(UINT item, UINT flags) const;
+  UINT GetMenuState(UINT item, UINT flags) const { return ::GetMenuState(m_hMenu, item, flags); }
+  UINT EnableMenuItem(UINT item, UINT enable) { return ::EnableMenuItem(m_hMenu, item, enable); }
+  UINT CheckMenuItem(UINT item, UINT check) { return ::CheckMenuItem(m_hMenu, item, check); }
+  // A wrapper of the sub-menu kept by this object, or null.
+  CMenu* GetSubMenu(int position);
+
+  HMENU m_hMenu = nullptr;
+
+ private:
+  bool m_owned = false;
+  std::map<HMENU, std::unique_ptr<CMenu>> m_subMenus;
+};

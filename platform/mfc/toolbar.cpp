@@ -1,0 +1,73 @@
+#include "platform/mfc/toolbar.h"
+
+#include <cstdio>
+
+#include "platform/mfc/module_state.h"
+
+IMPLEMENT_DYNAMIC(CToolBar, CWnd)
+
+BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id) {
+  headless::RegisterToolBarClass();
+  return CWnd::Create(TOOLBARCLASSNAMEA, "", style | WS_CHILD, CRect(0, 0, 100, 26), parent, id);
+}
+
+BOOL CToolBar::LoadToolBar(UINT resourceId) {
+  headless::CheckUiThread("CToolBar::LoadToolBar");
+  const AFX_TOOLBAR_RESOURCE* resource = AfxFindToolBarResource(static_cast<int>(resourceId));
+  if (!resource || !m_hWnd) {
+    std::fprintf(stderr, "CToolBar::LoadToolBar: no toolbar resource %u\n", resourceId);
+    return FALSE;
+  }
+  while (SendMessage(TB_BUTTONCOUNT) > 0) SendMessage(TB_DELETEBUTTON, 0);
+  SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(resource->buttonWidth, resource->buttonHeight));
+  int image = 0;
+  for (size_t i = 0; i < resource->buttonCount; ++i) {
+    const int id = resource->buttonIds[i];
+    TBBUTTON button = {};
+    button.idCommand = id;
+    button.fsState = TBSTATE_ENABLED;
+    button.fsStyle = id == 0 ? TBSTYLE_SEP : TBSTYLE_BUTTON;
+    button.iBitmap = id == 0 ? 0 : image++;
+    SendMessage(TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&button));
+  }
+  return TRUE;
+}
+
+int CToolBar::GetCount() const { return static_cast<int>(SendMessageA(m_hWnd, TB_BUTTONCOUNT, 0, 0)); }
+
+void CToolBar::GetButtonInfo(int index, UINT& id, UINT& style, int& image) const {
+  TBBUTTON button = {};
+  if (!SendMessageA(m_hWnd, TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button))) {
+    id = 0;
+    style = 0;
+    image = 0;
+    return;
+  }
+  id = static_cast<UINT>(button.idCommand);
+  style = button.fsStyle | (static_cast<UINT>(button.fsState & ~TBSTATE_ENABLED) << 16) |
+          ((button.fsState & TBSTATE_ENABLED) ? 0 : TBBS_DISABLED);
+  image = button.iBitmap;
+}
+
+void CToolBar::SetButtonInfo(int index, UINT id, UINT style, int image) {
+  TBBUTTON button = {};
+  if (!SendMessage(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button))) return;
+  button.idCommand = static_cast<int>(id);
+  button.fsStyle = static_cast<BYTE>(style & 0xFF);
+  button.fsState =
+      static_cast<BYTE>(((style >> 16) & 0xFF) | ((style & TBBS_DISABLED) ? 0 : TBSTATE_ENABLED));
+  button.iBitmap = image;
+  SendMessage(TB_DELETEBUTTON, static_cast<WPARAM>(index));
+  SendMessage(TB_INSERTBUTTONA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button));
+}
+
+UINT CToolBar::GetItemID(int index) const {
+  UINT id, style;
+  int image;
+  GetButtonInfo(index, id, style, image);
+  return id;
+}
+
+int CToolBar::CommandToIndex(UINT id) const {
+  return static_cast<int>(SendMessageA(m_hWnd, TB_COMMANDTOINDEX, id, 0));
+}

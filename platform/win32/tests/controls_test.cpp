@@ -1,0 +1,184 @@
+// The standard controls, the tool bar, menus and the window tree, driven
+// through their messages.
+#include "platform/win32/controls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/menu.h"
+#include "platform/win32/reset.h"
+#include "platform/win32/toolbar.h"
+#include "platform/win32/window_tree.h"
+#include "platform/win32/windows.h"
+
+namespace {
+
+std::vector<std::string> g_notes;
+
+LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND)
+    g_notes.push_back(std::to_string(LOWORD(wParam)) + ":" + std::to_string(HIWORD(wParam)));
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::ResetWin32();
+    headless::RegisterControlClasses();
+    headless::RegisterToolBarClass();
+    headless::ClearBeeps();
+    g_notes.clear();
+    WNDCLASSA parentClass = {};
+    parentClass.lpfnWndProc = &ParentProc;
+    parentClass.lpszClassName = "TestParent";
+    ASSERT_NE(RegisterClassA(&parentClass), 0);
+    parent =
+        CreateWindowExA(0, "TestParent", "", WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+  }
+  HWND Child(const char* className, DWORD style, int id, const char* text = "") {
+    return CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 100, 20, parent,
+                           reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+  }
+  std::string Text(HWND window) {
+    char buffer[256];
+    GetWindowTextA(window, buffer, sizeof buffer);
+    return buffer;
+  }
+  HWND parent = nullptr;
+};
+
+TEST_F(ControlsTest, EditTypesAtTheCaretWithinItsLimit) {
+  HWND edit = Child("Edit", 0, 11, "abc");
+  SendMessageA(edit, EM_SETSEL, 1, 2);  // select "b"
+  SendMessageA(edit, WM_CHAR, 'X', 1);
+  EXPECT_EQ(Text(edit), "aXc");
+  SendMessageA(edit, WM_CHAR, '\b', 1);
+  EXPECT_EQ(Text(edit), "ac");
+  SendMessageA(edit, EM_LIMITTEXT, 3, 0);
+  SendMessageA(edit, WM_CHAR, 'Y', 1);
+  SendMessageA(edit, WM_CHAR, 'Z', 1);  // over the limit: refused with a beep
+  EXPECT_EQ(Text(edit), "aYc");
+  EXPECT_EQ(headless::Beeps().size(), 1u);
+  DWORD start = 0, end = 0;
+  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 2u);
+  EXPECT_EQ(end, 2u);
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  headless::SetClipboardText("12");
+  SendMessageA(edit, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(edit), "12");
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"11:768", "11:768", "11:768", "11:1281", "11:768"}));
+}
+
+TEST_F(ControlsTest, NumberEditRefusesLettersAndFocusNotifiesTheParent) {
+  HWND number = Child("Edit", ES_NUMBER, 12);
+  HWND other = Child("Edit", 0, 13);
+  SendMessageA(number, WM_CHAR, '7', 1);
+  SendMessageA(number, WM_CHAR, 'q', 1);
+  EXPECT_EQ(Text(number), "7");
+  g_notes.clear();
+  SetFocus(number);
+  SetFocus(other);
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"12:256", "12:512", "13:256"}));
+}
+
+TEST_F(ControlsTest, ButtonsClickCheckAndCycle) {
+  HWND push = Child("Button", BS_PUSHBUTTON, 1);
+  HWND check = Child("Button", BS_AUTOCHECKBOX, 2);
+  HWND three = Child("Button", BS_AUTO3STATE, 3);
+  auto click = [](HWND button, int x) {
+    SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 5));
+    SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(x, 5));
+  };
+  click(push, 5);
+  click(push, 500);  // released outside
+  click(check, 5);
+  EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+  SendMessageA(three, BM_SETCHECK, BST_INDETERMINATE, 0);
+  click(three, 5);
+  EXPECT_EQ(SendMessageA(three, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  SendMessageA(check, BM_SETCHECK, BST_INDETERMINATE, 0);  // two-state: unchecked
+  EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  SendMessageA(push, BM_SETSTATE, TRUE, 0);
+  EXPECT_EQ(SendMessageA(push, BM_GETSTATE, 0, 0), BST_PUSHED);
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"1:0", "2:0", "3:0"}));
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(ControlsTest, ToolBarStatesAndClicks) {
+  HWND bar = Child(TOOLBARCLASSNAMEA, 0, 50);
+  const TBBUTTON buttons[] = {{0, 100, TBSTATE_ENABLED, TBSTYLE_BUTTON, 0, 0},
+                              {0, 0, 0, TBSTYLE_SEP, 0, 0},
+                              {1, 101, TBSTATE_ENABLED, TBSTYLE_CHECK, 0, 0}};
+  SendMessageA(bar, TB_ADDBUTTONSA, 3, reinterpret_cast<LPARAM>(buttons));
+  EXPECT_EQ(SendMessageA(bar, TB_BUTTONCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessageA(bar, TB_COMMANDTOINDEX, 101, 0), 2);
+  EXPECT_TRUE(SendMessageA(bar, TB_PRESSBUTTON, 100, MAKELONG(TRUE, 0)));
+  EXPECT_TRUE(SendMessageA(bar, TB_ISBUTTONPRESSED, 100, 0));
+  SendMessageA(bar, TB_PRESSBUTTON, 100, MAKELONG(FALSE, 0));
+  EXPECT_FALSE(SendMessageA(bar, TB_ISBUTTONPRESSED, 100, 0));
+  EXPECT_FALSE(SendMessageA(bar, TB_CHECKBUTTON, 999, TRUE));
+  // Buttons are 23 wide, the separator 8: the check button spans 31-53.
+  SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 5));
+  SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(40, 5));
+  EXPECT_TRUE(SendMessageA(bar, TB_ISBUTTONCHECKED, 101, 0));
+  SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(26, 5));  // the separator
+  SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(26, 5));
+  SendMessageA(bar, TB_ENABLEBUTTON, 100, FALSE);
+  SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"101:0"}));
+}
+
+TEST_F(ControlsTest, MenusListInsertAndDestroy) {
+  HMENU menu = CreatePopupMenu();
+  HMENU sub = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, 10, "First");
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(sub, MF_STRING, 20, "Inner");
+  AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "More");
+  InsertMenuA(menu, 0, MF_BYPOSITION | MF_STRING | MF_GRAYED, 9, "Zeroth");
+  InsertMenuA(menu, 20, MF_BYCOMMAND, 19, "Before inner");
+  EXPECT_EQ(GetMenuItemCount(menu), 4);
+  EXPECT_EQ(GetMenuItemID(menu, 0), 9u);
+  EXPECT_EQ(GetMenuItemID(menu, 2), 0u);
+  EXPECT_EQ(GetMenuItemID(menu, 3), static_cast<UINT>(-1));
+  EXPECT_EQ(GetSubMenu(menu, 3), sub);
+  EXPECT_EQ(GetMenuItemCount(sub), 2);
+  char text[4];
+  EXPECT_EQ(GetMenuStringA(menu, 19, text, sizeof text, MF_BYCOMMAND), 3);
+  EXPECT_STREQ(text, "Bef");
+  EXPECT_EQ(GetMenuState(menu, 9, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+  EXPECT_EQ(EnableMenuItem(menu, 20, MF_GRAYED), 0u);
+  EXPECT_EQ(GetMenuState(sub, 1, MF_BYPOSITION) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+  EXPECT_EQ(GetMenuState(menu, 77, MF_BYCOMMAND), 0xFFFFFFFFu);
+  EXPECT_EQ(headless::MenuCount(), 2);
+  EXPECT_TRUE(DestroyMenu(menu));
+  EXPECT_EQ(headless::MenuCount(), 0);
+  EXPECT_FALSE(IsMenu(sub));
+}
+
+TEST_F(ControlsTest, WindowTreeInCreationOrder) {
+  HWND a = Child("Static", 0, 1);
+  HWND b = Child("Static", 0, 2);
+  HWND c = Child("Static", 0, 2);
+  EXPECT_EQ(GetWindow(parent, GW_CHILD), a);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+  EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), nullptr);
+  EXPECT_EQ(GetWindow(c, GW_HWNDPREV), b);
+  EXPECT_EQ(GetDlgItem(parent, 2), b);  // the first with the id
+  DestroyWindow(b);
+  EXPECT_EQ(GetDlgItem(parent, 2), c);
+  EXPECT_EQ(headless::ChildWindows(parent), (std::vector<HWND>{a, c}));
+  HWND other = CreateWindowExA(0, "TestParent", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(SetParent(a, other), parent);
+  EXPECT_EQ(GetParent(a), other);
+  EXPECT_EQ(headless::ChildWindows(parent), (std::vector<HWND>{c}));
+  EXPECT_EQ(headless::ChildWindows(other), (std::vector<HWND>{a}));
+}
+
+}  // namespace
