@@ -272,22 +272,20 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle) {
   return previous;
 }
 
-COLORREF SetTextColor(HDC dc, COLORREF color) {
+// Sets one colour of the context and returns the previous one.
+static COLORREF SetColour(HDC dc, COLORREF Context::*field, const char* op, COLORREF color) {
   Context* context = FindContext(dc);
   if (!context) return 0xFFFFFFFF;
-  Record(dc, context, "SetTextColor", Color(color));
-  const COLORREF previous = context->text;
-  context->text = color;
+  Record(dc, context, op, Color(color));
+  const COLORREF previous = context->*field;
+  context->*field = color;
   return previous;
 }
 
+COLORREF SetTextColor(HDC dc, COLORREF color) { return SetColour(dc, &Context::text, "SetTextColor", color); }
+
 COLORREF SetBkColor(HDC dc, COLORREF color) {
-  Context* context = FindContext(dc);
-  if (!context) return 0xFFFFFFFF;
-  Record(dc, context, "SetBkColor", Color(color));
-  const COLORREF previous = context->background;
-  context->background = color;
-  return previous;
+  return SetColour(dc, &Context::background, "SetBkColor", color);
 }
 
 COLORREF GetTextColor(HDC dc) {
@@ -371,12 +369,17 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state) {
   return TRUE;
 }
 
+// The bitmap selected into a blit's source context, as recorded.
+static std::string SourceName(HDC source) {
+  if (!source) return "null";
+  Object* bitmap = FindObject(FindContext(source)->bitmap);
+  return bitmap ? bitmap->text : "none";
+}
+
 BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop) {
   Context* context = FindContext(dc);
   if (!context || (source && !FindContext(source))) return FALSE;
-  std::string from = "null";
-  if (source)
-    if (Object* bitmap = FindObject(FindContext(source)->bitmap)) from = bitmap->text;
+  const std::string from = SourceName(source);
   Record(dc, context, "BitBlt",
          Ints({x, y, width, height}) + "," + from + "," + Ints({sourceX, sourceY, static_cast<long>(rop)}));
   return TRUE;
@@ -386,9 +389,7 @@ BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sou
                 int sourceWidth, int sourceHeight, DWORD rop) {
   Context* context = FindContext(dc);
   if (!context || (source && !FindContext(source))) return FALSE;
-  std::string from = "null";
-  if (source)
-    if (Object* bitmap = FindObject(FindContext(source)->bitmap)) from = bitmap->text;
+  const std::string from = SourceName(source);
   Record(dc, context, "StretchBlt",
          Ints({x, y, width, height}) + "," + from + "," +
              Ints({sourceX, sourceY, sourceWidth, sourceHeight, static_cast<long>(rop)}));

@@ -34,6 +34,17 @@ bool Inside(HWND window, LPARAM lParam) {
   return x >= client.left && x < client.right && y >= client.top && y < client.bottom;
 }
 
+// Paints the window text over the client area.
+void PaintText(HWND window, UINT format) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT client;
+  GetClientRect(window, &client);
+  const std::string text = Text(window);
+  DrawTextA(dc, text.c_str(), -1, &client, format);
+  EndPaint(window, &paint);
+}
+
 // --- Button: state word = check (bits 0-1) | pushed (4) | tracking (8) ------
 
 enum { kPushed = 4, kTracking = 8 };
@@ -216,33 +227,18 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KILLFOCUS:
       Notify(window, EN_KILLFOCUS);
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      RECT client;
-      GetClientRect(window, &client);
-      const std::string text = Text(window);
-      DrawTextA(dc, text.c_str(), -1, &client, DT_LEFT | DT_SINGLELINE);
-      EndPaint(window, &paint);
+    case WM_PAINT:
+      PaintText(window, DT_LEFT | DT_SINGLELINE);
       return 0;
-    }
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }
 }
 
 LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    RECT client;
-    GetClientRect(window, &client);
-    const std::string text = Text(window);
-    DrawTextA(dc, text.c_str(), -1, &client, DT_LEFT);
-    EndPaint(window, &paint);
-    return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
+  if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+  PaintText(window, DT_LEFT);
+  return 0;
 }
 
 void Register(const char* name, WNDPROC procedure, int extra) {

@@ -176,14 +176,10 @@ class FullPlugin : public CPluginBase {
     switch (code) {
       case TEST_REQUEST_REPORT:
         if (out) {
-          auto* report = static_cast<TestPluginReport*>(out);
-          report->logFunction = reinterpret_cast<const void*>(&Log_Printf);
-          report->classRegistry = Props_GetClassRegistry();
-          report->module = Plugin_GetModuleHandle();
-          report->handleInEvent = m_handleInEvent;
-          report->events = m_events;
-          report->modeMouseDowns = m_modeDowns;
-          report->loadChunkCalls = m_loadChunkCalls;
+          TestPluginReport report = ModuleReport(m_handleInEvent, m_events);
+          report.modeMouseDowns = m_modeDowns;
+          report.loadChunkCalls = m_loadChunkCalls;
+          *static_cast<TestPluginReport*>(out) = report;
         }
         break;
       case TEST_REQUEST_SET_REGISTRY:

@@ -43,13 +43,7 @@ class MinimalPlugin : public CPluginBase {
   }
   void OnRequest(int code, int, void* in, void* out) override {
     if (code == TEST_REQUEST_REPORT && out) {
-      auto* report = static_cast<TestPluginReport*>(out);
-      std::memset(report, 0, sizeof *report);
-      report->logFunction = reinterpret_cast<const void*>(&Log_Printf);
-      report->classRegistry = Props_GetClassRegistry();
-      report->module = Plugin_GetModuleHandle();
-      report->handleInEvent = m_handleInEvent;
-      report->events = m_events;
+      *static_cast<TestPluginReport*>(out) = ModuleReport(m_handleInEvent, m_events);
     } else if (code == TEST_REQUEST_SET_REGISTRY) {
       Props_SetClassRegistry(static_cast<CClassRegistry*>(in));
     }

@@ -1,9 +1,13 @@
 // Requests the test plug-ins answer, so that tests can look inside them.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include "platform/win32/types.h"
+#include "shared/log/log.h"
+#include "shared/plugin/plugin_module.h"
+#include "shared/props/class_registry.h"
 
 enum {
   TEST_REQUEST_REPORT = 100,           // out: TestPluginReport
@@ -31,3 +35,16 @@ struct TestPluginReport {
   int modeMouseDowns;         // mouse presses that reached the plug-in's mode
   int loadChunkCalls;
 };
+
+// What this module's copy of the library holds; the caller adds its own
+// counters.
+inline TestPluginReport ModuleReport(HINSTANCE handleInEvent, int events) {
+  TestPluginReport report;
+  std::memset(&report, 0, sizeof report);
+  report.logFunction = reinterpret_cast<const void*>(&Log_Printf);
+  report.classRegistry = Props_GetClassRegistry();
+  report.module = Plugin_GetModuleHandle();
+  report.handleInEvent = handleInEvent;
+  report.events = events;
+  return report;
+}
