@@ -55,6 +55,20 @@
 #define NM_RCLICK (NM_FIRST - 5)
 #define NM_CUSTOMDRAW (NM_FIRST - 12)
 
+// List-view notifications (ANSI names without suffix).
+#define LVN_FIRST (0u - 100u)
+#define LVN_ITEMCHANGED (LVN_FIRST - 1)
+#define LVN_BEGINLABELEDITA (LVN_FIRST - 5)
+#define LVN_ENDLABELEDITA (LVN_FIRST - 6)
+#define LVN_BEGINLABELEDITW (LVN_FIRST - 75)
+#define LVN_ENDLABELEDITW (LVN_FIRST - 76)
+#define LVN_BEGINLABELEDIT LVN_BEGINLABELEDITA
+#define LVN_ENDLABELEDIT LVN_ENDLABELEDITA
+#define LVIF_TEXT 0x0001
+#define LVIF_STATE 0x0008
+#define LVIS_FOCUSED 0x0001
+#define LVIS_SELECTED 0x0002
+
 // Owner drawing.
 #define ODT_BUTTON 4
 #define ODA_DRAWENTIRE 1
@@ -69,6 +83,39 @@ struct NMHDR {
   UINT code;
 };
 typedef NMHDR* LPNMHDR;
+
+// LVN_ITEMCHANGED.
+struct NMLISTVIEW {
+  NMHDR hdr;
+  int iItem;
+  int iSubItem;
+  UINT uNewState;
+  UINT uOldState;
+  UINT uChanged;
+  POINT ptAction;
+  LPARAM lParam;
+};
+typedef NMLISTVIEW* LPNMLISTVIEW;
+
+struct LVITEMA {
+  UINT mask;
+  int iItem;
+  int iSubItem;
+  UINT state;
+  UINT stateMask;
+  LPSTR pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+  int iIndent;
+};
+
+// LVN_BEGINLABELEDIT and LVN_ENDLABELEDIT.
+struct NMLVDISPINFOA {
+  NMHDR hdr;
+  LVITEMA item;
+};
+typedef NMLVDISPINFOA NMLVDISPINFO;
 
 struct DRAWITEMSTRUCT {
   UINT CtlType;

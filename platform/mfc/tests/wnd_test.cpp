@@ -69,6 +69,28 @@ BEGIN_MESSAGE_MAP(NotifyingChild, CWnd)
 ON_NOTIFY_REFLECT(NM_CLICK, OnClickReflected)
 END_MESSAGE_MAP()
 
+// A list stand-in: reads the list-view records of the reflected notifications.
+class ListChild : public CWnd {
+ public:
+  void OnItemChanged(NMHDR* header, LRESULT*) {
+    auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+    g_log.push_back("changed " + std::to_string(change->iItem) +
+                    ((change->uNewState & LVIS_SELECTED) ? " selected" : " clear"));
+  }
+  void OnEndLabelEdit(NMHDR* header, LRESULT* result) {
+    auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
+    g_log.push_back("edited " + std::to_string(info->item.iItem) + "," + std::to_string(info->item.iSubItem) +
+                    " " + std::string(info->item.pszText, info->item.cchTextMax));
+    *result = TRUE;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ListChild, CWnd)
+ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, OnItemChanged)
+ON_NOTIFY_REFLECT(LVN_ENDLABELEDIT, OnEndLabelEdit)
+END_MESSAGE_MAP()
+
 class KeyPanel : public CWnd {
  public:
   BOOL PreTranslateMessage(MSG* message) override {
@@ -199,6 +221,30 @@ TEST_F(WndTest, NotificationsAreReflectedOrRoutedByCodeAndId) {
   header.code = NM_DBLCLK;
   EXPECT_EQ(panel.SendMessage(WM_NOTIFY, 9, reinterpret_cast<LPARAM>(&header)), 0);
   EXPECT_EQ(g_log, (std::vector<std::string>{"child reflected click", "parent double click 9"}));
+}
+
+TEST_F(WndTest, ListViewRecordsReachTheListThroughReflection) {
+  ListChild list;
+  ASSERT_TRUE(list.Create(nullptr, "list", WS_CHILD, CRect(0, 0, 10, 10), &panel, 11));
+  NMLISTVIEW change = {};
+  change.hdr = {list.m_hWnd, 11, LVN_ITEMCHANGED};
+  change.iItem = 3;
+  change.uNewState = LVIS_SELECTED | LVIS_FOCUSED;
+  change.uChanged = LVIF_STATE;
+  panel.SendMessage(WM_NOTIFY, 11, reinterpret_cast<LPARAM>(&change));
+  char text[] = "wall";
+  NMLVDISPINFO info = {};
+  info.hdr = {list.m_hWnd, 11, LVN_ENDLABELEDITA};
+  info.item.mask = LVIF_TEXT;
+  info.item.iItem = 2;
+  info.item.iSubItem = 1;
+  info.item.pszText = text;
+  info.item.cchTextMax = 4;
+  EXPECT_EQ(panel.SendMessage(WM_NOTIFY, 11, reinterpret_cast<LPARAM>(&info)), TRUE);
+  // The wide code is another notification: nobody handles it.
+  info.hdr.code = LVN_ENDLABELEDITW;
+  EXPECT_EQ(panel.SendMessage(WM_NOTIFY, 11, reinterpret_cast<LPARAM>(&info)), 0);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"changed 3 selected", "edited 2,1 wall"}));
 }
 
 TEST_F(WndTest, KeysPassThroughPreTranslateAndTimersFollowTheClock) {
