@@ -3,6 +3,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/mfc/dc.h"
 #include "platform/mfc/module_state.h"
 #include "platform/mfc/msgbox.h"
 #include "platform/win32/window_tree.h"
@@ -50,6 +51,7 @@ CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
   if (m_hWnd) DestroyWindow();
+  delete m_temporaryFont;
 }
 
 BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
@@ -161,6 +163,20 @@ std::string CWnd::GetWindowText() const {
   std::string text(static_cast<size_t>(GetWindowTextLengthA(m_hWnd)) + 1, '\0');
   text.resize(static_cast<size_t>(GetWindowTextA(m_hWnd, &text[0], static_cast<int>(text.size()))));
   return text;
+}
+
+void CWnd::SetFont(CFont* font, BOOL redraw) {
+  ::SendMessageA(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->m_hObject : nullptr),
+                 MAKELPARAM(redraw, 0));
+}
+
+CFont* CWnd::GetFont() const {
+  HGDIOBJ handle = reinterpret_cast<HGDIOBJ>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+  if (!handle) return nullptr;
+  if (auto* font = dynamic_cast<CFont*>(CGdiObject::FromHandlePermanent(handle))) return font;
+  if (!m_temporaryFont) m_temporaryFont = new CFont;
+  m_temporaryFont->m_hObject = handle;  // not owned: never deleted through the wrapper
+  return m_temporaryFont;
 }
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {

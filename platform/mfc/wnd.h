@@ -15,6 +15,7 @@
 
 class CWnd;
 class CDC;
+class CFont;
 
 // Reflected messages: the message plus this base, sent to the control.
 #define WM_REFLECT_BASE 0xBC00
@@ -69,6 +70,10 @@ class CWnd : public CObject {
   int GetDlgCtrlID() const;
   void SetWindowText(LPCSTR text);
   std::string GetWindowText() const;
+  // WM_SETFONT / WM_GETFONT; a font this layer did not wrap comes back as a
+  // temporary owned by this CWnd. Null when the window has no font.
+  void SetFont(CFont* font, BOOL redraw = TRUE);
+  CFont* GetFont() const;
   void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
   void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
   void GetClientRect(LPRECT rect) const;
@@ -94,7 +99,8 @@ class CWnd : public CObject {
   virtual void DrawItem(LPDRAWITEMSTRUCT drawItem);
 
   HWND m_hWnd = nullptr;
-  WNDPROC m_pfnSuper = nullptr;  // the procedure of a subclassed window
+  WNDPROC m_pfnSuper = nullptr;              // the procedure of a subclassed window
+  mutable CFont* m_temporaryFont = nullptr;  // GetFont's wrapper of a foreign font
 
   // Called by the window procedure of every window this layer creates.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

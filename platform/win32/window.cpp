@@ -46,6 +46,7 @@ struct Window {
   HINSTANCE instance = nullptr;
   LONG_PTR id = 0;
   LONG_PTR userData = 0;
+  HFONT font = nullptr;  // WM_SETFONT; the window never owns it
   std::vector<BYTE> extra;
   SIZE reportedClient{-1, -1};
   bool invalid = false;
@@ -845,6 +846,13 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_GETTEXTLENGTH:
       return w ? static_cast<LRESULT>(w->text.size()) : 0;
+    case WM_SETFONT:
+      if (!w) return 0;
+      w->font = reinterpret_cast<HFONT>(wParam);
+      if (LOWORD(lParam)) InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT:
+      return w ? reinterpret_cast<LRESULT>(w->font) : 0;
     default:
       return 0;
   }

@@ -247,6 +247,24 @@ TEST_F(WndTest, ListViewRecordsReachTheListThroughReflection) {
   EXPECT_EQ(g_log, (std::vector<std::string>{"changed 3 selected", "edited 2,1 wall"}));
 }
 
+TEST_F(WndTest, WindowsGiveBackTheirFontOrATemporaryForAForeignOne) {
+  CButton button;
+  ASSERT_TRUE(button.Create("b", WS_CHILD, CRect(0, 0, 10, 10), &panel, 12));
+  EXPECT_EQ(button.GetFont(), nullptr);
+  CFont font;
+  ASSERT_TRUE(font.CreatePointFont(90, "Tahoma"));
+  button.SetFont(&font, FALSE);
+  EXPECT_EQ(button.GetFont(), &font);
+  EXPECT_EQ(panel.GetFont(), nullptr);
+  HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
+  panel.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(stock), FALSE);
+  CFont* temporary = panel.GetFont();
+  ASSERT_NE(temporary, nullptr);
+  EXPECT_EQ(temporary->GetSafeHandle(), stock);
+  button.SetFont(nullptr, FALSE);
+  EXPECT_EQ(button.GetFont(), nullptr);
+}
+
 TEST_F(WndTest, KeysPassThroughPreTranslateAndTimersFollowTheClock) {
   KeyPanel keys;
   ASSERT_TRUE(keys.Create(nullptr, "keys", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &panel, 10));

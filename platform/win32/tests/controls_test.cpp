@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/reset.h"
 #include "platform/win32/toolbar.h"
@@ -50,6 +51,21 @@ class ControlsTest : public ::testing::Test {
   }
   HWND parent = nullptr;
 };
+
+TEST_F(ControlsTest, EachWindowKeepsTheFontItIsGiven) {
+  HWND button = Child("Button", BS_PUSHBUTTON, 1, "b");
+  HWND edit = Child("Edit", 0, 2);
+  auto fontOf = [](HWND window) { return reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)); };
+  EXPECT_EQ(fontOf(button), nullptr);
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SetWindowTextA(button, "other");
+  EXPECT_EQ(fontOf(button), font);
+  EXPECT_EQ(fontOf(edit), nullptr);
+  EXPECT_EQ(fontOf(parent), nullptr);
+  SendMessageA(button, WM_SETFONT, 0, TRUE);
+  EXPECT_EQ(fontOf(button), nullptr);
+}
 
 TEST_F(ControlsTest, EditTypesAtTheCaretWithinItsLimit) {
   HWND edit = Child("Edit", 0, 11, "abc");
