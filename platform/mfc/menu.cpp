@@ -2,6 +2,29 @@
 
 #include "platform/mfc/module_state.h"
 
+namespace {
+
+// Appends the items to `menu`; pop-ups become owned sub-menus.
+bool AppendItems(HMENU menu, const AFX_MENU_ITEM* items, size_t count) {
+  for (size_t i = 0; items && i < count; ++i) {
+    const AFX_MENU_ITEM& item = items[i];
+    if (!(item.flags & MF_POPUP)) {
+      if (!::AppendMenuA(menu, item.flags, static_cast<UINT_PTR>(item.id), item.text)) return false;
+      continue;
+    }
+    HMENU popup = ::CreatePopupMenu();
+    if (!popup) return false;
+    if (!AppendItems(popup, item.items, item.itemCount) ||
+        !::AppendMenuA(menu, item.flags, reinterpret_cast<UINT_PTR>(popup), item.text)) {
+      ::DestroyMenu(popup);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 CMenu::~CMenu() {
   if (m_owned) DestroyMenu();
 }
@@ -18,6 +41,22 @@ BOOL CMenu::CreatePopupMenu() {
   headless::CheckUiThread("CMenu::CreatePopupMenu");
   if (m_hMenu) return FALSE;
   m_hMenu = ::CreatePopupMenu();
+  m_owned = true;
+  return TRUE;
+}
+
+BOOL CMenu::LoadMenu(UINT id) {
+  headless::CheckUiThread("CMenu::LoadMenu");
+  if (m_hMenu) return FALSE;
+  const AFX_MENU_RESOURCE* resource = AfxFindMenuResource(static_cast<int>(id));
+  if (!resource) return FALSE;
+  HMENU menu = ::CreateMenu();
+  if (!menu) return FALSE;
+  if (!AppendItems(menu, resource->items, resource->itemCount)) {
+    ::DestroyMenu(menu);
+    return FALSE;
+  }
+  m_hMenu = menu;
   m_owned = true;
   return TRUE;
 }

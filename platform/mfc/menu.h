@@ -18,6 +18,9 @@ class CMenu : public CObject {
   BOOL CreateMenu();
   BOOL CreatePopupMenu();
   BOOL DestroyMenu();
+  // A menu built from the menu resource `id` (module look-up order); false
+  // when no module has it or this object already holds a menu.
+  BOOL LoadMenu(UINT id);
   // Wraps a menu without owning it.
   BOOL Attach(HMENU menu);
   HMENU Detach();

@@ -112,6 +112,21 @@ const AFX_TOOLBAR_RESOURCE* AfxFindToolBarResource(int id) {
   return Search([id](const AFX_RESOURCE_TABLE* t) { return FindIn(t->toolbars, t->toolbarCount, id); });
 }
 
+const AFX_MENU_RESOURCE* AfxFindMenuResource(int id) {
+  headless::CheckUiThread("AfxFindMenuResource");
+  return Search([id](const AFX_RESOURCE_TABLE* t) { return FindIn(t->menus, t->menuCount, id); });
+}
+
+const AFX_CURSOR_RESOURCE* AfxFindCursorResource(int id) {
+  headless::CheckUiThread("AfxFindCursorResource");
+  return Search([id](const AFX_RESOURCE_TABLE* t) { return FindIn(t->cursors, t->cursorCount, id); });
+}
+
+const AFX_BITMAP_RESOURCE* AfxFindBitmapResource(int id) {
+  headless::CheckUiThread("AfxFindBitmapResource");
+  return Search([id](const AFX_RESOURCE_TABLE* t) { return FindIn(t->bitmaps, t->bitmapCount, id); });
+}
+
 const char* AfxFindStringResource(int id) {
   headless::CheckUiThread("AfxFindStringResource");
   const AFX_STRING_RESOURCE* found =

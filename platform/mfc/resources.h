@@ -41,6 +41,40 @@ struct AFX_TOOLBAR_RESOURCE {
   size_t buttonCount;
 };
 
+// A menu item: a command (id, text), a separator (MF_SEPARATOR) or, with
+// MF_POPUP, a pop-up holding `items`. Other MF_ flags (MF_GRAYED,
+// MF_CHECKED, ...) are kept.
+struct AFX_MENU_ITEM {
+  UINT flags;
+  int id;
+  const char* text;
+  const AFX_MENU_ITEM* items;
+  size_t itemCount;
+};
+
+struct AFX_MENU_RESOURCE {
+  int id;
+  const AFX_MENU_ITEM* items;
+  size_t itemCount;
+};
+
+struct AFX_CURSOR_RESOURCE {
+  int id;
+  int width;
+  int height;
+  POINT hotSpot;
+};
+
+// Pixels as CreateBitmap takes them: rows top to bottom, each padded to
+// an even number of bytes.
+struct AFX_BITMAP_RESOURCE {
+  int id;
+  int width;
+  int height;
+  int bitsPerPixel;
+  const void* bits;
+};
+
 struct AFX_RESOURCE_TABLE {
   const AFX_DIALOG_RESOURCE* dialogs;
   size_t dialogCount;
@@ -48,6 +82,12 @@ struct AFX_RESOURCE_TABLE {
   size_t stringCount;
   const AFX_TOOLBAR_RESOURCE* toolbars;
   size_t toolbarCount;
+  const AFX_MENU_RESOURCE* menus = nullptr;
+  size_t menuCount = 0;
+  const AFX_CURSOR_RESOURCE* cursors = nullptr;
+  size_t cursorCount = 0;
+  const AFX_BITMAP_RESOURCE* bitmaps = nullptr;
+  size_t bitmapCount = 0;
 };
 
 // Element count of a resource array, for the table initialisers.
@@ -61,5 +101,8 @@ constexpr size_t AfxCountOf(const T (&)[N]) {
 // Null when no module has the resource.
 const AFX_DIALOG_RESOURCE* AfxFindDialogResource(int id);
 const AFX_TOOLBAR_RESOURCE* AfxFindToolBarResource(int id);
+const AFX_MENU_RESOURCE* AfxFindMenuResource(int id);
+const AFX_CURSOR_RESOURCE* AfxFindCursorResource(int id);
+const AFX_BITMAP_RESOURCE* AfxFindBitmapResource(int id);
 // The string of the id, or null.
 const char* AfxFindStringResource(int id);

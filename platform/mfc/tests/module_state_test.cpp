@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/mfc/menu.h"
 #include "shared/plugin/resource_switch.h"
 
 namespace {
@@ -28,6 +29,80 @@ class ModuleStateTest : public ::testing::Test {
   }
   void TearDown() override { headless::ResetModuleState(); }
 };
+
+// Menus, cursors and bitmaps: the application and a plug-in both have menu
+// 7; only the plug-in has the cursor, only the application the bitmap.
+const AFX_MENU_ITEM kAppMenuItems[] = {{MF_STRING, 1, "App", nullptr, 0}};
+const AFX_MENU_ITEM kPopupItems[] = {
+    {MF_STRING, 0x4301, "Clone", nullptr, 0},
+    {MF_SEPARATOR, 0, nullptr, nullptr, 0},
+    {MF_STRING | MF_GRAYED, 0x4302, "Attach movie", nullptr, 0},
+};
+const AFX_MENU_ITEM kPluginMenuItems[] = {
+    {MF_POPUP, 0, "Zozur", kPopupItems, AfxCountOf(kPopupItems)},
+    {MF_STRING, 0x4303, "Detach movie", nullptr, 0},
+};
+const AFX_MENU_RESOURCE kAppMenus[] = {{7, kAppMenuItems, AfxCountOf(kAppMenuItems)}};
+const AFX_MENU_RESOURCE kPluginMenus[] = {{7, kPluginMenuItems, AfxCountOf(kPluginMenuItems)}};
+const AFX_CURSOR_RESOURCE kPluginCursors[] = {{40, 32, 32, {15, 16}}};
+const BYTE kDot[] = {0xff, 0xff, 0xff, 0xff};
+const AFX_BITMAP_RESOURCE kAppBitmaps[] = {{50, 1, 1, 32, kDot}};
+AFX_RESOURCE_TABLE Table(const AFX_MENU_RESOURCE* menus, size_t menuCount) {
+  AFX_RESOURCE_TABLE table = {nullptr, 0, nullptr, 0, nullptr, 0};
+  table.menus = menus;
+  table.menuCount = menuCount;
+  return table;
+}
+
+TEST_F(ModuleStateTest, MenusCursorsAndBitmapsFollowTheLookupOrder) {
+  AFX_RESOURCE_TABLE app = Table(kAppMenus, AfxCountOf(kAppMenus));
+  app.bitmaps = kAppBitmaps;
+  app.bitmapCount = AfxCountOf(kAppBitmaps);
+  AFX_RESOURCE_TABLE plugin = Table(kPluginMenus, AfxCountOf(kPluginMenus));
+  plugin.cursors = kPluginCursors;
+  plugin.cursorCount = AfxCountOf(kPluginCursors);
+  headless::SetAppModule(Handle(0x1000), &app);
+  AFX_EXTENSION_MODULE module = {FALSE, nullptr, nullptr, &plugin};
+  ASSERT_TRUE(AfxInitExtensionModule(module, Handle(0x2000)));
+  new CDynLinkLibrary(module);
+  const int menusBefore = headless::MenuCount();
+
+  {
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(7));  // current: the application
+    ASSERT_EQ(menu.GetMenuItemCount(), 1);
+    EXPECT_EQ(menu.GetMenuString(1, MF_BYCOMMAND), "App");
+    EXPECT_FALSE(menu.LoadMenu(7));  // already holds one
+  }
+  AfxSetResourceHandle(Handle(0x2000));
+  {
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(7));
+    ASSERT_EQ(menu.GetMenuItemCount(), 2);
+    EXPECT_EQ(menu.GetMenuString(0, MF_BYPOSITION), "Zozur");
+    EXPECT_EQ(menu.GetMenuItemID(1), 0x4303u);
+    CMenu* popup = menu.GetSubMenu(0);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->GetMenuItemCount(), 3);
+    EXPECT_EQ(popup->GetMenuItemID(0), 0x4301u);
+    EXPECT_EQ(popup->GetMenuState(1, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
+    EXPECT_EQ(popup->GetMenuState(0x4302, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+  }
+  EXPECT_EQ(headless::MenuCount(), menusBefore);  // pop-ups die with their menu
+  CMenu missing;
+  EXPECT_FALSE(missing.LoadMenu(8));
+  EXPECT_EQ(missing.GetSafeHmenu(), nullptr);
+
+  AfxSetResourceHandle(Handle(0x1000));
+  const AFX_CURSOR_RESOURCE* cursor = AfxFindCursorResource(40);  // from the chain
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(cursor->hotSpot.x, 15);
+  ASSERT_NE(AfxFindBitmapResource(50), nullptr);
+  EXPECT_EQ(AfxFindBitmapResource(50)->bitsPerPixel, 32);
+  EXPECT_EQ(AfxFindCursorResource(50), nullptr);
+  EXPECT_EQ(AfxFindBitmapResource(40), nullptr);
+  AfxTermExtensionModule(module);
+}
 
 TEST_F(ModuleStateTest, LookupOrderIsCurrentThenChainThenApplication) {
   AFX_EXTENSION_MODULE first = {FALSE, nullptr, nullptr, &kFirst};
