@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/win32/ui_thread.h"
 #include "platform/win32/window.h"
 
 namespace {
@@ -169,14 +170,17 @@ bool IsSelected(HGDIOBJ object) {
 }  // namespace
 
 HPEN CreatePen(int style, int width, COLORREF color) {
+  headless::CheckUiThread("CreatePen");
   return static_cast<HPEN>(AddObject({Kind::Pen, false, "pen " + Ints({style, width}) + "," + Color(color)}));
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
+  headless::CheckUiThread("CreateSolidBrush");
   return static_cast<HBRUSH>(AddObject({Kind::Brush, false, "brush " + Color(color)}));
 }
 
 HFONT CreateFontIndirectA(const LOGFONTA* font) {
+  headless::CheckUiThread("CreateFontIndirectA");
   if (!font) return nullptr;
   char face[LF_FACESIZE + 1] = {};
   std::memcpy(face, font->lfFaceName, LF_FACESIZE);
@@ -185,6 +189,7 @@ HFONT CreateFontIndirectA(const LOGFONTA* font) {
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+  headless::CheckUiThread("CreateBitmap");
   if (width <= 0 || height <= 0 || planes != 1 || bitsPerPixel == 0 || bitsPerPixel > 32) return nullptr;
   Object bitmap{Kind::Bitmap, false, "bitmap " + Ints({width, height, static_cast<long>(bitsPerPixel)})};
   bitmap.width = width;
@@ -197,6 +202,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
+  headless::CheckUiThread("CreateCompatibleBitmap");
   Context* context = FindContext(dc);
   if (!context) return nullptr;
   Record(dc, context, "CreateCompatibleBitmap", Ints({width, height}));
@@ -217,7 +223,10 @@ BOOL DeleteObject(HGDIOBJ handle) {
   return TRUE;
 }
 
-HDC GetDC(HWND window) { return NewContext(window, false); }
+HDC GetDC(HWND window) {
+  headless::CheckUiThread("GetDC");
+  return NewContext(window, false);
+}
 
 static bool DropContext(HDC dc) {
   if (!G().contexts.erase(Key(dc))) return false;
@@ -228,6 +237,7 @@ static bool DropContext(HDC dc) {
 int ReleaseDC(HWND, HDC dc) { return DropContext(dc) ? 1 : 0; }
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+  headless::CheckUiThread("BeginPaint");
   HDC dc = NewContext(window, false);
   if (paint) {
     paint->hdc = dc;
@@ -242,7 +252,10 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
   return paint && ReleaseDC(window, paint->hdc) ? TRUE : FALSE;
 }
 
-HDC CreateCompatibleDC(HDC) { return NewContext(nullptr, true); }
+HDC CreateCompatibleDC(HDC) {
+  headless::CheckUiThread("CreateCompatibleDC");
+  return NewContext(nullptr, true);
+}
 
 BOOL DeleteDC(HDC dc) { return DropContext(dc) ? TRUE : FALSE; }
 

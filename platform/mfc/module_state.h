@@ -6,6 +6,7 @@
 
 #include "platform/mfc/resources.h"
 #include "platform/win32/types.h"
+#include "platform/win32/ui_thread.h"
 
 // Set up by the module itself before AfxInitExtensionModule: `resources` is
 // its resource table (or null).
@@ -52,9 +53,6 @@ void FailNextExtensionModuleInit();
 int DynLinkLibraryCount();
 // The resource table of a module in the chain (or the application), or null.
 const AFX_RESOURCE_TABLE* ModuleResources(HINSTANCE instance);
-// Aborts with a message naming `function` when called on another thread than
-// the one that first used the layer.
-void CheckUiThread(const char* function);
 // Forgets the application module, the chain and the resource handle.
 void ResetModuleState();
 

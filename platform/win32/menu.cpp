@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/win32/ui_thread.h"
+
 namespace {
 
 struct Item {
@@ -66,8 +68,14 @@ Item MakeItem(UINT flags, UINT_PTR idOrMenu, LPCSTR text) {
 
 }  // namespace
 
-HMENU CreateMenu() { return NewMenu(); }
-HMENU CreatePopupMenu() { return NewMenu(); }
+HMENU CreateMenu() {
+  headless::CheckUiThread("CreateMenu");
+  return NewMenu();
+}
+HMENU CreatePopupMenu() {
+  headless::CheckUiThread("CreatePopupMenu");
+  return NewMenu();
+}
 
 BOOL DestroyMenu(HMENU menu) {
   std::vector<Item>* items = Find(menu);

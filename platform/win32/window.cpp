@@ -13,6 +13,7 @@
 #include "platform/win32/input.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/timer.h"
+#include "platform/win32/ui_thread.h"
 
 namespace {
 
@@ -377,6 +378,7 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* wc) {
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  headless::CheckUiThread("CreateWindowExA");
   State& s = state();
   WindowClass* c = FindClass(className);
   if (!c) return nullptr;

@@ -20,6 +20,7 @@
 #include "platform/win32/timer.h"
 #include "platform/win32/toolbar.h"
 #include "platform/win32/types.h"
+#include "platform/win32/ui_thread.h"
 #include "platform/win32/unknwn.h"
 #include "platform/win32/window.h"
 #include "platform/win32/window_tree.h"

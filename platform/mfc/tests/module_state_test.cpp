@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <thread>
 
+#include "platform/gdi/gdi.h"
 #include "platform/mfc/menu.h"
+#include "platform/win32/window.h"
 #include "shared/plugin/resource_switch.h"
 
 namespace {
@@ -176,6 +179,30 @@ TEST(ModuleStateDeathTest, CallsFromAnotherThreadAbort) {
         other.join();
       },
       "AfxGetResourceHandle called from a thread other than the user-interface thread");
+}
+
+TEST(ModuleStateDeathTest, RawCreatorsFromAnotherThreadAbort) {
+  struct Case {
+    const char* name;
+    void (*call)();
+  };
+  const Case cases[] = {
+      {"CreateWindowExA",
+       [] { CreateWindowExA(0, "Static", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr); }},
+      {"CreatePopupMenu", [] { CreatePopupMenu(); }},
+      {"CreatePen", [] { CreatePen(PS_SOLID, 1, 0); }},
+      {"CreateCompatibleBitmap", [] { CreateCompatibleBitmap(nullptr, 1, 1); }},
+      {"CreateCompatibleDC", [] { CreateCompatibleDC(nullptr); }},
+      {"GetDC", [] { GetDC(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DEATH(
+        {
+          std::thread other(c.call);
+          other.join();
+        },
+        std::string(c.name) + " called from a thread other than the user-interface thread");
+  }
 }
 
 }  // namespace
