@@ -1,6 +1,6 @@
 # add_plugin(<name> SOURCES <src>... [EXPORTS <symbol>...] [LIBS <lib>...])
 # Builds an editor plug-in shared object. Each plug-in carries its own copy of
-# the static `shared` library; hidden visibility, --exclude-libs, no unique
+# the static `shared` and engine (`quelmar`) libraries; hidden visibility, --exclude-libs, no unique
 # symbols and a version script exporting only the entry points keep the
 # dynamic linker from merging that state between two loaded plug-ins.
 function(add_plugin name)
@@ -17,5 +17,5 @@ function(add_plugin name)
   target_compile_options(${name} PRIVATE -fno-gnu-unique)
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--version-script=${script}
                       -Wl,-z,defs)
-  target_link_libraries(${name} PRIVATE ${P_LIBS} shared platform)
+  target_link_libraries(${name} PRIVATE ${P_LIBS} quelmar shared platform)
 endfunction()

@@ -7,14 +7,12 @@ find_library(LIBZIP_LIBRARY zip REQUIRED)
 target_include_directories(platform PRIVATE ${LIBZIP_INCLUDE_DIR})
 target_link_libraries(platform PRIVATE ${LIBZIP_LIBRARY})
 
-# The engine library's image writer (SaveImage) carries its own copy of the
-# in-memory image code, hidden inside libplatform, as the editor's engine
-# library has its own: libplatform refers to nothing of the `shared` library.
-set(platform_image_core
+# The pixel core of the image library (formats, pixel conversion, DXT block
+# decoding) stands in for the outside libraries' own pixel code: a hidden copy
+# inside libplatform, so that libplatform refers to nothing of `shared`.
+set(platform_pixel_core
     ${CMAKE_SOURCE_DIR}/shared/ImageLib/image_format.cpp
-    ${CMAKE_SOURCE_DIR}/shared/ImageLib/image_limits.cpp
-    ${CMAKE_SOURCE_DIR}/shared/ImageLib/raw_image.cpp
     ${CMAKE_SOURCE_DIR}/shared/ImageLib/pixel_convert.cpp
     ${CMAKE_SOURCE_DIR}/shared/ImageLib/dxt_decode.cpp)
-target_sources(platform PRIVATE ${platform_image_core})
-set_source_files_properties(${platform_image_core} PROPERTIES COMPILE_OPTIONS -fvisibility=hidden)
+target_sources(platform PRIVATE ${platform_pixel_core})
+set_source_files_properties(${platform_pixel_core} PROPERTIES COMPILE_OPTIONS -fvisibility=hidden)

@@ -40,6 +40,12 @@ void CVar::SetString(const char* text) {
 
 namespace {
 
+// A variable set up again leaves the list of its old kind and name first.
+void UnlistBeforeReuse(CVar* v) {
+  if (!(v->flags & CVAR_PRIVATE) && g_pVarMgr && v->type >= CVAR_INT && v->type <= CVAR_VECTOR)
+    g_pVarMgr->UnregisterVar(v);
+}
+
 bool RegisterUnlessPrivate(CVar* v) {
   if (v->flags & CVAR_PRIVATE) return true;
   CVarMgr::Create();
@@ -49,12 +55,14 @@ bool RegisterUnlessPrivate(CVar* v) {
 }  // namespace
 
 bool CVar::InitString(const char* text, const char* string, uint16_t newFlags, CVarScriptFile* newOwner) {
+  UnlistBeforeReuse(this);
   SetHeader(CVAR_STRING, text, newFlags, newOwner);
   SetString(string);
   return RegisterUnlessPrivate(this);
 }
 
 bool CVar::InitVector(const char* text, const float vector[4], uint16_t newFlags, CVarScriptFile* newOwner) {
+  UnlistBeforeReuse(this);
   SetHeader(CVAR_VECTOR, text, newFlags, newOwner);
   for (int k = 0; k < 4; ++k) value.v[k] = vector ? vector[k] : 0.0f;
   return RegisterUnlessPrivate(this);

@@ -84,6 +84,7 @@ CVar* CVarMgr::Find(uint32_t kind, const char* name) const {
 CVar* CVarMgr::FindInt(const char* name) const { return Find(CVAR_INT, name); }
 CVar* CVarMgr::FindFloat(const char* name) const { return Find(CVAR_FLOAT, name); }
 CVar* CVarMgr::FindString(const char* name) const { return Find(CVAR_STRING, name); }
+CVar* CVarMgr::FindVector(const char* name) const { return Find(CVAR_VECTOR, name); }
 
 bool ParserVarInt(int* value, const char* name) {
   CVar* v = g_pVarMgr ? g_pVarMgr->FindInt(name) : nullptr;

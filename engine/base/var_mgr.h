@@ -26,6 +26,7 @@ class CVarMgr {
   CVar* FindInt(const char* name) const;
   CVar* FindFloat(const char* name) const;
   CVar* FindString(const char* name) const;
+  CVar* FindVector(const char* name) const;
 
   // Loads the variables of a script (declarations of VarInt, VarFloat,
   // VarString and VarVector put in front). A path already loaded only gains

@@ -181,6 +181,11 @@ bool EditorHost::LoadObjectChunk(fs::file& file, int end, std::map<int, int>& pa
       if (id == HOST_RECORD && !object) {
         Reader in{file, chunkEnd};
         savedId = static_cast<int>(in.U32());
+        // Ids run from 1; the largest int would leave no next id.
+        if (savedId <= 0 || savedId == INT_MAX) {
+          *error = "object id " + std::to_string(savedId) + " out of range";
+          return false;
+        }
         parentId = static_cast<int>(in.U32());
         const unsigned kind = in.U32();
         const bool selected = in.U32() != 0;

@@ -37,6 +37,67 @@ const char* file_exception::GetText(const file_exception& e) {
   }
 }
 
+file::~file() { Close(); }
+
+file::file(file&& other) noexcept : handle(other.handle) { other.handle = 0; }
+
+file& file::operator=(file&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle = other.handle;
+    other.handle = 0;
+  }
+  return *this;
+}
+
+int file::GetLength() {
+  int length = FS_length(handle);
+  if (length == -1) throw file_exception(3);
+  return length;
+}
+
+int file::Tell() {
+  int position = FS_tell(handle);
+  if (position == -1) throw file_exception(4);
+  return position;
+}
+
+bool file::Seek(int offset, int origin) {
+  if (!FS_seek(handle, offset, origin)) throw file_exception(5);
+  return true;
+}
+
+int file::Read(void* buffer, int size) {
+  if (size < 0 || handle == 0) throw file_exception(1);
+  int count = FS_read(handle, buffer, size);
+  if (count == -1 || count < size) throw file_exception(1);
+  return count;
+}
+
+int file::Write(const void* buffer, int size) {
+  if (size < 0 || handle == 0) throw file_exception(2);
+  int count = FS_write(handle, buffer, size);
+  if (count == -1) throw file_exception(2);
+  return count;
+}
+
+void file::WriteString(const char* text) {
+  if (!text) throw file_exception(7);
+  unsigned long length = 0;
+  while (text[length]) ++length;
+  // The length field holds 16 bits: a longer text would be cut short.
+  if (length > 0xFFFF) throw file_exception(2);
+  const unsigned char prefix[2] = {static_cast<unsigned char>(length & 0xFF),
+                                   static_cast<unsigned char>(length >> 8)};
+  Write(prefix, 2);
+  if (length > 0) Write(text, static_cast<int>(length));
+}
+
+void file::Close() {
+  if (handle != 0) FS_close(handle);
+  handle = 0;
+}
+
 int file::Open(const char* path, int mode) {
   Close();
   handle = path ? FS_open(path, mode) : 0;

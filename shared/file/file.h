@@ -48,69 +48,6 @@ class file {
 // logging "ERROR [fs::read] %s\n". An empty file gives a 0-byte array.
 char* read(const char* path);
 
-// The thin members are inline: the engine library in the platform layer
-// uses the same object without linking this library.
-inline file::~file() { Close(); }
-
-inline file::file(file&& other) noexcept : handle(other.handle) { other.handle = 0; }
-
-inline file& file::operator=(file&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle = other.handle;
-    other.handle = 0;
-  }
-  return *this;
-}
-
-inline int file::GetLength() {
-  int length = FS_length(handle);
-  if (length == -1) throw file_exception(3);
-  return length;
-}
-
-inline int file::Tell() {
-  int position = FS_tell(handle);
-  if (position == -1) throw file_exception(4);
-  return position;
-}
-
-inline bool file::Seek(int offset, int origin) {
-  if (!FS_seek(handle, offset, origin)) throw file_exception(5);
-  return true;
-}
-
-inline int file::Read(void* buffer, int size) {
-  if (size < 0 || handle == 0) throw file_exception(1);
-  int count = FS_read(handle, buffer, size);
-  if (count == -1 || count < size) throw file_exception(1);
-  return count;
-}
-
-inline int file::Write(const void* buffer, int size) {
-  if (size < 0 || handle == 0) throw file_exception(2);
-  int count = FS_write(handle, buffer, size);
-  if (count == -1) throw file_exception(2);
-  return count;
-}
-
-inline void file::WriteString(const char* text) {
-  if (!text) throw file_exception(7);
-  unsigned long length = 0;
-  while (text[length]) ++length;
-  // The length field holds 16 bits: a longer text would be cut short.
-  if (length > 0xFFFF) throw file_exception(2);
-  const unsigned char prefix[2] = {static_cast<unsigned char>(length & 0xFF),
-                                   static_cast<unsigned char>(length >> 8)};
-  Write(prefix, 2);
-  if (length > 0) Write(text, static_cast<int>(length));
-}
-
-inline void file::Close() {
-  if (handle != 0) FS_close(handle);
-  handle = 0;
-}
-
 }  // namespace fs
 
 // True for a regular file on disk or a name in a mounted pack.

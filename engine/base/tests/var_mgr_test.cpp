@@ -241,6 +241,23 @@ TEST_F(VarMgrTest, Registry) {
   for (int i = 0; i < 50; ++i) ASSERT_NE(Mgr().FindString(("V" + std::to_string(i)).c_str()), nullptr) << i;
 }
 
+TEST_F(VarMgrTest, SettingUpAgainLeavesTheOldKindsList) {
+  const float vector[4] = {1, 2, 3, 4};
+  auto v = std::make_unique<CVar>();
+  ASSERT_TRUE(v->InitString("alpha", "s", 0, nullptr));
+  ASSERT_TRUE(v->InitVector("alpha", vector, 0, nullptr));
+  EXPECT_EQ(Mgr().FindString("alpha"), nullptr);
+  EXPECT_EQ(Mgr().FindVector("alpha"), v.get());
+  // A new name under the same kind drops the old name.
+  ASSERT_TRUE(v->InitVector("beta", vector, 0, nullptr));
+  EXPECT_EQ(Mgr().FindVector("alpha"), nullptr);
+  EXPECT_EQ(Mgr().FindVector("beta"), v.get());
+  v.reset();
+  EXPECT_EQ(Mgr().FindString("alpha"), nullptr);
+  EXPECT_EQ(Mgr().FindVector("alpha"), nullptr);
+  EXPECT_EQ(Mgr().FindVector("beta"), nullptr);
+}
+
 TEST_F(VarMgrTest, DestroyFreesOnlyWhatTheLoaderMade) {
   Write("a.scr", "VarInt(\"x\", 1) VarString(\"s\", \"t\")");
   ASSERT_TRUE(Mgr().LoadScripted("a.scr"));

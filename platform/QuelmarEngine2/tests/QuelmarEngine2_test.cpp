@@ -1,5 +1,8 @@
 #include "shared/file/QuelmarEngine2.h"
 
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "platform/testkit/testkit.h"
@@ -55,6 +58,34 @@ TEST_F(EngineLibraryTest, NestedChunksRoundTrip) {
   } catch (const fs::file_exception& e) {
     EXPECT_EQ(e.code, 1);
   }
+}
+
+// Each module keeps its own open chunks: one's chunks nested inside
+// another's still get their sizes, and both stacks end empty.
+TEST_F(EngineLibraryTest, ChunksOfAnotherModuleNestInside) {
+  void* probe = dlopen(QUELMAR_PROBE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(probe, nullptr) << dlerror();
+  using WriteChunk = bool (*)(fs::file*, uint16_t, uint16_t, const char*);
+  auto write = reinterpret_cast<WriteChunk>(dlsym(probe, "QuelmarProbe_WriteChunk"));
+  ASSERT_NE(write, nullptr);
+  testkit::ClearDebugOutput();
+  for (int round = 0; round < 2; ++round) {
+    fs::file out;
+    out.Open("level.bin", 1);
+    ChunkSaveStart(&out, 0x100);
+    out.Write("ab", 2);
+    ASSERT_TRUE(write(&out, 0x200, 0x201, "xyz"));
+    ChunkSaveEnd(&out, 0x100);
+    out.Close();
+
+    const std::string bytes = testkit::ReadFile(Path("level.bin"));
+    ASSERT_EQ(bytes.size(), 6u + 2 + 6 + 6 + 3) << round;
+    EXPECT_EQ(U32(bytes, 2), 2u + 6 + 6 + 3) << round;  // the host's object
+    EXPECT_EQ(U32(bytes, 8 + 2), 6u + 3) << round;      // the probe's outer chunk
+    EXPECT_EQ(U32(bytes, 14 + 2), 3u) << round;         // and its inner one
+  }
+  EXPECT_EQ(testkit::DebugOutput(), "");
+  dlclose(probe);
 }
 
 TEST_F(EngineLibraryTest, MismatchedEndIsLoggedAndClosesTheInnermost) {

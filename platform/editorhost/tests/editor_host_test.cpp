@@ -425,6 +425,9 @@ TEST_F(EditorHostTest, LevelLoadSkipsForeignChunksAndStopsAtBadSizes) {
       {"size 0x7FFFFFFF", first + huge, 2, false},
       {"negative size", first + negative, 1, false},
       {"inner chunk past its object", first + innerTooLong, 1, false},
+      {"object id 0x7FFFFFFF", first + Chunk(0x0100, Record(0x7FFFFFFF, "e") + Value(55)), 1, false},
+      {"object id 0", first + Chunk(0x0100, Record(0, "e")), 1, false},
+      {"object id -5", first + Chunk(0x0100, Record(-5, "e")), 1, false},
   };
   for (const BadLevel& level : cases) {
     EditorHost host;

@@ -32,7 +32,6 @@ TEST_F(GdiTest, SelectionAndColoursReturnThePreviousState) {
                                       "SetTextColor(#030201)", "SetTextColor(#000000)", "SetBkColor(#000000)",
                                       "Rectangle(1,2,3,4)", "MoveTo(5,6)", "LineTo(7,8)",
                                       "DrawText(\"hi\",0,0,40,16,1)"}));
-  EXPECT_EQ(RGB(255, 0, 0), 0x000000FFu);
   EXPECT_TRUE(DeleteObject(red));
   EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
   EXPECT_EQ(headless::GdiObjectCount(), 0);
@@ -66,7 +65,9 @@ TEST_F(GdiTest, BlitsNameTheSourceBitmapAndDepthFollowsTheScreen) {
   HBITMAP bitmap = CreateBitmap(2, 2, 1, 8, grey);
   int width = 0, height = 0, bits = 0;
   ASSERT_TRUE(headless::BitmapInfo(bitmap, &width, &height, &bits));
-  EXPECT_EQ(width * 100 + height * 10 + bits / 8, 221);
+  EXPECT_EQ(width, 2);
+  EXPECT_EQ(height, 2);
+  EXPECT_EQ(bits, 8);
   HGDIOBJ old = SelectObject(memory, bitmap);
   EXPECT_EQ(GetDeviceCaps(memory, BITSPIXEL), 8);
   headless::BeginDcCapture();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+
+#include "shared/ImageLib/image_loaders.h"
 
 namespace {
 
@@ -28,15 +31,18 @@ TEST(EngineExceptionTest, CopyOwnsItsText) {
   EXPECT_STREQ(assigned.text, "bad chunk");
 }
 
-TEST(EngineExceptionTest, ThrownByValueCaughtByReference) {
+TEST(EngineExceptionTest, ThrownByTheImageLibraryCarriesTextFileAndLine) {
+  const uint8_t notPng[8] = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n'};
   try {
-    throw CEngineException("missing r_init.scr", "renderer.cpp", 42);
+    read_png(notPng, sizeof notPng);
   } catch (const CEngineException& e) {
-    EXPECT_STREQ(e.text, "missing r_init.scr");
-    EXPECT_EQ(e.line, 42);
+    EXPECT_STREQ(e.text, "read_png(..): Not PNG");
+    ASSERT_NE(e.file, nullptr);
+    EXPECT_NE(std::strstr(e.file, "png_reader.cpp"), nullptr) << e.file;
+    EXPECT_GT(e.line, 0);
     return;
   }
-  FAIL();
+  FAIL() << "no exception";
 }
 
 }  // namespace
