@@ -9,6 +9,7 @@
 
 #include "platform/mfc/module_state.h"
 #include "shared/plugin/editor_action.h"
+#include "shared/props/class_definition.h"
 
 namespace editorhost {
 
@@ -43,6 +44,12 @@ std::string BaseName(const std::string& path) {
 
 bool SameName(const char* a, const std::string& b) { return a && strcasecmp(a, b.c_str()) == 0; }
 
+std::string Ptr(const void* p) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%p", p);
+  return text;
+}
+
 }  // namespace
 
 namespace {
@@ -57,9 +64,18 @@ EditorHost::EditorHost() : m_scene(*this), m_modes(*this) {
   if (dladdr(reinterpret_cast<void*>(&BaseName), &info) && info.dli_fbase)
     m_instance = static_cast<HINSTANCE>(info.dli_fbase);
   headless::SetAppModule(m_instance, &kHostResources);
+  const std::pair<const char*, const char*> classes[] = {
+      {"HelperEditorObject", nullptr}, {"MeshObject", "HelperEditorObject"}, {"LightEditorObject", nullptr}};
+  for (const auto& entry : classes) {
+    auto* definition = new CClassDefinition;
+    definition->SetName(entry.first);
+    if (entry.second) definition->AddBaseClass(entry.second);
+    m_classes.Register(definition);
+  }
 }
 
 EditorHost::~EditorHost() {
+  m_scene.Clear();  // plug-ins still loaded drop their object data first
   UnloadAll();
   m_panel.reset();
   headless::SetAppModule(nullptr, nullptr);
@@ -254,7 +270,8 @@ int EditorHost::SendPluginRequest(const char* name, int code, unsigned sender, v
 }
 
 IEngineObject* EditorHost::CreateObjectForControl(const CreateObjectRequest& request) {
-  SceneObject* object = m_scene.AddSceneObject(request.className, request.className, KIND_OBJECT);
+  SceneObject* object =
+      m_scene.AddSceneObject(request.className, request.className, KindOfClass(request.className, KIND_OBJECT));
   object->transform[0] = request.scale[0];
   object->transform[5] = request.scale[1];
   object->transform[10] = request.scale[2];
@@ -392,24 +409,65 @@ bool EditorHost::FilterViewKey(int view, unsigned ownerId) {
 
 // --- IEditorApp: objects and selection -----------------------------------------
 
-void EditorHost::RestoreSelection(CPooledList*) {
-  Record("IEditorApp::RestoreSelection");
-  Fail("RestoreSelection: the pooled object list is not available in the test editor");
+std::vector<SceneObject*> EditorHost::ListedObjects(CPooledList* objects, const char* op) {
+  std::vector<SceneObject*> found;
+  if (!objects) return found;
+  for (CPooledListCell* cell = objects->GetHead(); cell; cell = cell->next) {
+    SceneObject* object = m_scene.Owned(static_cast<IEngineObject*>(cell->value));
+    if (object)
+      found.push_back(object);
+    else
+      Fail(std::string(op) + ": a listed value is not an object of this scene");
+  }
+  return found;
 }
 
-void EditorHost::SelectObjectList(CPooledList*) {
-  Record("IEditorApp::SelectObjectList");
-  Fail("SelectObjectList: the pooled object list is not available in the test editor");
+void EditorHost::SelectExactly(const std::vector<SceneObject*>& objects) {
+  for (const auto& object : m_scene.Objects()) object->selected = false;
+  for (SceneObject* object : objects) object->selected = true;
 }
 
-void EditorHost::GetAllObjects(CPooledList*, int flag) {
+void EditorHost::RestoreSelection(CPooledList* objects) {
+  Record("IEditorApp::RestoreSelection", std::to_string(objects ? objects->GetCount() : 0));
+  SelectExactly(ListedObjects(objects, "RestoreSelection"));
+}
+
+void EditorHost::SelectObjectList(CPooledList* objects) {
+  Record("IEditorApp::SelectObjectList", std::to_string(objects ? objects->GetCount() : 0));
+  SelectExactly(ListedObjects(objects, "SelectObjectList"));
+}
+
+void EditorHost::GetAllObjects(CPooledList* objects, int flag) {
   Record("IEditorApp::GetAllObjects", std::to_string(flag));
-  Fail("GetAllObjects: the pooled object list is not available in the test editor");
+  if (!objects) return Fail("GetAllObjects: null list");
+  // Depth first, children in creation order.
+  std::function<void(const SceneObject*)> walk = [&](const SceneObject* parent) {
+    for (SceneObject* child : m_scene.Children(parent)) {
+      if (flag != 0 || !child->hidden) objects->AddTail(static_cast<IEngineObject*>(child));
+      walk(child);
+    }
+  };
+  walk(nullptr);
 }
 
-void EditorHost::DeleteObjects(CPooledList*) {
-  Record("IEditorApp::DeleteObjects");
-  Fail("DeleteObjects: the pooled object list is not available in the test editor");
+void EditorHost::DeleteObjects(CPooledList* objects) {
+  Record("IEditorApp::DeleteObjects", std::to_string(objects ? objects->GetCount() : 0));
+  const std::vector<SceneObject*> doomed = ListedObjects(objects, "DeleteObjects");
+  if (doomed.empty()) return;
+  for (LoadedPlugin* p : Plugins()) {
+    bool allowed = true;
+    std::list<DeleteObjectReason> reasons;
+    Call(p, "CanDeleteObjects", [&] { allowed = p->plugin->CanDeleteObjects(objects, &reasons); });
+    if (!allowed) return;
+  }
+  SelectExactly(doomed);
+  RaiseEvent(PLUGIN_EVENT_OBJECTS_DELETED, nullptr);
+  for (SceneObject* object : doomed) m_scene.RemoveObject(object);
+}
+
+void EditorHost::DropPluginData(SceneObject* object) {
+  for (LoadedPlugin* p : Plugins())
+    Call(p, "DeleteObjectParams", [&] { p->plugin->DeleteObjectParams(object); });
 }
 
 void EditorHost::AddPropertyTab(CWnd* tab, const char* title) {
@@ -429,10 +487,12 @@ CWnd* EditorHost::PropertyPanel() {
   return m_panel.get();
 }
 
-void* EditorHost::GetObjectClassDefaults(IEngineObject* object) {
-  Record("IEditorApp::GetObjectClassDefaults");
-  (void)object;
-  return nullptr;  // the test editor keeps no class-defaults records
+const SObjectClassDefaults* EditorHost::GetObjectClassDefaults(IEngineObject* object) {
+  Record("IEditorApp::GetObjectClassDefaults", Ptr(object));
+  SceneObject* owned = m_scene.Owned(object);
+  if (!owned) return nullptr;
+  auto found = classDefaults.find(owned->className);
+  return found == classDefaults.end() ? nullptr : &found->second;
 }
 
 IEngineObject* EditorHost::FindObjectById(int id) {

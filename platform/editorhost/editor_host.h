@@ -8,21 +8,31 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/mfc/wnd.h"
 #include "shared/plugin/editor_host.h"
+#include "shared/plugin/pooled_list.h"
 #include "shared/props/class_registry.h"
 
 namespace editorhost {
 
-// Kind words of scene objects.
+// Kind words of scene objects. IsKindOf(k) is true for the object's own
+// word and for the ancestors the kind table lists for it.
 enum : unsigned {
   KIND_LEVEL = 4096,
   KIND_OBJECT = 0x4000,
+  KIND_MODEL = 0x4001,
+  KIND_LIGHT = 0x4002,
   KIND_GROUP = 16387,
 };
+
+// True when `asked` is `kind` or one of its listed ancestors.
+bool KindIsA(unsigned kind, unsigned asked);
+// The kind word objects of `className` get; `fallback` for other classes.
+unsigned KindOfClass(const std::string& className, unsigned fallback);
 
 class EditorHost;
 
@@ -32,7 +42,25 @@ struct HostCall {
   std::string args;
 };
 
-class SceneObject : public IEngineObject, public IEngineObjectInfo {
+class SceneObject;
+
+// The editor information of a scene object (its own interface: the object
+// and its information have flag words of their own).
+class SceneObjectInfo : public IEngineObjectInfo {
+ public:
+  explicit SceneObjectInfo(SceneObject& object) : m_object(object) {}
+  bool WantsDefaults() override;
+  IEngineObject* GetCopySource() override;
+  void SetPluginData(int key, void* data) override;
+  void* GetPluginData(int key) override;
+  unsigned GetFlags() override;
+  void SetFlags(unsigned mask, bool on) override;
+
+ private:
+  SceneObject& m_object;
+};
+
+class SceneObject : public IEngineObject {
  public:
   SceneObject(EditorHost& host, int id, std::string name, std::string className, unsigned kind);
 
@@ -48,8 +76,17 @@ class SceneObject : public IEngineObject, public IEngineObjectInfo {
   bool wantsDefaults = false;
   SceneObject* copySource = nullptr;
   std::map<int, void*> pluginData;
+  bool hostByte = true;      // cleared by ClearHostByte
+  bool excluded = false;     // the exclusion byte
+  bool groupByte = false;    // the host-side group byte
+  bool hidden = false;       // left out of GetAllObjects with flag 0
+  bool inGrid = true;        // in the level's object grid
+  unsigned editorFlags = 0;  // the editor information's flag word
+  std::string mesh;          // helper objects: the shown mesh
+  float colour[4] = {1, 1, 1, 1};
+  int renders = 0;  // Render calls
 
-  // IEngineObject: a kind matches when all its bits are set in the word.
+  // IEngineObject: IsKindOf follows the kind table (KindIsA).
   bool IsKindOf(int kind) override;
   IEngineObjectInfo* GetEditorInfo() override;
   void SaveObject(fs::file* file) override;
@@ -63,14 +100,26 @@ class SceneObject : public IEngineObject, public IEngineObjectInfo {
   void GetPosition(Vector3* position) override;
   void GetDirection(Vector3* direction) override;
   void GetBoundingBox(Vector3* minimum, Vector3* maximum) override;
-  // IEngineObjectInfo
-  bool WantsDefaults() override;
-  IEngineObject* GetCopySource() override;
-  void SetPluginData(int key, void* data) override;
-  void* GetPluginData(int key) override;
+  int GetId() override;
+  const char* GetName() override;
+  const char* GetClassName() override;
+  unsigned GetKindWord() override;
+  IEngineObject* GetParent() override;
+  IEngineObject* GetFirstChild() override;
+  IEngineObject* GetNextSibling() override;
+  unsigned GetFlags() override;
+  void ClearHostByte() override;
+  bool IsExcluded() override;
+  bool GetGroupByte() override;
+  void SetMesh(const char* path) override;
+  void SetColour(const float rgba[4]) override;
+  void Render() override;
+
+  EditorHost& Host() { return m_host; }
 
  private:
   EditorHost& m_host;
+  SceneObjectInfo m_info{*this};
   float m_world[16];
 };
 
@@ -179,6 +228,10 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   IEngineObject* FindObjectById(int id) override;
   bool TraceSegment(const Vector3& from, const Vector3& to, TraceHit* hit) override;
   bool TraceSegmentObjects(const Vector3& from, const Vector3& to, TraceHit* hit) override;
+  void AddToGrid(IEngineObject* object) override;
+  void RemoveFromGrid(IEngineObject* object) override;
+  bool IsInGrid(IEngineObject* object) override;
+  SLevelEnvironment* GetEnvironment() override;
   // IEngineCameraManager
   IEngineCamera* GetViewCamera(int view) override;
 
@@ -187,6 +240,9 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
                               SceneObject* parent = nullptr);
   SceneObject* Find(int id) const;
   SceneObject* Owned(IEngineObject* object) const;  // null for a foreign pointer
+  // Children of `parent` (null: the roots) in creation order.
+  std::vector<SceneObject*> Children(const SceneObject* parent) const;
+  // Destroying an object first lets every loaded plug-in drop its data.
   void RemoveObject(SceneObject* object);
   void Clear();
   const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return m_objects; }
@@ -198,7 +254,10 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   std::vector<DebugChannel> debugChannels;
   std::map<std::pair<std::string, int>, std::string> enums;
   std::function<bool(const char* className)> filterListName;  // unset: every name passes
-  std::string levelDirectory;
+  std::string levelDirectory = "./";  // must end in '/'
+  std::optional<SLevelEnvironment> levelEnvironment;  // GetEnvironment: null while unset
+  int gridAdds = 0;
+  int gridRemoves = 0;
   bool updatesEnabled = true;
   std::vector<std::string> textures;
   int nextId = 1;
@@ -207,6 +266,7 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   EditorHost& m_host;
   std::vector<std::unique_ptr<SceneObject>> m_objects;
   std::vector<std::unique_ptr<ViewCamera>> m_cameras;
+  std::unique_ptr<CPooledList> m_selectionList;  // rebuilt by GetSelection
 };
 
 class EditorHost : public IEditorApp {
@@ -244,9 +304,17 @@ class EditorHost : public IEditorApp {
   void RaiseEvent(int code, void* param);
 
   // --- Level files ------------------------------------------------------
+  // Clears the scene, adds the level object "Level", calls every plug-in's
+  // OnNew and raises event 6 with the level object.
+  SceneObject* NewLevel();
+  // Objects of the two light classes have no record of their own (they are
+  // saved inside the level object's chunks), nor have helper objects.
   bool SaveLevel(const char* path);
   // Objects read before an error stay in the scene; false on an error.
+  // After the load: event 21, then event 6 with a null parameter.
   bool LoadLevel(const char* path);
+  // Every loaded plug-in's DeleteObjectParams for the object.
+  void DropPluginData(SceneObject* object);
 
   // --- Records ----------------------------------------------------------
   void Record(const std::string& op, const std::string& args = std::string());
@@ -282,6 +350,8 @@ class EditorHost : public IEditorApp {
   std::function<void(int code, void* in, void* out)> environment;
   int redraws = 0;
   int longOperationDepth = 0;
+  // GetObjectClassDefaults answers by class name.
+  std::map<std::string, SObjectClassDefaults> classDefaults;
 
   // --- IEditorApp ---------------------------------------------------------
   bool RegisterEditorAction(IEditorAction* action) override;
@@ -298,7 +368,7 @@ class EditorHost : public IEditorApp {
   void SelectObjectList(CPooledList* objects) override;
   void GetAllObjects(CPooledList* objects, int flag) override;
   void AddPropertyTab(CWnd* tab, const char* title) override;
-  void* GetObjectClassDefaults(IEngineObject* object) override;
+  const SObjectClassDefaults* GetObjectClassDefaults(IEngineObject* object) override;
   IEngineObject* FindObjectById(int id) override;
   void DeleteObjects(CPooledList* objects) override;
   bool InputString(const char* title, const char* prompt, std::string* text) override;
@@ -330,7 +400,11 @@ class EditorHost : public IEditorApp {
     const LoadedPlugin* owner;
   };
   IEngineObject* CreateObjectForControl(const CreateObjectRequest& request);
+  // The scene objects of a list; foreign values are recorded failures.
+  std::vector<SceneObject*> ListedObjects(CPooledList* objects, const char* op);
+  void SelectExactly(const std::vector<SceneObject*>& objects);
   void Unregister(std::vector<IPlugin*>& registry, IPlugin* plugin, const char* op);
+  bool HasOwnRecord(SceneObject& object);
   bool LoadObjectChunk(fs::file& file, int end, std::map<int, int>& parentOf, std::string* error);
 
   HINSTANCE m_instance = nullptr;

@@ -1,6 +1,8 @@
 // The test editor's level file: chunks framed by the engine library (2-byte
 // id, 4-byte payload size, payload). Per object one chunk HOST_OBJECT holding
 // the host's record, the owning plug-in's data and every plug-in's chunks.
+// Lights and helper objects have no record: the lightmap plug-in keeps its
+// lights in the level object's chunks, helpers are made again by their users.
 #include <climits>
 #include <cstring>
 #include <map>
@@ -92,6 +94,7 @@ bool EditorHost::SaveLevel(const char* path) {
     file.Open(path, 1);
     for (const auto& owned : m_scene.Objects()) {
       SceneObject* object = owned.get();
+      if (!HasOwnRecord(*object)) continue;
       ChunkSaveStart(&file, HOST_OBJECT);
       ChunkSaveStart(&file, HOST_RECORD);
       WriteU32(file, static_cast<uint32_t>(object->id));
@@ -124,7 +127,22 @@ bool EditorHost::SaveLevel(const char* path) {
   return ok;
 }
 
+SceneObject* EditorHost::NewLevel() {
+  m_scene.Clear();
+  SceneObject* level = m_scene.AddSceneObject("Level", "Level", KIND_LEVEL);
+  for (LoadedPlugin* p : Plugins()) Call(p, "OnNew", [p] { p->plugin->OnNew(); });
+  RaiseEvent(PLUGIN_EVENT_LEVEL_LOADED, static_cast<IEngineObject*>(level));
+  return level;
+}
+
+bool EditorHost::HasOwnRecord(SceneObject& object) {
+  if (object.className == "LightEditorObject" || object.className == "LightEditorObject2") return false;
+  return !m_classes.IsDerivedFrom(object.className.c_str(), "HelperEditorObject");
+}
+
 bool EditorHost::LoadLevel(const char* path) {
+  // The plug-ins start a fresh level before the old scene goes.
+  for (LoadedPlugin* p : Plugins()) Call(p, "OnNew", [p] { p->plugin->OnNew(); });
   m_scene.Clear();
   std::map<int, int> parentOf;  // object id -> saved parent id
   std::string error;
@@ -148,6 +166,7 @@ bool EditorHost::LoadLevel(const char* path) {
   for (const auto& link : parentOf)
     if (SceneObject* child = m_scene.Find(link.first)) child->parent = m_scene.Find(link.second);
   if (!error.empty()) Fail(std::string("LoadLevel: ") + error);
+  RaiseEvent(PLUGIN_EVENT_OBJECTS_LOADED, nullptr);
   RaiseEvent(PLUGIN_EVENT_LEVEL_LOADED, nullptr);
   return error.empty();
 }

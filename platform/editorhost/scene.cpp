@@ -1,8 +1,10 @@
 // The in-memory engine of the test editor. Vector3 and Matrix4 are plain
 // float records (three and sixteen floats), read and written as such here.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "platform/editorhost/editor_host.h"
 #include "shared/file/file.h"
@@ -16,6 +18,60 @@ const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 float* Floats(Vector3* v) { return reinterpret_cast<float*>(v); }
 const float* Floats(const Vector3& v) { return reinterpret_cast<const float*>(&v); }
 const float* Floats(const Matrix4& m) { return reinterpret_cast<const float*>(&m); }
+
+void WriteU32(fs::file& file, uint32_t value) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+  file.Write(bytes, 4);
+}
+
+void WriteFloat(fs::file& file, float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, 4);
+  WriteU32(file, bits);
+}
+
+// Little-endian reads that stop (false) instead of passing `end`.
+struct BoundedReader {
+  fs::file& file;
+  int end;
+
+  bool Bytes(void* out, int count) {
+    if (count < 0 || file.Tell() + count > end) return false;
+    if (count) file.Read(out, count);
+    return true;
+  }
+  bool I32(int* out) {
+    uint8_t b[4];
+    if (!Bytes(b, 4)) return false;
+    *out = static_cast<int>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
+    return true;
+  }
+  bool Floats(float* out, int count) {
+    for (int i = 0; i < count; ++i) {
+      int bits;
+      if (!I32(&bits)) return false;
+      std::memcpy(&out[i], &bits, 4);
+    }
+    return true;
+  }
+  bool Text(std::string* out) {
+    uint8_t b[2];
+    if (!Bytes(b, 2)) return false;
+    out->resize(b[0] | (b[1] << 8));
+    return Bytes(out->empty() ? nullptr : &(*out)[0], static_cast<int>(out->size()));
+  }
+};
+
+// Ancestors by kind word; a kind absent here has none.
+const std::map<unsigned, std::vector<unsigned>>& KindTable() {
+  static const std::map<unsigned, std::vector<unsigned>> table = {
+      {KIND_MODEL, {KIND_OBJECT, KIND_GROUP}},
+      {KIND_LIGHT, {KIND_OBJECT, KIND_MODEL}},
+      {KIND_GROUP, {KIND_OBJECT}},
+  };
+  return table;
+}
 
 std::string Ptr(const void* p) {
   char text[32];
@@ -34,6 +90,16 @@ void Forward(const ViewCamera& camera, float out[3]) {
 
 }  // namespace
 
+bool KindIsA(unsigned kind, unsigned asked) {
+  if (asked == kind) return true;
+  auto row = KindTable().find(kind);
+  return row != KindTable().end() && std::find(row->second.begin(), row->second.end(), asked) != row->second.end();
+}
+
+unsigned KindOfClass(const std::string& className, unsigned fallback) {
+  return className == "LightEditorObject" ? KIND_LIGHT : fallback;
+}
+
 // --- SceneObject -------------------------------------------------------------
 
 SceneObject::SceneObject(EditorHost& host, int id_, std::string name_, std::string className_, unsigned kind_)
@@ -45,19 +111,22 @@ SceneObject::SceneObject(EditorHost& host, int id_, std::string name_, std::stri
 
 bool SceneObject::IsKindOf(int k) {
   m_host.Record("IEngineObject::IsKindOf", Args({std::to_string(id), Hex(static_cast<unsigned>(k))}));
-  return k != 0 && (kind & static_cast<unsigned>(k)) == static_cast<unsigned>(k);
+  return KindIsA(kind, static_cast<unsigned>(k));
 }
 
 IEngineObjectInfo* SceneObject::GetEditorInfo() {
   m_host.Record("IEngineObject::GetEditorInfo", std::to_string(id));
-  return this;
+  return &m_info;
 }
 
+// The engine object's own data: id, name, class, the 16 transform floats.
 void SceneObject::SaveObject(fs::file* file) {
   m_host.Record("IEngineObject::SaveObject", std::to_string(id));
   if (!file) return m_host.Fail("IEngineObject::SaveObject: null file");
+  WriteU32(*file, static_cast<uint32_t>(id));
   file->WriteString(name.c_str());
   file->WriteString(className.c_str());
+  for (float value : transform) WriteFloat(*file, value);
 }
 
 IEngineObject* SceneObject::LoadChildObject(fs::file* file, int k, int size) {
@@ -67,20 +136,27 @@ IEngineObject* SceneObject::LoadChildObject(fs::file* file, int k, int size) {
     return nullptr;
   }
   const int start = file->Tell();
+  BoundedReader in{*file, start + size};
+  int savedId = 0;
   std::string childName, childClass;
-  for (std::string* text : {&childName, &childClass}) {
-    uint8_t prefix[2];
-    file->Read(prefix, 2);
-    const int length = prefix[0] | (prefix[1] << 8);
-    if (file->Tell() + length > start + size) {
-      m_host.Fail("IEngineObject::LoadChildObject: text runs past the record");
-      return nullptr;
-    }
-    text->resize(length);
-    if (length) file->Read(&(*text)[0], length);
+  float childTransform[16];
+  if (!in.I32(&savedId) || !in.Text(&childName) || !in.Text(&childClass) ||
+      !in.Floats(childTransform, 16)) {
+    m_host.Fail("IEngineObject::LoadChildObject: the object's data runs past its " + std::to_string(size) +
+                " bytes");
+    file->Seek(start + size, 0);
+    return nullptr;
   }
   file->Seek(start + size, 0);
-  return m_host.scene().AddSceneObject(childName, childClass, static_cast<unsigned>(k), this);
+  Scene& scene = m_host.scene();
+  SceneObject* child = scene.AddSceneObject(childName, childClass, KindOfClass(childClass, static_cast<unsigned>(k)), this);
+  child->inGrid = false;
+  std::memcpy(child->transform, childTransform, sizeof childTransform);
+  if (savedId > 0 && savedId != INT_MAX && !scene.Find(savedId)) {
+    child->id = savedId;
+    if (savedId >= scene.nextId) scene.nextId = savedId + 1;
+  }
+  return child;
 }
 
 void SceneObject::SetFlags(unsigned mask, bool on) {
@@ -148,28 +224,116 @@ void SceneObject::GetBoundingBox(Vector3* minimum, Vector3* maximum) {
   if (maximum) std::memcpy(Floats(maximum), &box[3], 3 * sizeof(float));
 }
 
-bool SceneObject::WantsDefaults() {
-  m_host.Record("IEngineObjectInfo::WantsDefaults", std::to_string(id));
-  return wantsDefaults;
+int SceneObject::GetId() {
+  m_host.Record("IEngineObject::GetId", std::to_string(id));
+  return id;
 }
 
-IEngineObject* SceneObject::GetCopySource() {
-  m_host.Record("IEngineObjectInfo::GetCopySource", std::to_string(id));
-  return copySource;
+const char* SceneObject::GetName() {
+  m_host.Record("IEngineObject::GetName", std::to_string(id));
+  return name.c_str();
 }
 
-void SceneObject::SetPluginData(int key, void* data) {
-  m_host.Record("IEngineObjectInfo::SetPluginData", Args({std::to_string(id), std::to_string(key)}));
+const char* SceneObject::GetClassName() {
+  m_host.Record("IEngineObject::GetClassName", std::to_string(id));
+  return className.c_str();
+}
+
+unsigned SceneObject::GetKindWord() {
+  m_host.Record("IEngineObject::GetKindWord", std::to_string(id));
+  return kind;
+}
+
+IEngineObject* SceneObject::GetParent() {
+  m_host.Record("IEngineObject::GetParent", std::to_string(id));
+  return parent;
+}
+
+IEngineObject* SceneObject::GetFirstChild() {
+  m_host.Record("IEngineObject::GetFirstChild", std::to_string(id));
+  const std::vector<SceneObject*> children = m_host.scene().Children(this);
+  return children.empty() ? nullptr : children.front();
+}
+
+IEngineObject* SceneObject::GetNextSibling() {
+  m_host.Record("IEngineObject::GetNextSibling", std::to_string(id));
+  const std::vector<SceneObject*> siblings = m_host.scene().Children(parent);
+  auto self = std::find(siblings.begin(), siblings.end(), this);
+  if (self == siblings.end() || ++self == siblings.end()) return nullptr;
+  return *self;
+}
+
+unsigned SceneObject::GetFlags() {
+  m_host.Record("IEngineObject::GetFlags", std::to_string(id));
+  return flags;
+}
+
+void SceneObject::ClearHostByte() {
+  m_host.Record("IEngineObject::ClearHostByte", std::to_string(id));
+  hostByte = false;
+}
+
+bool SceneObject::IsExcluded() {
+  m_host.Record("IEngineObject::IsExcluded", std::to_string(id));
+  return excluded;
+}
+
+bool SceneObject::GetGroupByte() {
+  m_host.Record("IEngineObject::GetGroupByte", std::to_string(id));
+  return groupByte;
+}
+
+void SceneObject::SetMesh(const char* path) {
+  m_host.Record("IEngineObject::SetMesh", Args({std::to_string(id), path ? path : "(null)"}));
+  if (!path) return m_host.Fail("IEngineObject::SetMesh: null path");
+  mesh = path;
+}
+
+void SceneObject::SetColour(const float rgba[4]) {
+  m_host.Record("IEngineObject::SetColour", std::to_string(id));
+  if (!rgba) return m_host.Fail("IEngineObject::SetColour: null colour");
+  std::memcpy(colour, rgba, sizeof colour);
+}
+
+void SceneObject::Render() {
+  m_host.Record("IEngineObject::Render", std::to_string(id));
+  ++renders;
+}
+
+// --- SceneObjectInfo -----------------------------------------------------------
+
+bool SceneObjectInfo::WantsDefaults() {
+  m_object.Host().Record("IEngineObjectInfo::WantsDefaults", std::to_string(m_object.id));
+  return m_object.wantsDefaults;
+}
+
+IEngineObject* SceneObjectInfo::GetCopySource() {
+  m_object.Host().Record("IEngineObjectInfo::GetCopySource", std::to_string(m_object.id));
+  return m_object.copySource;
+}
+
+void SceneObjectInfo::SetPluginData(int key, void* data) {
+  m_object.Host().Record("IEngineObjectInfo::SetPluginData", Args({std::to_string(m_object.id), std::to_string(key)}));
   if (data)
-    pluginData[key] = data;
+    m_object.pluginData[key] = data;
   else
-    pluginData.erase(key);
+    m_object.pluginData.erase(key);
 }
 
-void* SceneObject::GetPluginData(int key) {
-  m_host.Record("IEngineObjectInfo::GetPluginData", Args({std::to_string(id), std::to_string(key)}));
-  auto found = pluginData.find(key);
-  return found == pluginData.end() ? nullptr : found->second;
+void* SceneObjectInfo::GetPluginData(int key) {
+  m_object.Host().Record("IEngineObjectInfo::GetPluginData", Args({std::to_string(m_object.id), std::to_string(key)}));
+  auto found = m_object.pluginData.find(key);
+  return found == m_object.pluginData.end() ? nullptr : found->second;
+}
+
+unsigned SceneObjectInfo::GetFlags() {
+  m_object.Host().Record("IEngineObjectInfo::GetFlags", std::to_string(m_object.id));
+  return m_object.editorFlags;
+}
+
+void SceneObjectInfo::SetFlags(unsigned mask, bool on) {
+  m_object.Host().Record("IEngineObjectInfo::SetFlags", Args({std::to_string(m_object.id), Hex(mask), on ? "1" : "0"}));
+  m_object.editorFlags = on ? (m_object.editorFlags | mask) : (m_object.editorFlags & ~mask);
 }
 
 // --- Scene ---------------------------------------------------------------------
@@ -214,8 +378,10 @@ void Scene::RotateViewYaw(int view, float degrees) {
 
 CPooledList* Scene::GetSelection() {
   m_host.Record("IEngineCore::GetSelection");
-  m_host.Fail("IEngineCore::GetSelection: the pooled object list is not available in the test editor");
-  return nullptr;
+  if (!m_selectionList) m_selectionList = std::make_unique<CPooledList>();
+  m_selectionList->RemoveAll();
+  for (SceneObject* object : Selection()) m_selectionList->AddTail(static_cast<IEngineObject*>(object));
+  return m_selectionList->GetCount() ? m_selectionList.get() : nullptr;
 }
 
 void Scene::GetWorldExtents(Vector3* minimum, Vector3* maximum) {
@@ -241,13 +407,17 @@ bool Scene::IsPortal(IEngineObject* object) {
   return owned && owned->className == "Portal";
 }
 
-void Scene::GetGroupMembers(IEngineObject* group, CPooledList*) {
+void Scene::GetGroupMembers(IEngineObject* group, CPooledList* members) {
   m_host.Record("IEngineCore::GetGroupMembers", Ptr(group));
-  m_host.Fail("IEngineCore::GetGroupMembers: the pooled object list is not available in the test editor");
+  SceneObject* owned = Owned(group);
+  if (!owned || !members) return m_host.Fail("IEngineCore::GetGroupMembers: no group or no list");
+  for (SceneObject* child : Children(owned)) members->AddTail(static_cast<IEngineObject*>(child));
 }
 
 const char* Scene::GetLevelDirectory() {
   m_host.Record("IEngineCore::GetLevelDirectory");
+  if (levelDirectory.empty() || levelDirectory.back() != '/')
+    m_host.Fail("IEngineCore::GetLevelDirectory: the level directory does not end in '/'");
   return levelDirectory.c_str();
 }
 
@@ -268,7 +438,8 @@ void Scene::AddObject(IEngineObject* object) {
 
 IEngineObject* Scene::CreateHelperObject(const char* mesh, const Matrix4& world) {
   m_host.Record("IEngineScene::CreateHelperObject", mesh ? mesh : "(null)");
-  SceneObject* helper = AddSceneObject(mesh ? mesh : "", "HelperEditorObject", KIND_OBJECT);
+  SceneObject* helper = AddSceneObject(mesh ? mesh : "", "MeshObject", KIND_OBJECT);
+  helper->mesh = mesh ? mesh : "";
   std::memcpy(helper->transform, Floats(world), sizeof helper->transform);
   return helper;
 }
@@ -346,6 +517,33 @@ bool Scene::TraceSegmentObjects(const Vector3&, const Vector3&, TraceHit*) {
   return false;
 }
 
+void Scene::AddToGrid(IEngineObject* object) {
+  m_host.Record("IEngineLevel::AddToGrid", Ptr(object));
+  SceneObject* owned = Owned(object);
+  if (!owned) return m_host.Fail("IEngineLevel::AddToGrid: not an object of this scene");
+  owned->inGrid = true;
+  ++gridAdds;
+}
+
+void Scene::RemoveFromGrid(IEngineObject* object) {
+  m_host.Record("IEngineLevel::RemoveFromGrid", Ptr(object));
+  SceneObject* owned = Owned(object);
+  if (!owned) return m_host.Fail("IEngineLevel::RemoveFromGrid: not an object of this scene");
+  owned->inGrid = false;
+  ++gridRemoves;
+}
+
+bool Scene::IsInGrid(IEngineObject* object) {
+  m_host.Record("IEngineLevel::IsInGrid", Ptr(object));
+  SceneObject* owned = Owned(object);
+  return owned && owned->inGrid;
+}
+
+SLevelEnvironment* Scene::GetEnvironment() {
+  m_host.Record("IEngineLevel::GetEnvironment");
+  return levelEnvironment ? &*levelEnvironment : nullptr;
+}
+
 IEngineCamera* Scene::GetViewCamera(int view) {
   m_host.Record("IEngineCameraManager::GetViewCamera", std::to_string(view));
   return Camera(view);
@@ -371,7 +569,17 @@ SceneObject* Scene::Owned(IEngineObject* object) const {
   return nullptr;
 }
 
+std::vector<SceneObject*> Scene::Children(const SceneObject* parent) const {
+  std::vector<SceneObject*> children;
+  for (const auto& object : m_objects)
+    if (object->parent == parent) children.push_back(object.get());
+  return children;
+}
+
 void Scene::RemoveObject(SceneObject* object) {
+  if (!Owned(object)) return;
+  m_host.DropPluginData(object);
+  if (!Owned(object)) return;  // a plug-in released it meanwhile
   for (const auto& other : m_objects) {
     if (other->parent == object) other->parent = object->parent;
     if (other->copySource == object) other->copySource = nullptr;
@@ -382,7 +590,14 @@ void Scene::RemoveObject(SceneObject* object) {
       m_objects.end());
 }
 
-void Scene::Clear() { m_objects.clear(); }
+void Scene::Clear() {
+  std::vector<SceneObject*> all;
+  for (const auto& object : m_objects) all.push_back(object.get());
+  for (SceneObject* object : all)
+    if (Owned(object)) m_host.DropPluginData(object);
+  m_objects.clear();
+  m_selectionList.reset();
+}
 
 std::vector<SceneObject*> Scene::Selection() const {
   std::vector<SceneObject*> selection;

@@ -34,7 +34,7 @@ class IEditorApp {
   // 50
   virtual void AddPropertyTab(CWnd* tab, const char* title) = 0;
   // 54: the editor's class-defaults record of the object, or null.
-  virtual void* GetObjectClassDefaults(IEngineObject* object) = 0;
+  virtual const SObjectClassDefaults* GetObjectClassDefaults(IEngineObject* object) = 0;
   // 58
   virtual IEngineObject* FindObjectById(int id) = 0;
   // 59

@@ -78,6 +78,12 @@ class IEngineLevel {
   virtual bool TraceSegment(const Vector3& from, const Vector3& to, TraceHit* hit) = 0;
   // 57: the same against the scene objects only.
   virtual bool TraceSegmentObjects(const Vector3& from, const Vector3& to, TraceHit* hit) = 0;
+  // The level's object grid, which the tracer and the views walk.
+  virtual void AddToGrid(IEngineObject* object) = 0;
+  virtual void RemoveFromGrid(IEngineObject* object) = 0;
+  virtual bool IsInGrid(IEngineObject* object) = 0;
+  // The level's environment record, or null.
+  virtual SLevelEnvironment* GetEnvironment() = 0;
 
  protected:
   ~IEngineLevel() = default;
@@ -98,6 +104,9 @@ class IEngineObjectInfo {
   virtual IEngineObject* GetCopySource() = 0;           // 9
   virtual void SetPluginData(int key, void* data) = 0;  // 12
   virtual void* GetPluginData(int key) = 0;             // 13
+  // The editor-information flag word (0x10: a light of a lighting model).
+  virtual unsigned GetFlags() = 0;
+  virtual void SetFlags(unsigned mask, bool on) = 0;
 
  protected:
   ~IEngineObjectInfo() = default;
@@ -119,6 +128,23 @@ class IEngineObject {
   virtual void GetPosition(Vector3* position) = 0;                      // 50
   virtual void GetDirection(Vector3* direction) = 0;                    // 52
   virtual void GetBoundingBox(Vector3* minimum, Vector3* maximum) = 0;  // 59
+  virtual int GetId() = 0;
+  virtual const char* GetName() = 0;
+  virtual const char* GetClassName() = 0;
+  virtual unsigned GetKindWord() = 0;
+  virtual IEngineObject* GetParent() = 0;
+  // Children in creation order: the first, then each one's next sibling.
+  virtual IEngineObject* GetFirstChild() = 0;
+  virtual IEngineObject* GetNextSibling() = 0;
+  // The flag word (0x10: in a group, 0x1000: receives shadows).
+  virtual unsigned GetFlags() = 0;
+  virtual void ClearHostByte() = 0;
+  virtual bool IsExcluded() = 0;     // the exclusion byte
+  virtual bool GetGroupByte() = 0;  // the host-side group byte
+  // Helper objects: shown mesh, colour (RGBA) and one draw.
+  virtual void SetMesh(const char* path) = 0;
+  virtual void SetColour(const float rgba[4]) = 0;
+  virtual void Render() = 0;
 
  protected:
   ~IEngineObject() = default;

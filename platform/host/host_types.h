@@ -71,3 +71,30 @@ struct DeleteObjectReason {
   IEngineObject* object;
   int reserved;  // 0
 };
+
+// The level's environment record (the sun of the terrain lighting).
+struct SLevelEnvironment {
+  float sunDirection[3];
+  float sunColour[3];
+};
+
+// The editor's class defaults of an object; `flags` tells which fields count.
+struct SObjectClassDefaults {
+  unsigned flags;
+  int useLightmaps;
+  float spareFactor;
+  int castShadows;
+  float texels;
+  int samples;
+  float ambient[3];
+};
+
+// Out-record of request 15 to the lightmap plug-in: an object's lighting
+// parameters, seven 32-bit words.
+struct SObjectLightParams {
+  int castShadows;  // 0 or 1
+  int useLightmaps;
+  float ambient[3];
+  float texels;
+  int samples;
+};

@@ -14,6 +14,7 @@
 #include "shared/log/log.h"
 #include "shared/plugin/editor_action.h"
 #include "shared/plugin/mode_base.h"
+#include "shared/plugin/pooled_list.h"
 #include "shared/plugin/plugin_module.h"
 #include "shared/plugin/resource_switch.h"
 #include "shared/props/class_registry.h"
@@ -80,8 +81,8 @@ class FullPlugin : public CPluginBase {
     if (file) file->Printf("FullTestOption( %d )\n", 1);
   }
   void LoadOptions(const CTCPARSE_KEYWORD*) override {}
-  bool CanDeleteObjects(CPooledList*, std::list<DeleteObjectReason>*) override { return true; }
-  void DeleteObjectParams(IEngineObject*) override {}
+  bool CanDeleteObjects(CPooledList*, std::list<DeleteObjectReason>*) override { return !m_refuseDelete; }
+  void DeleteObjectParams(IEngineObject*) override { ++m_deleteParams; }
   void AddPropertyTabs() override {}
   bool UpdatePropertyTabs() override { return false; }
 
@@ -168,6 +169,8 @@ class FullPlugin : public CPluginBase {
   void OnEvent(int code, void*) override {
     CResourceSwitch guard;
     ++m_events;
+    std::memmove(m_eventCodes, m_eventCodes + 1, sizeof m_eventCodes - sizeof m_eventCodes[0]);
+    m_eventCodes[7] = code;
     m_handleInEvent = AfxGetResourceHandle();
     if (code == PLUGIN_EVENT_HOST_SHUTDOWN) DropHostPointers();
   }
@@ -179,6 +182,8 @@ class FullPlugin : public CPluginBase {
           TestPluginReport report = ModuleReport(m_handleInEvent, m_events);
           report.modeMouseDowns = m_modeDowns;
           report.loadChunkCalls = m_loadChunkCalls;
+          report.deleteParamsCalls = m_deleteParams;
+          std::memcpy(report.eventCodes, m_eventCodes, sizeof m_eventCodes);
           *static_cast<TestPluginReport*>(out) = report;
         }
         break;
@@ -202,6 +207,12 @@ class FullPlugin : public CPluginBase {
       }
       case TEST_REQUEST_DESTRUCTOR_FLAG:
         m_destroyed = static_cast<int*>(in);
+        break;
+      case TEST_REQUEST_GROUP_MEMBERS:
+        if (out && GetCore()) *static_cast<TestListReport*>(out) = FillGroupList(static_cast<IEngineObject*>(in));
+        break;
+      case TEST_REQUEST_REFUSE_DELETE:
+        m_refuseDelete = in && *static_cast<int*>(in) != 0;
         break;
       default:
         break;
@@ -275,6 +286,22 @@ class FullPlugin : public CPluginBase {
   }
 
  private:
+  TestListReport FillGroupList(IEngineObject* group) {
+    TestListReport report = {};
+    const int freedBefore = PooledList_PoolsFreed();
+    {
+      CPooledList list;
+      GetCore()->GetGroupMembers(group, &list);
+      report.count = list.GetCount();
+      report.listPoolIsModules = list.GetPool() == PooledList_ModulePool();
+      for (CPooledListCell* cell = list.GetHead(); cell; cell = cell->next)
+        if (cell->pool == list.GetPool()) ++report.cellsFromListPool;
+    }
+    report.poolFreed = PooledList_ModulePool() == nullptr;
+    report.poolsFreed = PooledList_PoolsFreed() - freedBefore;
+    return report;
+  }
+
   static constexpr uint32_t kObjectMagic = 0x4C4C5546;  // "FULL"
   CDialog m_tab;
   NavigationMode m_mode{*this, &m_modeDowns};
@@ -286,6 +313,9 @@ class FullPlugin : public CPluginBase {
   int m_loadChunkCalls = 0;
   HINSTANCE m_handleInEvent = nullptr;
   int* m_destroyed = nullptr;
+  int m_deleteParams = 0;
+  int m_eventCodes[8] = {};
+  bool m_refuseDelete = false;
 };
 
 FullPlugin g_plugin;

@@ -16,6 +16,18 @@ enum {
   TEST_REQUEST_BROADCAST = 103,        // broadcasts event 7 inside a resource switch
   TEST_REQUEST_STRING = 104,           // out: std::string, string 1 looked up inside a resource switch
   TEST_REQUEST_DESTRUCTOR_FLAG = 105,  // in: int* set to 1 when the plug-in object is destroyed
+  TEST_REQUEST_GROUP_MEMBERS = 106,    // in: a group; out: TestListReport
+  TEST_REQUEST_REFUSE_DELETE = 107,    // in: int*, non-zero refuses deletions
+};
+
+// A list of the plug-in's own, filled by the host's GetGroupMembers, then
+// dropped as the plug-in's last list.
+struct TestListReport {
+  int count;
+  int cellsFromListPool;   // cells whose pool is the list's pool
+  bool listPoolIsModules;  // the list took this module's pool
+  bool poolFreed;          // no module pool left after the list went
+  int poolsFreed;          // pools this module's code freed meanwhile
 };
 
 enum {
@@ -34,6 +46,8 @@ struct TestPluginReport {
   int events;                 // OnEvent calls
   int modeMouseDowns;         // mouse presses that reached the plug-in's mode
   int loadChunkCalls;
+  int deleteParamsCalls;
+  int eventCodes[8];  // the last event codes, oldest first, 0 when unused
 };
 
 // What this module's copy of the library holds; the caller adds its own
