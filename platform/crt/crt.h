@@ -32,6 +32,11 @@ void srand(unsigned seed) __THROW;
 
 // Makes one folder; an existing folder is no error (0). -1 on failure.
 int _mkdir(const char* path);
+// Changes the current folder: 0, or -1 on failure.
+int _chdir(const char* path);
+// The current folder. A null buffer is allocated (malloc) with at least
+// `size` bytes; null (errno ERANGE) when a given buffer is too small.
+char* _getcwd(char* buffer, int size);
 
 // The platform replaces these calls of <cstdio> for the whole process:
 // rename fails (-1, errno EEXIST) when the target exists, as on Windows;

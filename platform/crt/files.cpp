@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,32 @@ extern "C" int _mkdir(const char* path) {
   struct stat st;
   if (errno == EEXIST && stat(disk.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
   return -1;
+}
+
+extern "C" int _chdir(const char* path) {
+  if (!path) {
+    errno = EINVAL;
+    return -1;
+  }
+  return chdir(crt::TranslatePath(path).c_str()) == 0 ? 0 : -1;
+}
+
+extern "C" char* _getcwd(char* buffer, int size) {
+  if (buffer) {
+    if (size <= 0) {
+      errno = EINVAL;
+      return nullptr;
+    }
+    return getcwd(buffer, static_cast<size_t>(size));
+  }
+  char* path = getcwd(nullptr, 0);
+  if (!path) return nullptr;
+  const size_t length = std::strlen(path) + 1;
+  if (size > 0 && length < static_cast<size_t>(size)) {
+    char* larger = static_cast<char*>(std::realloc(path, static_cast<size_t>(size)));
+    if (larger) path = larger;
+  }
+  return path;
 }
 
 extern "C" int rename(const char* from, const char* to) __THROW {

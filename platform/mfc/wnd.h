@@ -126,6 +126,7 @@ class CWnd : public CObject {
   void OnDestroy();
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
+  void OnLButtonDblClk(UINT flags, CPoint point);
   void OnMouseMove(UINT flags, CPoint point);
   void OnSetFocus(CWnd* old);
   void OnKillFocus(CWnd* next);
@@ -229,6 +230,7 @@ LRESULT Notify(CWnd* w, WPARAM, LPARAM lParam, bool*) {
 #define ON_WM_DESTROY() {WM_DESTROY, 0, 0, &afx::Void<&ThisClass::OnDestroy>},
 #define ON_WM_LBUTTONDOWN() {WM_LBUTTONDOWN, 0, 0, &afx::Mouse<&ThisClass::OnLButtonDown>},
 #define ON_WM_LBUTTONUP() {WM_LBUTTONUP, 0, 0, &afx::Mouse<&ThisClass::OnLButtonUp>},
+#define ON_WM_LBUTTONDBLCLK() {WM_LBUTTONDBLCLK, 0, 0, &afx::Mouse<&ThisClass::OnLButtonDblClk>},
 #define ON_WM_MOUSEMOVE() {WM_MOUSEMOVE, 0, 0, &afx::Mouse<&ThisClass::OnMouseMove>},
 #define ON_WM_SETFOCUS() {WM_SETFOCUS, 0, 0, &afx::Focus<&ThisClass::OnSetFocus>},
 #define ON_WM_KILLFOCUS() {WM_KILLFOCUS, 0, 0, &afx::Focus<&ThisClass::OnKillFocus>},

@@ -10,6 +10,7 @@ namespace {
 
 std::string g_clipboard;
 std::vector<UINT> g_beeps;
+std::vector<HWND> g_caretScrolls;
 
 // Extra bytes: offset 0 the state word, offset 8 a second word.
 LONG_PTR Word(HWND window, int offset) { return GetWindowLongPtrA(window, offset); }
@@ -45,9 +46,10 @@ void PaintText(HWND window, UINT format) {
   EndPaint(window, &paint);
 }
 
-// --- Button: state word = check (bits 0-1) | pushed (4) | tracking (8) ------
+// --- Button: state word = check (bits 0-1) | pushed (4) | tracking (8) |
+// released after a reported double click (16) ------------------------------
 
-enum { kPushed = 4, kTracking = 8 };
+enum { kPushed = 4, kTracking = 8, kDoubled = 16 };
 
 LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const UINT type = static_cast<UINT>(GetWindowLongA(window, GWL_STYLE)) & BS_TYPEMASK;
@@ -69,16 +71,31 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       SetWord(window, 0, wParam ? (state | kPushed) : (state & ~kPushed));
       InvalidateRect(window, nullptr, TRUE);
       return 0;
-    case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      SetWord(window, 0, state | kPushed | kTracking);
+      // Owner-drawn and notifying buttons report the double click; its
+      // release then sends nothing. Others take it as a second press.
+      if (type == BS_OWNERDRAW || (GetWindowLongA(window, GWL_STYLE) & BS_NOTIFY)) {
+        SetWord(window, 0, state | kPushed | kTracking | kDoubled);
+        SetCapture(window);
+        InvalidateRect(window, nullptr, TRUE);
+        Notify(window, BN_DOUBLECLICKED);
+        return 0;
+      }
+      [[fallthrough]];
+    case WM_LBUTTONDOWN:
+      SetWord(window, 0, (state & ~kDoubled) | kPushed | kTracking);
       SetCapture(window);
       InvalidateRect(window, nullptr, TRUE);
       return 0;
     case WM_LBUTTONUP: {
       if (!(state & kTracking)) return 0;
-      state &= ~(kPushed | kTracking);
+      const bool doubled = (state & kDoubled) != 0;
+      state &= ~(kPushed | kTracking | kDoubled);
       if (GetCapture() == window) ReleaseCapture();
+      if (doubled) {
+        SetWord(window, 0, state);
+        return 0;
+      }
       if (Inside(window, lParam)) {
         if (type == BS_AUTOCHECKBOX) state = (state & ~3) | ((state & 3) == BST_CHECKED ? 0 : BST_CHECKED);
         if (type == BS_AUTO3STATE) state = (state & ~3) | (((state & 3) + 1) % 3);
@@ -195,6 +212,9 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
       return MAKELONG(start, end);
     }
+    case EM_SCROLLCARET:
+      g_caretScrolls.push_back(window);
+      return TRUE;
     case EM_REPLACESEL:
       ReplaceSelection(window, lParam ? reinterpret_cast<const char*>(lParam) : "", false);
       return 0;
@@ -271,5 +291,7 @@ void SetClipboardText(const std::string& text) { g_clipboard = text; }
 std::string ClipboardText() { return g_clipboard; }
 const std::vector<UINT>& Beeps() { return g_beeps; }
 void ClearBeeps() { g_beeps.clear(); }
+const std::vector<HWND>& CaretScrolls() { return g_caretScrolls; }
+void ClearCaretScrolls() { g_caretScrolls.clear(); }
 
 }  // namespace headless

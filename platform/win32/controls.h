@@ -22,6 +22,7 @@
 #define BS_AUTO3STATE 0x0006
 #define BS_OWNERDRAW 0x000B
 #define BS_TYPEMASK 0x000F
+#define BS_NOTIFY 0x4000
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1
 #define BM_GETSTATE 0x00F2
@@ -39,6 +40,7 @@
 #define ES_READONLY 0x0800
 #define EM_GETSEL 0x00B0
 #define EM_SETSEL 0x00B1
+#define EM_SCROLLCARET 0x00B7
 #define EM_REPLACESEL 0x00C2
 #define EM_LIMITTEXT 0x00C5
 #define EM_SETLIMITTEXT EM_LIMITTEXT
@@ -143,5 +145,8 @@ std::string ClipboardText();
 // Beeps since the last clear, by type.
 const std::vector<UINT>& Beeps();
 void ClearBeeps();
+// Edits sent EM_SCROLLCARET since the last clear (nothing scrolls).
+const std::vector<HWND>& CaretScrolls();
+void ClearCaretScrolls();
 
 }  // namespace headless

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/crt/paths.h"
 #include "platform/win32/file_object.h"
@@ -95,4 +97,22 @@ DWORD GetFileAttributesA(LPCSTR path) {
   if (stat(disk.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
   if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
   return access(disk.c_str(), W_OK) == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+}
+
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
+  std::string path;
+  std::vector<char> text(1024);
+  while (!getcwd(text.data(), text.size())) {
+    if (errno != ERANGE) return 0;
+    text.resize(text.size() * 2);
+  }
+  path = text.data();
+  if (!buffer || path.size() + 1 > size) return static_cast<DWORD>(path.size() + 1);
+  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  return static_cast<DWORD>(path.size());
+}
+
+BOOL SetCurrentDirectoryA(LPCSTR path) {
+  if (!path || !*path) return FALSE;
+  return chdir(crt::TranslatePath(path).c_str()) == 0 ? TRUE : FALSE;
 }

@@ -1,4 +1,5 @@
-// Win32 files: CreateFileA, WriteFile, GetFileAttributesA (CloseHandle:
+// Win32 files: CreateFileA, WriteFile, GetFileAttributesA, the current
+// directory (CloseHandle:
 // platform/win32/handles.h).
 // Standard handles and the console: platform/win32/console.h.
 // Paths go through the run-time's path translator (platform/crt/paths.h).
@@ -39,3 +40,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, OVERLA
 // FILE_ATTRIBUTE_DIRECTORY or FILE_ATTRIBUTE_NORMAL (READONLY added when the
 // file cannot be written); INVALID_FILE_ATTRIBUTES when missing.
 DWORD GetFileAttributesA(LPCSTR path);
+// The process's current directory: the length without terminator when it
+// fits `size`, else the size needed with the terminator (buffer untouched);
+// 0 on failure.
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+BOOL SetCurrentDirectoryA(LPCSTR path);

@@ -1,6 +1,9 @@
 #include "platform/win32/module.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -87,6 +90,34 @@ HMODULE GetModuleHandleA(LPCSTR name) {
   auto& modules = state().modules;
   auto it = modules.find(Normalise(name));
   return it != modules.end() && it->second.count > 0 ? it->second.handle : nullptr;
+}
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
+  std::string path;
+  if (!module || module == kProgramInstance) {
+    std::vector<char> link(4096);
+    for (;;) {
+      const ssize_t length = readlink("/proc/self/exe", link.data(), link.size());
+      if (length < 0) return 0;
+      if (static_cast<size_t>(length) < link.size()) {
+        path.assign(link.data(), static_cast<size_t>(length));
+        break;
+      }
+      link.resize(link.size() * 2);
+    }
+  } else {
+    for (const auto& entry : state().modules)
+      if (entry.second.count > 0 && entry.second.handle == module) path = entry.first;
+    if (path.empty()) return 0;
+  }
+  if (!buffer || size == 0) return 0;
+  if (path.size() < size) {
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
+  }
+  std::memcpy(buffer, path.data(), size - 1);
+  buffer[size - 1] = '\0';
+  return size;
 }
 
 namespace headless {

@@ -20,6 +20,12 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 BOOL FreeLibrary(HMODULE module);
 // Null: the program's own instance. Otherwise a loaded module or null.
 HMODULE GetModuleHandleA(LPCSTR name);
+// The path of a module: for null or the program's instance the running
+// program (/proc/self/exe), for a loaded module of the table its registered
+// name. Copies at most `size` bytes with the terminator; returns the length
+// copied, `size` when the path was cut, 0 for an unknown handle or a path
+// that cannot be read.
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 
 namespace headless {
 

@@ -123,6 +123,25 @@ BEGIN_MESSAGE_MAP(SelfClickButton, CButton)
 ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
 END_MESSAGE_MAP()
 
+// Sees its double clicks twice: as the mouse message and as the control's
+// reflected notification.
+class DoubleClickButton : public CButton {
+ public:
+  void OnLButtonDblClk(UINT flags, CPoint point) {
+    g_log.push_back("dblclk " + std::to_string(point.x));
+    CButton::OnLButtonDblClk(flags, point);
+  }
+  void OnClicked() { g_log.push_back("reflected clicked"); }
+  void OnDoubleClicked() { g_log.push_back("reflected double"); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(DoubleClickButton, CButton)
+ON_WM_LBUTTONDBLCLK()
+ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
+ON_CONTROL_REFLECT(BN_DOUBLECLICKED, OnDoubleClicked)
+END_MESSAGE_MAP()
+
 class SwatchButton : public CButton {
  public:
   bool selected = false;
@@ -179,6 +198,14 @@ TEST_F(WndTest, ClicksReachTheParentOrAreReflected) {
   driver.Click(&second, 5, 5);
   driver.Click(&first, 80, 5);  // released outside: no click
   EXPECT_EQ(g_log, (std::vector<std::string>{"parent clicked 1", "reflected clicked"}));
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+TEST_F(WndTest, DoubleClickMapEntryAndReflectedNotification) {
+  DoubleClickButton button;
+  ASSERT_TRUE(button.Create("d", WS_CHILD | BS_PUSHBUTTON | BS_NOTIFY, CRect(0, 0, 50, 20), &panel, 3));
+  driver.DoubleClick(&button, 4, 4);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"reflected clicked", "dblclk 4", "reflected double"}));
   EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 

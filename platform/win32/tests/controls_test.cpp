@@ -125,6 +125,38 @@ TEST_F(ControlsTest, ButtonsClickCheckAndCycle) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(ControlsTest, DoubleClicksNotifyOnlyOwnerDrawnAndNotifyingButtons) {
+  HWND plain = Child("Button", BS_PUSHBUTTON, 1);
+  HWND notify = Child("Button", BS_PUSHBUTTON | BS_NOTIFY, 2);
+  HWND owner = Child("Button", BS_OWNERDRAW, 3);
+  auto doubleClick = [](HWND button) {
+    SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    SendMessageA(button, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(GetCapture(), button);
+    EXPECT_EQ(SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED, BST_PUSHED);
+    SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+  };
+  for (HWND button : {plain, notify, owner}) doubleClick(button);
+  // A plain button takes the second press as a click; the others report the
+  // double click on the press and nothing on its release. A click after
+  // that is a click again.
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"1:0", "1:0", "2:0", "2:5", "3:0", "3:5"}));
+  g_notes.clear();
+  SendMessageA(notify, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(notify, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"2:0"}));
+}
+
+TEST_F(ControlsTest, ScrollCaretIsRecorded) {
+  HWND edit = Child("Edit", 0, 4, "text");
+  headless::ClearCaretScrolls();
+  EXPECT_EQ(SendMessageA(edit, EM_SCROLLCARET, 0, 0), TRUE);
+  EXPECT_EQ(headless::CaretScrolls(), (std::vector<HWND>{edit}));
+}
+
 TEST_F(ControlsTest, ToolBarStatesAndClicks) {
   HWND bar = Child(TOOLBARCLASSNAMEA, 0, 50);
   const TBBUTTON buttons[] = {{0, 100, TBSTATE_ENABLED, TBSTYLE_BUTTON, 0, 0},

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 
 #include "platform/crt/crt.h"
@@ -90,6 +91,39 @@ TEST(Win32DebugOutputTest, GoesToTheSink) {
   EXPECT_EQ(testkit::DebugOutput(), "one\ntwo");
   testkit::ClearDebugOutput();
   EXPECT_EQ(testkit::DebugOutput(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Win32FilesTest, CurrentDirectoryFollowsEveryChanger) {
+  ASSERT_EQ(_mkdir("Sub"), 0);
+  const DWORD size = GetCurrentDirectoryA(0, nullptr);
+  EXPECT_EQ(size, dir().size() + 1);  // the size needed, terminator included
+  std::string current(size, '\0');
+  ASSERT_EQ(GetCurrentDirectoryA(size, &current[0]), dir().size());
+  current.resize(dir().size());
+  EXPECT_EQ(current, dir());
+  char small[4] = "abc";
+  EXPECT_EQ(GetCurrentDirectoryA(sizeof small, small), size);
+  EXPECT_STREQ(small, "abc");  // untouched
+
+  EXPECT_TRUE(SetCurrentDirectoryA("sub"));  // through the path translator
+  char* here = _getcwd(nullptr, 0);
+  ASSERT_NE(here, nullptr);
+  EXPECT_EQ(std::string(here), dir() + "/Sub");
+  free(here);
+  EXPECT_FALSE(SetCurrentDirectoryA("missing"));
+  EXPECT_FALSE(SetCurrentDirectoryA(""));
+
+  EXPECT_EQ(_chdir(dir().c_str()), 0);
+  char buffer[4096];
+  ASSERT_EQ(_getcwd(buffer, sizeof buffer), buffer);
+  EXPECT_EQ(std::string(buffer), dir());
+  EXPECT_EQ(_getcwd(buffer, 2), nullptr);  // too small
+  EXPECT_EQ(_chdir("missing"), -1);
+  EXPECT_EQ(_chdir(nullptr), -1);
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "platform/win32/reset.h"
 #include "platform/win32/windows.h"
@@ -80,6 +83,34 @@ TEST_F(ModuleProcessTest, AThrowingExitHookKeepsTheTestRunning) {
   } catch (const Exited& e) {
     EXPECT_EQ(e.code, -1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModuleProcessTest, ModuleFileNames) {
+  char link[4096];
+  const ssize_t length = readlink("/proc/self/exe", link, sizeof link - 1);
+  ASSERT_GT(length, 0);
+  const std::string program(link, static_cast<size_t>(length));
+
+  char buffer[4096];
+  EXPECT_EQ(GetModuleFileNameA(nullptr, buffer, sizeof buffer), program.size());
+  EXPECT_EQ(buffer, program);
+  EXPECT_EQ(GetModuleFileNameA(GetModuleHandleA(nullptr), buffer, sizeof buffer), program.size());
+  // Cut: the size comes back and the text is terminated inside the buffer.
+  char small[5];
+  EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), sizeof small);
+  EXPECT_EQ(std::string(small), program.substr(0, 4));
+
+  headless::RegisterModule("Helper.DLL", {});
+  HMODULE helper = LoadLibraryA("helper");
+  ASSERT_NE(helper, nullptr);
+  EXPECT_EQ(GetModuleFileNameA(helper, buffer, sizeof buffer), 10u);
+  EXPECT_STREQ(buffer, "helper.dll");
+  FreeLibrary(helper);
+  EXPECT_EQ(GetModuleFileNameA(helper, buffer, sizeof buffer), 0u);  // no longer loaded
 }
 
 }  // namespace
