@@ -1,0 +1,102 @@
+#include "shared/controls/bitmap_preview_button.h"
+
+#include "platform/mfc/dc.h"
+#include "shared/ImageLib/raw_image.h"
+#include "shared/log/log.h"
+
+namespace {
+
+// Bytes of the converted buffer, or 0 when the image cannot be shown.
+uint64_t PreviewBytes(const CRawImage& image, int bitsPerPixel) {
+  if (bitsPerPixel != 16 && bitsPerPixel != 32) return 0;
+  if (Image_GetBitsPerPixel(image.format) != 8 || !image.levels[0][0]) return 0;
+  // The bitmap call takes int sides.
+  if (image.width == 0 || image.height == 0 || image.width > 0x7FFFFFFF || image.height > 0x7FFFFFFF) return 0;
+  uint64_t pixels = 0, bytes = 0;
+  if (__builtin_mul_overflow(static_cast<uint64_t>(image.width), static_cast<uint64_t>(image.height), &pixels) ||
+      __builtin_mul_overflow(pixels, static_cast<uint64_t>(bitsPerPixel / 8), &bytes))
+    return 0;
+  if (image.GetLevelSize(0) < pixels) return 0;
+  return bytes;
+}
+
+void FillBlack(CDC* dc, const RECT& rect) {
+  const HGDIOBJ oldBrush = ::SelectObject(dc->m_hDC, GetStockObject(BLACK_BRUSH));
+  const HGDIOBJ oldPen = ::SelectObject(dc->m_hDC, GetStockObject(BLACK_PEN));
+  dc->Rectangle(&rect);
+  ::SelectObject(dc->m_hDC, oldPen);
+  ::SelectObject(dc->m_hDC, oldBrush);
+}
+
+}  // namespace
+
+void CBitmapPreviewButton::SetBitmapSource(IRerovideBrush* source) {
+  m_source = source;
+  m_buffer.clear();
+  m_image = CurrentImage();
+}
+
+const CRawImage* CBitmapPreviewButton::CurrentImage() const {
+  if (!m_source) return nullptr;
+  IRerovideBitmap* bitmap = m_source->GetBitmap();
+  return bitmap ? bitmap->GetImage() : nullptr;
+}
+
+void CBitmapPreviewButton::SetImage(const CRawImage* image, int bitsPerPixel) {
+  m_buffer.clear();
+  m_buffer.shrink_to_fit();
+  m_image = image;
+  m_depth = bitsPerPixel;
+  m_width = image ? image->width : 0;
+  m_height = image ? image->height : 0;
+  if (!image) return;
+  const uint64_t bytes = PreviewBytes(*image, bitsPerPixel);
+  if (bytes == 0) return;
+  const uint8_t* grey = image->levels[0][0];
+  const size_t pixels = static_cast<size_t>(image->width) * image->height;
+  m_buffer.resize(static_cast<size_t>(bytes));
+  uint8_t* out = m_buffer.data();
+  for (size_t i = 0; i < pixels; ++i) {
+    const uint8_t g = grey[i];
+    if (bitsPerPixel == 32) {
+      out[4 * i] = out[4 * i + 1] = out[4 * i + 2] = g;
+      out[4 * i + 3] = 255;
+    } else {
+      const unsigned word = ((g >> 3u) << 11u) | ((g >> 2u) << 5u) | (g >> 3u);
+      out[2 * i] = static_cast<uint8_t>(word & 0xFF);
+      out[2 * i + 1] = static_cast<uint8_t>(word >> 8);
+    }
+  }
+}
+
+void CBitmapPreviewButton::DrawItem(LPDRAWITEMSTRUCT drawItem) {
+  CDC* dc = CDC::FromHandle(drawItem->hDC);
+  const RECT& rect = drawItem->rcItem;
+  const CRawImage* image = CurrentImage();
+  if (!image) {
+    FillBlack(dc, rect);
+    return;
+  }
+  CDC memory;
+  memory.CreateCompatibleDC(dc);
+  const int depth = dc->GetDeviceCaps(BITSPIXEL);
+  // The same record may have been refilled with another size.
+  if (image != m_image || depth != m_depth || image->width != m_width || image->height != m_height ||
+      m_buffer.empty())
+    SetImage(image, depth);
+  if (m_buffer.empty()) {
+    FillBlack(dc, rect);
+    return;
+  }
+  const int width = static_cast<int>(image->width), height = static_cast<int>(image->height);
+  CBitmap bitmap;
+  if (!bitmap.CreateBitmap(width, height, static_cast<UINT>(dc->GetDeviceCaps(PLANES)),
+                           static_cast<UINT>(depth), m_buffer.data())) {
+    Log_Printf("[CRerovideBitmapButton::DrawItem] cannot create bitmap\n");
+    return;
+  }
+  CBitmap* old = memory.SelectObject(&bitmap);
+  dc->StretchBlt(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, &memory, 0, 0, width,
+                 height, SRCCOPY);
+  memory.SelectObject(old);
+}

@@ -1,0 +1,39 @@
+// An owner-drawn button that shows the grey image of a vegetation brush's
+// bitmap stretched over its face, converted to the screen's depth.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/mfc/controls.h"
+#include "shared/controls/rerovide_brush.h"
+
+class CRawImage;
+
+class CBitmapPreviewButton : public CButton {
+ public:
+  CBitmapPreviewButton() = default;
+  ~CBitmapPreviewButton() override = default;
+
+  // The brush is not owned; its bitmap and image are asked again at every
+  // drawing. Null shows nothing (black).
+  void SetBitmapSource(IRerovideBrush* source);
+  // Converts an 8-bit grey image for a screen of `bitsPerPixel`: 32 gives
+  // (g, g, g, 255) a pixel, 16 the 5-6-5 word; other depths, and images
+  // that are not one byte a pixel or have no pixels, give no buffer.
+  void SetImage(const CRawImage* image, int bitsPerPixel);
+  void DrawItem(LPDRAWITEMSTRUCT drawItem) override;
+
+  // The converted pixels (empty when none) and the depth they were made for.
+  const std::vector<uint8_t>& GetPreviewBuffer() const { return m_buffer; }
+  int GetPreviewDepth() const { return m_depth; }
+
+ private:
+  const CRawImage* CurrentImage() const;
+
+  IRerovideBrush* m_source = nullptr;
+  const CRawImage* m_image = nullptr;  // the image last converted
+  unsigned m_width = 0, m_height = 0;  // its size then
+  std::vector<uint8_t> m_buffer;
+  int m_depth = 0;
+};
