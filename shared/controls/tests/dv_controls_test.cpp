@@ -104,4 +104,18 @@ TEST_F(DVControlsTest, DriverDoubleClickIsOneClickThenOneDoubleClick) {
   EXPECT_EQ(check.SendMessage(BM_GETCHECK), 1);
 }
 
+TEST_F(DVControlsTest, CheckBoxFromATemplateControl) {
+  // A dialog's control, attached afterwards.
+  CreateWindowExA(0, "Button", "cast", WS_CHILD | WS_VISIBLE | BS_3STATE | BS_NOTIFY, 10, 70, 80, 20, frame.m_hWnd,
+                  reinterpret_cast<HMENU>(static_cast<intptr_t>(1721)), nullptr, nullptr);
+  CDVCheckBox cast;
+  ASSERT_TRUE(cast.SubclassDlgItem(1721, &frame));
+  cast.SetIndeterminate(TRUE);
+  EXPECT_EQ(cast.SendMessage(BM_GETCHECK), BST_INDETERMINATE);
+  driver.Click(&cast, 5, 5);
+  EXPECT_EQ(cast.GetCheck(), 0);
+  EXPECT_EQ(cast.SendMessage(BM_GETCHECK), BST_UNCHECKED);
+  cast.DestroyWindow();
+}
+
 }  // namespace
