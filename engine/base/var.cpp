@@ -16,6 +16,7 @@ CVar::CVar() {
 }
 
 CVar::~CVar() {
+  while (bindings_) bindings_->Unbind();
   if (!(flags & CVAR_PRIVATE) && g_pVarMgr) g_pVarMgr->UnregisterVar(this);
 }
 
@@ -66,4 +67,60 @@ bool CVar::InitVector(const char* text, const float vector[4], uint16_t newFlags
   SetHeader(CVAR_VECTOR, text, newFlags, newOwner);
   for (int k = 0; k < 4; ++k) value.v[k] = vector ? vector[k] : 0.0f;
   return RegisterUnlessPrivate(this);
+}
+
+CVarBinding::CVarBinding(const CVarBinding& other) : word_(other.word_) { Link(other.var_); }
+
+CVarBinding& CVarBinding::operator=(const CVarBinding& other) {
+  if (this != &other) {
+    Unlink();
+    word_ = other.word_;
+    Link(other.var_);
+  }
+  return *this;
+}
+
+CVarBinding::~CVarBinding() { Unlink(); }
+
+void CVarBinding::Link(CVar* v) {
+  var_ = v;
+  if (!v) return;
+  prev_ = nullptr;
+  next_ = v->bindings_;
+  if (next_) next_->prev_ = this;
+  v->bindings_ = this;
+}
+
+void CVarBinding::Unlink() {
+  if (!var_) return;
+  if (prev_) prev_->next_ = next_;
+  else var_->bindings_ = next_;
+  if (next_) next_->prev_ = prev_;
+  var_ = nullptr;
+  prev_ = next_ = nullptr;
+}
+
+void CVarBinding::Bind(CVar* v) {
+  if (v == var_) return;
+  Unlink();
+  Link(v);
+}
+
+void CVarBinding::Unbind() {
+  if (!var_) return;
+  std::memcpy(&word_, &var_->value, sizeof word_);  // the value word, either kind
+  Unlink();
+}
+
+int32_t CVarBinding::GetInt() const { return var_ ? var_->value.i : word_.i; }
+float CVarBinding::GetFloat() const { return var_ ? var_->value.f : word_.f; }
+
+void CVarBinding::SetInt(int32_t v) {
+  if (var_) var_->value.i = v;
+  else word_.i = v;
+}
+
+void CVarBinding::SetFloat(float v) {
+  if (var_) var_->value.f = v;
+  else word_.f = v;
 }

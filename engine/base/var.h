@@ -3,11 +3,13 @@
 // script, or a bound material parameter).
 //
 // Who may hold a variable's address: the code that registered it, until it
-// destroys the variable; anyone else (a bound material parameter keeps a raw
-// pointer and reads the value live) only while the variable stays
+// destroys the variable; anyone else only while the variable stays
 // registered. A variable made by a variable script is freed when the last
 // reference of its script file is unloaded or when the manager is destroyed;
-// pointers to it must be dropped before then.
+// pointers to it must be dropped before then. The one exception is
+// CVarBinding (a bound material parameter): the variable lists its bindings
+// and, when it dies, hands each its last value and unbinds it, so a binding
+// never reads a freed variable.
 #pragma once
 
 #include <cstdint>
@@ -29,12 +31,53 @@ class CVarScriptFile {
   uint32_t references = 1;
 };
 
+class CVar;
+
+// A 32-bit number (integer or float, the reader decides) that may be bound to
+// a live variable. Unbound it keeps its own word; bound it reads and writes the
+// variable's value word. When the variable dies it copies its value word into
+// every binding and unbinds it: the binding keeps its last value. A copy of a
+// bound binding is bound to the same variable. Single-threaded.
+class CVarBinding {
+ public:
+  CVarBinding() = default;
+  CVarBinding(const CVarBinding& other);
+  CVarBinding& operator=(const CVarBinding& other);
+  ~CVarBinding();
+
+  // Binds to `v` (null unbinds), leaving any earlier variable.
+  void Bind(CVar* v);
+  // Leaves the variable, keeping its current value as the own word.
+  void Unbind();
+  CVar* Var() const { return var_; }
+
+  int32_t GetInt() const;
+  float GetFloat() const;
+  // Writes the variable's value word when bound, else the own word.
+  void SetInt(int32_t v);
+  void SetFloat(float v);
+
+ private:
+  friend class CVar;
+  void Link(CVar* v);
+  void Unlink();
+
+  CVar* var_ = nullptr;
+  CVarBinding* prev_ = nullptr;  // the variable's list of bindings
+  CVarBinding* next_ = nullptr;
+  union {
+    int32_t i;
+    float f;
+  } word_ = {0};
+};
+
 class CVar {
  public:
   enum { NAME_SIZE = 32, STRING_SIZE = 64 };
 
   CVar();
-  // Unless PRIVATE, leaves the manager's list when it is listed there.
+  // Unless PRIVATE, leaves the manager's list when it is listed there; every
+  // binding to it keeps the last value and becomes unbound.
   ~CVar();
   CVar(const CVar&) = delete;
   CVar& operator=(const CVar&) = delete;
@@ -63,4 +106,8 @@ class CVar {
     char s[STRING_SIZE];
     float v[4];
   } value;
+
+ private:
+  friend class CVarBinding;
+  CVarBinding* bindings_ = nullptr;  // first binding to this variable
 };

@@ -47,26 +47,12 @@ struct VarCall {
     } else if (n->IsNamed("VarVector")) {
       kind = CVAR_VECTOR;
     }
-    const CTCPARSE_PARAM* first = Param(0);
-    CVar::CopyName(name, first && first->type == CTCPARSE_TYPE_STRING
-                             ? static_cast<const CTCPARSE_STRING*>(first)->value
-                             : "");
+    CVar::CopyName(name, Parser_GetStringParam(n, 0));
   }
 
-  const CTCPARSE_PARAM* Param(int i) const {
-    const CTCPARSE_PARAM* p = node->params;
-    for (; p && i > 0; --i) p = p->next;
-    return p;
-  }
-  int Int() const {
-    const CTCPARSE_PARAM* p = Param(1);
-    return p && p->type == CTCPARSE_TYPE_INT ? static_cast<const CTCPARSE_INT*>(p)->value : 0;
-  }
+  int Int() const { return Parser_GetIntParam(node, 1); }
   float Float(int i) const { return Parser_GetFloatParam(node, i); }
-  const char* String() const {
-    const CTCPARSE_PARAM* p = Param(1);
-    return p && p->type == CTCPARSE_TYPE_STRING ? static_cast<const CTCPARSE_STRING*>(p)->value : "";
-  }
+  const char* String() const { return Parser_GetStringParam(node, 1); }
 
   // Writes the call's value into `v`.
   void Store(CVar* v) const {
