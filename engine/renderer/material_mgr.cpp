@@ -49,8 +49,7 @@ bool CMaterialMgr::LoadMaterialFile(SMaterial* material, const char* name, int v
   for (const CTCPARSE_KEYWORD* entry = tree.get(); entry && !taken; entry = entry->next) {
     BeginMaterial(material);
     try {
-      if (!entry->IsNamed("Shader")) Material_ThrowUnknown("global", "", entry->name);
-      ParseMaterial(entry->child, material, variant != -1);
+      ParseEntry(entry, material, variant);
       if (ValidateMaterial(material)) {
         FinishMaterial(material);
         taken = true;
@@ -63,6 +62,11 @@ bool CMaterialMgr::LoadMaterialFile(SMaterial* material, const char* name, int v
   material->write_time = FS_write_time(name);
   material->sort_word = (material->sort_word & ~SORT_ID_MASK) | ((material->material_id << SORT_ID_SHIFT) & SORT_ID_MASK);
   return true;
+}
+
+void CMaterialMgr::ParseEntry(const CTCPARSE_KEYWORD* entry, SMaterial* material, int variant) {
+  if (!entry->IsNamed("Shader")) Material_ThrowUnknown("global", "", entry->name);
+  ParseMaterial(entry->child, material, variant != -1);
 }
 
 void CMaterialMgr::BeginMaterial(SMaterial* material) {

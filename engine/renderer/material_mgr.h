@@ -49,6 +49,10 @@ class CMaterialMgr {
   // not parse or no block is taken.
   bool LoadMaterialFile(SMaterial* material, const char* name, int variant);
 
+  // One top-level entry of a file: a Shader block, walked with lightmaps
+  // allowed when the variant is not -1; anything else throws "unknown
+  // keyword: 'global: : <name>'.".
+  void ParseEntry(const CTCPARSE_KEYWORD* entry, SMaterial* material, int variant);
   // A block starts here: the material cleared to its defaults, the scratch
   // and the stream list emptied.
   void BeginMaterial(SMaterial* material);
