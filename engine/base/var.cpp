@@ -80,8 +80,6 @@ CVarBinding& CVarBinding::operator=(const CVarBinding& other) {
   return *this;
 }
 
-CVarBinding::~CVarBinding() { Unlink(); }
-
 void CVarBinding::Link(CVar* v) {
   var_ = v;
   if (!v) return;

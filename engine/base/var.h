@@ -43,7 +43,9 @@ class CVarBinding {
   CVarBinding() = default;
   CVarBinding(const CVarBinding& other);
   CVarBinding& operator=(const CVarBinding& other);
-  ~CVarBinding();
+  ~CVarBinding() {
+    if (var_) Unlink();
+  }
 
   // Binds to `v` (null unbinds), leaving any earlier variable.
   void Bind(CVar* v);

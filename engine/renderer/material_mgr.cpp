@@ -79,10 +79,18 @@ void CMaterialMgr::BeginMaterial(SMaterial* material) {
   material->material_flags = 0;
   material->instance_count = 0;
   material->num_streams = 0;
-  for (SPassScratch& s : scratch) s = SPassScratch();
+  for (int place = 0; place < MATERIAL_SCRATCH_COUNT; ++place)
+    if (scratchUsed_ & (1u << place)) scratch[place] = SPassScratch();
+  scratchUsed_ = 0;
   stream_list.clear();
   stream_list_replaced = false;
   lightmap_used = false;
+}
+
+SPassScratch* CMaterialMgr::TakeScratch(int place) {
+  if (scratchUsed_ & (1u << place)) scratch[place] = SPassScratch();
+  scratchUsed_ |= 1u << place;
+  return &scratch[place];
 }
 
 void CMaterialMgr::ClearMaterial(SMaterial* material) {

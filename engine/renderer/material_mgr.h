@@ -98,6 +98,10 @@ class CMaterialMgr {
   SPassScratch scratch[MATERIAL_SCRATCH_COUNT];
 
  private:
+  // The scratch of a pass place, cleared for a pass that takes the place.
+  SPassScratch* TakeScratch(int place);
+  uint32_t scratchUsed_ = 0;  // bit per scratch place written since BeginMaterial
+
   void ParseLight(const CTCPARSE_KEYWORD* keyword, SMaterial* material);
   // Appends the texture-coordinate element of a unit's map channel, or finds
   // the one there, and sets the unit's texture-coordinate index.

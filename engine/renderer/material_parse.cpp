@@ -131,7 +131,7 @@ void CMaterialMgr::ParseMaterial(const CTCPARSE_KEYWORD* first, SMaterial* mater
       if (kw->IsNamed("LightPass"))
         pass->flags |= PASS_LIGHT_PASS;
       else
-        ParsePass(kw->child, material, pass, lightmapsAllowed, &scratch[place]);
+        ParsePass(kw->child, material, pass, lightmapsAllowed, TakeScratch(place));
     } else if (kw->IsNamed("Light")) {
       if (LightGroup(Parser_GetStringParam(kw, 0)) < 0) continue;  // unknown type: skipped, block and all
       passSeen = true;
@@ -158,8 +158,7 @@ void CMaterialMgr::ParseLight(const CTCPARSE_KEYWORD* keyword, SMaterial* materi
     material->light_passes[group][k] = pass;
     pass->flags |= PASS_LIGHT_PASS;
     material->material_flags |= MAT_LIGHT_GROUP_0 << group;
-    ParsePass(kw->child, material, pass, false,
-              &scratch[r_MAT_MAX_PASSES + r_MAT_MAX_LIGHT_PASSES * group + k]);
+    ParsePass(kw->child, material, pass, false, TakeScratch(r_MAT_MAX_PASSES + r_MAT_MAX_LIGHT_PASSES * group + k));
   }
 }
 
@@ -249,7 +248,7 @@ void CMaterialMgr::ParsePass(const CTCPARSE_KEYWORD* first, SMaterial* material,
       STmu* tmu = &pass->units[unit];
       const bool plainFirst = unit == 0 && !(pass->flags & (PASS_LIT | PASS_LIGHT_PASS));
       const int32_t op = plainFirst ? D3DTOP_SELECTARG1 : D3DTOP_MODULATE;
-      *tmu = STmu();
+      // The unit was never used (kind 0): it still holds its constructed state.
       tmu->kind = TMU_NO_TEXTURE;
       tmu->address[0] = tmu->address[1] = tmu->address[2] = D3DTADDRESS_WRAP;
       tmu->filtering = 3;  // linear_mip_point
