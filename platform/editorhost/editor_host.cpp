@@ -134,6 +134,18 @@ LoadResult EditorHost::Load(const std::string& path, std::string* error) {
   return LoadResult::Ok;
 }
 
+LoadedPlugin* EditorHost::AddInProcess(IPlugin* plugin, const std::string& name, unsigned index) {
+  auto loaded = std::make_unique<LoadedPlugin>();
+  loaded->name = name;
+  loaded->plugin = plugin;
+  loaded->index = index;
+  loaded->word = PluginIdWord(index);
+  LoadedPlugin* added = loaded.get();
+  m_plugins.push_back(std::move(loaded));
+  if (plugin) Call(added, "GetType", [added] { added->type = added->plugin->GetType(); });
+  return added;
+}
+
 void EditorHost::StartAll() {
   for (LoadedPlugin* p : Plugins()) {
     if (initializeBeforeShortcuts) Call(p, "Initialize", [p] { p->plugin->Initialize(); });

@@ -111,6 +111,7 @@ class SceneObject : public IEngineObject {
   void ClearHostByte() override;
   bool IsExcluded() override;
   bool GetGroupByte() override;
+  void SetTransform(const Matrix4& transform) override;
   void SetMesh(const char* path) override;
   void SetColour(const float rgba[4]) override;
   void Render() override;
@@ -280,6 +281,9 @@ class EditorHost : public IEditorApp {
   // dlopen (RTLD_NOW | RTLD_LOCAL), InitializeMe with the next index. On an
   // error the object is closed and `error` tells why.
   LoadResult Load(const std::string& path, std::string* error = nullptr);
+  // A plug-in object of this program (its InitializeMe already ran with
+  // `index`), driven like a loaded one; Unload only forgets it.
+  LoadedPlugin* AddInProcess(IPlugin* plugin, const std::string& name, unsigned index);
   // Shortcuts and Initialize for every loaded plug-in, in the order chosen
   // by initializeBeforeShortcuts.
   void StartAll();

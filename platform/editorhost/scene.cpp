@@ -283,6 +283,11 @@ bool SceneObject::GetGroupByte() {
   return groupByte;
 }
 
+void SceneObject::SetTransform(const Matrix4& matrix) {
+  m_host.Record("IEngineObject::SetTransform", std::to_string(id));
+  std::memcpy(transform, Floats(matrix), sizeof transform);
+}
+
 void SceneObject::SetMesh(const char* path) {
   m_host.Record("IEngineObject::SetMesh", Args({std::to_string(id), path ? path : "(null)"}));
   if (!path) return m_host.Fail("IEngineObject::SetMesh: null path");

@@ -142,6 +142,7 @@ class IEngineObject {
   virtual bool IsExcluded() = 0;     // the exclusion byte
   virtual bool GetGroupByte() = 0;  // the host-side group byte
   // Helper objects: shown mesh, colour (RGBA) and one draw.
+  virtual void SetTransform(const Matrix4& transform) = 0;
   virtual void SetMesh(const char* path) = 0;
   virtual void SetColour(const float rgba[4]) = 0;
   virtual void Render() = 0;

@@ -1,0 +1,66 @@
+#include "plugins/raylet/light_container.h"
+
+#include <algorithm>
+
+namespace Raylet {
+
+void CLightContainer::Add(CLightEdObject* light) {
+  if (light) m_lights.push_back(light);
+}
+
+CLightEdObject* CLightContainer::GetFirst() {
+  m_cursor = m_lights.begin();
+  m_atEnd = false;
+  return GetNext();
+}
+
+CLightEdObject* CLightContainer::GetNext() {
+  if (m_atEnd) return GetFirst();
+  if (m_cursor == m_lights.end()) {
+    m_atEnd = true;
+    return nullptr;
+  }
+  return *m_cursor++;
+}
+
+CLightEdObject* CLightContainer::FindByObject(IEngineObject* object) const {
+  if (!object) return nullptr;
+  for (CLightEdObject* light : m_lights)
+    if (light->object == object) return light;
+  return nullptr;
+}
+
+void CLightContainer::RemoveFlagged() {
+  m_cursor = m_lights.end();
+  for (auto it = m_lights.begin(); it != m_lights.end();) {
+    if ((*it)->selected) {
+      Drop(*it);
+      it = m_lights.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+CLightEdObject* CLightContainer::TakeSun() {
+  auto found = std::find_if(m_lights.begin(), m_lights.end(),
+                            [](const CLightEdObject* light) { return light->type == LIGHT_SUN; });
+  if (found == m_lights.end()) return nullptr;
+  CLightEdObject* sun = *found;
+  m_cursor = m_lights.end();
+  m_lights.erase(found);
+  return sun;
+}
+
+void CLightContainer::ForgetHelpers() {
+  for (CLightEdObject* light : m_lights) light->ForgetHelpers();
+}
+
+void CLightContainer::Clear() {
+  std::list<CLightEdObject*> lights;
+  lights.swap(m_lights);
+  m_cursor = m_lights.end();
+  for (CLightEdObject* light : lights) Drop(light);
+}
+
+}  // namespace Raylet

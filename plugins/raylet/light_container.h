@@ -1,0 +1,41 @@
+// A list of editor lights: owning (deletes the lights it drops) or a view.
+#pragma once
+
+#include <list>
+
+#include "plugins/raylet/light_ed_object.h"
+
+namespace Raylet {
+
+class CLightContainer {
+ public:
+  explicit CLightContainer(bool view = false) : m_view(view) {}
+  CLightContainer(const CLightContainer&) = delete;
+  CLightContainer& operator=(const CLightContainer&) = delete;
+  virtual ~CLightContainer() { Clear(); }
+
+  void Add(CLightEdObject* light);  // null is ignored
+  // Iteration through the cursor: GetNext after the end gives null, and the
+  // call after that starts again at the first light.
+  CLightEdObject* GetFirst();
+  CLightEdObject* GetNext();
+  CLightEdObject* FindByObject(IEngineObject* object) const;
+  void RemoveFlagged();  // every light whose selected byte is set
+  CLightEdObject* TakeSun();  // removes and returns the first sun, or null
+  void ForgetHelpers();
+  void Clear();
+  const std::list<CLightEdObject*>& Lights() const { return m_lights; }
+  int GetCount() const { return static_cast<int>(m_lights.size()); }
+
+ private:
+  void Drop(CLightEdObject* light) {
+    if (!m_view) delete light;
+  }
+
+  std::list<CLightEdObject*> m_lights;
+  std::list<CLightEdObject*>::iterator m_cursor = m_lights.end();
+  bool m_atEnd = false;
+  bool m_view;
+};
+
+}  // namespace Raylet

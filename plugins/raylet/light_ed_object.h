@@ -1,0 +1,71 @@
+// An editor light: the lighting values the scene object of class
+// "LightEditorObject" does not hold, and the two helper meshes that show its
+// range.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host/host.h"
+
+namespace Raylet {
+
+class ChunkReader;
+
+enum {
+  LIGHT_NONE = 0,
+  LIGHT_OMNI = 1,
+  LIGHT_SPOT = 2,
+  LIGHT_SUN = 3,
+};
+
+// Record sizes up to the hot spot, the "is negative" byte and the attachment.
+enum { LIGHT_RECORD_V1 = 41, LIGHT_RECORD_V2 = 42, LIGHT_RECORD_FULL = 46 };
+
+extern const char kOmniMesh[];
+extern const char kSpotMesh[];
+
+class CLightEdObject {
+ public:
+  CLightEdObject() = default;
+  CLightEdObject(const CLightEdObject&) = delete;
+  CLightEdObject& operator=(const CLightEdObject&) = delete;
+  // Releases the helpers through the scene; without a scene they are kept.
+  virtual ~CLightEdObject();
+
+  int type = LIGHT_NONE;
+  float hotSpot = 0;  // degrees
+  float fallOff = 0;  // degrees
+  float range = 300.0f;
+  float colour[4] = {1, 1, 1, 1};
+  uint8_t isNegative = 0;
+  IEngineObject* attached = nullptr;  // remembered across a save
+  int attachedId = 0;                 // after a load, until re-attached
+  IEngineObject* helpers[2] = {nullptr, nullptr};
+  uint8_t transformDirty = 0;
+  uint8_t colourDirty = 0;
+  int attenuationOn = 1;
+  IEngineObject* object = nullptr;  // the scene object of the light
+  uint8_t selected = 0;
+  int enabled = 1;
+  int renderRange = 0;
+
+  void SetLightType(int newType);
+  void SetColor(const float rgba[4]);
+  void CopyFrom(const CLightEdObject& other);
+  void UpdateRangeHelpers();
+  void UpdateHelperTransforms();
+  void ForgetHelpers() { helpers[0] = helpers[1] = nullptr; }
+
+  // The record of chunk `version` (5403, 5411 or 5412) from `in`. With
+  // `full`, the engine object is loaded as a child of `parent` from the rest
+  // of the range. False when the fields or the engine object do not fit.
+  bool Load(ChunkReader& in, IEngineObject* parent, int version, bool full);
+  // The 5412 record; with `full` also the attachment and the engine object.
+  void Save(fs::file* file, bool full) const;
+
+ private:
+  void ReleaseHelper(int index);
+  void ShowMesh(int index, const char* mesh);
+};
+
+}  // namespace Raylet

@@ -1,0 +1,144 @@
+// The lightmap plug-in object: editor lights, the level's lighting settings,
+// registrations, events, request 15, property-tab tests and level chunks.
+#pragma once
+
+#include <string>
+
+#include "plugins/raylet/light_container.h"
+#include "plugins/raylet/plugin_lparams.h"
+#include "platform/mfc/resources.h"
+#include "shared/plugin/plugin_base.h"
+
+namespace Raylet {
+
+// Chunk ids of the level file.
+enum : uint16_t {
+  CHUNK_RAYLET_LIGHTS_OLD = 5400,
+  CHUNK_RAYLET_OBJECT_PARAMS_OLD = 5401,
+  CHUNK_RAYLET_LIGHT_LIST = 5402,
+  CHUNK_RAYLET_LIGHT_V1 = 5403,
+  CHUNK_RAYLET_TERRAIN_COLOURS = 5404,
+  CHUNK_RAYLET_TERRAIN_LIGHTMAP = 5405,
+  CHUNK_RAYLET_OBJECT_PARAMS_V2 = 5406,
+  CHUNK_RAYLET_OBJECT_PARAMS_V3 = 5407,
+  CHUNK_RAYLET_OBJECT_VECTOR = 5408,
+  CHUNK_RAYLET_OBJECT_PARAMS_V4 = 5409,
+  CHUNK_RAYLET_OBJECT_PARAMS_V5 = 5410,
+  CHUNK_RAYLET_LIGHT_V2 = 5411,
+  CHUNK_RAYLET_LIGHT = 5412,
+  CHUNK_RAYLET_OBJECT_PARAMS = 5413,
+};
+
+// Parameter of event 16: objects added, and whether only those whose
+// editor information asks for defaults get them.
+struct SObjectsAddedEvent {
+  CPooledList* objects;
+  unsigned char onlyWantingDefaults;
+};
+
+// Which property tabs a selection gets.
+struct SSelectionTabs {
+  bool light;
+  bool terrain;
+  bool object;
+};
+
+class IPluginImpl : public CPluginBase {
+ public:
+  IPluginImpl();
+  ~IPluginImpl() override;
+
+  // IPlugin
+  void GetOptions(std::list<CMember*>*) override {}
+  bool SetDefaultOptions() override { return false; }
+  void SaveOptions(fs::file*) override {}
+  void LoadOptions(const CTCPARSE_KEYWORD*) override {}
+  bool CanDeleteObjects(CPooledList*, std::list<DeleteObjectReason>*) override { return true; }
+  void DeleteObjectParams(IEngineObject* object) override;
+  void AddPropertyTabs() override;
+  bool UpdatePropertyTabs() override;
+  void RegisterShortcuts() override {}
+  void GetCommandText(int index, int localCommand, char* out) override;
+  void Initialize() override;
+  void Activate(bool on) override;
+  void Shutdown() override;
+  void OnCommand(int index, int localCommand) override;
+  void OnNew() override;
+  int* GetID(int* out) override;
+  int GetType() override { return PLUGIN_TYPE_RAYLET; }
+  void Render() override;
+  bool OnContextMenu(CMenu*, int, const CPoint*, int) override { return false; }
+  bool AddViewMenuItems(CMenu*) override { return false; }
+  void OnEvent(int code, void* param) override;
+  void OnRequest(int code, int sender, void* in, void* out) override;
+  bool SaveObjectChunks(fs::file* file, IEngineObject* object) override;
+  bool LoadChunk(IEngineObject* object, fs::file* file, uint16_t id, int size) override;
+  bool IsOwnChunk(int, uint16_t id) override;
+  bool OwnsObjectClass(const char* className) override;
+  void SaveObject(fs::file* file, IEngineObject* object) override;
+  IEngineObject* CreateObject(fs::file* file, const char* className, IEngineObject* parent, int size) override;
+
+  // Per-object parameters and lights.
+  void GetObjectLightParams(IEngineObject* object, SObjectLightParams* out);
+  void InitObjectParams(IEngineObject* object);
+  void CollectSceneLights();
+  void CollectFreeLights(CLightContainer& container);
+  void CollectModelLights(IEngineObject* object);
+  bool IsUnderGroupedModel(IEngineObject* object);
+  void PropagateWorldAmbient();
+  void ResetGroupAmbients();
+  void SetAmbientRecursive(IEngineObject* object, float red, float green, float blue);
+  void MarkSelectedLights();
+  void OnLevelLoaded(void* param);
+  void OnAddLoadedObjectsToGrid();
+  void OnObjectsAdded(const SObjectsAddedEvent* added);
+  void SetSunColourInLevel();
+  // The three selection tests of the property tabs; null is empty.
+  SSelectionTabs EvaluateTabs(CPooledList* selection);
+
+  CLightContainer& EditorLights() { return m_lights; }
+  CLightContainer& ModelLights() { return m_modelLights; }
+  const SObjectTemplate* LightTemplate() const { return m_lightTemplate; }
+  int DebugChannel() const { return m_channel; }
+  const SSelectionTabs& LastTabs() const { return m_lastTabs; }
+
+  // Settings, in the order of the plug-in's table.
+  int objectRaytraceBoth = 0;
+  int terrainRaytraceBoth = 0;
+  float sunColour[3] = {1, 1, 1};
+  float worldAmbient[3] = {0.1f, 0.1f, 0.1f};
+  int useSun = 1;
+  int preview = 0;
+  IEngineObject* temporarySun = nullptr;
+  int useExtents = 0;
+  std::string secondFileName;
+  int terrainHeight = 512;
+  int terrainWidth = 512;
+  float extents[6] = {0, 0, 0, 0, 0, 0};  // minimum x, y, z, maximum x, y, z
+  std::string terrainFileName;
+  unsigned char creatingSun = 0;
+
+ private:
+  bool LoadObjectParams(IEngineObject* object, ChunkReader& in, uint16_t id);
+  void LoadLightList(IEngineObject* level, ChunkReader& in);
+  void LoadOldLights(IEngineObject* level, ChunkReader& in);
+  void LoadTerrainSettings(ChunkReader& in);
+  bool IsHelperClass(IEngineObject* object);
+  bool DerivesFrom(IEngineObject* object, const char* base);
+  void ForgetAllLights();
+
+  const SObjectTemplate* m_lightTemplate = nullptr;
+  int m_channel = -1;
+  CLightContainer m_lights;
+  CLightContainer m_modelLights{true};
+  bool m_registered = false;
+  SSelectionTabs m_lastTabs = {false, false, false};
+};
+
+// The plug-in's one object.
+IPluginImpl& Plugin();
+
+// The module's resources.
+extern const AFX_RESOURCE_TABLE kResources;
+
+}  // namespace Raylet
