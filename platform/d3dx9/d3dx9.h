@@ -2,3 +2,4 @@
 #pragma once
 
 #include "platform/d3dx9/d3dx9math.h"
+#include "platform/d3dx9/d3dx9shader.h"

@@ -17,6 +17,7 @@
 #endif
 #include <locale.h>
 
+#include "platform/d3dx9/d3dx9shader.h"
 #include "platform/filesystem/filesystem_testing.h"
 #include "platform/win32/debug_output.h"
 #include "shared/log/log_testing.h"
@@ -51,6 +52,7 @@ void ResetPlatformState() {
   FS_reset_for_test();
   Log_ResetForTest();
   ClearDebugOutput();
+  headless::SetShaderCompiler(nullptr);
 }
 
 std::string ReadFile(const std::string& path) {

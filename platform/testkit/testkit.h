@@ -34,7 +34,7 @@ void ClearDebugOutput();
 
 // Empties the virtual file system (mounts, open files, watched files,
 // notification objects), closes the log so the next message opens it anew,
-// and clears the debugger output.
+// clears the debugger output and removes an installed shader compiler.
 void ResetPlatformState();
 
 // Whole-file helpers on the real disk (no path translation).
