@@ -571,6 +571,30 @@ TEST_F(RecordTest, DeclarationsShadersAndQueriesKeepTheirContents) {
   EXPECT_EQ(d3d9record::Faults().size(), 1u);
 }
 
+// Shaders above the capability versions are refused with a fault.
+TEST_F(RecordTest, ShaderVersionsAboveTheCapsAreRefused) {
+  Config config = d3d9record::DefaultConfig();
+  config.caps.PixelShaderVersion = D3DPS_VERSION(1, 1);
+  device->Release();
+  d3d->Release();
+  Start(config);
+  const DWORD ps11[] = {0xFFFF0101, 0x0000FFFF};
+  const DWORD ps14[] = {0xFFFF0104, 0x0000FFFF};
+  const DWORD vs11[] = {0xFFFE0101, 0x0000FFFF};
+  const DWORD vs20[] = {0xFFFE0200, 0x0000FFFF};
+  IDirect3DPixelShader9* ps = nullptr;
+  IDirect3DVertexShader9* vs = nullptr;
+  EXPECT_EQ(device->CreatePixelShader(ps14, &ps), D3DERR_INVALIDCALL);
+  EXPECT_EQ(ps, nullptr);
+  EXPECT_EQ(device->CreateVertexShader(vs20, &vs), D3DERR_INVALIDCALL);
+  EXPECT_EQ(d3d9record::Faults().size(), 2u);
+  ASSERT_EQ(device->CreatePixelShader(ps11, &ps), S_OK);
+  ASSERT_EQ(device->CreateVertexShader(vs11, &vs), S_OK);
+  EXPECT_EQ(d3d9record::Faults().size(), 2u);
+  ps->Release();
+  vs->Release();
+}
+
 TEST_F(RecordTest, EventQueryAnswersAfterScriptedPolls) {
   Config config = d3d9record::DefaultConfig();
   config.eventQueryPolls = 2;
