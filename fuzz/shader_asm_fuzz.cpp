@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (errors) __builtin_trap();
   ID3DXBuffer* text = nullptr;
-  if (FAILED(D3DXDisassembleShader(static_cast<const DWORD*>(code->GetBufferPointer()), FALSE, nullptr, &text)))
+  if (FAILED(
+          D3DXDisassembleShader(static_cast<const DWORD*>(code->GetBufferPointer()), FALSE, nullptr, &text)))
     __builtin_trap();
   ID3DXBuffer* again = nullptr;
   const char* listing = static_cast<const char*>(text->GetBufferPointer());

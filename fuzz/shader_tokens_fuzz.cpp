@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* listing = static_cast<const char*>(text->GetBufferPointer());
     if (std::strlen(listing) + 1 != text->GetBufferSize()) __builtin_trap();
     ID3DXBuffer* code = nullptr;
-    if (SUCCEEDED(D3DXAssembleShader(listing, static_cast<UINT>(std::strlen(listing)), nullptr, nullptr, 0, &code,
-                                     nullptr))) {
+    if (SUCCEEDED(D3DXAssembleShader(listing, static_cast<UINT>(std::strlen(listing)), nullptr, nullptr, 0,
+                                     &code, nullptr))) {
       ID3DXBuffer* again = nullptr;
       if (FAILED(D3DXDisassembleShader(static_cast<const DWORD*>(code->GetBufferPointer()), FALSE, nullptr,
                                        &again)) ||

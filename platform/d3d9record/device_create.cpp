@@ -259,9 +259,11 @@ HRESULT CreateShader(Device* device, const char* method, DWORD kind, const char*
   if (call.Injected()) return call.Done(call.InjectedResult());
   if (!out || !valid) return call.Invalid(std::string("null out pointer or not a ") + className);
   // Versions compare as major << 8 | minor, the low word of both tokens.
-  const DWORD supported = kind == 0xFFFE ? Rec().config.caps.VertexShaderVersion : Rec().config.caps.PixelShaderVersion;
+  const DWORD supported =
+      kind == 0xFFFE ? Rec().config.caps.VertexShaderVersion : Rec().config.caps.PixelShaderVersion;
   if ((tokens[0] & 0xFFFF) > (supported & 0xFFFF))
-    return call.Invalid(std::string(className) + " version " + X(tokens[0]) + " above the device's " + X(supported));
+    return call.Invalid(std::string(className) + " version " + X(tokens[0]) + " above the device's " +
+                        X(supported));
   T* shader = Rec().Make<T>(className, prefix, device, std::move(tokens));
   *out = shader;
   return call.Done(S_OK, shader->Id());

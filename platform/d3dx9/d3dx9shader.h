@@ -142,8 +142,9 @@ typedef ID3DXConstantTable* LPD3DXCONSTANTTABLE;
 // and, when ppErrorMsgs is given, lines "<source>(<line>): error: <text>"
 // where the source is the include's name or "memory". Pairing and read-port
 // rules are not checked: a driver may refuse what this accepts.
-HRESULT D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
-                           DWORD Flags, LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs);
+HRESULT D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines,
+                           LPD3DXINCLUDE pInclude, DWORD Flags, LPD3DXBUFFER* ppShader,
+                           LPD3DXBUFFER* ppErrorMsgs);
 
 // HLSL. Without a compiler installed through headless::SetShaderCompiler it
 // answers E_NOTIMPL with *ppShader and *ppConstantTable null and the text

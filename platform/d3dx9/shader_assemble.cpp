@@ -153,7 +153,8 @@ struct Register {
 
 class Assembler {
  public:
-  Assembler(const Preprocessed& source, Diagnostics* diagnostics) : source_(source), diagnostics_(diagnostics) {}
+  Assembler(const Preprocessed& source, Diagnostics* diagnostics)
+      : source_(source), diagnostics_(diagnostics) {}
 
   bool Run(std::vector<DWORD>* tokens);
 
@@ -186,7 +187,8 @@ bool IsVersionWord(const std::string& lower) {
 
 bool Assembler::Run(std::vector<DWORD>* tokens) {
   if (source_.lines.empty()) {
-    diagnostics_->Error("memory", 1, "no version line: the program must start with vs_1_1 or ps_1_1 to ps_1_4");
+    diagnostics_->Error("memory", 1,
+                        "no version line: the program must start with vs_1_1 or ps_1_1 to ps_1_4");
     return false;
   }
   for (const SourceLine& line : source_.lines) {
@@ -235,7 +237,8 @@ void Assembler::Statement(const std::string& text) {
     SkipSpace(text, &pos);
   }
   const size_t start = pos;
-  while (pos < text.size() && (IsAlpha(text[pos]) || IsDigit(text[pos]) || text[pos] == '_' || text[pos] == '.'))
+  while (pos < text.size() &&
+         (IsAlpha(text[pos]) || IsDigit(text[pos]) || text[pos] == '_' || text[pos] == '.'))
     ++pos;
   const std::string word = text.substr(start, pos - start);
   if (word.empty()) {
@@ -254,7 +257,8 @@ void Assembler::Statement(const std::string& text) {
   std::vector<std::string> parts;
   for (size_t from = 0;;) {
     const size_t underscore = lower.find('_', from);
-    parts.push_back(lower.substr(from, underscore == std::string::npos ? std::string::npos : underscore - from));
+    parts.push_back(
+        lower.substr(from, underscore == std::string::npos ? std::string::npos : underscore - from));
     if (underscore == std::string::npos) break;
     from = underscore + 1;
   }
@@ -300,9 +304,9 @@ void Assembler::Statement(const std::string& text) {
   std::vector<DWORD> words{op->opcode | (coIssue ? kCoIssueBit : 0)};
   for (size_t i = 0; i < operands.size(); ++i) {
     DWORD token = 0;
-    const bool ok = (op->hasDest && i == 0) ? Destination(*op, operands[i], destBits, &token)
-                                            : Source(*op, static_cast<int>(i) - (op->hasDest ? 1 : 0),
-                                                     operands[i], &token);
+    const bool ok = (op->hasDest && i == 0)
+                        ? Destination(*op, operands[i], destBits, &token)
+                        : Source(*op, static_cast<int>(i) - (op->hasDest ? 1 : 0), operands[i], &token);
     if (!ok) return;
     words.push_back(token);
   }
@@ -322,7 +326,7 @@ bool Assembler::Modifiers(const OpInfo& op, const std::vector<std::string>& part
       const char* name;
       DWORD shift;
       bool ps14Only;
-    } kShifts[] = {{"x2", 1, false}, {"x4", 2, false}, {"d2", 0xF, false},
+    } kShifts[] = {{"x2", 1, false}, {"x4", 2, false},  {"d2", 0xF, false},
                    {"x8", 3, true},  {"d4", 0xE, true}, {"d8", 0xD, true}};
     const std::string& part = parts[i];
     if (part == "sat" && !sat) {
@@ -429,7 +433,7 @@ bool Assembler::ParseRegister(const std::string& text, size_t* pos, Register* re
     bool vs, ps;
   };
   static const Name kNames[] = {
-      {"r", kTemp, true, true},           {"v", kInput, true, true},         {"c", kConst, true, true},
+      {"r", kTemp, true, true},           {"v", kInput, true, true},          {"c", kConst, true, true},
       {"t", kAddrOrTexture, false, true}, {"a", kAddrOrTexture, true, false}, {"od", kAttrOut, true, false},
       {"ot", kTexCrdOut, true, false},
   };
@@ -487,8 +491,8 @@ bool Assembler::ParseRegister(const std::string& text, size_t* pos, Register* re
       break;
     }
     SkipSpace(inner, &q);
-    if (q != inner.size() || (!address && !haveNumber) || (inner.find('+') != std::string::npos &&
-                                                           !(address && haveNumber))) {
+    if (q != inner.size() || (!address && !haveNumber) ||
+        (inner.find('+') != std::string::npos && !(address && haveNumber))) {
       Error("malformed constant index '" + text.substr(start, close + 1 - start) + "'");
       return false;
     }
@@ -523,7 +527,8 @@ bool Assembler::CheckRange(const Register& reg) {
 bool Assembler::Allowed(const OpInfo& op, int position, const Register& reg) {
   const DWORD t = reg.type;
   if (model_ == kVS11) {
-    if (position == 0) return t == kTemp || t == kRastOut || t == kAttrOut || t == kTexCrdOut || t == kAddrOrTexture;
+    if (position == 0)
+      return t == kTemp || t == kRastOut || t == kAttrOut || t == kTexCrdOut || t == kAddrOrTexture;
     return t == kTemp || t == kInput || t == kConst;
   }
   const bool ps14 = model_ == kPS14;
@@ -553,7 +558,8 @@ bool Assembler::Destination(const OpInfo& op, const std::string& text, DWORD des
   }
   if (!CheckRange(reg)) return false;
   if (!Allowed(op, 0, reg)) {
-    Error("register '" + reg.text + "' cannot be the destination of '" + op.name + "' in " + ModelName(model_));
+    Error("register '" + reg.text + "' cannot be the destination of '" + op.name + "' in " +
+          ModelName(model_));
     return false;
   }
   DWORD mask = 0xF;
@@ -648,8 +654,9 @@ bool Assembler::Source(const OpInfo& op, int index, const std::string& text, DWO
 
 }  // namespace d3dx9
 
-HRESULT D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
-                           DWORD /*Flags*/, LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs) {
+HRESULT D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines,
+                           LPD3DXINCLUDE pInclude, DWORD /*Flags*/, LPD3DXBUFFER* ppShader,
+                           LPD3DXBUFFER* ppErrorMsgs) {
   if (ppShader) *ppShader = nullptr;
   if (ppErrorMsgs) *ppErrorMsgs = nullptr;
   if ((!pSrcData && SrcDataLen) || !ppShader) return D3DERR_INVALIDCALL;

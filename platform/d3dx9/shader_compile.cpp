@@ -118,9 +118,9 @@ HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT srcDataLen, const D3DXMACRO* pDe
   try {
     if (!compiler) {
       if (ppErrorMsgs) {
-        *ppErrorMsgs = d3dx9::NewTextBuffer("HLSL compilation is not available on this platform (profile " +
-                                            d3dx9::Text(pProfile) + ", entry " + d3dx9::Text(pFunctionName) +
-                                            ")");
+        *ppErrorMsgs =
+            d3dx9::NewTextBuffer("HLSL compilation is not available on this platform (profile " +
+                                 d3dx9::Text(pProfile) + ", entry " + d3dx9::Text(pFunctionName) + ")");
       }
       return E_NOTIMPL;
     }

@@ -23,18 +23,27 @@ bool RegisterKnown(unsigned model, DWORD type, DWORD number) { return number < R
 const char* ShiftName(DWORD shift, unsigned model) {
   if (!IsPixel(model)) return shift ? nullptr : "";
   switch (shift) {
-    case 0: return "";
-    case 1: return "_x2";
-    case 2: return "_x4";
-    case 0xF: return "_d2";
-    default: break;
+    case 0:
+      return "";
+    case 1:
+      return "_x2";
+    case 2:
+      return "_x4";
+    case 0xF:
+      return "_d2";
+    default:
+      break;
   }
   if (model != kPS14) return nullptr;
   switch (shift) {
-    case 3: return "_x8";
-    case 0xE: return "_d4";
-    case 0xD: return "_d8";
-    default: return nullptr;
+    case 3:
+      return "_x8";
+    case 0xE:
+      return "_d4";
+    case 0xD:
+      return "_d8";
+    default:
+      return nullptr;
   }
 }
 
@@ -66,24 +75,47 @@ bool Source(unsigned model, DWORD token, std::string* text) {
   const bool relative = (token & kRelativeBit) != 0;
   if (!RegisterKnown(model, type, number)) return false;
   if (relative && (model != kVS11 || type != kConst)) return false;
-  if ((EncodeRegister(type, number) | (swizzle << 16) | (modifier << 24) | (relative ? kRelativeBit : 0)) != token)
+  if ((EncodeRegister(type, number) | (swizzle << 16) | (modifier << 24) | (relative ? kRelativeBit : 0)) !=
+      token)
     return false;
   const bool ps = IsPixel(model);
   const char* prefix = "";
   const char* suffix = "";
   switch (modifier) {
-    case kSrcNone: break;
-    case kSrcNeg: prefix = "-"; break;
-    case kSrcBias: suffix = "_bias"; break;
-    case kSrcBiasNeg: prefix = "-", suffix = "_bias"; break;
-    case kSrcSign: suffix = "_bx2"; break;
-    case kSrcSignNeg: prefix = "-", suffix = "_bx2"; break;
-    case kSrcComp: prefix = "1-"; break;
-    case kSrcX2: suffix = "_x2"; break;
-    case kSrcX2Neg: prefix = "-", suffix = "_x2"; break;
-    case kSrcDz: suffix = "_dz"; break;
-    case kSrcDw: suffix = "_dw"; break;
-    default: return false;
+    case kSrcNone:
+      break;
+    case kSrcNeg:
+      prefix = "-";
+      break;
+    case kSrcBias:
+      suffix = "_bias";
+      break;
+    case kSrcBiasNeg:
+      prefix = "-", suffix = "_bias";
+      break;
+    case kSrcSign:
+      suffix = "_bx2";
+      break;
+    case kSrcSignNeg:
+      prefix = "-", suffix = "_bx2";
+      break;
+    case kSrcComp:
+      prefix = "1-";
+      break;
+    case kSrcX2:
+      suffix = "_x2";
+      break;
+    case kSrcX2Neg:
+      prefix = "-", suffix = "_x2";
+      break;
+    case kSrcDz:
+      suffix = "_dz";
+      break;
+    case kSrcDw:
+      suffix = "_dw";
+      break;
+    default:
+      return false;
   }
   if (!ps && modifier != kSrcNone && modifier != kSrcNeg) return false;
   if ((modifier == kSrcDz || modifier == kSrcDw) && model != kPS14) return false;

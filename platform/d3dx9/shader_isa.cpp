@@ -67,7 +67,7 @@ const OpInfo kOps[] = {
     {"phase", kOpPhase, false, 0, kPS14, Operands::kNone},
 };
 
-const char* const kUsages[] = {"position", "blendweight", "blendindices", "normal",   "psize",
+const char* const kUsages[] = {"position", "blendweight", "blendindices", "normal",     "psize",
                                "texcoord", "tangent",     "binormal",     "tessfactor", "positiont",
                                "color",    "fog",         "depth",        "sample"};
 
@@ -138,43 +138,62 @@ int UsageOfName(const std::string& name) {
 DWORD RegisterCount(unsigned model, DWORD type) {
   if (model == kVS11) {
     switch (type) {
-      case kTemp: return 12;
-      case kInput: return 16;
-      case kConst: return 256;
-      case kAddrOrTexture: return 1;
-      case kRastOut: return 3;
-      case kAttrOut: return 2;
-      case kTexCrdOut: return 8;
-      default: return 0;
+      case kTemp:
+        return 12;
+      case kInput:
+        return 16;
+      case kConst:
+        return 256;
+      case kAddrOrTexture:
+        return 1;
+      case kRastOut:
+        return 3;
+      case kAttrOut:
+        return 2;
+      case kTexCrdOut:
+        return 8;
+      default:
+        return 0;
     }
   }
   const bool ps14 = model == kPS14;
   switch (type) {
-    case kTemp: return ps14 ? 6 : 2;
-    case kInput: return 2;
-    case kConst: return 8;
-    case kAddrOrTexture: return ps14 ? 6 : 4;
-    default: return 0;
+    case kTemp:
+      return ps14 ? 6 : 2;
+    case kInput:
+      return 2;
+    case kConst:
+      return 8;
+    case kAddrOrTexture:
+      return ps14 ? 6 : 4;
+    default:
+      return 0;
   }
 }
 
 std::string RegisterName(unsigned model, DWORD type, DWORD number, bool relative) {
   const std::string n = std::to_string(number);
   switch (type) {
-    case kTemp: return "r" + n;
-    case kInput: return "v" + n;
+    case kTemp:
+      return "r" + n;
+    case kInput:
+      return "v" + n;
     case kConst:
       if (relative) return number ? "c[a0.x + " + n + "]" : std::string("c[a0.x]");
       return "c" + n;
-    case kAddrOrTexture: return (IsPixel(model) ? "t" : "a") + n;
+    case kAddrOrTexture:
+      return (IsPixel(model) ? "t" : "a") + n;
     case kRastOut:
       if (number == 0) return "opos";
       if (number == 1) return "ofog";
       if (number == 2) return "opts";
       break;
-    case kAttrOut: return "od" + n;
-    case kTexCrdOut: return "ot" + n;
-    default: break;
+    case kAttrOut:
+      return "od" + n;
+    case kTexCrdOut:
+      return "ot" + n;
+    default:
+      break;
   }
   return "?" + std::to_string(type) + "_" + n;
 }

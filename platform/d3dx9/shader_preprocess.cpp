@@ -79,7 +79,8 @@ class Preprocessor {
   int opened_ = 0;
 };
 
-void Preprocessor::Run(const char* text, size_t length, const std::string& name, int depth, const void* data) {
+void Preprocessor::Run(const char* text, size_t length, const std::string& name, int depth,
+                       const void* data) {
   File file{out_->sources.size(), depth, data, {}};
   out_->sources.push_back(name);
   bool inComment = false;
@@ -130,7 +131,8 @@ void Preprocessor::Run(const char* text, size_t length, const std::string& name,
     out_->lines.push_back(SourceLine{file.source, line, expanded});
   }
   if (inComment) Error(file, commentLine, "unterminated comment");
-  for (const Conditional& open : file.conditionals) Error(file, open.line, "#ifdef or #ifndef without #endif");
+  for (const Conditional& open : file.conditionals)
+    Error(file, open.line, "#ifdef or #ifndef without #endif");
 }
 
 void Preprocessor::Directive(File* file, int line, const std::string& code) {
@@ -193,7 +195,8 @@ void Preprocessor::Directive(File* file, int line, const std::string& code) {
   }
   // #if, #elif and every other directive; refused even where skipped, since
   // an #if there would pair with a later #endif.
-  Error(*file, line, "unsupported preprocessor directive '#" + (word.empty() ? code.substr(1, 16) : word) + "'");
+  Error(*file, line,
+        "unsupported preprocessor directive '#" + (word.empty() ? code.substr(1, 16) : word) + "'");
 }
 
 void Preprocessor::Include(File* file, int line, const std::string& rest) {

@@ -53,8 +53,12 @@ TEST(ShaderAssemble, ModifiersRegistersAndSpecialInstructions) {
       {"vs_1_1", "mov oD1, v0", {0x01, 0xD00F0001, 0x90E40000}},
       {"vs_1_1", "mov oT1.xy, v1", {0x01, 0xE0030001, 0x90E40001}},
       {"vs_1_1", "mov a0.x, v1.w", {0x01, 0xB0010000, 0x90FF0001}},
-      {"vs_1_1", "def c0, 1.0, 0.5, 0, -2", {0x51, 0xA00F0000, 0x3F800000, 0x3F000000, 0x00000000, 0xC0000000}},
-      {"ps_1_1", "def c7, -0.0, 1e2, +.5, 2.", {0x51, 0xA00F0007, 0x80000000, 0x42C80000, 0x3F000000, 0x40000000}},
+      {"vs_1_1",
+       "def c0, 1.0, 0.5, 0, -2",
+       {0x51, 0xA00F0000, 0x3F800000, 0x3F000000, 0x00000000, 0xC0000000}},
+      {"ps_1_1",
+       "def c7, -0.0, 1e2, +.5, 2.",
+       {0x51, 0xA00F0007, 0x80000000, 0x42C80000, 0x3F000000, 0x40000000}},
       {"vs_1_1", "dcl_texcoord1 v7", {0x1F, 0x80010005, 0x900F0007}},
       {"vs.1.1", "dcl_blendindices15 v15", {0x1F, 0x800F0002, 0x900F000F}},
       {"ps_1_4", "texld r0, t0", {0x42, 0x800F0000, 0xB0E40000}},
@@ -97,15 +101,18 @@ TEST(ShaderAssemble, ErrorsNameTheLineAndFile) {
       {"vs_1_1\nmov r0.xg, v0\n", "memory(2): error: invalid write mask '.xg'"},
       {"vs_1_1\nmov r0,\n", "memory(2): error: missing operand of 'mov'"},
       {"vs_1_1\nadd r0, v0\n", "memory(2): error: 'add' takes 3 operands, found 2"},
-      {"vs_1_1\nmov v0, r0\n", "memory(2): error: register 'v0' cannot be the destination of 'mov' in vs_1_1"},
-      {"ps_1_4\nmov t0, r0\n", "memory(2): error: register 't0' cannot be the destination of 'mov' in ps_1_4"},
+      {"vs_1_1\nmov v0, r0\n",
+       "memory(2): error: register 'v0' cannot be the destination of 'mov' in vs_1_1"},
+      {"ps_1_4\nmov t0, r0\n",
+       "memory(2): error: register 't0' cannot be the destination of 'mov' in ps_1_4"},
       {"ps_1_1\ntexbem t1, r0\n", "memory(2): error: register 'r0' cannot be source 1 of 'texbem' in ps_1_1"},
       {"vs_1_1\nmov_x2 r0, v0\n", "memory(2): error: modifier '_x2' is not available in vs_1_1"},
       {"ps_1_1\nmul_x8 r0, r0, r1\n", "memory(2): error: modifier '_x8' is not available in ps_1_1"},
       {"ps_1_1\nmul_x2_d2 r0, r0, r1\n", "memory(2): error: more than one shift modifier"},
       {"vs_1_1\nmov r0, v0_bx2\n", "memory(2): error: source modifier '_bx2' is not available in vs_1_1"},
       {"ps_1_1\nmov r0, t0_dz\n", "memory(2): error: source modifier '_dz' is not available in ps_1_1"},
-      {"ps_1_1\nmov r0, 1-t0_bias\n", "memory(2): error: source modifier '_bias' cannot be combined with '1-'"},
+      {"ps_1_1\nmov r0, 1-t0_bias\n",
+       "memory(2): error: source modifier '_bias' cannot be combined with '1-'"},
       {"vs_1_1\n+mov r0, v0\n", "memory(2): error: co-issue '+' is only available in pixel shaders"},
       {"ps_1_1\nmov r0, c[1]\n", "memory(2): error: relative addressing is only available in vs_1_1"},
       {"vs_1_1\nmov r0, c[a0.y + 1]\n", "memory(2): error: malformed constant index 'c[a0.y + 1]'"},
@@ -179,7 +186,8 @@ TEST(ShaderAssemble, IncludeDepthAndCycles) {
   cycle.files["a.inc"] = "mov r0, v0\n#include \"b.inc\"\n";
   cycle.files["b.inc"] = "#include \"a.inc\"\n";
   EXPECT_TRUE(Assemble("ps_1_1\n#include \"a.inc\"\n", &cycle, &errors).empty());
-  EXPECT_NE(errors.find("error: #include nested deeper than 16 levels at 'a.inc'"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("error: #include nested deeper than 16 levels at 'a.inc'"), std::string::npos)
+      << errors;
   EXPECT_EQ(cycle.closes, static_cast<int>(cycle.opened.size()));
 }
 
@@ -201,7 +209,7 @@ TEST(ShaderAssemble, DefinesAndConditionals) {
       "#endif\n"
       "#undef DST\n"
       "#define R r3\n"
-      "mov R, c0\n"  // whole words only: "r3", not "r3" inside "R0"
+      "mov R, c0\n"     // whole words only: "r3", not "r3" inside "R0"
       "mov DST, R0\n";  // DST is gone: an unknown register
   std::string errors;
   EXPECT_TRUE(Assemble(source, nullptr, &errors, defines).empty());
@@ -218,7 +226,8 @@ TEST(ShaderAssemble, DefinesAndConditionals) {
 TEST(ShaderAssemble, ExponentialMacrosAreBounded) {
   std::string source = "vs_1_1\n#define M0 r0\n";
   for (int i = 1; i <= 40; ++i)
-    source += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
+    source +=
+        "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
   source += "M40\n";
   std::string errors;
   EXPECT_TRUE(Assemble(source, nullptr, &errors).empty());

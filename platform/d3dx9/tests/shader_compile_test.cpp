@@ -14,8 +14,8 @@ class ShaderCompile : public ::testing::Test {
   void TearDown() override { headless::SetShaderCompiler(nullptr); }
 
   HRESULT Compile(const std::string& source, const char* profile, bool withTable = true) {
-    return D3DXCompileShader(source.data(), static_cast<UINT>(source.size()), nullptr, nullptr, "main", profile,
-                             0, &code, &errors, withTable ? &table : nullptr);
+    return D3DXCompileShader(source.data(), static_cast<UINT>(source.size()), nullptr, nullptr, "main",
+                             profile, 0, &code, &errors, withTable ? &table : nullptr);
   }
 
   std::string ErrorText() const {
@@ -23,8 +23,8 @@ class ShaderCompile : public ::testing::Test {
   }
 
   void Release() {
-    for (IUnknown* object : {static_cast<IUnknown*>(code), static_cast<IUnknown*>(errors),
-                             static_cast<IUnknown*>(table)})
+    for (IUnknown* object :
+         {static_cast<IUnknown*>(code), static_cast<IUnknown*>(errors), static_cast<IUnknown*>(table)})
       if (object) object->Release();
     code = errors = nullptr;
     table = nullptr;
@@ -63,8 +63,9 @@ TEST_F(ShaderCompile, InstalledCompilerAnswersWithTokensAndConstants) {
   EXPECT_EQ(code->GetBufferSize(), 20u);
   UINT count = 0;
   D3DXSEMANTIC semantics[MAXD3DDECLLENGTH];
-  ASSERT_EQ(D3DXGetShaderInputSemantics(static_cast<const DWORD*>(code->GetBufferPointer()), semantics, &count),
-            S_OK);
+  ASSERT_EQ(
+      D3DXGetShaderInputSemantics(static_cast<const DWORD*>(code->GetBufferPointer()), semantics, &count),
+      S_OK);
   EXPECT_EQ(count, 1u);
 
   ASSERT_NE(table, nullptr);

@@ -76,7 +76,9 @@ TEST(ShaderDisassemble, RefusesWhatTextCannotCarry) {
       {"relative in ps", {0xFFFF0101, 0x01, 0x800F0000, 0xA0E42000, 0xFFFF}, D3DXERR_INVALIDDATA},
       {"no parameter bit", {0xFFFE0101, 0x01, 0x000F0000, 0x90E40000, 0xFFFF}, D3DXERR_INVALIDDATA},
       {"nan literal", {0xFFFE0101, 0x51, 0xA00F0000, 0x7FC00000, 0, 0, 0, 0xFFFF}, D3DXERR_INVALIDDATA},
-      {"length bits below 2.0", {0xFFFE0101, 0x02000001, 0x800F0000, 0x90E40000, 0xFFFF}, D3DXERR_INVALIDDATA},
+      {"length bits below 2.0",
+       {0xFFFE0101, 0x02000001, 0x800F0000, 0x90E40000, 0xFFFF},
+       D3DXERR_INVALIDDATA},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -125,8 +127,8 @@ TEST(ShaderSemantics, DefLiteralsAreNotInstructions) {
 
 // Later models are walked by their instruction length, past comments.
 TEST(ShaderSemantics, WalksModelTwoStreams) {
-  const TokenBuffer stream({0xFFFE0200, 0x0002FFFE, 0x0200001F, 0x0000FFFF, 0x0200001F, 0x80010005, 0x900F0002,
-                            0x02000001, 0xC00F0000, 0x90E40002, 0xFFFF});
+  const TokenBuffer stream({0xFFFE0200, 0x0002FFFE, 0x0200001F, 0x0000FFFF, 0x0200001F, 0x80010005,
+                            0x900F0002, 0x02000001, 0xC00F0000, 0x90E40002, 0xFFFF});
   D3DXSEMANTIC semantics[MAXD3DDECLLENGTH];
   UINT count = 0;
   ASSERT_EQ(D3DXGetShaderInputSemantics(stream.get(), semantics, &count), S_OK);

@@ -42,8 +42,8 @@ inline std::vector<DWORD> Assemble(const std::string& text, ID3DXInclude* includ
                                    std::string* errors = nullptr, const D3DXMACRO* defines = nullptr) {
   ID3DXBuffer* code = reinterpret_cast<ID3DXBuffer*>(1);
   ID3DXBuffer* messages = nullptr;
-  const HRESULT hr = D3DXAssembleShader(text.data(), static_cast<UINT>(text.size()), defines, include, 0, &code,
-                                        &messages);
+  const HRESULT hr =
+      D3DXAssembleShader(text.data(), static_cast<UINT>(text.size()), defines, include, 0, &code, &messages);
   std::vector<DWORD> tokens;
   if (SUCCEEDED(hr)) {
     EXPECT_EQ(hr, S_OK);
@@ -71,7 +71,8 @@ class TokenBuffer {
  public:
   explicit TokenBuffer(const std::vector<DWORD>& tokens) {
     EXPECT_EQ(D3DXCreateBuffer(static_cast<DWORD>(tokens.size() * sizeof(DWORD)), &buffer_), S_OK);
-    if (!tokens.empty()) std::memcpy(buffer_->GetBufferPointer(), tokens.data(), tokens.size() * sizeof(DWORD));
+    if (!tokens.empty())
+      std::memcpy(buffer_->GetBufferPointer(), tokens.data(), tokens.size() * sizeof(DWORD));
   }
   ~TokenBuffer() { buffer_->Release(); }
   const DWORD* get() const { return static_cast<const DWORD*>(buffer_->GetBufferPointer()); }
