@@ -13,6 +13,7 @@
 #include "platform/d3dx9/shader_buffer.h"
 #include "platform/d3dx9/shader_isa.h"
 #include "platform/d3dx9/shader_preprocess.h"
+#include "platform/d3dx9/shader_text.h"
 
 namespace d3dx9 {
 
@@ -23,20 +24,8 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsSpace(s[b])) ++b;
-  while (e > b && IsSpace(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
-void SkipSpace(const std::string& s, size_t* pos) {
-  while (*pos < s.size() && IsSpace(s[*pos])) ++*pos;
-}
 
 // Reads up to four decimal digits; false when there are none or more.
 bool ReadNumber(const std::string& s, size_t* pos, DWORD* value) {

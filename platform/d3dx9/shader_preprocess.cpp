@@ -4,6 +4,8 @@
 #include <cctype>
 #include <unordered_map>
 
+#include "platform/d3dx9/shader_text.h"
+
 namespace d3dx9 {
 
 namespace {
@@ -16,14 +18,6 @@ constexpr int kMaxMacroNesting = 64;
 
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsSpace(s[b])) ++b;
-  while (e > b && IsSpace(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
 
 std::string Identifier(const std::string& s, size_t* pos) {
   const size_t start = *pos;
@@ -32,10 +26,6 @@ std::string Identifier(const std::string& s, size_t* pos) {
   while (end < s.size() && IsIdentChar(s[end])) ++end;
   *pos = end;
   return s.substr(start, end - start);
-}
-
-void SkipSpace(const std::string& s, size_t* pos) {
-  while (*pos < s.size() && IsSpace(s[*pos])) ++*pos;
 }
 
 class Preprocessor {
