@@ -266,6 +266,10 @@ void Assembler::Statement(const std::string& text) {
     Error("co-issue '+' is only available in pixel shaders");
     return;
   }
+  if (coIssue && (op->operands == Operands::kDef || op->operands == Operands::kNone)) {
+    Error("co-issue '+' is not allowed on '" + parts[0] + "'");
+    return;
+  }
   const std::vector<std::string> operands = SplitOperands(text.substr(pos));
   for (const std::string& operand : operands) {
     if (operand.empty()) {

@@ -147,7 +147,8 @@ bool Line(unsigned model, const Instruction& in, std::string* line) {
   const OpInfo& op = *in.op;
   const DWORD extra = in.token & ~(0xFFFFu | kCoIssueBit);
   const bool coIssue = (in.token & kCoIssueBit) != 0;
-  if (extra || (coIssue && !IsPixel(model))) return false;
+  const bool pairs = IsPixel(model) && op.operands != Operands::kDef && op.operands != Operands::kNone;
+  if (extra || (coIssue && !pairs)) return false;
   *line = coIssue ? "+" : "";
   if (op.operands == Operands::kDcl) {
     const DWORD usageToken = in.params[0];

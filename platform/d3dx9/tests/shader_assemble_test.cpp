@@ -114,6 +114,7 @@ TEST(ShaderAssemble, ErrorsNameTheLineAndFile) {
       {"ps_1_1\nmov r0, 1-t0_bias\n",
        "memory(2): error: source modifier '_bias' cannot be combined with '1-'"},
       {"vs_1_1\n+mov r0, v0\n", "memory(2): error: co-issue '+' is only available in pixel shaders"},
+      {"ps_1_4\n+phase\n", "memory(2): error: co-issue '+' is not allowed on 'phase'"},
       {"ps_1_1\nmov r0, c[1]\n", "memory(2): error: relative addressing is only available in vs_1_1"},
       {"vs_1_1\nmov r0, c[a0.y + 1]\n", "memory(2): error: malformed constant index 'c[a0.y + 1]'"},
       {"vs_1_1\ndef c0, 1, 2, x, 4\n", "memory(2): error: def expects a number, not 'x'"},

@@ -76,6 +76,7 @@ TEST(ShaderDisassemble, RefusesWhatTextCannotCarry) {
       {"relative in ps", {0xFFFF0101, 0x01, 0x800F0000, 0xA0E42000, 0xFFFF}, D3DXERR_INVALIDDATA},
       {"no parameter bit", {0xFFFE0101, 0x01, 0x000F0000, 0x90E40000, 0xFFFF}, D3DXERR_INVALIDDATA},
       {"nan literal", {0xFFFE0101, 0x51, 0xA00F0000, 0x7FC00000, 0, 0, 0, 0xFFFF}, D3DXERR_INVALIDDATA},
+      {"co-issued def", {0xFFFF0101, 0x40000051, 0xA00F0000, 0, 0, 0, 0, 0xFFFF}, D3DXERR_INVALIDDATA},
       {"length bits below 2.0",
        {0xFFFE0101, 0x02000001, 0x800F0000, 0x90E40000, 0xFFFF},
        D3DXERR_INVALIDDATA},
