@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -60,13 +61,27 @@ class CTCParse {
   };
   class Declarations {
    public:
+    // A name as a key: the word padded with zero bytes.
+    struct Key {
+      uint64_t words[(MAX_WORD_LENGTH + 8) / 8];
+      bool operator==(const Key& other) const;
+    };
+    static Key KeyOf(const char* name);
+
     void Declare(Block& block, const char* name, Types types);
-    const Types* Find(const char* name);
+    const Types* Find(const Key& key) const;
     void Close(Block& block);
 
    private:
-    std::unordered_map<std::string, std::vector<Types>> byName_;
-    std::string key_;
+    // One slot of an open-addressing table; a name keeps its slot once used.
+    struct Entry {
+      bool used = false;
+      Key key{};
+      std::vector<Types> stack;  // empty while the name is not in scope
+    };
+    size_t SlotOf(const Key& key) const;
+    std::vector<Entry> slots_;
+    size_t used_ = 0;
   };
 
   struct Constant {
@@ -96,14 +111,36 @@ class CTCParse {
   void Advance() {
     if (text_[pos_++] == '\n') ++line_;
   }
-  void SkipWhite();
-  // Reads a word of at most 39 characters into `word` (lower-cased when asked).
-  WordResult ReadWord(char* word, bool lower);
-  // A value of one argument type; `s` receives strings.
+  // Skips white space and comments.
+  void SkipWhite() {
+    if (pos_ < size_ && !StartsWhite(text_[pos_])) return;
+    // A single blank is the most common case.
+    if (pos_ < size_ && text_[pos_] == ' ' && (++pos_ == size_ || !StartsWhite(text_[pos_]))) return;
+    SkipWhiteAndComments();
+  }
+  static bool StartsWhite(char c) {
+    constexpr uint64_t starts = 1ull << ' ' | 1ull << '\t' | 1ull << '\r' | 1ull << '\n' | 1ull << '/';
+    unsigned char u = static_cast<unsigned char>(c);
+    return u < 64 && ((starts >> u) & 1);
+  }
+  void SkipWhiteAndComments();
+  // Reads a word of at most 39 characters into `word` (lower-cased when
+  // asked); `length` receives its length.
+  WordResult ReadWord(char* word, bool lower, size_t* length = nullptr);
+  // A value of one argument type. A string is `length` bytes at `text`:
+  // in `*s`, or, when `mayPoint` allows it, in the script itself.
   struct Value {
     int i = 0;
     float f = 0.0f;
     std::string* s = nullptr;
+    bool mayPoint = false;
+    const char* text = nullptr;
+    size_t length = 0;
+    void SetString(const char* data, size_t size) {
+      s->assign(data, size);
+      text = s->data();
+      length = s->size();
+    }
   };
   // Reads an argument of `type` (CTCPARSE_TYPE_*): a %variable, a literal or
   // a constant. On success `*varName` is the variable's name (owned copy)
@@ -118,8 +155,7 @@ class CTCParse {
   bool ReadVariableName(char* word);
   const Constant* ReadConstant(int type);
   static const char* TypeName(int type);
-  bool ReadQuoted(std::string* value);
-  bool IsTerminator(int c) const;
+  bool ReadQuoted(Value* value);
 
   // ---- statements (ctcparse_statements.cpp) ----
   bool ParseBlock(Block& block, Chain& chain, int depth, bool outermost);

@@ -10,11 +10,31 @@
 
 namespace {
 
-bool IsWordChar(int c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+// Character classes of the lexical rules.
+enum : unsigned char { WORD_CHAR = 1, DIGIT = 2, TERMINATOR = 4, QUOTED_STOP = 8 };
+
+struct CharClasses {
+  unsigned char of[256];
+};
+
+constexpr CharClasses MakeCharClasses() {
+  CharClasses t{};
+  for (int c = 0; c < 256; ++c) {
+    unsigned char k = 0;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') k |= WORD_CHAR;
+    if (c >= '0' && c <= '9') k |= WORD_CHAR | DIGIT;
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ')' || c == ',') k |= TERMINATOR;
+    if (c == '"' || c == '\\' || c == '\n') k |= QUOTED_STOP;
+    t.of[c] = k;
+  }
+  return t;
 }
 
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr CharClasses kClasses = MakeCharClasses();
+
+bool Is(int c, unsigned char cls) { return c >= 0 && (kClasses.of[c] & cls) != 0; }
+
+bool IsDigit(int c) { return Is(c, DIGIT); }
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
@@ -31,61 +51,59 @@ float ToFloat(long double v) {
 
 }  // namespace
 
-void CTCParse::SkipWhite() {
-  while (pos_ < size_) {
-    char c = text_[pos_];
+void CTCParse::SkipWhiteAndComments() {
+  const char* p = text_ + pos_;
+  const char* const end = text_ + size_;
+  int line = line_;
+  while (p < end) {
+    char c = *p;
     if (c == ' ' || c == '\t' || c == '\r') {
-      ++pos_;
+      ++p;
     } else if (c == '\n') {
-      ++pos_;
-      ++line_;
-    } else if (c == '/' && PeekAt(1) == '/') {
-      pos_ += 2;
-      while (pos_ < size_) {
-        if (text_[pos_++] == '\n') {
-          ++line_;
-          break;
-        }
+      ++p;
+      ++line;
+    } else if (c == '/' && end - p > 1 && p[1] == '/') {
+      const void* lineEnd = std::memchr(p + 2, '\n', static_cast<size_t>(end - (p + 2)));
+      if (lineEnd) {
+        p = static_cast<const char*>(lineEnd) + 1;
+        ++line;
+      } else {
+        p = end;
       }
-    } else if (c == '/' && PeekAt(1) == '*') {
-      pos_ += 2;
-      while (pos_ < size_) {
-        if (text_[pos_] == '*' && PeekAt(1) == '/') {
-          pos_ += 2;
+    } else if (c == '/' && end - p > 1 && p[1] == '*') {
+      p += 2;
+      while (p < end) {
+        if (*p == '*' && end - p > 1 && p[1] == '/') {
+          p += 2;
           break;
         }
-        Advance();
+        if (*p++ == '\n') ++line;
       }
     } else {
       break;
     }
   }
+  pos_ = static_cast<size_t>(p - text_);
+  line_ = line;
 }
 
-CTCParse::WordResult CTCParse::ReadWord(char* word, bool lower) {
-  int n = 0;
-  for (;;) {
-    if (pos_ >= size_) {
-      word[n] = 0;
-      return WORD_END;
-    }
-    char c = text_[pos_];
-    if (!IsWordChar(static_cast<unsigned char>(c))) {
-      word[n] = 0;
-      return WORD_OK;
-    }
+CTCParse::WordResult CTCParse::ReadWord(char* word, bool lower, size_t* length) {
+  const char* p = text_ + pos_;
+  const char* const end = text_ + size_;
+  size_t n = 0;
+  for (; p < end && Is(static_cast<unsigned char>(*p), WORD_CHAR); ++p) {
     if (n == MAX_WORD_LENGTH) {
       word[n] = 0;
+      pos_ = static_cast<size_t>(p - text_);
       Error("word limit exceeded");
       return WORD_REPORTED;
     }
-    word[n++] = lower ? LowerAscii(c) : c;
-    ++pos_;
+    word[n++] = lower ? LowerAscii(*p) : *p;
   }
-}
-
-bool CTCParse::IsTerminator(int c) const {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ')' || c == ',';
+  word[n] = 0;
+  pos_ = static_cast<size_t>(p - text_);
+  if (length) *length = n;
+  return p < end ? WORD_OK : WORD_END;
 }
 
 bool CTCParse::ReadVariableName(char* word) { return ReadWord(word, false) == WORD_OK; }
@@ -119,7 +137,7 @@ bool CTCParse::ReadIntLiteral(bool negative, int* value) {
     accumulated = accumulated * 10u + static_cast<uint32_t>(text_[pos_] - '0');
     ++pos_;
   }
-  if (!IsTerminator(Peek())) {
+  if (!Is(Peek(), TERMINATOR)) {
     Error("invalid termination of integer");
     return false;
   }
@@ -133,22 +151,31 @@ bool CTCParse::ReadFloatLiteral(bool negative, float* value) {
     Error("expected number");
     return false;
   }
-  long double accumulated = 0;
-  while (pos_ < size_ && IsDigit(text_[pos_])) {
-    accumulated = accumulated * 10 + (text_[pos_] - '0');
-    ++pos_;
+  // Every digit, before and after the point, goes into one number in
+  // extended precision. Up to 19 digits that number is a whole number below
+  // 2^64, exact in either, so it is counted in 64 bits first.
+  const char* const begin = text_ + pos_;
+  const char* const end = text_ + size_;
+  const char* p = begin;
+  uint64_t exact = 0;
+  for (; p < end && IsDigit(static_cast<unsigned char>(*p)); ++p) exact = exact * 10u + static_cast<unsigned>(*p - '0');
+  size_t digits = static_cast<size_t>(p - begin);
+  size_t fractionDigits = 0;
+  if (p < end && *p == '.') {
+    const char* fraction = ++p;
+    for (; p < end && IsDigit(static_cast<unsigned char>(*p)); ++p) exact = exact * 10u + static_cast<unsigned>(*p - '0');
+    fractionDigits = static_cast<size_t>(p - fraction);
   }
-  if (Peek() == '.') {
-    ++pos_;
-    size_t fractionDigits = 0;
-    while (pos_ < size_ && IsDigit(text_[pos_])) {
-      accumulated = accumulated * 10 + (text_[pos_] - '0');
-      ++pos_;
-      ++fractionDigits;
+  long double accumulated = static_cast<long double>(exact);
+  if (digits + fractionDigits > 19) {
+    accumulated = 0;
+    for (const char* q = begin; q < p; ++q) {
+      if (*q != '.') accumulated = accumulated * 10 + (*q - '0');
     }
-    for (size_t i = 0; i < fractionDigits; ++i) accumulated *= 0.1L;
   }
-  if (!IsTerminator(Peek())) {
+  pos_ = static_cast<size_t>(p - text_);
+  for (size_t i = 0; i < fractionDigits; ++i) accumulated *= 0.1L;
+  if (!Is(Peek(), TERMINATOR)) {
     Error("invalid termination of float");
     return false;
   }
@@ -173,7 +200,7 @@ bool CTCParse::ReadVariable(int type, Value* value, char** varName) {
       char buffer[PARSER_STRING_VAR_SIZE] = {};
       found = callbacks_.stringCallback(buffer, sizeof buffer, word);
       buffer[PARSER_STRING_VAR_SIZE - 1] = 0;  // whatever the callback wrote
-      if (found) value->s->assign(buffer);
+      if (found) value->SetString(buffer, std::strlen(buffer));
     }
   }
   if (!installed) {
@@ -198,7 +225,7 @@ bool CTCParse::ReadValue(int type, Value* value, char** varName) {
   if (type == CTCPARSE_TYPE_STRING) {
     if (c == '"') {
       ++pos_;
-      return ReadQuoted(value->s);
+      return ReadQuoted(value);
     }
   } else if (c == '-' || IsDigit(c)) {
     bool negative = c == '-';
@@ -213,31 +240,54 @@ bool CTCParse::ReadValue(int type, Value* value, char** varName) {
   if (!constant) return false;
   value->i = constant->intValue;
   value->f = constant->floatValue;
-  if (type == CTCPARSE_TYPE_STRING) value->s->assign(constant->stringValue);
+  if (type == CTCPARSE_TYPE_STRING) value->SetString(constant->stringValue.data(), constant->stringValue.size());
   return true;
 }
 
-bool CTCParse::ReadQuoted(std::string* value) {
-  value->clear();
+bool CTCParse::ReadQuoted(Value* value) {
+  if (value->mayPoint) {
+    // A string without backslashes is pointed at where it stands.
+    const char* p = text_ + pos_;
+    const char* const end = text_ + size_;
+    int lines = 0;
+    for (; p < end; ++p) {
+      if (!Is(static_cast<unsigned char>(*p), QUOTED_STOP)) continue;
+      if (*p != '\n') break;
+      ++lines;
+    }
+    if (p < end && *p == '"') {
+      value->text = text_ + pos_;
+      value->length = static_cast<size_t>(p - value->text);
+      pos_ = static_cast<size_t>(p + 1 - text_);
+      line_ += lines;
+      return true;
+    }
+  }
+  std::string* out = value->s;
+  out->clear();
   for (;;) {
     size_t start = pos_;
     while (pos_ < size_ && text_[pos_] != '"' && text_[pos_] != '\\') {
       if (text_[pos_] == '\n') ++line_;
       ++pos_;
     }
-    value->append(text_ + start, pos_ - start);
+    out->append(text_ + start, pos_ - start);
     if (pos_ >= size_) break;
-    if (text_[pos_++] == '"') return true;
+    if (text_[pos_++] == '"') {
+      value->text = out->data();
+      value->length = out->size();
+      return true;
+    }
     // Backslash: an escape, or a line continuation that gives nothing.
     if (pos_ >= size_) break;
     char escaped = text_[pos_];
     Advance();
     switch (escaped) {
       case 'n':
-        value->append("\r\n");
+        out->append("\r\n");
         break;
       case 't':
-        value->push_back('\t');
+        out->push_back('\t');
         break;
       case '\r':
         if (Peek() == '\n') Advance();
@@ -246,7 +296,7 @@ bool CTCParse::ReadQuoted(std::string* value) {
         if (Peek() == '\r') Advance();
         break;
       default:
-        value->push_back(escaped);
+        out->push_back(escaped);
         break;
     }
   }

@@ -1,5 +1,7 @@
 // Statements: blocks, keyword calls, constants, declarations and the include
 // directives.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -57,23 +59,58 @@ bool Compare(T a, int op, T b) {
 
 // ---- names in scope ----
 
+CTCParse::Declarations::Key CTCParse::Declarations::KeyOf(const char* name) {
+  Key key{};
+  std::memcpy(key.words, name, std::min(std::strlen(name), sizeof key.words - 1));
+  return key;
+}
+
+bool CTCParse::Declarations::Key::operator==(const Key& other) const {
+  uint64_t differ = 0;
+  for (size_t i = 0; i < sizeof words / sizeof words[0]; ++i) differ |= words[i] ^ other.words[i];
+  return differ == 0;
+}
+
+// The slot that holds `key`, or the free slot where it would go.
+size_t CTCParse::Declarations::SlotOf(const Key& key) const {
+  uint64_t h = (key.words[0] * 0x9E3779B97F4A7C15ull) ^ (key.words[1] * 0xC2B2AE3D27D4EB4Full) ^
+               (key.words[2] + key.words[3] + key.words[4]) * 0x165667B19E3779F9ull;
+  size_t mask = slots_.size() - 1;
+  for (size_t i = static_cast<size_t>(h ^ (h >> 29)) & mask;; i = (i + 1) & mask) {
+    const Entry& e = slots_[i];
+    if (!e.used || e.key == key) return i;
+  }
+}
+
 void CTCParse::Declarations::Declare(Block& block, const char* name, Types types) {
-  byName_[name].push_back(std::move(types));
+  if ((used_ + 1) * 2 > slots_.size()) {
+    std::vector<Entry> old(std::max<size_t>(16, slots_.size() * 2));
+    old.swap(slots_);
+    for (Entry& e : old) {
+      if (e.used) slots_[SlotOf(e.key)] = std::move(e);
+    }
+  }
+  Key key = KeyOf(name);
+  Entry& e = slots_[SlotOf(key)];
+  if (!e.used) {
+    e.used = true;
+    e.key = key;
+    ++used_;
+  }
+  e.stack.push_back(std::move(types));
   block.declared.emplace_back(name);
 }
 
-const CTCParse::Types* CTCParse::Declarations::Find(const char* name) {
-  key_.assign(name);
-  auto it = byName_.find(key_);
-  return it == byName_.end() ? nullptr : &it->second.back();
+const CTCParse::Types* CTCParse::Declarations::Find(const Key& key) const {
+  if (slots_.empty()) return nullptr;
+  const Entry& e = slots_[SlotOf(key)];
+  return e.stack.empty() ? nullptr : &e.stack.back();
 }
 
 void CTCParse::Declarations::Close(Block& block) {
   for (auto name = block.declared.rbegin(); name != block.declared.rend(); ++name) {
-    auto it = byName_.find(*name);
-    if (it == byName_.end()) continue;
-    it->second.pop_back();
-    if (it->second.empty()) byName_.erase(it);
+    Entry& e = slots_[SlotOf(KeyOf(name->c_str()))];
+    if (!e.stack.empty()) e.stack.pop_back();
   }
   block.declared.clear();
 }
@@ -121,11 +158,15 @@ bool CTCParse::ParseBlock(Block& block, Chain& chain, int depth, bool outermost)
 }
 
 bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
-  char name[MAX_WORD_LENGTH + 1];
-  WordResult word = ReadWord(name, true);
+  Declarations::Key key;
+  char* name = reinterpret_cast<char*>(key.words);
+  static_assert(sizeof key.words > MAX_WORD_LENGTH, "a word and its end fit in a key");
+  size_t length = 0;
+  WordResult word = ReadWord(name, true, &length);
   if (word == WORD_END) Error("error in call");
   if (word != WORD_OK) return false;
-  const Types* types = declarations_->Find(name);
+  std::memset(name + length, 0, sizeof key.words - length);
+  const Types* types = declarations_->Find(key);
   if (!types) {
     Error("unknown keyword %s", name);
     return false;
@@ -138,7 +179,9 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
   ++pos_;
 
   // The node joins the tree at once, so that a failure leaves nothing unowned.
-  CTCPARSE_KEYWORD* node = new CTCPARSE_KEYWORD(name);
+  CTCPARSE_KEYWORD* node = new CTCPARSE_KEYWORD();
+  static_assert(sizeof node->name == sizeof key.words, "a key is a keyword name");
+  std::memcpy(node->name, key.words, sizeof node->name);
   chain.Append(node);
   CTCPARSE_PARAM** argument = &node->params;
   for (size_t i = 0; i < types->size(); ++i) {
@@ -186,13 +229,14 @@ bool CTCParse::ParseArgument(int type, CTCPARSE_PARAM** out) {
   char* varName = nullptr;
   Value value;
   value.s = &scratch_;
+  value.mayPoint = true;
   if (!ReadValue(type, &value, &varName)) return false;
   if (type == CTCPARSE_TYPE_INT) {
     *out = new CTCPARSE_INT(value.i);
   } else if (type == CTCPARSE_TYPE_FLOAT) {
     *out = new CTCPARSE_FLOAT(value.f);
   } else {
-    *out = new CTCPARSE_STRING(scratch_.c_str());
+    *out = CTCPARSE_STRING::Create(value.text, value.length);
   }
   (*out)->name = varName;
   return true;

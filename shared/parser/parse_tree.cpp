@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 
 #include "platform/crt/crt.h"
+#include "shared/parser/tree_pool.h"
 
 namespace {
 
@@ -27,17 +29,46 @@ void DeleteFollowing(Node*& next) {
 
 // ---- arguments ----
 
-CTCPARSE_PARAM::CTCPARSE_PARAM(int t) : type(t) {}
-
 CTCPARSE_PARAM::~CTCPARSE_PARAM() {
-  std::free(name);
+  if (name) std::free(name);
   DeleteFollowing(next);
 }
 
-CTCPARSE_STRING::CTCPARSE_STRING(const char* v)
-    : CTCPARSE_PARAM(CTCPARSE_TYPE_STRING), value(_strdup(v ? v : "")) {}
+void* CTCPARSE_PARAM::operator new(size_t size) { return TreePool::Allocate(size); }
 
-CTCPARSE_STRING::~CTCPARSE_STRING() { std::free(value); }
+void CTCPARSE_PARAM::operator delete(void* p) noexcept { TreePool::Free(p); }
+
+namespace {
+
+char* PoolCopy(const char* text, size_t length) {
+  char* copy = static_cast<char*>(TreePool::Allocate(length + 1));
+  std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+}  // namespace
+
+CTCPARSE_STRING::CTCPARSE_STRING(const char* v)
+    : CTCPARSE_PARAM(CTCPARSE_TYPE_STRING), value(PoolCopy(v ? v : "", v ? std::strlen(v) : 0)) {}
+
+CTCPARSE_STRING::CTCPARSE_STRING(const char* v, size_t length, InlineTag)
+    : CTCPARSE_PARAM(CTCPARSE_TYPE_STRING), value(InlineText()) {
+  if (length) std::memcpy(value, v, length);
+  value[length] = 0;
+}
+
+CTCPARSE_STRING* CTCPARSE_STRING::Create(const char* v) { return Create(v ? v : "", v ? std::strlen(v) : 0); }
+
+CTCPARSE_STRING* CTCPARSE_STRING::Create(const char* v, size_t length) {
+  const void* zero = length ? std::memchr(v, 0, length) : nullptr;
+  if (zero) length = static_cast<size_t>(static_cast<const char*>(zero) - v);
+  void* storage = TreePool::Allocate(sizeof(CTCPARSE_STRING) + length + 1);
+  return ::new (storage) CTCPARSE_STRING(v, length, InlineTag{});
+}
+
+CTCPARSE_STRING::~CTCPARSE_STRING() {
+  if (value != InlineText()) TreePool::Free(value);
+}
 
 namespace {
 
@@ -51,7 +82,7 @@ CTCPARSE_PARAM* CopyOneParam(const CTCPARSE_PARAM& p) {
       copy = new CTCPARSE_FLOAT(static_cast<const CTCPARSE_FLOAT&>(p).value);
       break;
     case CTCPARSE_TYPE_STRING:
-      copy = new CTCPARSE_STRING(static_cast<const CTCPARSE_STRING&>(p).value);
+      copy = CTCPARSE_STRING::Create(static_cast<const CTCPARSE_STRING&>(p).value);
       break;
     default:
       copy = new CTCPARSE_PARAM(p.type);
@@ -75,7 +106,9 @@ CTCPARSE_PARAM* CTCPARSE_PARAM::CopyList(const CTCPARSE_PARAM* first) {
 
 // ---- keywords ----
 
-CTCPARSE_KEYWORD::CTCPARSE_KEYWORD() { name[0] = 0; }
+void* CTCPARSE_KEYWORD::operator new(size_t size) { return TreePool::Allocate(size); }
+
+void CTCPARSE_KEYWORD::operator delete(void* p) noexcept { TreePool::Free(p); }
 
 CTCPARSE_KEYWORD::CTCPARSE_KEYWORD(const char* keyword) {
   name[0] = 0;

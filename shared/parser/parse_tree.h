@@ -3,6 +3,7 @@
 // (child) and the next call of the same block (next).
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 // Argument types.
@@ -12,13 +13,17 @@ enum { CTCPARSE_TYPE_INT = 0, CTCPARSE_TYPE_FLOAT = 1, CTCPARSE_TYPE_STRING = 2 
 // holds plain CTCPARSE_PARAM entries that carry only the type.
 class CTCPARSE_PARAM {
  public:
-  explicit CTCPARSE_PARAM(int type);
+  explicit CTCPARSE_PARAM(int t) : type(t) {}
   virtual ~CTCPARSE_PARAM();  // deletes the rest of the list too
   CTCPARSE_PARAM(const CTCPARSE_PARAM&) = delete;
   CTCPARSE_PARAM& operator=(const CTCPARSE_PARAM&) = delete;
 
   // Deep copy of `first` and every argument after it; null gives null.
   static CTCPARSE_PARAM* CopyList(const CTCPARSE_PARAM* first);
+
+  // Arguments live in the tree pool (tree_pool.h).
+  static void* operator new(size_t size);
+  static void operator delete(void* p) noexcept;
 
   CTCPARSE_PARAM* next = nullptr;  // owned
   int type;                        // CTCPARSE_TYPE_*
@@ -41,7 +46,18 @@ class CTCPARSE_STRING : public CTCPARSE_PARAM {
  public:
   explicit CTCPARSE_STRING(const char* v);  // copies; null gives ""
   ~CTCPARSE_STRING() override;
-  char* value;  // owned, never null
+  // A new argument that holds the copy of `v` (null gives "") in its own
+  // storage, one allocation for both.
+  static CTCPARSE_STRING* Create(const char* v);
+  // The same for the `length` bytes at `v`, cut at the first zero byte.
+  static CTCPARSE_STRING* Create(const char* v, size_t length);
+
+  char* value;  // owned, never null; freed with the argument, not on its own
+
+ private:
+  struct InlineTag {};
+  CTCPARSE_STRING(const char* v, size_t length, InlineTag);
+  char* InlineText() { return reinterpret_cast<char*>(this + 1); }
 };
 
 // One keyword call. Owns its arguments, its children and every following
@@ -51,7 +67,7 @@ class CTCPARSE_KEYWORD {
  public:
   enum { NAME_SIZE = 40 };
 
-  CTCPARSE_KEYWORD();
+  CTCPARSE_KEYWORD() { name[0] = 0; }
   explicit CTCPARSE_KEYWORD(const char* keyword);  // cut to 39 characters
   // Deep copy: name, arguments, children, following siblings, root flag.
   CTCPARSE_KEYWORD(const CTCPARSE_KEYWORD& other);
@@ -66,6 +82,10 @@ class CTCPARSE_KEYWORD {
 
   // Name comparison without regard to ASCII case.
   bool IsNamed(const char* keyword) const;
+
+  // Keywords live in the tree pool (tree_pool.h).
+  static void* operator new(size_t size);
+  static void operator delete(void* p) noexcept;
 
   char name[NAME_SIZE];
   CTCPARSE_PARAM* params = nullptr;   // first argument, in declared order
