@@ -96,7 +96,15 @@ class CTCParse {
   struct Chain {
     CTCPARSE_KEYWORD** head;
     CTCPARSE_KEYWORD* tail;
-    void Append(CTCPARSE_KEYWORD* node);
+    void Append(CTCPARSE_KEYWORD* node) {
+      if (!*head) {
+        *head = node;
+      } else {
+        tail->next = node;
+      }
+      tail = node;
+      while (tail->next) tail = tail->next;
+    }
   };
 
   // Child parser for an included file.

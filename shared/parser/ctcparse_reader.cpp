@@ -32,11 +32,28 @@ constexpr CharClasses MakeCharClasses() {
 
 constexpr CharClasses kClasses = MakeCharClasses();
 
+// Word characters as they are and lowered; 0 for every other character.
+struct WordChars {
+  unsigned char same[256];
+  unsigned char lower[256];
+};
+
+constexpr WordChars MakeWordChars() {
+  WordChars t{};
+  for (int c = 0; c < 256; ++c) {
+    if (kClasses.of[c] & WORD_CHAR) {
+      t.same[c] = static_cast<unsigned char>(c);
+      t.lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+  }
+  return t;
+}
+
+constexpr WordChars kWordChars = MakeWordChars();
+
 bool Is(int c, unsigned char cls) { return c >= 0 && (kClasses.of[c] & cls) != 0; }
 
 bool IsDigit(int c) { return Is(c, DIGIT); }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 // Round-to-nearest conversion that never leaves the float range undefined.
 float ToFloat(long double v) {
@@ -90,15 +107,18 @@ void CTCParse::SkipWhiteAndComments() {
 CTCParse::WordResult CTCParse::ReadWord(char* word, bool lower, size_t* length) {
   const char* p = text_ + pos_;
   const char* const end = text_ + size_;
+  const unsigned char* map = lower ? kWordChars.lower : kWordChars.same;
   size_t n = 0;
-  for (; p < end && Is(static_cast<unsigned char>(*p), WORD_CHAR); ++p) {
+  for (; p < end; ++p) {
+    char c = static_cast<char>(map[static_cast<unsigned char>(*p)]);
+    if (!c) break;
     if (n == MAX_WORD_LENGTH) {
       word[n] = 0;
       pos_ = static_cast<size_t>(p - text_);
       Error("word limit exceeded");
       return WORD_REPORTED;
     }
-    word[n++] = lower ? LowerAscii(*p) : *p;
+    word[n++] = c;
   }
   word[n] = 0;
   pos_ = static_cast<size_t>(p - text_);

@@ -115,16 +115,6 @@ void CTCParse::Declarations::Close(Block& block) {
   block.declared.clear();
 }
 
-void CTCParse::Chain::Append(CTCPARSE_KEYWORD* node) {
-  if (!*head) {
-    *head = node;
-  } else {
-    tail->next = node;
-  }
-  tail = node;
-  while (tail->next) tail = tail->next;
-}
-
 // ---- blocks and calls ----
 
 bool CTCParse::Parse() {
@@ -214,7 +204,7 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
     Block inner;
     Chain children{&node->child, nullptr};
     bool ok = ParseBlock(inner, children, depth + 1, false);
-    declarations_->Close(inner);
+    if (!inner.declared.empty()) declarations_->Close(inner);
     if (!ok) return false;
     SkipWhite();
   }
@@ -226,6 +216,29 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
 }
 
 bool CTCParse::ParseArgument(int type, CTCPARSE_PARAM** out) {
+  // Plain literals first: the most common arguments by far.
+  int c = Peek();
+  if (type == CTCPARSE_TYPE_STRING && c == '"') {
+    ++pos_;
+    Value value;
+    value.s = &scratch_;
+    value.mayPoint = true;
+    if (!ReadQuoted(&value)) return false;
+    *out = CTCPARSE_STRING::Create(value.text, value.length);
+    return true;
+  }
+  if (type == CTCPARSE_TYPE_INT && c >= '0' && c <= '9') {
+    int i;
+    if (!ReadIntLiteral(false, &i)) return false;
+    *out = new CTCPARSE_INT(i);
+    return true;
+  }
+  if (type == CTCPARSE_TYPE_FLOAT && c >= '0' && c <= '9') {
+    float f;
+    if (!ReadFloatLiteral(false, &f)) return false;
+    *out = new CTCPARSE_FLOAT(f);
+    return true;
+  }
   char* varName = nullptr;
   Value value;
   value.s = &scratch_;

@@ -60,8 +60,9 @@ CTCPARSE_STRING::CTCPARSE_STRING(const char* v, size_t length, InlineTag)
 CTCPARSE_STRING* CTCPARSE_STRING::Create(const char* v) { return Create(v ? v : "", v ? std::strlen(v) : 0); }
 
 CTCPARSE_STRING* CTCPARSE_STRING::Create(const char* v, size_t length) {
-  const void* zero = length ? std::memchr(v, 0, length) : nullptr;
-  if (zero) length = static_cast<size_t>(static_cast<const char*>(zero) - v);
+  for (size_t i = 0; i < length; ++i) {
+    if (!v[i]) length = i;
+  }
   void* storage = TreePool::Allocate(sizeof(CTCPARSE_STRING) + length + 1);
   return ::new (storage) CTCPARSE_STRING(v, length, InlineTag{});
 }
