@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,66 @@ TEST_F(ParserTest, MillionSiblingsDeleteAndCopyWithoutDeepRecursion) {
   EXPECT_EQ(n, static_cast<size_t>(count));
   tree.reset();
   copy.reset();
+}
+
+// Quoted strings are read where they stand in the script: the tree must
+// hold its own copies once the script is gone.
+TEST_F(ParserTest, TreeOutlivesItsScript) {
+  std::string longText(20000, 'q');  // longer than the pieces cut from shared blocks
+  auto script = std::make_unique<std::vector<char>>();
+  std::string text = "!s(s, s) s(\"near\", \"" + longText + "\") s(\"a\\tb\", \"z\")";
+  script->assign(text.begin(), text.end());
+  Tree tree(Parser_GetTreeFromMemory(script->data(), static_cast<unsigned>(script->size()), "t"));
+  ASSERT_TRUE(tree);
+  std::fill(script->begin(), script->end(), '#');
+  script.reset();
+  EXPECT_EQ(StringAt(tree.get(), 0), "near");
+  EXPECT_EQ(StringAt(tree.get(), 1), longText);
+  EXPECT_EQ(StringAt(tree->next, 0), "a\tb");
+  EXPECT_EQ(StringAt(tree->next, 1), "z");
+}
+
+TEST_F(ParserTest, QuotedZeroByteEndsTheValue) {
+  Tree tree = Parse(std::string("!s(s) s(\"ab\0cd\") s(\"e\\n\0f\")", 27));
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(StringAt(tree.get(), 0), "ab");
+  EXPECT_EQ(StringAt(tree->next, 0), "e\r\n");
+}
+
+// Pieces of several trees share storage blocks; each piece is freed on its
+// own, in whatever order the trees and their parts go.
+TEST_F(ParserTest, TreesAndPartsFreedInAnyOrder) {
+  std::string text = "!k(i, f, s)";
+  for (int i = 0; i < 3000; ++i) text += " k(" + std::to_string(i) + ", 0.5, \"s" + std::to_string(i) + "\") { k(1, 2, \"c\") }";
+  Tree first = Parse(text);
+  ASSERT_TRUE(first);
+  Tree copy(new CTCPARSE_KEYWORD(*first));
+  Tree second = Parse(text);
+  ASSERT_TRUE(second);
+  // Detach every third node's children and argument list and free them apart.
+  std::vector<CTCPARSE_KEYWORD*> children;
+  std::vector<CTCPARSE_PARAM*> params;
+  int index = 0;
+  for (CTCPARSE_KEYWORD* k = first.get(); k; k = k->next, ++index) {
+    if (index % 3) continue;
+    children.push_back(k->child);
+    params.push_back(k->params);
+    k->child = nullptr;
+    k->params = nullptr;
+  }
+  first.reset();
+  for (size_t i = 0; i < children.size(); i += 2) delete children[i];
+  for (CTCPARSE_PARAM* p : params) delete p;
+  second.reset();
+  for (size_t i = 1; i < children.size(); i += 2) delete children[i];
+
+  index = 0;
+  for (const CTCPARSE_KEYWORD* k = copy.get(); k; k = k->next, ++index) {
+    ASSERT_EQ(IntAt(k, 0), index);
+    ASSERT_EQ(StringAt(k, 2), "s" + std::to_string(index));
+    ASSERT_EQ(StringAt(k->child, 2), "c");
+  }
+  EXPECT_EQ(index, 3000);
 }
 
 TEST_F(ParserTest, IsNamedIgnoresCase) {
