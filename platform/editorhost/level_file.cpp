@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/editorhost/editor_host.h"
+#include "platform/editorhost/little_endian.h"
 #include "shared/file/QuelmarEngine2.h"
 #include "shared/file/file.h"
 
@@ -21,18 +22,6 @@ enum : uint16_t {
   HOST_RECORD = 0x0101,
   HOST_OWNER_DATA = 0x0102,
 };
-
-void WriteU32(fs::file& file, uint32_t value) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-  file.Write(bytes, 4);
-}
-
-void WriteFloat(fs::file& file, float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  WriteU32(file, bits);
-}
 
 // Reads within [position, end): throws a host error past the end.
 struct Reader {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/editorhost/editor_host.h"
+#include "platform/editorhost/little_endian.h"
 #include "shared/file/file.h"
 
 namespace editorhost {
@@ -18,18 +19,6 @@ const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 float* Floats(Vector3* v) { return reinterpret_cast<float*>(v); }
 const float* Floats(const Vector3& v) { return reinterpret_cast<const float*>(&v); }
 const float* Floats(const Matrix4& m) { return reinterpret_cast<const float*>(&m); }
-
-void WriteU32(fs::file& file, uint32_t value) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-  file.Write(bytes, 4);
-}
-
-void WriteFloat(fs::file& file, float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  WriteU32(file, bits);
-}
 
 // Little-endian reads that stop (false) instead of passing `end`.
 struct BoundedReader {

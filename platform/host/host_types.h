@@ -98,3 +98,10 @@ struct SObjectLightParams {
   float texels;
   int samples;
 };
+
+// Parameter of event 16: objects added, and whether only those whose editor
+// information asks for defaults get them.
+struct SObjectsAddedEvent {
+  CPooledList* objects;
+  unsigned char onlyWantingDefaults;
+};

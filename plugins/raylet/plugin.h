@@ -29,13 +29,6 @@ enum : uint16_t {
   CHUNK_RAYLET_OBJECT_PARAMS = 5413,
 };
 
-// Parameter of event 16: objects added, and whether only those whose
-// editor information asks for defaults get them.
-struct SObjectsAddedEvent {
-  CPooledList* objects;
-  unsigned char onlyWantingDefaults;
-};
-
 // Which property tabs a selection gets.
 struct SSelectionTabs {
   bool light;

@@ -498,3 +498,108 @@ TEST_F(RayletTest, ParametersDefaultsRequestAndPropagation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RayletTest, LightObjectRecordsAndLostHost) {
+  SceneObject* level = Add("Level", "Level", editorhost::KIND_LEVEL);
+  SceneObject* model = Add("m", "Model", editorhost::KIND_MODEL, level);
+  CLightEdObject* light = AddLight(model, Raylet::LIGHT_SPOT);
+  light->range = 77;
+  light->hotSpot = 15;
+  {
+    fs::file out;
+    out.Open("light.bin", 1);
+    plugin().SaveObject(&out, light->object);
+  }
+  EXPECT_EQ(light->attached, model);
+  fs::file in;
+  in.Open("light.bin", 0);
+  const int gridAdds = scene().gridAdds;
+  auto* made = scene().Owned(plugin().CreateObject(&in, "LightEditorObject2", level, in.GetLength()));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(in.Tell(), in.GetLength());
+  CLightEdObject* copy = plugin().EditorLights().FindByObject(made);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->range, 77);
+  EXPECT_EQ(copy->hotSpot, 15);
+  EXPECT_EQ(copy->attachedId, model->id);
+  EXPECT_EQ(copy->selected, 0);
+  EXPECT_EQ(scene().gridAdds, gridAdds + 1);
+
+  // Without the host: the helpers stay, with one log line; no unregistering.
+  auto* orphan = new CLightEdObject;
+  orphan->SetLightType(Raylet::LIGHT_OMNI);
+  IEngineObject* helper = orphan->helpers[0];
+  ASSERT_NE(helper, nullptr);
+  plugin().OnEvent(PLUGIN_EVENT_HOST_SHUTDOWN, nullptr);
+  testkit::ClearDebugOutput();
+  delete orphan;
+  EXPECT_NE(testkit::DebugOutput().find("[CLightEdObject::~CLightEdObject()] cannot release data\r\n"),
+            std::string::npos);
+  EXPECT_NE(scene().Owned(helper), nullptr);
+  host->ClearRecords();
+  plugin().Shutdown();
+  EXPECT_TRUE(host->calls.empty());
+  plugin().AttachHost(host.get(), 3, &host->scene());
+}
+
+TEST_F(RayletTest, SunCopiesModelLightsAndAmbients) {
+  SceneObject* level = Add("Level", "Level", editorhost::KIND_LEVEL);
+  scene().levelEnvironment = SLevelEnvironment{{0, -2, 0}, {1, 0.5f, 0}};
+  plugin().creatingSun = 1;
+  CLightEdObject* sun = AddLight(level, Raylet::LIGHT_SUN);
+  plugin().creatingSun = 0;
+  ASSERT_NE(sun, nullptr);
+  EXPECT_EQ(sun->type, Raylet::LIGHT_SUN);
+  EXPECT_EQ(sun->colour[1], 0.5f);
+  EXPECT_EQ(sun->attenuationOn, 0);
+  EXPECT_EQ(scene().Owned(sun->object)->transform[9], 1.0f);
+
+  // A copied model takes the values but keeps its own light flags.
+  SceneObject* original = Add("a", "Model", editorhost::KIND_MODEL, level);
+  plugin().OnEvent(PLUGIN_EVENT_OBJECTS_ADDED, nullptr);
+  CPluginLParams::Get(original, false)->texels = 3;
+  CPluginLParams::Get(original, false)->useSun = 0;
+  SceneObject* copy = Add("b", "Model", editorhost::KIND_MODEL, level);
+  copy->copySource = original;
+  plugin().OnEvent(PLUGIN_EVENT_OBJECTS_ADDED, nullptr);
+  EXPECT_EQ(CPluginLParams::Get(copy, false)->texels, 3);
+  EXPECT_EQ(CPluginLParams::Get(copy, false)->useSun, 1);
+
+  // group > grouped model > {light, part > light}; a free light beside.
+  SceneObject* group = Add("g", "Group", editorhost::KIND_GROUP, level);
+  SceneObject* grouped = Add("gm", "Model", editorhost::KIND_MODEL, group);
+  grouped->flags = 0x10;
+  CLightEdObject* near = AddLight(grouped, Raylet::LIGHT_OMNI);
+  SceneObject* part = Add("part", "Model", editorhost::KIND_MODEL, grouped);
+  CLightEdObject* deep = AddLight(part, Raylet::LIGHT_OMNI);
+  Raylet::CLightContainer& model = plugin().ModelLights();
+  plugin().CollectModelLights(Add("mesh", "Model", editorhost::KIND_MODEL, part));
+  EXPECT_EQ(std::vector<CLightEdObject*>(model.Lights().begin(), model.Lights().end()),
+            (std::vector<CLightEdObject*>{near, deep}));
+  plugin().CollectModelLights(Add("root", "Model", editorhost::KIND_MODEL));
+  EXPECT_EQ(model.GetCount(), 0);
+  Raylet::CLightContainer free(true);
+  plugin().CollectFreeLights(free);
+  EXPECT_EQ(std::vector<CLightEdObject*>(free.Lights().begin(), free.Lights().end()),
+            (std::vector<CLightEdObject*>{sun}));
+
+  plugin().worldAmbient[2] = 0.4f;
+  plugin().ResetGroupAmbients();
+  EXPECT_EQ(CPluginLParams::Get(part, false)->ambient[2], 0.4f);
+  EXPECT_EQ(CPluginLParams::Get(original, false)->ambient[2], 0.0f);
+
+  // Event 16: with the flag, only objects that ask for defaults.
+  host->classDefaults["Model"] = SObjectClassDefaults{0x400, 0, 0, 0, 0, 9, {0, 0, 0}};
+  copy->wantsDefaults = true;
+  CPooledList added;
+  added.AddTail(static_cast<IEngineObject*>(original));
+  added.AddTail(static_cast<IEngineObject*>(copy));
+  SObjectsAddedEvent event = {&added, 1};
+  plugin().OnEvent(PLUGIN_EVENT_16, &event);
+  EXPECT_EQ(CPluginLParams::Get(original, false)->samples, 1);
+  EXPECT_EQ(CPluginLParams::Get(copy, false)->samples, 9);
+}
+
+}  // namespace
