@@ -14,7 +14,7 @@ namespace {
 using W = Test3DAWriter;
 
 constexpr int kNodes = 2000;
-constexpr uint32_t kVertices = 96;
+constexpr uint32_t kVertices = 82;
 
 const std::vector<uint8_t>& ModelFile(uint32_t* imageSize) {
   static uint32_t size = 0;
@@ -52,7 +52,7 @@ const std::vector<uint8_t>& ModelFile(uint32_t* imageSize) {
       node.position = position;
       node.rotation = rotation;
       mesh.material = static_cast<uint32_t>(n % 2);
-      node.subMeshes = {mesh, mesh};
+      node.subMeshes = {mesh};
       w.AddNode(node);
     }
     W::Blob blob;
