@@ -149,6 +149,24 @@ char* read(const char* path) {
   }
 }
 
+bool read(const char* path, std::vector<uint8_t>* bytes) {
+  file f;
+  bytes->clear();
+  try {
+    f.Open(path, 0);
+    const int length = f.GetLength();
+    bytes->resize(static_cast<size_t>(length));
+    if (length > 0) f.Read(bytes->data(), length);
+    f.Close();
+    return true;
+  } catch (const file_exception& e) {
+    f.Close();
+    Log_Printf("ERROR [fs::read] %s\n", file_exception::GetText(e));
+    std::vector<uint8_t>().swap(*bytes);
+    return false;
+  }
+}
+
 }  // namespace fs
 
 bool FileExists(const char* path) {

@@ -2,6 +2,9 @@
 // fs::file_exception with a code from 0 to 7.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/filesystem/filesystem.h"
 
 namespace fs {
@@ -47,6 +50,9 @@ class file {
 // The whole file in a new array (delete[] by the caller), or null after
 // logging "ERROR [fs::read] %s\n". An empty file gives a 0-byte array.
 char* read(const char* path);
+// The whole file into *bytes (replacing what it held); false, *bytes empty,
+// after the same log line.
+bool read(const char* path, std::vector<uint8_t>* bytes);
 
 }  // namespace fs
 

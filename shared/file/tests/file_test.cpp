@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/crt/crt.h"
 #include "platform/testkit/testkit.h"
@@ -166,6 +167,21 @@ TEST_F(FileTest, ReadWholeFile) {
   delete[] empty;
 
   EXPECT_EQ(fs::read("missing.bin"), nullptr);
+  EXPECT_EQ(testkit::ReadFile(Path("crash.log")), "ERROR [fs::read] Error opening file\r\n");
+}
+
+TEST_F(FileTest, ReadWholeFileIntoVector) {
+  testkit::WriteFile(Path("whole.bin"), std::string("a\0b", 3));
+  testkit::WriteFile(Path("empty.bin"), "");
+  std::vector<uint8_t> bytes = {9, 9, 9, 9, 9};
+  ASSERT_TRUE(fs::read("whole.bin", &bytes));
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{'a', 0, 'b'}));
+  ASSERT_TRUE(fs::read("empty.bin", &bytes));
+  EXPECT_TRUE(bytes.empty());
+
+  bytes = {1, 2};
+  EXPECT_FALSE(fs::read("missing.bin", &bytes));
+  EXPECT_TRUE(bytes.empty());
   EXPECT_EQ(testkit::ReadFile(Path("crash.log")), "ERROR [fs::read] Error opening file\r\n");
 }
 
