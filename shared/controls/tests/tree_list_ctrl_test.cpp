@@ -3,7 +3,9 @@
 #include "shared/controls/tree_list_ctrl.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <filesystem>
 #include <list>
 #include <memory>
 #include <random>
@@ -23,6 +25,27 @@
 namespace {
 
 const int kRow = LV_ROW_HEIGHT;
+
+// An RGB PNG of the size, as bytes.
+std::string PngImage(unsigned width, unsigned height) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, size_t n) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(width * 3, 0x40);
+  for (unsigned y = 0; y < height; ++y) png_write_row(png, row.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
 const int kValueX = 160;  // inside column 1
 
 CMember* IntMember(const char* name, int value, int defaultValue, int state, const char* category = "") {
@@ -144,7 +167,11 @@ TEST_F(TreeListTest, RowTextsByTypeAndState) {
   mode->SetEnumCount(2);
   mode->SetEnumString(0, "off");
   mode->SetEnumString(1, "on");
-  for (CMember* member : owned) list.AddMember(member, nullptr, false);
+  // Copies keep their value state (a member shown without a parent loses it).
+  std::vector<CMember*> shown;
+  for (CMember* member : owned) shown.push_back(list.AddMember(member, nullptr, true));
+  size = shown[0], byDefault = shown[1], several = shown[2], ref = shown[3], lost = shown[4], blend = shown[5],
+  odd = shown[6], mode = shown[7];
 
   const struct {
     CMember* member;
@@ -196,29 +223,31 @@ TEST_F(TreeListTest, ExpandAndCollapseKeepRowsInItemOrder) {
   EXPECT_EQ(outerItem->m_expandState, 0);
   EXPECT_EQ(Names(), (std::vector<std::string>{"outer <Shape>", "Looks", "plain <int>"}));
 
-  // A member in the default state cannot open.
+  // A row without children becomes a leaf (a member shown without a parent
+  // takes the own state).
   CTreeListItem* plainItem = list.FindItem(plain);
   EXPECT_EQ(list.Expand(plainItem), 0);
-  EXPECT_EQ(plainItem->m_expandState, -1);
+  EXPECT_EQ(plainItem->m_expandState, 2);
 
-  // Expanding the sub-object inserts both member lists' rows.
-  EXPECT_EQ(list.Expand(outerItem), 2);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"outer <Shape>", "size <int>", "depth <int>", "Looks", "plain <int>"}));
+  // Expanding the sub-object inserts its members' rows.
+  EXPECT_EQ(list.Expand(outerItem), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"outer <Shape>", "depth <int>", "Looks", "plain <int>"}));
   EXPECT_EQ(list.CheckConsistency(), "");
   EXPECT_EQ(list.Expand(outerItem), 0);  // already open: nothing doubled
   EXPECT_EQ(list.CheckConsistency(), "");
-
-  // A row without children becomes a leaf when opened.
-  CTreeListItem* size = list.FindItem(outer->GetValue().GetObject()->GetMembers().front());
-  list.Expand(size);
-  EXPECT_EQ(size->m_expandState, 2);
+  // A member in the default state (the new sub-object's own) cannot open.
+  CTreeListItem* depth = list.FindItem(outer->GetValue().GetObject()->GetMembers().front());
+  ASSERT_EQ(depth->m_member->GetValueState(), MEMBER_STATE_DEFAULT);
+  EXPECT_EQ(list.Expand(depth), 0);
+  EXPECT_EQ(depth->m_expandState, -1);
+  EXPECT_EQ(list.GetItemText(depth->m_listIndex, 1), "<default:2>");
 
   // Left collapses, Right expands the selected category row.
   Select(plain);
   list.SetItemState(plainItem->m_listIndex, 0, LVIS_SELECTED);
   list.SetItemState(category->m_listIndex, LVIS_SELECTED, LVIS_SELECTED);
   Key(VK_LEFT);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"outer <Shape>", "size <int>", "depth <int>", "Looks"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"outer <Shape>", "depth <int>", "Looks"}));
   EXPECT_EQ(plainItem->m_listIndex, -1);
   EXPECT_EQ(list.CheckConsistency(), "");
   Key(VK_RIGHT);
@@ -317,10 +346,12 @@ TEST_F(TreeListTest, SubObjectComboChoosesTheClass) {
   driver.ChooseComboItem(combo, 1);
   EXPECT_EQ(item->m_expandState, 1);
   EXPECT_EQ(Names(), (std::vector<std::string>{"shape <Shape>", "size <int>"}));
-  // Another class rebuilds the sub-rows.
+  // Another class rebuilds the sub-rows (collapsed, as sub-objects start).
   list.BeginEdit(item);
   driver.ChooseComboItem(combo, 2);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"shape <Shape>", "size <int>", "depth <int>"}));
+  EXPECT_EQ(item->m_expandState, 0);
+  list.Expand(item);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"shape <Shape>", "depth <int>"}));
   EXPECT_EQ(shape->GetValue().GetObject()->GetName(), "Box");
   EXPECT_EQ(list.CheckConsistency(), "");
   // " null" removes them and shows "null".
@@ -374,7 +405,11 @@ TEST_F(TreeListTest, ClicksAndCommits) {
   EXPECT_EQ(mode->GetValue().GetInt(), 2);
   EXPECT_EQ(Value(mode), "m2");
 
-  // A click on the image toggles the row.
+  // A click on the image toggles the row (with the state images loaded).
+  std::filesystem::create_directories("data/interface");
+  testkit::WriteFile("data/interface/state.png", PngImage(48, 16));
+  ASSERT_TRUE(list.CreateImages());
+  EXPECT_EQ(list.GetImages()->GetImageCount(), 3);
   RegisterShapes();
   CMember* shape = Keep(SubObject("shape", "Shape"));
   list.AddMember(shape, nullptr, false);
@@ -484,7 +519,7 @@ TEST_F(TreeListTest, RandomOperationsKeepTheRowsConsistent) {
 
 TEST_F(TreeListTest, MissingImagesAndTheFileButton) {
   // No state.png in the data folder: logged, the rows still work.
-  EXPECT_NE(testkit::DebugOutput().find("[CRerovideTreeListCtrl::CreateImages] unable to load bitmap file state.png\n"),
+  EXPECT_NE(testkit::DebugOutput().find("[CRerovideTreeListCtrl::CreateImages] unable to load bitmap file state.png"),
             std::string::npos);
   EXPECT_EQ(list.GetImages(), nullptr);
 
