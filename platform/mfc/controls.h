@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/mfc/wnd.h"
+#include "platform/win32/combo_box.h"
 
 class CButton : public CWnd {
   DECLARE_DYNAMIC(CButton)
@@ -37,4 +38,28 @@ class CStatic : public CWnd {
 
  public:
   BOOL Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+};
+
+class CComboBox : public CWnd {
+  DECLARE_DYNAMIC(CComboBox)
+
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  int SetItemHeight(int index, UINT height) {
+    return static_cast<int>(SendMessageA(m_hWnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(index), height));
+  }
+  int GetItemHeight(int index) const {
+    return static_cast<int>(SendMessageA(m_hWnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(index), 0));
+  }
+  void ResetContent() { SendMessageA(m_hWnd, CB_RESETCONTENT, 0, 0); }
+  int AddString(LPCSTR text) {
+    return static_cast<int>(SendMessageA(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
+  }
+  int SetCurSel(int index) { return static_cast<int>(SendMessageA(m_hWnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0)); }
+  int GetCurSel() const { return static_cast<int>(SendMessageA(m_hWnd, CB_GETCURSEL, 0, 0)); }
+  int GetCount() const { return static_cast<int>(SendMessageA(m_hWnd, CB_GETCOUNT, 0, 0)); }
+  // The text of entry `index`; empty for no such entry.
+  std::string GetLBText(int index) const;
+  void ShowDropDown(BOOL show = TRUE) { SendMessageA(m_hWnd, CB_SHOWDROPDOWN, static_cast<WPARAM>(show), 0); }
+  BOOL GetDroppedState() const { return static_cast<BOOL>(SendMessageA(m_hWnd, CB_GETDROPPEDSTATE, 0, 0)); }
 };

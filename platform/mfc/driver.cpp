@@ -57,6 +57,21 @@ void Driver::Paste(const std::string& text) {
   if (HWND focus = ::GetFocus()) SendMessageA(focus, WM_PASTE, 0, 0);
 }
 
+void Driver::ChooseComboItem(CWnd* combo, int index) {
+  const HWND handle = combo->m_hWnd;
+  SendMessageA(handle, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  if (HWND parent = GetParent(handle))
+    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetWindowLongPtrA(handle, GWLP_ID), CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(handle));
+  if (!IsWindow(handle)) return;
+  if (SendMessageA(handle, CB_GETDROPPEDSTATE, 0, 0)) {
+    SendMessageA(handle, CB_SHOWDROPDOWN, FALSE, 0);  // sends CBN_CLOSEUP
+  } else if (HWND parent = GetParent(handle)) {
+    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetWindowLongPtrA(handle, GWLP_ID), CBN_CLOSEUP),
+                 reinterpret_cast<LPARAM>(handle));
+  }
+}
+
 void Driver::SetFocus(CWnd* window) { ::SetFocus(window ? window->m_hWnd : nullptr); }
 
 std::vector<std::string> Driver::Paint(CWnd* window) {

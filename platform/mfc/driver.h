@@ -29,6 +29,9 @@ class Driver {
   // The text becomes the clipboard's and is pasted into the focus window.
   void Paste(const std::string& text);
   void SetFocus(CWnd* window);
+  // Chooses entry `index` of a dropped combo box as a user does: selects it,
+  // then CBN_SELENDOK and (closing the list) CBN_CLOSEUP to the parent.
+  void ChooseComboItem(CWnd* combo, int index);
   // Sends WM_PAINT to the window and returns every drawing call made on any
   // context while it ran, as "op(args)" lines.
   std::vector<std::string> Paint(CWnd* window);

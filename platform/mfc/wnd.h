@@ -10,6 +10,7 @@
 
 #include "platform/mfc/geometry.h"
 #include "platform/mfc/object.h"
+#include "platform/win32/combo_box.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/windows.h"
 
@@ -131,6 +132,7 @@ class CWnd : public CObject {
   void OnSetFocus(CWnd* old);
   void OnKillFocus(CWnd* next);
   void OnChar(UINT character, UINT repeat, UINT flags);
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
   void OnTimer(UINT_PTR id);
 
  private:
@@ -235,11 +237,14 @@ LRESULT Notify(CWnd* w, WPARAM, LPARAM lParam, bool*) {
 #define ON_WM_SETFOCUS() {WM_SETFOCUS, 0, 0, &afx::Focus<&ThisClass::OnSetFocus>},
 #define ON_WM_KILLFOCUS() {WM_KILLFOCUS, 0, 0, &afx::Focus<&ThisClass::OnKillFocus>},
 #define ON_WM_CHAR() {WM_CHAR, 0, 0, &afx::Char<&ThisClass::OnChar>},
+#define ON_WM_KEYDOWN() {WM_KEYDOWN, 0, 0, &afx::Char<&ThisClass::OnKeyDown>},
 #define ON_WM_TIMER() {WM_TIMER, 0, 0, &afx::Timer<&ThisClass::OnTimer>},
 #define ON_MESSAGE(message, fn) {message, 0, 0, &afx::Message<&ThisClass::fn>},
 #define ON_COMMAND(id, fn) {WM_COMMAND, 0, id, &afx::Void<&ThisClass::fn>},
 #define ON_BN_CLICKED(id, fn) {WM_COMMAND, BN_CLICKED, id, &afx::Void<&ThisClass::fn>},
 #define ON_EN_KILLFOCUS(id, fn) {WM_COMMAND, EN_KILLFOCUS, id, &afx::Void<&ThisClass::fn>},
+#define ON_CBN_CLOSEUP(id, fn) {WM_COMMAND, CBN_CLOSEUP, id, &afx::Void<&ThisClass::fn>},
+#define ON_CBN_SELENDOK(id, fn) {WM_COMMAND, CBN_SELENDOK, id, &afx::Void<&ThisClass::fn>},
 #define ON_EN_CHANGE(id, fn) {WM_COMMAND, EN_CHANGE, id, &afx::Void<&ThisClass::fn>},
 #define ON_NOTIFY(code, id, fn) {WM_NOTIFY, code, id, &afx::Notify<&ThisClass::fn>},
 #define ON_CONTROL_REFLECT(code, fn) {WM_REFLECT_BASE + WM_COMMAND, code, 0, &afx::Void<&ThisClass::fn>},

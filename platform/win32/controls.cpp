@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/gdi/gdi.h"
+#include "platform/win32/combo_box.h"
 #include "platform/win32/input.h"
+#include "platform/win32/list_view.h"
 #include "platform/win32/window.h"
 
 namespace {
@@ -285,6 +287,8 @@ void RegisterControlClasses() {
   Register("Button", &ButtonProc, 16);
   Register("Edit", &EditProc, 16);
   Register("Static", &StaticProc, 0);
+  RegisterListViewClass();
+  RegisterComboBoxClass();
 }
 
 void SetClipboardText(const std::string& text) { g_clipboard = text; }

@@ -36,6 +36,7 @@
 
 // Edit styles, messages and notifications.
 #define ES_LEFT 0x0000
+#define ES_AUTOHSCROLL 0x0080
 #define ES_NUMBER 0x2000
 #define ES_READONLY 0x0800
 #define EM_GETSEL 0x00B0
@@ -137,7 +138,7 @@ BOOL MessageBeep(UINT type);
 
 namespace headless {
 
-// Registers the three classes (again after ResetWin32); cheap when they are.
+// Registers the control classes (again after ResetWin32); cheap when they are.
 void RegisterControlClasses();
 // What WM_PASTE inserts.
 void SetClipboardText(const std::string& text);

@@ -1,0 +1,67 @@
+// MFC's list control and image list over "SysListView32" and the image-list
+// calls (platform/win32/list_view.h).
+#pragma once
+
+#include <string>
+
+#include "platform/mfc/wnd.h"
+#include "platform/win32/list_view.h"
+
+class CBitmap;
+
+class CImageList : public CObject {
+ public:
+  CImageList() = default;
+  ~CImageList() override;  // destroys the list
+  CImageList(const CImageList&) = delete;
+  CImageList& operator=(const CImageList&) = delete;
+
+  BOOL Create(int width, int height, UINT flags, int initial, int grow);
+  // The index of the first image added, or -1.
+  int Add(CBitmap* bitmap, COLORREF mask);
+  int GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }
+  BOOL DeleteImageList();
+  HIMAGELIST GetSafeHandle() const { return m_hImageList; }
+
+  HIMAGELIST m_hImageList = nullptr;
+};
+
+class CListCtrl : public CWnd {
+  DECLARE_DYNAMIC(CListCtrl)
+
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+  int InsertColumn(int column, LPCSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
+  BOOL SetColumnWidth(int column, int width);
+  int GetColumnWidth(int column) const;
+  DWORD SetExtendedStyle(DWORD exStyle);
+  DWORD GetExtendedStyle() const;
+  CImageList* SetImageList(CImageList* images, int kind);
+
+  int InsertItem(const LVITEMA* item);
+  int InsertItem(int index, LPCSTR text);
+  int InsertItem(int index, LPCSTR text, int image);
+  BOOL DeleteItem(int index);
+  BOOL DeleteAllItems();
+  BOOL SetItem(const LVITEMA* item);
+  BOOL GetItem(LVITEMA* item) const;
+  BOOL SetItemText(int index, int subItem, LPCSTR text);
+  std::string GetItemText(int index, int subItem) const;
+  int GetItemCount() const;
+  BOOL SetItemState(int index, UINT state, UINT mask);
+  UINT GetItemState(int index, UINT mask) const;
+  int GetNextItem(int start, int flags) const;
+  BOOL GetItemRect(int index, LPRECT rect, UINT code) const;
+  BOOL GetSubItemRect(int index, int subItem, int area, CRect& rect) const;
+  int HitTest(CPoint point, UINT* flags = nullptr) const;
+  int HitTest(LVHITTESTINFO* info) const;
+  int SubItemHitTest(LVHITTESTINFO* info) const;
+  int GetTopIndex() const;
+  int GetCountPerPage() const;
+  // WM_SETREDRAW: painting suspended while FALSE.
+  void SetRedraw(BOOL redraw = TRUE) { ::SendMessageA(m_hWnd, WM_SETREDRAW, static_cast<WPARAM>(redraw), 0); }
+
+ private:
+  CImageList* m_images[3] = {};
+};

@@ -1,0 +1,208 @@
+// The report-view list control, the image list and the drop-down combo box.
+#include "platform/mfc/list_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/mfc/controls.h"
+#include "platform/mfc/dc.h"
+#include "platform/mfc/driver.h"
+#include "platform/win32/reset.h"
+
+namespace {
+
+// Records the notifications it receives.
+class Owner : public CWnd {
+ public:
+  std::vector<std::string> events;
+  LRESULT customResult = CDRF_DODEFAULT;
+  COLORREF subItemColour = CLR_NONE;
+
+ protected:
+  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (message == WM_NOTIFY) {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (header->code == NM_CLICK || header->code == NM_DBLCLK) {
+        auto* activate = reinterpret_cast<NMITEMACTIVATE*>(lParam);
+        events.push_back(std::string(header->code == NM_CLICK ? "click " : "dblclk ") +
+                         std::to_string(activate->iItem) + "," + std::to_string(activate->iSubItem));
+      } else if (header->code == LVN_ITEMCHANGED) {
+        auto* change = reinterpret_cast<NMLISTVIEW*>(lParam);
+        events.push_back("changed " + std::to_string(change->iItem) + " " + std::to_string(change->uNewState));
+      } else if (header->code == NM_CUSTOMDRAW) {
+        auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+        if (draw->nmcd.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM) && subItemColour != CLR_NONE)
+          draw->clrText = subItemColour;
+        *result = customResult;
+        return TRUE;
+      }
+      *result = 0;
+      return TRUE;
+    }
+    if (message == WM_COMMAND && lParam) {
+      events.push_back("command " + std::to_string(HIWORD(wParam)));
+      return TRUE;
+    }
+    return CWnd::OnWndMsg(message, wParam, lParam, result);
+  }
+};
+
+class ListCtrlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::ResetWin32();
+    ASSERT_TRUE(owner.Create(nullptr, "owner", WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 64), &owner, 7));
+    EXPECT_EQ(list.InsertColumn(0, "a", LVCFMT_LEFT, 80), 0);
+    EXPECT_EQ(list.InsertColumn(1, "b", LVCFMT_LEFT, 100), 1);
+  }
+  void TearDown() override {
+    list.DestroyWindow();
+    owner.DestroyWindow();
+    EXPECT_EQ(headless::AttachedWindowCount(), 0);
+  }
+  Owner owner;
+  CListCtrl list;
+  ui::Driver driver;
+};
+
+TEST_F(ListCtrlTest, RowsColumnsAndGeometry) {
+  EXPECT_EQ(list.InsertItem(0, "one", -1), 0);
+  EXPECT_EQ(list.InsertItem(5, "three"), 1);  // past the end: appended
+  EXPECT_EQ(list.InsertItem(1, "two", 2), 1);
+  list.SetItemText(1, 1, "value");
+  EXPECT_EQ(list.GetItemCount(), 3);
+  EXPECT_EQ(list.GetItemText(1, 0), "two");
+  EXPECT_EQ(list.GetItemText(1, 1), "value");
+  EXPECT_EQ(list.GetItemText(2, 0), "three");
+  EXPECT_EQ(list.GetItemText(9, 0), "");
+  const std::string longText(1000, 'x');
+  list.SetItemText(0, 1, longText.c_str());
+  EXPECT_EQ(list.GetItemText(0, 1), longText);
+
+  LVITEMA item = {};
+  item.mask = LVIF_IMAGE | LVIF_INDENT;
+  item.iItem = 0;
+  item.iImage = -1;
+  item.iIndent = 2;
+  EXPECT_TRUE(list.SetItem(&item));
+  item = {};
+  item.mask = LVIF_IMAGE | LVIF_INDENT;
+  item.iItem = 0;
+  EXPECT_TRUE(list.GetItem(&item));
+  EXPECT_EQ(item.iImage, -1);
+  EXPECT_EQ(item.iIndent, 2);
+
+  CRect rect;
+  EXPECT_TRUE(list.GetSubItemRect(1, 1, LVIR_BOUNDS, rect));
+  EXPECT_EQ(rect, CRect(80, 16, 180, 32));
+  EXPECT_TRUE(list.GetItemRect(2, &rect, LVIR_BOUNDS));
+  EXPECT_EQ(rect, CRect(0, 32, 180, 48));
+  EXPECT_TRUE(list.SetColumnWidth(1, 50));
+  EXPECT_EQ(list.GetColumnWidth(1), 50);
+  EXPECT_EQ(list.GetCountPerPage(), 4);
+  EXPECT_EQ(list.GetTopIndex(), 0);
+
+  LVHITTESTINFO hit = {};
+  hit.pt = CPoint(100, 20);
+  EXPECT_EQ(list.SubItemHitTest(&hit), 1);
+  EXPECT_EQ(hit.iSubItem, 1);
+  hit.pt = CPoint(100, 60);
+  EXPECT_EQ(list.SubItemHitTest(&hit), -1);
+
+  EXPECT_EQ(list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES), 0u);
+  EXPECT_EQ(list.GetExtendedStyle(), static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES));
+
+  EXPECT_TRUE(list.DeleteItem(0));
+  EXPECT_EQ(list.GetItemText(0, 0), "two");
+  EXPECT_FALSE(list.DeleteItem(5));
+  EXPECT_TRUE(list.DeleteAllItems());
+  EXPECT_EQ(list.GetItemCount(), 0);
+}
+
+TEST_F(ListCtrlTest, ClicksSelectAndNotify) {
+  list.InsertItem(0, "one");
+  list.InsertItem(1, "two");
+  driver.Click(&list, 90, 20);
+  EXPECT_EQ(owner.events, (std::vector<std::string>{"changed 1 3", "click 1,1"}));
+  EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
+  owner.events.clear();
+  driver.Click(&list, 90, 20);  // no change the second time
+  EXPECT_EQ(owner.events, (std::vector<std::string>{"click 1,1"}));
+  owner.events.clear();
+  list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  EXPECT_EQ(owner.events, (std::vector<std::string>{"changed 0 2"}));
+  owner.events.clear();
+  SendMessageA(list.m_hWnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(10, 50));  // below the rows
+  EXPECT_EQ(owner.events, (std::vector<std::string>{"dblclk -1,-1"}));
+}
+
+TEST_F(ListCtrlTest, PaintingAsksForCustomDrawAndHonoursRedraw) {
+  list.InsertItem(0, "one");
+  list.SetItemText(0, 1, "grey");
+  owner.customResult = CDRF_NOTIFYITEMDRAW;  // also asks per sub-item: the same bit
+  owner.subItemColour = 0x969696;
+  std::vector<std::string> lines = driver.Paint(&list);
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  EXPECT_NE(all.find("SetTextColor(#969696)"), std::string::npos) << all;
+  EXPECT_NE(all.find("\"grey\""), std::string::npos) << all;
+
+  list.SetRedraw(FALSE);
+  lines = driver.Paint(&list);
+  all.clear();
+  for (const std::string& line : lines) all += line + "\n";
+  EXPECT_EQ(all.find("\"grey\""), std::string::npos) << all;
+  list.SetRedraw(TRUE);
+}
+
+TEST(ImageListTest, MaskedImagesOfOneSize) {
+  headless::ResetWin32();
+  const int before = headless::ImageListCount();
+  {
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 3));
+    std::vector<uint32_t> pixels(48 * 16, 0xFF00FF00u);
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateBitmap(48, 16, 1, 32, pixels.data()));
+    EXPECT_EQ(images.Add(&bitmap, 0xFF0000), 0);
+    EXPECT_EQ(images.GetImageCount(), 3);
+    EXPECT_EQ(images.Add(nullptr, 0xFF0000), -1);
+    CBitmap narrow;
+    ASSERT_TRUE(narrow.CreateBitmap(8, 16, 1, 32, pixels.data()));
+    EXPECT_EQ(images.Add(&narrow, 0xFF0000), -1);
+    EXPECT_EQ(headless::ImageListCount(), before + 1);
+  }
+  EXPECT_EQ(headless::ImageListCount(), before);
+  EXPECT_EQ(ImageList_Create(0, 16, ILC_MASK, 1, 1), nullptr);
+}
+
+TEST_F(ListCtrlTest, ComboBoxEntriesAndChoice) {
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(0, 0, 80, 16), &owner, 9));
+  EXPECT_EQ(combo.AddString("false"), 0);
+  EXPECT_EQ(combo.AddString("true"), 1);
+  EXPECT_EQ(combo.GetCount(), 2);
+  EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+  EXPECT_EQ(combo.SetCurSel(5), CB_ERR);
+  EXPECT_EQ(combo.GetLBText(1), "true");
+  EXPECT_EQ(combo.GetLBText(7), "");
+  EXPECT_EQ(combo.SetItemHeight(-1, 16), 0);
+  EXPECT_EQ(combo.GetItemHeight(-1), 16);
+  combo.ShowDropDown(TRUE);
+  EXPECT_TRUE(combo.GetDroppedState());
+  owner.events.clear();
+  driver.ChooseComboItem(&combo, 1);
+  EXPECT_EQ(combo.GetCurSel(), 1);
+  EXPECT_FALSE(combo.GetDroppedState());
+  EXPECT_EQ(owner.events, (std::vector<std::string>{"command 9", "command 8"}));  // CBN_SELENDOK, CBN_CLOSEUP
+  combo.ResetContent();
+  EXPECT_EQ(combo.GetCount(), 0);
+  EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+  combo.DestroyWindow();
+}
+
+}  // namespace

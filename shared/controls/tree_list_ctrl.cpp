@@ -1,0 +1,947 @@
+#include "shared/controls/tree_list_ctrl.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <list>
+#include <memory>
+
+#include "platform/host/editor_app.h"
+#include "platform/host/engine.h"
+#include "shared/ImageLib/image_lib.h"
+#include "shared/ImageLib/raw_image.h"
+#include "shared/controls/tavisk_file_dialog.h"
+#include "shared/log/log.h"
+#include "shared/props/class_definition.h"
+#include "shared/props/class_registry.h"
+#include "shared/props/member.h"
+
+namespace {
+
+const int kButtonWidth = 24;
+const COLORREF kDefaultText = 0x969696;
+const COLORREF kSeveralText = 0xC8C8C8;
+const COLORREF kWhite = 0xFFFFFF;
+const COLORREF kKeyColour = 0xFF0000;
+const size_t kTipLength = 79;
+
+bool IsEnumMember(const CMember& member) { return member.GetEnumKind() == 1 && member.GetType() == MEMBER_INT; }
+
+std::string TypeNameOfElements(const CMember& list) { return list.GetTypeName(); }
+
+}  // namespace
+
+// --- CEditInPlace --------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CEditInPlace, CEdit)
+ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+void CEditInPlace::OnKeyDown(UINT key, UINT, UINT) {
+  if (key == VK_RETURN) return;
+  Default();
+}
+
+// --- CButtonSelectObject -------------------------------------------------------
+
+void CButtonSelectObject::OnClick() {
+  CMember* member = m_item->m_member;
+  if (!member || member->GetType() != MEMBER_FILEPATH) return;
+  std::string current;
+  member->GetValue().GetText(current);
+  CTaviskFileDialog dialog(TRUE, nullptr, current.c_str(), OFN_FILEMUSTEXIST, "All files (*.*)|*.*||",
+                           m_control);
+  if (dialog.DoModal() != IDOK) return;
+  const std::string relative = dialog.GetRelativePathName();
+  member->SetState(MEMBER_STATE_OWN);
+  member->GetValue().SetFromText(relative.c_str());
+  m_control->UpdateItem(m_item);
+}
+
+// --- CTreeListCtrl -------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CTreeListCtrl, CListCtrl)
+ON_WM_PAINT()
+ON_WM_KEYDOWN()
+ON_NOTIFY_REFLECT(NM_CLICK, OnClick)
+ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClick)
+ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
+ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, OnItemChanged)
+END_MESSAGE_MAP()
+
+CTreeListCtrl::CTreeListCtrl(UINT comboId, UINT editId, UINT buttonId)
+    : m_comboId(comboId), m_editId(editId), m_buttonId(buttonId) {}
+
+CTreeListCtrl::~CTreeListCtrl() {
+  if (m_hWnd) DeleteAllItems();
+  for (CTreeListItem* item : m_items) {
+    delete item->m_button;
+    if (item->m_ownsMember) delete item->m_member;
+    delete item;
+  }
+  m_items.clear();
+  delete m_combo;
+  delete m_edit;
+  delete m_comboFont;
+  delete m_editFont;
+  delete m_images;
+}
+
+void CTreeListCtrl::SetHost(IEditorApp* app, IEngineScene* scene) {
+  m_app = app;
+  m_scene = scene;
+}
+
+BOOL CTreeListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  if (!CListCtrl::Create(style, rect, parent, id)) return FALSE;
+  PreSubclassWindow();
+  return TRUE;
+}
+
+void CTreeListCtrl::PreSubclassWindow() {
+  SetExtendedStyle(GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  CreateImages();
+}
+
+bool CTreeListCtrl::CreateImages() {
+  std::unique_ptr<CRawImage> image(CImageLib::Load("data/interface/state.png"));
+  if (!image || image->width == 0 || image->height == 0 || !image->ConvertTo(IMG_A8R8G8B8) ||
+      !image->levels[0][0]) {
+    Log_Printf("[%s::CreateImages] unable to load bitmap file state.png\n", GetLogPrefix());
+    return false;
+  }
+  const size_t count = static_cast<size_t>(image->width) * image->height;
+  std::vector<uint32_t> pixels(count);
+  const uint8_t* source = image->levels[0][0];
+  for (size_t i = 0; i < count; ++i) {
+    // Stored B, G, R, A: the swap of red and blue reads them the other way.
+    const uint32_t b = source[i * 4], g = source[i * 4 + 1], r = source[i * 4 + 2];
+    const uint32_t swapped = (b << 16) | (g << 8) | r;
+    pixels[i] = swapped | (swapped == kKeyColour ? 0u : 0xFF000000u);
+  }
+  CBitmap bitmap;
+  if (!bitmap.CreateBitmap(static_cast<int>(image->width), static_cast<int>(image->height), 1, 32,
+                           pixels.data())) {
+    Log_Printf("[%s::CreateImages] cannot create bitmap\n", GetLogPrefix());
+    return false;
+  }
+  std::unique_ptr<CImageList> images(new CImageList);
+  if (!images->Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 3) || images->Add(&bitmap, kKeyColour) < 0) {
+    Log_Printf("[%s::CreateImages] cannot create bitmap\n", GetLogPrefix());
+    return false;
+  }
+  SetImageList(images.get(), LVSIL_SMALL);
+  delete m_images;
+  m_images = images.release();
+  return true;
+}
+
+// --- Items ---------------------------------------------------------------------
+
+CTreeListItem* CTreeListCtrl::FindItem(const CMember* member) const {
+  auto found = m_byMember.find(member);
+  return found == m_byMember.end() ? nullptr : found->second;
+}
+
+CTreeListItem* CTreeListCtrl::GetRowItem(int row) const {
+  LVITEMA data = {};
+  data.mask = LVIF_PARAM;
+  data.iItem = row;
+  if (!GetItem(&data)) return nullptr;
+  return reinterpret_cast<CTreeListItem*>(data.lParam);
+}
+
+CTreeListItem* CTreeListCtrl::ItemForNewRow(CMember* parent, const std::string& category) {
+  CTreeListItem* parentItem = parent ? FindItem(parent) : nullptr;
+  if (category.empty()) return parentItem;
+  auto key = std::make_pair(static_cast<const CTreeListItem*>(parentItem), category);
+  auto found = m_categories.find(key);
+  if (found != m_categories.end()) return found->second;
+  auto* item = new CTreeListItem;
+  item->m_categoryText = category;
+  item->m_parent = parentItem;
+  item->m_level = parentItem ? parentItem->m_level + 1 : 0;
+  if (parentItem) parentItem->m_hasChildren = 1;
+  m_items.push_back(item);
+  m_categories[key] = item;
+  ShowNewItem(item);
+  return item;
+}
+
+CMember* CTreeListCtrl::AddMember(CMember* member, CMember* parent, bool copy) {
+  if (!member) return nullptr;
+  CMember* shown = member;
+  if (copy) {
+    shown = new CMember;
+    shown->CopyFrom(*member);
+    shown->RefreshStateFlags();
+  } else if (parent && parent->GetValueState() != MEMBER_STATE_OWN) {
+    shown->SetState(parent->GetValueState());
+  } else if (parent) {
+    shown->RefreshStateFlags();
+  } else {
+    shown->SetState(MEMBER_STATE_OWN);
+  }
+  CTreeListItem* under = ItemForNewRow(parent, shown->GetCategory());
+  auto* item = new CTreeListItem;
+  item->m_member = shown;
+  item->m_ownsMember = copy ? 1 : 0;
+  item->m_parent = under;
+  item->m_level = under ? under->m_level + 1 : 0;
+  if (under) under->m_hasChildren = 1;
+  m_items.push_back(item);
+  m_byMember[shown] = item;
+  ShowNewItem(item);
+  return shown;
+}
+
+void CTreeListCtrl::AddSubMembers(CMember* member) {
+  if (!member || (member->GetStateFlags() & (MEMBER_SHOWN_DEFAULT | MEMBER_SHOWN_SEVERAL))) return;
+  if (member->GetType() == MEMBER_SUBOBJECT) {
+    if (CClassDefinition* definition = member->GetValue().GetObject()) {
+      for (CMember* sub : definition->GetMembers()) {
+        AddMember(sub, member, false);
+        AddSubMembers(sub);
+      }
+      for (CMember* sub : definition->GetSecondMembers()) {
+        AddMember(sub, member, false);
+        AddSubMembers(sub);
+      }
+    }
+  } else if (member->GetType() == MEMBER_LIST) {
+    if (std::list<CMember*>* elements = member->GetValue().GetList()) {
+      const std::string typeName = TypeNameOfElements(*member);
+      for (CMember* element : *elements) {
+        element->SetTypeName(typeName.c_str());
+        AddMember(element, member, false);
+        AddSubMembers(element);
+      }
+    }
+  }
+  if (member->GetSubObjectFlag())
+    if (CTreeListItem* item = FindItem(member)) Collapse(item);
+}
+
+void CTreeListCtrl::ShowNewItem(CTreeListItem* item) {
+  CTreeListItem* parent = item->m_parent;
+  if (parent) {
+    if (parent->m_listIndex < 0) return;  // shown with its parent later
+    if (parent->m_expandState != 1) {
+      Expand(parent);  // shows the new item too when the parent can open
+      return;
+    }
+    int index = parent->m_listIndex + 1;
+    const int count = GetItemCount();
+    while (index < count && IsDescendant(GetRowItem(index), parent)) ++index;
+    InsertItem(item, index);
+  } else {
+    InsertItem(item, GetItemCount());
+  }
+  // The rows after it moved down by one.
+  for (int row = item->m_listIndex + 1, count = GetItemCount(); row < count; ++row)
+    GetRowItem(row)->m_listIndex = row;
+}
+
+bool CTreeListCtrl::IsDescendant(const CTreeListItem* item, const CTreeListItem* ancestor) const {
+  for (const CTreeListItem* up = item ? item->m_parent : nullptr; up; up = up->m_parent)
+    if (up == ancestor) return true;
+  return false;
+}
+
+void CTreeListCtrl::InsertItem(CTreeListItem* item, int index) {
+  LVITEMA row = {};
+  row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_INDENT | LVIF_STATE | LVIF_PARAM;
+  row.iItem = index;
+  row.pszText = const_cast<char*>("");
+  row.iImage = item->m_expandState;
+  row.iIndent = item->m_level;
+  row.state = INDEXTOSTATEIMAGEMASK(2);
+  row.stateMask = LVIS_STATEIMAGEMASK;
+  row.lParam = reinterpret_cast<LPARAM>(item);
+  const int at = CListCtrl::InsertItem(&row);
+  if (at < 0) return;
+  if (item->m_member && !item->m_button && WantsSelectButton(*item->m_member)) {
+    auto* button = new CButtonSelectObject(item, this);
+    if (button->Create("...", WS_CHILD, CRect(0, 0, kButtonWidth, LV_ROW_HEIGHT), this, m_buttonId)) {
+      item->m_button = button;
+    } else {
+      delete button;
+    }
+  }
+  item->m_listIndex = at;
+  UpdateItem(item);
+}
+
+bool CTreeListCtrl::WantsSelectButton(const CMember& member) const { return member.GetType() == MEMBER_FILEPATH; }
+
+void CTreeListCtrl::Renumber() {
+  for (CTreeListItem* item : m_items) item->m_listIndex = -1;
+  for (int row = 0, count = GetItemCount(); row < count; ++row)
+    if (CTreeListItem* item = GetRowItem(row)) item->m_listIndex = row;
+  std::fill(std::begin(m_paintCache), std::end(m_paintCache), -1);
+}
+
+int CTreeListCtrl::InsertChildren(CTreeListItem* item, int index,
+                                  const std::unordered_map<CTreeListItem*, std::vector<CTreeListItem*>>& children) {
+  auto found = children.find(item);
+  if (found == children.end()) return 0;
+  int inserted = 0;
+  for (CTreeListItem* child : found->second) {
+    InsertItem(child, index + inserted);
+    ++inserted;
+    if (child->m_expandState == 1) inserted += InsertChildren(child, index + inserted, children);
+  }
+  return inserted;
+}
+
+int CTreeListCtrl::Expand(CTreeListItem* item) {
+  if (!item) return 0;
+  if (item->m_member && item->m_member->GetValueState() == MEMBER_STATE_DEFAULT) return 0;
+  // Already open: its rows are there.
+  if (item->m_expandState == 1) return 0;
+  std::unordered_map<CTreeListItem*, std::vector<CTreeListItem*>> children;
+  for (CTreeListItem* each : m_items)
+    if (each->m_parent) children[each->m_parent].push_back(each);
+  item->m_expandState = children.count(item) ? 1 : 2;
+  int inserted = 0;
+  if (item->m_listIndex >= 0) {
+    SetRedraw(FALSE);
+    inserted = InsertChildren(item, item->m_listIndex + 1, children);
+    SetRedraw(TRUE);
+    Renumber();
+    UpdateItem(item);
+  }
+  return inserted;
+}
+
+void CTreeListCtrl::DeleteRow(int row) {
+  if (CTreeListItem* item = GetRowItem(row)) {
+    if (item->m_button) {
+      item->m_button->DestroyWindow();
+      delete item->m_button;
+      item->m_button = nullptr;
+    }
+    item->m_listIndex = -1;
+  }
+  CListCtrl::DeleteItem(row);
+}
+
+void CTreeListCtrl::Collapse(CTreeListItem* item) {
+  if (!item || item->m_expandState == 2) return;
+  CancelEdit();
+  item->m_expandState = 0;
+  if (item->m_listIndex >= 0) {
+    const int first = item->m_listIndex + 1;
+    int last = first;
+    for (const int count = GetItemCount(); last < count && IsDescendant(GetRowItem(last), item);) ++last;
+    SetRedraw(FALSE);
+    for (int row = last - 1; row >= first; --row) DeleteRow(row);
+    SetRedraw(TRUE);
+    Renumber();
+    UpdateItem(item);
+  }
+}
+
+void CTreeListCtrl::Toggle(CTreeListItem* item) {
+  if (item->m_expandState == 1)
+    Collapse(item);
+  else
+    Expand(item);
+}
+
+void CTreeListCtrl::ResetItemToDefault(CTreeListItem* item) {
+  if (!item || !item->m_member) return;
+  Collapse(item);
+  item->m_member->SetState(MEMBER_STATE_DEFAULT);
+  item->m_member->RefreshStateFlags();
+  UpdateItem(item);
+}
+
+// Takes the items out of the vector and the lookups and deletes them; their
+// rows must be gone.
+void CTreeListCtrl::RemoveItems(const std::vector<CTreeListItem*>& doomed) {
+  if (doomed.empty()) return;
+  std::unordered_map<const CTreeListItem*, bool> gone;
+  for (CTreeListItem* item : doomed) gone[item] = true;
+  m_items.erase(std::remove_if(m_items.begin(), m_items.end(),
+                               [&](CTreeListItem* item) { return gone.count(item) != 0; }),
+                m_items.end());
+  for (auto it = m_categories.begin(); it != m_categories.end();)
+    it = gone.count(it->second) || gone.count(it->first.first) ? m_categories.erase(it) : std::next(it);
+  for (CTreeListItem* item : doomed) {
+    if (item->m_member) m_byMember.erase(item->m_member);
+    if (item->m_button) {
+      item->m_button->DestroyWindow();
+      delete item->m_button;
+    }
+    if (item->m_ownsMember) delete item->m_member;
+    delete item;
+  }
+}
+
+// Deletes the rows and the items below `item`.
+void CTreeListCtrl::RemoveDescendants(CTreeListItem* item) {
+  CancelEdit();
+  if (item->m_listIndex >= 0) {
+    const int first = item->m_listIndex + 1;
+    int last = first;
+    for (const int count = GetItemCount(); last < count && IsDescendant(GetRowItem(last), item);) ++last;
+    for (int row = last - 1; row >= first; --row) DeleteRow(row);
+  }
+  std::vector<CTreeListItem*> doomed;
+  for (CTreeListItem* each : m_items)
+    if (IsDescendant(each, item)) doomed.push_back(each);
+  RemoveItems(doomed);
+  item->m_hasChildren = 0;
+  Renumber();
+}
+
+BOOL CTreeListCtrl::DeleteAllItems() {
+  CancelEdit();
+  for (CTreeListItem* item : m_items) {
+    if (item->m_button) {
+      item->m_button->DestroyWindow();
+      delete item->m_button;
+      item->m_button = nullptr;
+    }
+    if (item->m_ownsMember) delete item->m_member;
+    delete item;
+  }
+  m_items.clear();
+  m_byMember.clear();
+  m_categories.clear();
+  std::fill(std::begin(m_paintCache), std::end(m_paintCache), -1);
+  return CListCtrl::DeleteAllItems();
+}
+
+std::string CTreeListCtrl::CheckConsistency() const {
+  // The shown items: depth first in item order, below open items only.
+  std::unordered_map<const CTreeListItem*, std::vector<const CTreeListItem*>> children;
+  std::vector<const CTreeListItem*> roots;
+  for (const CTreeListItem* item : m_items) (item->m_parent ? children[item->m_parent] : roots).push_back(item);
+  std::vector<const CTreeListItem*> shown;
+  std::vector<const CTreeListItem*> stack(roots.rbegin(), roots.rend());
+  while (!stack.empty()) {
+    const CTreeListItem* item = stack.back();
+    stack.pop_back();
+    shown.push_back(item);
+    if (item->m_expandState != 1) continue;
+    auto found = children.find(item);
+    if (found != children.end()) stack.insert(stack.end(), found->second.rbegin(), found->second.rend());
+  }
+  const int count = GetItemCount();
+  if (static_cast<size_t>(count) != shown.size())
+    return "rows " + std::to_string(count) + ", shown items " + std::to_string(shown.size());
+  for (int row = 0; row < count; ++row) {
+    if (GetRowItem(row) != shown[static_cast<size_t>(row)]) return "row " + std::to_string(row) + " holds another item";
+    if (shown[static_cast<size_t>(row)]->m_listIndex != row) return "row " + std::to_string(row) + " has a wrong index";
+  }
+  size_t hidden = 0;
+  for (const CTreeListItem* item : m_items) hidden += item->m_listIndex < 0 ? 1 : 0;
+  if (hidden + shown.size() != m_items.size()) return "a hidden item keeps a row index";
+  for (const CTreeListItem* item : m_items)
+    if (item->m_member && FindItem(item->m_member) != item) return "a member lost its row";
+  return std::string();
+}
+
+// --- Row text and drawing -----------------------------------------------------
+
+void CTreeListCtrl::ValueText(const CMember& member, std::string& text) const {
+  const bool useDefault = member.GetValueState() == MEMBER_STATE_DEFAULT;
+  const CMemberValue& value = useDefault ? member.GetDefault() : member.GetValue();
+  text.clear();
+  if (member.GetType() == MEMBER_OBJECTREF) {
+    IEngineObject* object = m_app ? m_app->FindObjectById(value.GetInt()) : nullptr;
+    if (object) {
+      const char* name = object->GetName();
+      const char* className = object->GetClassName();
+      char number[16];
+      std::snprintf(number, sizeof number, "%d", object->GetId());
+      text = std::string(name ? name : "") + "(" + number + "):" + (className ? className : "");
+    } else {
+      text = "null";
+    }
+  } else if (member.GetType() == MEMBER_ENGINEENUM) {
+    const char* name = m_scene ? m_scene->FindEnum(member.GetTypeName(), value.GetInt()) : nullptr;
+    text = name ? name : "unknown";
+  } else if (IsEnumMember(member)) {
+    member.GetEnumString(value.GetInt(), text);
+  } else {
+    value.GetText(text);
+  }
+}
+
+void CTreeListCtrl::UpdateItem(CTreeListItem* item) {
+  if (!item || item->m_listIndex < 0) return;
+  const int row = item->m_listIndex;
+  int image = item->m_expandState;
+  if (CMember* member = item->m_member) {
+    assert(FindItem(member) == item && "a shown member was freed or moved without DeleteAllItems");
+    SetItemText(row, 0, (member->GetName() + " <" + member->GetTypeName() + ">").c_str());
+    std::string text;
+    const int state = member->GetValueState();
+    if (state == MEMBER_STATE_SEVERAL) {
+      text = "<multiple selected>";
+    } else {
+      ValueText(*member, text);
+      if (state == MEMBER_STATE_DEFAULT) {
+        text = "<default:" + text + ">";
+        image = kImageLeaf;
+      }
+    }
+    SetItemText(row, 1, text.c_str());
+  } else {
+    SetItemText(row, 0, item->m_categoryText.c_str());
+    SetItemText(row, 1, "");
+  }
+  LVITEMA data = {};
+  data.mask = LVIF_IMAGE;
+  data.iItem = row;
+  data.iImage = image;
+  SetItem(&data);
+  std::fill(std::begin(m_paintCache), std::end(m_paintCache), -1);
+}
+
+void CTreeListCtrl::OnCustomDraw(NMHDR* header, LRESULT* result) {
+  auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+  *result = CDRF_DODEFAULT;
+  switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      *result = CDRF_NOTIFYITEMDRAW;
+      return;
+    case CDDS_ITEMPREPAINT:
+      *result = CDRF_NOTIFYSUBITEMDRAW;
+      return;
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+      CTreeListItem* item = GetRowItem(static_cast<int>(draw->nmcd.dwItemSpec));
+      if (draw->iSubItem != 1 || !item || !item->m_member) return;
+      const int state = item->m_member->GetValueState();
+      if (state == MEMBER_STATE_DEFAULT) {
+        draw->clrText = kDefaultText;
+        draw->clrTextBk = kWhite;
+      } else if (state == MEMBER_STATE_SEVERAL) {
+        draw->clrText = kSeveralText;
+        draw->clrTextBk = kWhite;
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+CRect CTreeListCtrl::ValueRect(int row) const {
+  CRect rect;
+  GetSubItemRect(row, 1, LVIR_BOUNDS, rect);
+  return rect;
+}
+
+void CTreeListCtrl::OnPaint() {
+  Default();
+  const int top = GetTopIndex();
+  const int bottom = top + GetCountPerPage();
+  const int cache[4] = {top, bottom, GetColumnWidth(0), GetColumnWidth(1)};
+  if (std::equal(std::begin(cache), std::end(cache), std::begin(m_paintCache))) return;
+  for (CTreeListItem* item : m_items) {
+    if (!item->m_button) continue;
+    const int row = item->m_listIndex;
+    if (row < top || row >= bottom) {
+      item->m_button->ShowWindow(SW_HIDE);
+      continue;
+    }
+    const CRect rect = ValueRect(row);
+    item->m_button->MoveWindow(rect.right - kButtonWidth, rect.top, kButtonWidth, rect.bottom - rect.top);
+    item->m_button->ShowWindow(SW_SHOW);
+  }
+  std::copy(std::begin(cache), std::end(cache), std::begin(m_paintCache));
+}
+
+// --- Mouse and keys -------------------------------------------------------------
+
+void CTreeListCtrl::OnItemChanged(NMHDR* header, LRESULT* result) {
+  const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
+  if (change->uNewState & LVIS_SELECTED) m_suppressClick = 1;
+  *result = 0;
+}
+
+void CTreeListCtrl::OnClick(NMHDR* header, LRESULT* result) {
+  const auto* activate = reinterpret_cast<const NMITEMACTIVATE*>(header);
+  *result = 0;
+  CTreeListItem* item = GetRowItem(activate->iItem);
+  if (!item) return;
+  UINT flags = 0;
+  HitTest(CPoint(activate->ptAction.x, activate->ptAction.y), &flags);
+  if (flags & LVHT_ONITEMICON) {
+    Toggle(item);
+    return;
+  }
+  if (activate->iSubItem == 1) {
+    const bool suppressed = m_suppressClick != 0;
+    m_suppressClick = 0;
+    if (!suppressed) BeginEdit(item);
+  }
+}
+
+void CTreeListCtrl::OnDblClick(NMHDR* header, LRESULT* result) {
+  const auto* activate = reinterpret_cast<const NMITEMACTIVATE*>(header);
+  *result = 0;
+  CTreeListItem* item = GetRowItem(activate->iItem);
+  if (item && activate->iSubItem == 1) BeginEdit(item);
+}
+
+void CTreeListCtrl::OnKeyDown(UINT key, UINT, UINT) {
+  CTreeListItem* item = GetRowItem(GetNextItem(-1, LVNI_SELECTED));
+  if (!item) {
+    Default();
+    return;
+  }
+  CMember* member = item->m_member;
+  switch (key) {
+    case VK_RETURN:
+      if (member) Toggle(item);
+      return;
+    case VK_LEFT:
+    case VK_SUBTRACT:
+      Collapse(item);
+      return;
+    case VK_RIGHT:
+    case VK_ADD:
+      Expand(item);
+      return;
+    case VK_F2:
+      BeginEdit(item);
+      return;
+    case VK_INSERT:
+      if (member) InsertListElement(item);
+      return;
+    case VK_DELETE:
+      if (!member) return;
+      if (item->m_parent && item->m_parent->m_member && item->m_parent->m_member->GetType() == MEMBER_LIST)
+        DeleteListElement(item);
+      else
+        ResetItemToDefault(item);
+      return;
+    default:
+      Default();
+  }
+}
+
+// --- Member lists ---------------------------------------------------------------
+
+namespace {
+
+// A new element of `list`: a sub-object member named "[index]" without a
+// sub-object, in the default state.
+CMember* NewListElement(const CMember& list, size_t index) {
+  auto* element = new CMember;
+  element->SetType(MEMBER_SUBOBJECT);
+  element->SetTypeName(TypeNameOfElements(list).c_str());
+  element->SetCategory("");
+  element->SetName(("[" + std::to_string(index) + "]").c_str());
+  element->SetState(MEMBER_STATE_DEFAULT);
+  return element;
+}
+
+void RenameElements(std::list<CMember*>& elements) {
+  size_t index = 0;
+  for (CMember* element : elements) element->SetName(("[" + std::to_string(index++) + "]").c_str());
+}
+
+}  // namespace
+
+// The item of the member list `item`'s member is an element of, or null.
+static CTreeListItem* ListItemOf(const CTreeListItem* item) {
+  if (!item->m_member) return nullptr;
+  for (CTreeListItem* up = item->m_parent; up; up = up->m_parent) {
+    if (!up->m_member) continue;  // a category row between
+    if (up->m_member->GetType() != MEMBER_LIST) return nullptr;
+    std::list<CMember*>* elements = up->m_member->GetValue().GetList();
+    if (!elements || std::find(elements->begin(), elements->end(), item->m_member) == elements->end()) return nullptr;
+    return up;
+  }
+  return nullptr;
+}
+
+void CTreeListCtrl::RebuildSubRows(CTreeListItem* item) {
+  RemoveDescendants(item);
+  item->m_expandState = -1;
+  AddSubMembers(item->m_member);
+  UpdateItem(item);
+}
+
+void CTreeListCtrl::InsertListElement(CTreeListItem* item) {
+  CMember* member = item->m_member;
+  if (member->GetType() == MEMBER_LIST) {
+    CancelEdit();
+    if (member->GetValueState() == MEMBER_STATE_DEFAULT || !member->GetValue().GetList()) {
+      RemoveDescendants(item);
+      std::list<CMember*> empty;
+      member->GetValue().SetValue(reinterpret_cast<uintptr_t>(&empty), 0, 0);
+    }
+    std::list<CMember*>* elements = member->GetValue().GetList();
+    if (!elements) return;
+    CMember* element = NewListElement(*member, elements->size());
+    elements->push_back(element);
+    member->SetState(MEMBER_STATE_OWN);
+    member->SetStateFlags(member->GetStateFlags() & ~MEMBER_SHOWN_DEFAULT);
+    UpdateItem(item);
+    AddMember(element, member, false);
+    return;
+  }
+  if (member->GetType() != MEMBER_SUBOBJECT) return;
+  CTreeListItem* listItem = ListItemOf(item);
+  if (!listItem) return;
+  std::list<CMember*>* elements = listItem->m_member->GetValue().GetList();
+  auto at = std::find(elements->begin(), elements->end(), member);
+  elements->insert(at, NewListElement(*listItem->m_member, 0));
+  RenameElements(*elements);
+  RebuildSubRows(listItem);
+}
+
+void CTreeListCtrl::DeleteListElement(CTreeListItem* item) {
+  CTreeListItem* listItem = ListItemOf(item);
+  if (!listItem) return;
+  CMember* element = item->m_member;
+  RemoveDescendants(item);
+  if (item->m_listIndex >= 0) DeleteRow(item->m_listIndex);
+  RemoveItems({item});
+  std::list<CMember*>* elements = listItem->m_member->GetValue().GetList();
+  elements->remove(element);
+  delete element;
+  RenameElements(*elements);
+  Renumber();
+  for (CMember* each : *elements) UpdateItem(FindItem(each));
+  UpdateItem(listItem);
+}
+
+// --- In-place editing -------------------------------------------------------------
+
+BOOL CTreeListCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message == WM_COMMAND && lParam) {
+    const HWND from = reinterpret_cast<HWND>(lParam);
+    const UINT code = HIWORD(wParam);
+    if (m_edit && from == m_edit->m_hWnd && code == EN_KILLFOCUS) {
+      EndTextEdit();
+      *result = 0;
+      return TRUE;
+    }
+    if (m_combo && from == m_combo->m_hWnd && (code == CBN_CLOSEUP || code == CBN_SELENDOK)) {
+      EndComboEdit();
+      *result = 0;
+      return TRUE;
+    }
+  }
+  return CListCtrl::OnWndMsg(message, wParam, lParam, result);
+}
+
+void CTreeListCtrl::CancelEdit() {
+  m_editItem = nullptr;
+  if (m_edit && m_edit->m_hWnd) m_edit->ShowWindow(SW_HIDE);
+  if (m_combo && m_combo->m_hWnd) {
+    m_combo->ShowDropDown(FALSE);
+    m_combo->ShowWindow(SW_HIDE);
+  }
+}
+
+void CTreeListCtrl::BeginEdit(CTreeListItem* item) {
+  if (!item || !item->m_member || item->m_listIndex < 0) return;
+  const CMember& member = *item->m_member;
+  switch (member.GetType()) {
+    case MEMBER_OBJECTREF:
+    case MEMBER_TEXT13:
+    case MEMBER_LIST:
+    case MEMBER_FILEPATH:
+      return;
+    case MEMBER_BOOL:
+    case MEMBER_SUBOBJECT:
+    case MEMBER_ENGINEENUM:
+    case MEMBER_TEXTCHOICE:
+      BeginComboEdit(item);
+      return;
+    default:
+      if (IsEnumMember(member))
+        BeginComboEdit(item);
+      else
+        BeginTextEdit(item);
+  }
+}
+
+void CTreeListCtrl::BeginTextEdit(CTreeListItem* item) {
+  if (!item || !item->m_member || item->m_listIndex < 0) return;
+  CancelEdit();
+  const CRect rect = ValueRect(item->m_listIndex);
+  if (!m_edit) {
+    auto* edit = new CEditInPlace;
+    if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, rect, this, m_editId)) {
+      delete edit;
+      return;
+    }
+    m_edit = edit;
+    m_edit->SetLimitText(260);
+    if (!m_editFont) {
+      m_editFont = new CFont;
+      m_editFont->CreateStockObject(DEFAULT_GUI_FONT);
+    }
+    m_edit->SetFont(m_editFont);
+  }
+  std::string text;
+  item->m_member->GetValue().GetText(text);
+  m_edit->MoveWindow(&rect);
+  m_edit->SetWindowText(text.c_str());
+  m_editItem = item;
+  m_edit->ShowWindow(SW_SHOW);
+  m_edit->SetFocus();
+  m_edit->SetSel(0, -1);
+}
+
+void CTreeListCtrl::EndTextEdit() {
+  CTreeListItem* item = m_editItem;
+  if (!item || !m_edit) return;
+  m_editItem = nullptr;
+  const std::string text = m_edit->GetWindowText();
+  m_edit->ShowWindow(SW_HIDE);
+  CMember* member = item->m_member;
+  member->SetState(MEMBER_STATE_OWN);
+  member->GetValue().SetFromText(text.c_str());
+  member->RefreshStateFlags();
+  UpdateItem(item);
+}
+
+void CTreeListCtrl::FillCombo(CTreeListItem* item) {
+  CMember& member = *item->m_member;
+  CMemberValue& value = member.GetValue();
+  m_comboValues.clear();
+  switch (member.GetType()) {
+    case MEMBER_SUBOBJECT: {
+      m_combo->SetCurSel(m_combo->AddString(" null"));
+      CClassRegistry* registry = Props_GetClassRegistry();
+      if (!registry) return;
+      const CClassDefinition* current = value.GetObject();
+      const std::string base = member.GetTypeName();
+      for (const CClassDefinition* definition : registry->GetClasses()) {
+        const char* name = definition->GetName().c_str();
+        if (!registry->IsDerivedFrom(name, base.c_str())) continue;
+        if (m_scene && !m_scene->FilterListName(name)) continue;
+        const int index = m_combo->AddString(name);
+        if (current && current->GetName() == definition->GetName()) m_combo->SetCurSel(index);
+      }
+      return;
+    }
+    case MEMBER_BOOL:
+      m_combo->AddString("false");
+      m_combo->AddString("true");
+      m_combo->SetCurSel(value.GetBool() ? 1 : 0);
+      return;
+    case MEMBER_ENGINEENUM: {
+      if (!m_scene) return;
+      const std::string type = member.GetTypeName();
+      // The values of an engine enumeration run from 0 without gaps.
+      for (int v = 0; v < kMaxEngineEnumValues; ++v) {
+        const char* name = m_scene->FindEnum(type.c_str(), v);
+        if (!name) break;
+        const int index = m_combo->AddString(name);
+        m_comboValues.push_back(v);
+        if (v == value.GetInt()) m_combo->SetCurSel(index);
+      }
+      return;
+    }
+    case MEMBER_TEXTCHOICE:
+      m_combo->SetCurSel(m_combo->AddString(" null"));
+      return;
+    default:
+      for (int i = 0; i < member.GetEnumCount(); ++i) {
+        std::string name;
+        member.GetEnumString(i, name);
+        m_combo->AddString(name.c_str());
+      }
+      m_combo->SetCurSel(value.GetInt());
+  }
+}
+
+void CTreeListCtrl::BeginComboEdit(CTreeListItem* item) {
+  if (!item || !item->m_member || item->m_listIndex < 0) return;
+  CancelEdit();
+  const CRect rect = ValueRect(item->m_listIndex);
+  if (!m_combo) {
+    auto* combo = new CComboBox;
+    if (!combo->Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, rect, this, m_comboId)) {
+      delete combo;
+      return;
+    }
+    m_combo = combo;
+    if (!m_comboFont) {
+      m_comboFont = new CFont;
+      m_comboFont->CreateStockObject(DEFAULT_GUI_FONT);
+    }
+    m_combo->SetFont(m_comboFont);
+  }
+  m_combo->MoveWindow(&rect);
+  m_combo->SetItemHeight(-1, static_cast<UINT>(rect.bottom - rect.top));
+  m_combo->ResetContent();
+  FillCombo(item);
+  m_editItem = item;
+  m_combo->ShowWindow(SW_SHOW);
+  m_combo->SetFocus();
+  m_combo->ShowDropDown(TRUE);
+}
+
+void CTreeListCtrl::EndComboEdit() {
+  CTreeListItem* item = m_editItem;
+  if (!item || !m_combo) return;
+  m_editItem = nullptr;
+  const int selection = m_combo->GetCurSel();
+  const std::string text = m_combo->GetLBText(selection);
+  m_combo->ShowDropDown(FALSE);
+  m_combo->ShowWindow(SW_HIDE);
+  if (selection < 0) return;
+  CMember* member = item->m_member;
+  CMemberValue& value = member->GetValue();
+  switch (member->GetType()) {
+    case MEMBER_BOOL:
+      value.SetValue(selection != 0 ? 1 : 0, 0, 0);
+      break;
+    case MEMBER_ENGINEENUM:
+      if (static_cast<size_t>(selection) >= m_comboValues.size()) return;
+      value.SetValue(static_cast<uintptr_t>(static_cast<uint32_t>(m_comboValues[static_cast<size_t>(selection)])), 0, 0);
+      break;
+    case MEMBER_SUBOBJECT: {
+      const CClassDefinition* current = value.GetObject();
+      if (selection != 0 && current && current->GetName() == text &&
+          member->GetValueState() == MEMBER_STATE_OWN) {
+        if (item->m_expandState != 1) Expand(item);
+        return;
+      }
+      RemoveDescendants(item);
+      value.SetFromText(selection == 0 ? "null" : text.c_str());
+      member->SetState(MEMBER_STATE_OWN);
+      member->RefreshStateFlags();
+      item->m_expandState = -1;
+      AddSubMembers(member);
+      break;
+    }
+    case MEMBER_TEXTCHOICE:
+      value.SetFromText(selection == 0 ? "" : text.c_str());
+      break;
+    default:
+      member->SetEnumIndex(selection);
+  }
+  member->SetState(MEMBER_STATE_OWN);
+  member->RefreshStateFlags();
+  UpdateItem(item);
+}
+
+std::string CTreeListCtrl::GetSetValueMenuText(float firstHeight, float secondHeight) {
+  CTreeListItem* item = GetRowItem(GetNextItem(-1, LVNI_SELECTED));
+  if (!item || !item->m_member) return std::string();
+  const std::string& name = item->m_member->GetName();
+  float height;
+  if (name == "altitude max" || name == "altitude min")
+    height = firstHeight;
+  else if (name == "max slope [deg]")
+    height = secondHeight;
+  else
+    return std::string();
+  char number[64];
+  std::snprintf(number, sizeof number, "%5.2f", static_cast<double>(height));
+  return "Set \"" + name + "\" to " + number;
+}

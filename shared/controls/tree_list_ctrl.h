@@ -1,0 +1,161 @@
+// The property list: typed members (CMember) as a two-column tree in a
+// report-view list control. Column 0 holds name and type or a category,
+// column 1 the value; sub-objects and member lists unfold into indented
+// rows, values are edited in place.
+//
+// Lifetime: members added without copy are shown, not copied. The caller
+// must call DeleteAllItems before freeing them (debug builds check that a
+// member used by the control is still owned by a row).
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/mfc/controls.h"
+#include "platform/mfc/dc.h"
+#include "platform/mfc/list_ctrl.h"
+#include "shared/controls/simple_button.h"
+
+class CMember;
+class CTreeListCtrl;
+class IEditorApp;
+class IEngineScene;
+class CButtonSelectObject;
+
+// One row, shown or hidden.
+struct CTreeListItem {
+  int m_expandState = -1;  // 0 collapsed, 1 expanded, 2 leaf
+  CMember* m_member = nullptr;  // null for a category row
+  int m_ownsMember = 0;
+  std::string m_categoryText;
+  int m_level = 0;
+  int m_listIndex = -1;  // -1 while hidden
+  CTreeListItem* m_parent = nullptr;
+  unsigned char m_hasChildren = 0;
+  CButtonSelectObject* m_button = nullptr;
+};
+
+// An edit box that leaves Enter to its owner.
+class CEditInPlace : public CEdit {
+ public:
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  DECLARE_MESSAGE_MAP()
+};
+
+// The "..." button of a file-path row.
+class CButtonSelectObject : public CSimpleButton {
+ public:
+  CButtonSelectObject(CTreeListItem* item, CTreeListCtrl* control) : m_item(item), m_control(control) {}
+  void OnClick() override;
+  CTreeListItem* GetItem() const { return m_item; }
+
+ private:
+  CTreeListItem* m_item;
+  CTreeListCtrl* m_control;
+};
+
+class CTreeListCtrl : public CListCtrl {
+ public:
+  enum { kImageCollapsed = 0, kImageExpanded = 1, kImageLeaf = 2 };
+
+  explicit CTreeListCtrl(UINT comboId = 2218, UINT editId = 2219, UINT buttonId = 2220);
+  ~CTreeListCtrl() override;
+
+  // The editor and the scene the rows ask for object names, engine
+  // enumerations and class filtering; without them those rows show "null"
+  // and "unknown" and every derived class is offered.
+  void SetHost(IEditorApp* app, IEngineScene* scene);
+  // Creates the list and sets it up (PreSubclassWindow).
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  // Styles and images of a list that has just been created or attached.
+  void PreSubclassWindow();
+
+  CMember* AddMember(CMember* member, CMember* parent, bool copy);
+  void AddSubMembers(CMember* member);
+  BOOL DeleteAllItems();
+
+  virtual void UpdateItem(CTreeListItem* item);
+  void InsertItem(CTreeListItem* item, int index);
+  // Rows inserted.
+  int Expand(CTreeListItem* item);
+  void Collapse(CTreeListItem* item);
+  void ResetItemToDefault(CTreeListItem* item);
+  void BeginEdit(CTreeListItem* item);
+  void BeginTextEdit(CTreeListItem* item);
+  void EndTextEdit();
+  void BeginComboEdit(CTreeListItem* item);
+  void EndComboEdit();
+  virtual bool CreateImages();
+  virtual std::string GetSetValueMenuText(float firstHeight, float secondHeight);
+  virtual bool WantsSelectButton(const CMember& member) const;
+
+  const std::vector<CTreeListItem*>& GetItems() const { return m_items; }
+  CTreeListItem* FindItem(const CMember* member) const;
+  // The item of list row `row`, or null.
+  CTreeListItem* GetRowItem(int row) const;
+  // Empty when the list rows are exactly the shown items in item order and
+  // every item knows its row; else what is wrong.
+  std::string CheckConsistency() const;
+  CComboBox* GetCombo() const { return m_combo; }
+  CEditInPlace* GetEdit() const { return m_edit; }
+  CTreeListItem* GetEditItem() const { return m_editItem; }
+  CImageList* GetImages() const { return m_images; }
+
+  // Message handlers.
+  void OnPaint();
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  void OnClick(NMHDR* header, LRESULT* result);
+  void OnDblClick(NMHDR* header, LRESULT* result);
+  void OnCustomDraw(NMHDR* header, LRESULT* result);
+  void OnItemChanged(NMHDR* header, LRESULT* result);
+  void OnComboCloseUp();
+  void OnEditKillFocus();
+
+ protected:
+  // The prefix of the image loading log lines.
+  virtual const char* GetLogPrefix() const { return "CRerovideTreeListCtrl"; }
+  IEditorApp* m_app = nullptr;
+  IEngineScene* m_scene = nullptr;
+  std::vector<CTreeListItem*> m_items;
+
+  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // The engine enumeration values a combo box offers at most.
+  static constexpr int kMaxEngineEnumValues = 4096;
+  CTreeListItem* ItemForNewRow(CMember* parent, const std::string& category);
+  void ShowNewItem(CTreeListItem* item);
+  int InsertChildren(CTreeListItem* item, int index, const std::unordered_map<CTreeListItem*, std::vector<CTreeListItem*>>& children);
+  void Renumber();
+  bool IsDescendant(const CTreeListItem* item, const CTreeListItem* ancestor) const;
+  void DeleteRow(int row);
+  void RemoveItems(const std::vector<CTreeListItem*>& doomed);
+  void RemoveDescendants(CTreeListItem* item);
+  void CancelEdit();
+  void Toggle(CTreeListItem* item);
+  void InsertListElement(CTreeListItem* item);
+  void DeleteListElement(CTreeListItem* item);
+  void RebuildSubRows(CTreeListItem* item);
+  void FillCombo(CTreeListItem* item);
+  void ValueText(const CMember& member, std::string& text) const;
+  CRect ValueRect(int row) const;
+
+  UINT m_comboId, m_editId, m_buttonId;
+  CImageList* m_images = nullptr;
+  int m_paintCache[4] = {-1, -1, -1, -1};
+  CFont* m_comboFont = nullptr;
+  CFont* m_editFont = nullptr;
+  CComboBox* m_combo = nullptr;
+  CEditInPlace* m_edit = nullptr;
+  CTreeListItem* m_editItem = nullptr;
+  std::vector<int> m_comboValues;  // the engine enumeration value of each entry
+  unsigned char m_suppressClick = 1;
+  std::unordered_map<const CMember*, CTreeListItem*> m_byMember;
+  std::map<std::pair<const CTreeListItem*, std::string>, CTreeListItem*> m_categories;
+};
