@@ -6,6 +6,7 @@
 
 #include "platform/QuelmarEngine2/QuelmarEngine2.h"
 #include "platform/filesystem/filesystem.h"
+#include "shared/ImageLib/image_limits.h"
 #include "shared/ImageLib/raw_image.h"
 
 namespace {
@@ -57,7 +58,9 @@ bool SaveImage(CRawImage* image, const char* path) {
     default:
       break;
   }
-  // Level 0 of the first face alone, converted.
+  // Level 0 of the first face alone, converted; refused before copying when
+  // the converted level would pass the size bound.
+  if (!Image_SizeAllowed(IMG_A8R8G8B8, width, height, 1, false, false)) return false;
   CRawImage copy;
   if (!copy.Create(image->format, width, height, 1, false, false)) return false;
   std::memcpy(copy.levels[0][0], image->levels[0][0], copy.GetLevelSize(0));

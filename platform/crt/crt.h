@@ -43,4 +43,18 @@ char* _getcwd(char* buffer, int size);
 // fopen translates the path; a 't' in the mode opens in text mode: writing
 // turns "\n" into "\r\n", reading turns "\r\n" (or a lone "\n") into "\n".
 // Without 't' the file is binary (the system always says "b" or "t").
+// Modes that create or truncate ("w", "wb", "wt", "w+") write a temporary
+// file beside the target; fclose flushes it to disk and puts it in place of
+// the target only when no write or flush failed, else removes it, so a
+// failed save leaves the old file. Append modes write in place.
 }
+
+namespace crt {
+
+// Puts `temporary` in place of `target` in one step (renameat: an existing
+// target is replaced, and never missing in between), for writers that keep
+// a temporary name of their own because they may abandon it. Paths go
+// through TranslatePath. False with errno on failure.
+bool ReplaceFile(const char* temporary, const char* target);
+
+}  // namespace crt

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/crt/crt.h"
+#include "platform/crt/disk_write.h"
 #include "platform/crt/paths.h"
 
 extern "C" int _mkdir(const char* path) {
@@ -127,6 +128,94 @@ int TextClose(void* cookie) {
   return result;
 }
 
+// A stream that creates or truncates: written under a temporary name,
+// committed at fclose when every write succeeded.
+struct ReplacingStream {
+  crt::PendingFile file;
+  bool text;
+};
+
+ssize_t ReplacingWrite(void* cookie, const char* data, size_t size) {
+  auto* stream = static_cast<ReplacingStream*>(cookie);
+  std::string converted;
+  const char* out = data;
+  size_t count = size;
+  if (stream->text) {
+    converted.reserve(size + size / 8);
+    for (size_t i = 0; i < size; ++i) {
+      if (data[i] == '\n') converted += '\r';
+      converted += data[i];
+    }
+    out = converted.data();
+    count = converted.size();
+  }
+  if (!crt::WriteAllToDisk(stream->file.fd, out, count)) {
+    stream->file.failed = true;
+    return -1;
+  }
+  return static_cast<ssize_t>(size);
+}
+
+ssize_t ReplacingRead(void* cookie, char* data, size_t size) {
+  auto* stream = static_cast<ReplacingStream*>(cookie);
+  const int fd = stream->file.fd;
+  if (!stream->text) {
+    ssize_t n;
+    do n = read(fd, data, size);
+    while (n < 0 && errno == EINTR);
+    return n;
+  }
+  size_t n = 0;
+  char c;
+  while (n < size) {
+    ssize_t got = read(fd, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return n > 0 ? static_cast<ssize_t>(n) : -1;
+    if (got == 0) break;
+    if (c == '\r') {
+      char next;
+      ssize_t more = read(fd, &next, 1);
+      if (more == 1 && next == '\n')
+        c = '\n';
+      else if (more == 1)
+        lseek(fd, -1, SEEK_CUR);
+    }
+    data[n++] = c;
+  }
+  return static_cast<ssize_t>(n);
+}
+
+int ReplacingSeek(void* cookie, off64_t* offset, int whence) {
+  auto* stream = static_cast<ReplacingStream*>(cookie);
+  off64_t position = lseek64(stream->file.fd, *offset, whence);
+  if (position < 0) return -1;
+  *offset = position;
+  return 0;
+}
+
+int ReplacingClose(void* cookie) {
+  auto* stream = static_cast<ReplacingStream*>(cookie);
+  const bool committed = crt::CommitPending(&stream->file);
+  delete stream;
+  return committed ? 0 : -1;
+}
+
+FILE* OpenReplacing(const std::string& disk, const char* mode) {
+  auto* stream = new ReplacingStream{crt::PendingFile(), std::strchr(mode, 't') != nullptr};
+  if (!crt::OpenPending(disk, std::strchr(mode, '+') != nullptr, &stream->file)) {
+    delete stream;
+    return nullptr;
+  }
+  cookie_io_functions_t io = {ReplacingRead, ReplacingWrite, ReplacingSeek, ReplacingClose};
+  FILE* file = fopencookie(stream, std::strchr(mode, '+') ? "w+" : "w", io);
+  if (!file) {
+    stream->file.failed = true;
+    crt::CommitPending(&stream->file);
+    delete stream;
+  }
+  return file;
+}
+
 }  // namespace
 
 extern "C" FILE* fopen(const char* path, const char* mode) {
@@ -135,6 +224,8 @@ extern "C" FILE* fopen(const char* path, const char* mode) {
     return nullptr;
   }
   std::string disk = crt::TranslatePath(path);
+  // "wx" (fail when the file exists) keeps the C library's own handling.
+  if (mode[0] == 'w' && !std::strchr(mode, 'x')) return OpenReplacing(disk, mode);
   if (!std::strchr(mode, 't')) return fopen64(disk.c_str(), mode);
 
   std::string binary;

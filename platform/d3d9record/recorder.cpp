@@ -109,7 +109,10 @@ unsigned Recorder::CountCall(const std::string& method) {
 void Recorder::WriteTrace(const Call& call) {
   if (tracePath.empty()) return;
   if (!trace) {
-    trace = std::fopen(tracePath.c_str(), "w");
+    // Written through, like the crash log, so that it survives a crash: the
+    // C library's own fopen, not the process's replacement that commits at
+    // fclose.
+    trace = fopen64(tracePath.c_str(), "w");
     if (!trace) {
       std::fprintf(stderr, "d3d9 record: cannot write the trace \"%s\"\n", tracePath.c_str());
       tracePath.clear();

@@ -555,6 +555,9 @@ class EditorHost : public IEditorApp {
   void Unregister(std::vector<IPlugin*>& registry, IPlugin* plugin, const char* op);
   bool HasOwnRecord(SceneObject& object);
   bool LoadObjectChunk(fs::file& file, int end, std::map<int, int>& parentOf, std::string* error);
+  // Sets the loaded objects' parents; a cycle drops the object that would
+  // close it and every later one, and sets `error`.
+  void LinkParents(const std::map<int, int>& parentOf, std::string* error);
 
   HINSTANCE m_instance = nullptr;
   Scene m_scene;

@@ -152,12 +152,36 @@ bool EditorHost::LoadLevel(const char* path) {
   } catch (const std::exception& e) {
     error = e.what();
   }
-  for (const auto& link : parentOf)
-    if (SceneObject* child = m_scene.Find(link.first)) child->parent = m_scene.Find(link.second);
+  LinkParents(parentOf, &error);
   if (!error.empty()) Fail(std::string("LoadLevel: ") + error);
   RaiseEvent(PLUGIN_EVENT_OBJECTS_LOADED, nullptr);
   RaiseEvent(PLUGIN_EVENT_LEVEL_LOADED, nullptr);
   return error.empty();
+}
+
+void EditorHost::LinkParents(const std::map<int, int>& parentOf, std::string* error) {
+  // In load order; the link that would close a cycle ends the level there,
+  // as a damaged chunk does.
+  const auto& objects = m_scene.Objects();
+  size_t kept = objects.size();
+  for (size_t i = 0; i < objects.size(); ++i) {
+    SceneObject* child = objects[i].get();
+    auto link = parentOf.find(child->id);
+    if (link == parentOf.end()) continue;
+    SceneObject* parent = m_scene.Find(link->second);
+    bool cycle = false;
+    size_t steps = 0;
+    for (SceneObject* up = parent; up && !cycle; up = up->parent) cycle = up == child || ++steps > objects.size();
+    if (cycle) {
+      if (error->empty())
+        *error = "object " + std::to_string(child->id) + ": parent " + std::to_string(link->second) +
+                 " closes a cycle";
+      kept = i;
+      break;
+    }
+    child->parent = parent;
+  }
+  while (objects.size() > kept) m_scene.RemoveObject(objects.back().get());
 }
 
 bool EditorHost::LoadObjectChunk(fs::file& file, int end, std::map<int, int>& parentOf, std::string* error) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crt/disk_write.h"
 #include "platform/crt/paths.h"
 #include "platform/filesystem/filesystem_testing.h"
 #include "platform/filesystem/internal.h"
@@ -23,6 +24,7 @@ namespace {
 struct OpenFile {
   int mode = 0;
   int fd = -1;                // disk file, or -1 for a pack entry in `data`
+  crt::PendingFile pending;   // mode 1: the temporary that replaces the target at close
   std::vector<uint8_t> data;  // pack entry
   int64_t position = 0;       // pack entry
 };
@@ -149,8 +151,8 @@ int FS_open(const char* path, int mode) {
         crt::IsAbsolutePath(path)
             ? crt::TranslatePath(path)
             : crt::TranslatePath(filesystem::JoinPath(filesystem::WriteFolder(), path).c_str());
-    file.fd = open(disk.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file.fd < 0) return 0;
+    if (!crt::OpenPending(disk, false, &file.pending)) return 0;
+    file.fd = file.pending.fd;
     return filesystem::AddFile(std::move(file));
   }
   filesystem::Location location = filesystem::Find(path);
@@ -169,7 +171,11 @@ int FS_open(const char* path, int mode) {
 void FS_close(int handle) {
   OpenFile* file = Get(handle);
   if (!file) return;
-  if (file->fd >= 0) close(file->fd);
+  if (file->mode == 1) {
+    crt::CommitPending(&file->pending);
+  } else if (file->fd >= 0) {
+    close(file->fd);
+  }
   Files().erase(handle);
 }
 
@@ -198,15 +204,11 @@ int FS_read(int handle, void* buffer, int size) {
 int FS_write(int handle, const void* buffer, int size) {
   OpenFile* file = Get(handle);
   if (!file || file->mode != 1 || size < 0 || (!buffer && size > 0)) return -1;
-  const char* in = static_cast<const char*>(buffer);
-  int done = 0;
-  while (done < size) {
-    ssize_t n = write(file->fd, in + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return -1;
-    done += static_cast<int>(n);
+  if (!crt::WriteAllToDisk(file->fd, buffer, static_cast<size_t>(size))) {
+    file->pending.failed = true;
+    return -1;
   }
-  return done;
+  return size;
 }
 
 bool FS_seek(int handle, int offset, int origin) {

@@ -24,7 +24,13 @@ bool FS_add_source(const char* name, int a, int b, int c);
 void FS_on_frame();
 
 // mode 0 reads, 1 creates or truncates for writing. Handle > 0, or 0.
+// Mode 1 writes a temporary file beside the target (a stale one of a run
+// that never closed is replaced); until FS_close the path still shows the
+// old file.
 int FS_open(const char* path, int mode);
+// Mode 1: flushes the temporary to disk and puts it in place of the target
+// when every write on the handle succeeded, else removes it and keeps the
+// old file.
 void FS_close(int handle);
 int FS_read(int handle, void* buffer, int size);         // bytes moved or -1
 int FS_write(int handle, const void* buffer, int size);  // bytes moved or -1

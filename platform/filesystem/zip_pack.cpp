@@ -67,7 +67,9 @@ bool ZipPack::Index(std::string* error) {
     if (!name || !*name) continue;
     std::string stored = name;
     if (stored.back() == '/' || stored.back() == '\\') continue;  // a folder
-    // The first entry of a name wins, as a pack tool would list it.
+    // Two entries of exactly the same name never get here: the consistency
+    // check refuses such a pack when it opens. Names equal only once
+    // normalised (case, separators) keep the first entry.
     entries_.emplace(NormalizedPath(name), i);
   }
   return true;

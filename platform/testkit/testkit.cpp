@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,7 @@
 #endif
 #include <locale.h>
 
+#include "platform/crt/disk_write.h"
 #include "platform/d3dx9/d3dx9shader.h"
 #include "platform/filesystem/filesystem_testing.h"
 #include "platform/win32/debug_output.h"
@@ -49,10 +51,36 @@ std::string DebugOutput() { return win32::DebugOutput_Text(); }
 void ClearDebugOutput() { win32::DebugOutput_Clear(); }
 
 void ResetPlatformState() {
+  headless::FailWritesAfter(-1);
   FS_reset_for_test();
   Log_ResetForTest();
   ClearDebugOutput();
   headless::SetShaderCompiler(nullptr);
+}
+
+namespace {
+
+// A "VmRSS:" or "VmHWM:" figure of /proc/self/status in bytes, or -1.
+int64_t StatusBytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const size_t length = std::strlen(key);
+  while (std::getline(status, line))
+    if (line.compare(0, length, key) == 0) return std::atoll(line.c_str() + length) * 1024;
+  return -1;
+}
+
+}  // namespace
+
+int64_t PeakMemoryGrowth(const std::function<void()>& body) {
+  const int64_t before = StatusBytes("VmRSS:");
+  std::ofstream reset("/proc/self/clear_refs");
+  reset << "5" << std::flush;  // the high-water mark starts again from now
+  const bool canTell = before >= 0 && reset.good();
+  reset.close();
+  body();
+  const int64_t peak = StatusBytes("VmHWM:");
+  return canTell && peak >= 0 ? peak - before : -1;
 }
 
 std::string ReadFile(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,14 @@ std::string DebugOutput();
 void ClearDebugOutput();
 
 // Empties the virtual file system (mounts, open files, watched files,
-// notification objects), closes the log so the next message opens it anew,
-// clears the debugger output and removes an installed shader compiler.
+// notification objects), turns the full-disk switch off, closes the log so
+// the next message opens it anew, clears the debugger output and removes an
+// installed shader compiler.
 void ResetPlatformState();
+
+// How far the process's peak resident memory rose above what it held before
+// while `body` ran, in bytes; -1 when the system cannot tell.
+int64_t PeakMemoryGrowth(const std::function<void()>& body);
 
 // Whole-file helpers on the real disk (no path translation).
 std::string ReadFile(const std::string& path);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crt/disk_write.h"
 #include "platform/crt/paths.h"
 #include "platform/win32/file_object.h"
 
@@ -24,8 +25,7 @@ bool FileObject::WriteAll(const void* buffer, DWORD count, DWORD* written) {
   const char* bytes = static_cast<const char*>(buffer);
   DWORD done = 0;
   while (done < count) {
-    ssize_t n = write(fd_, bytes + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = crt::WriteToDisk(fd_, bytes + done, count - done);
     if (n <= 0) break;
     done += static_cast<DWORD>(n);
   }
@@ -67,8 +67,11 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, SECURITY_ATTRIBUTES*,
   int fd = open(disk.c_str(), flags, 0666);
   if (fd < 0) return INVALID_HANDLE_VALUE;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  const bool statted = fstat(fd, &st) == 0;
+  if (!statted || S_ISDIR(st.st_mode)) {
+    const int error = statted ? EISDIR : errno;
     close(fd);
+    errno = error;
     return INVALID_HANDLE_VALUE;
   }
   // The share mode: a writer that does not share writing owns the file.

@@ -1,5 +1,6 @@
 // The engine's DXT container: kind, size, then each level's size and bytes.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "shared/ImageLib/image_limits.h"
@@ -32,9 +33,10 @@ std::unique_ptr<CRawImage> Image_LoadDXTContainer(CImageSource& source) {
   for (unsigned level = 0; level < levels; ++level) {
     source.Skip(4);
     uint64_t size = source.ReadU32();
-    uint64_t used = std::min(size, Image_GetLevelSize(format, Image_GetLevelDim(format, width, level),
-                                                      Image_GetLevelDim(format, height, level)));
-    if (size > source.Remaining()) return nullptr;
+    uint64_t used = Image_GetLevelSize(format, Image_GetLevelDim(format, width, level),
+                                       Image_GetLevelDim(format, height, level));
+    // A level shorter than its image is a short file.
+    if (size < used || size > source.Remaining()) return nullptr;
     data[level].resize(used);
     source.Read(data[level].data(), used);
     source.Skip(size - used);

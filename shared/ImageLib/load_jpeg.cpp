@@ -1,13 +1,20 @@
 // JPEG (JFIF) through the IJG library, decoded from memory. The library's
 // fatal errors longjmp back into the guarded step that called it; only plain
-// C frames lie between. Its messages are silent.
+// C frames lie between. Its messages are silent. A file whose data ends
+// before the last row fails like any other truncated file: the library
+// would fill the rest grey, and a few hundred bytes could claim a gigabyte.
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
+// After jpeglib.h: the message codes.
+#include <jerror.h>
 
 #include "shared/ImageLib/image_limits.h"
 #include "shared/ImageLib/image_loaders.h"
@@ -19,15 +26,39 @@ struct JpegContext {
   jpeg_error_mgr errors;
   std::jmp_buf jump;
   bool created;
+  bool decoding;  // rows are being read
 };
 
+// Rows are decoded into bands allocated as they fill, so that memory follows
+// the rows the data really holds; the image is put together at the end.
+constexpr size_t kBandBytes = size_t(4) << 20;
+
 struct DecodeTarget {
-  uint8_t* pixels;
+  std::vector<std::unique_ptr<uint8_t[]>>* bands;
   size_t stride;
+  unsigned bandRows;
 };
+
+uint8_t* RowOf(DecodeTarget* target, unsigned row, unsigned height) {
+  const size_t band = row / target->bandRows;
+  if (band >= target->bands->size()) {
+    const unsigned rows = std::min(target->bandRows, height - unsigned(band) * target->bandRows);
+    target->bands->emplace_back(new uint8_t[rows * target->stride]);
+  }
+  return (*target->bands)[band].get() + (row % target->bandRows) * target->stride;
+}
 
 void OnFatalError(j_common_ptr info) { std::longjmp(static_cast<JpegContext*>(info->client_data)->jump, 1); }
 void OnMessage(j_common_ptr) {}
+
+// Warnings count as usual, except the end of the data before the last row.
+void OnEmitMessage(j_common_ptr info, int level) {
+  auto* c = static_cast<JpegContext*>(info->client_data);
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF && c->decoding &&
+      c->info.output_scanline < c->info.image_height)
+    std::longjmp(c->jump, 1);
+  if (level < 0) ++info->err->num_warnings;
+}
 
 bool Guard(JpegContext* c, void (*step)(JpegContext*, void*), void* arg) {
   if (setjmp(c->jump)) return false;
@@ -45,6 +76,7 @@ void StepReadHeader(JpegContext* c, void* arg) {
   c->info.err = jpeg_std_error(&c->errors);
   c->errors.error_exit = OnFatalError;
   c->errors.output_message = OnMessage;
+  c->errors.emit_message = OnEmitMessage;
   c->info.client_data = c;
   c->created = true;  // destroying a half-made decompressor is safe
   jpeg_create_decompress(&c->info);
@@ -56,9 +88,10 @@ void StepReadHeader(JpegContext* c, void* arg) {
 
 void StepDecode(JpegContext* c, void* arg) {
   auto* target = static_cast<DecodeTarget*>(arg);
+  c->decoding = true;
   jpeg_start_decompress(&c->info);
   while (c->info.output_scanline < c->info.output_height) {
-    JSAMPROW row = target->pixels + size_t(c->info.output_scanline) * target->stride;
+    JSAMPROW row = RowOf(target, c->info.output_scanline, c->info.output_height);
     if (jpeg_read_scanlines(&c->info, &row, 1) != 1) break;  // finish then reports the gap
   }
   jpeg_finish_decompress(&c->info);
@@ -73,8 +106,10 @@ std::unique_ptr<CRawImage> Image_LoadJPEG(CImageSource& source) {
 
   JpegContext context;
   std::memset(&context, 0, sizeof context);
-  std::unique_ptr<uint8_t[]> pixels;
+  std::vector<std::unique_ptr<uint8_t[]>> bands;
   unsigned width = 0, height = 0, components = 0;
+  size_t stride = 0;
+  unsigned bandRows = 1;
   bool ok = Guard(&context, StepReadHeader, &input);
   if (ok) {
     width = context.info.image_width;
@@ -86,13 +121,22 @@ std::unique_ptr<CRawImage> Image_LoadJPEG(CImageSource& source) {
   if (ok) {
     // Three components come out as B, G, R per pixel.
     context.info.out_color_space = components == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
-    pixels.reset(new uint8_t[size_t(width) * height * components]);
-    DecodeTarget target = {pixels.get(), size_t(width) * components};
+    stride = size_t(width) * components;
+    bandRows = unsigned(std::max<size_t>(1, kBandBytes / stride));
+    DecodeTarget target = {&bands, stride, bandRows};
     ok = Guard(&context, StepDecode, &target) && context.info.output_width == width &&
-         context.info.output_height == height && unsigned(context.info.output_components) == components;
+         context.info.output_height == height && unsigned(context.info.output_components) == components &&
+         context.info.output_scanline == height;
   }
   if (context.created) jpeg_destroy_decompress(&context.info);
   if (!ok) return nullptr;
+  std::unique_ptr<uint8_t[]> pixels(new uint8_t[stride * height]);
+  for (size_t band = 0; band < bands.size(); ++band) {
+    const size_t first = band * bandRows;
+    const size_t rows = std::min<size_t>(bandRows, height - first);
+    std::memcpy(pixels.get() + first * stride, bands[band].get(), rows * stride);
+    bands[band].reset();
+  }
   auto image = std::make_unique<CRawImage>();
   image->InitFromData(width, height, components * 8, pixels.release());
   return image;

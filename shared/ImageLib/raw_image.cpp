@@ -44,6 +44,8 @@ void CRawImage::InitFromData(unsigned newWidth, unsigned newHeight, unsigned bit
 bool CRawImage::ConvertTo(ImageFormat target) {
   if (target >= kImageFormatCount || format >= kImageFormatCount || Image_IsDXT(target)) return false;
   if (target == format) return true;
+  // The converted image must keep within the bound of every image.
+  if (Image_TotalBytes(target, width, height, depth, mipCount, cube) > kMaxImageBytes) return false;
   for (unsigned face = 0; face < GetFaceCount(); ++face)
     for (unsigned level = 0; level < mipCount; ++level) {
       uint64_t size = Image_GetLevelSize(target, Image_GetLevelDim(target, width, level),

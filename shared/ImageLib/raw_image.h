@@ -29,7 +29,8 @@ class CRawImage {
   // `pixels` (a new[] array).
   void InitFromData(unsigned width, unsigned height, unsigned bits, uint8_t* pixels);
   // Converts every level of every face in place. False, nothing changed, for
-  // IMG_NONE on either side and for DXT targets; true at once for the same
+  // IMG_NONE on either side, for DXT targets and when the converted image
+  // would pass the size bound (nothing allocated); true at once for the same
   // format.
   bool ConvertTo(ImageFormat target);
   // Deletes every level and returns to the empty state.

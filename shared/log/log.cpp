@@ -1,6 +1,8 @@
 #include "shared/log/log.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/crt/crt.h"
@@ -19,6 +21,16 @@ HANDLE g_log = INVALID_HANDLE_VALUE;
 int g_opened = 0;
 HANDLE g_console = nullptr;
 char g_crash_log_name[300];
+const char* g_log_name = "crash.log";  // the file g_log writes
+bool g_reported = false;               // the log's failure went to standard error
+
+// The first failure of the log goes to standard error, once; the program
+// goes on without it.
+void ReportLogFailure(int error) {
+  if (g_reported) return;
+  g_reported = true;
+  std::fprintf(stderr, "log: cannot write %s: %s\n", g_log_name, std::strerror(error ? error : EIO));
+}
 
 void FormatInto(const char* format, va_list args) {
   // At most 2047 characters; the last byte always terminates.
@@ -40,8 +52,13 @@ BOOL WriteToConsole(const char* text) {
 
 void Log_Open(bool console) {
   const char* name = FS_exists("debug.fnt") ? Log_GetCrashLogName() : "crash.log";
+  g_log_name = name;
   g_log = OpenLogFile(name);
-  if (g_log == INVALID_HANDLE_VALUE) g_log = OpenLogFile("crash.log");
+  if (g_log == INVALID_HANDLE_VALUE) {
+    g_log_name = "crash.log";
+    g_log = OpenLogFile(g_log_name);
+  }
+  if (g_log == INVALID_HANDLE_VALUE) ReportLogFailure(errno);
   g_opened = 1;
   g_console = console ? GetStdHandle(STD_OUTPUT_HANDLE) : nullptr;
 }
@@ -74,8 +91,14 @@ int Log_Printf(const char* format, ...) {
   }
   g_output[written] = '\0';
 
-  DWORD ignored = 0;
-  WriteFile(g_log, g_output, static_cast<DWORD>(written), &ignored, nullptr);
+  DWORD done = 0;
+  const int callerError = errno;
+  errno = 0;
+  if (g_log != INVALID_HANDLE_VALUE &&
+      (!WriteFile(g_log, g_output, static_cast<DWORD>(written), &done, nullptr) ||
+       done != static_cast<DWORD>(written)))
+    ReportLogFailure(errno);
+  errno = callerError;
   OutputDebugStringA(g_output);
   return g_console ? WriteToConsole(g_output) : 0;
 }
@@ -110,4 +133,6 @@ void Log_ResetForTest() {
   g_log = INVALID_HANDLE_VALUE;
   g_opened = 0;
   g_console = nullptr;
+  g_log_name = "crash.log";
+  g_reported = false;
 }

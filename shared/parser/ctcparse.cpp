@@ -44,7 +44,8 @@ CTCParse::CTCParse(const char* sourceName, const Callbacks& callbacks)
       callbacks_(callbacks),
       outerBlock_(&ownBlock_),
       declarations_(&ownDeclarations_),
-      constants_(&ownConstants_) {}
+      constants_(&ownConstants_),
+      includeCount_(&ownIncludeCount_) {}
 
 CTCParse::CTCParse(const char* sourceName, CTCParse& includer, Block& includerBlock, int blockDepth)
     : sourceName_(sourceName),
@@ -54,7 +55,8 @@ CTCParse::CTCParse(const char* sourceName, CTCParse& includer, Block& includerBl
       baseBlockDepth_(blockDepth),
       outerBlock_(&includerBlock),
       declarations_(includer.declarations_),
-      constants_(includer.constants_) {}
+      constants_(includer.constants_),
+      includeCount_(includer.includeCount_) {}
 
 CTCParse::~CTCParse() { delete tree_; }
 

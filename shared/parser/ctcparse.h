@@ -17,6 +17,7 @@ class CTCParse {
     MAX_PATH_LENGTH = 255,   // longest path that is opened
     MAX_WORD_LENGTH = 39,    // a 40th word character is an error
     MAX_INCLUDE_DEPTH = 32,  // nested includes
+    MAX_INCLUDES = 4096,     // files included in one parse, counted across includes
     MAX_BLOCK_DEPTH = 256,   // nested blocks, counted across includes
     MESSAGE_SIZE = 8192,     // formatted error message
   };
@@ -197,6 +198,8 @@ class CTCParse {
   Block* outerBlock_;           // the block that receives top-level declarations
   Declarations* declarations_;  // shared along an include chain
   Constants* constants_;
+  int* includeCount_;  // files included so far, shared along an include chain
+  int ownIncludeCount_ = 0;
   Block ownBlock_;
   Declarations ownDeclarations_;
   Constants ownConstants_;

@@ -455,6 +455,12 @@ bool CTCParse::Include(const std::string& file, Block& block, Chain& chain, int 
     Error("include nesting too deep");
     return false;
   }
+  // Files that include each other in a fan would double the work with each
+  // level: one parse opens at most so many.
+  if (++*includeCount_ > MAX_INCLUDES) {
+    Error("too many includes");
+    return false;
+  }
   std::string joined = directory_ + file;
   if (joined.size() > MAX_PATH_LENGTH) {
     // Never cut the path: a shortened one could name another file.

@@ -2,6 +2,7 @@
 // parsed definition-script trees.
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "shared/file/file.h"
@@ -219,7 +220,8 @@ bool CMember::SaveToIniFile(fs::file& file, int indent) const {
   return true;
 }
 
-bool CMember::LoadIniFileKey(const CTCPARSE_KEYWORD* node) {
+// A load that runs out of memory fails like any other.
+bool CMember::LoadIniFileKey(const CTCPARSE_KEYWORD* node) try {
   if (!node) {
     Log_Printf("[CMember::LoadIniFileKey] no key\n");
     return false;
@@ -235,7 +237,12 @@ bool CMember::LoadIniFileKey(const CTCPARSE_KEYWORD* node) {
         return false;
       }
       m_enumKind = 1;
-      SetEnumCount(count);
+      // Names are made for the entries present, not for the declared count,
+      // so that memory follows the text.
+      int entries = 0;
+      for (const CTCPARSE_KEYWORD* entry = child->child; entry && entries < count; entry = entry->next)
+        if (entry->IsNamed("member_enum_string")) ++entries;
+      SetEnumCount(entries);
       for (const CTCPARSE_KEYWORD* entry = child->child; entry; entry = entry->next) {
         if (!entry->IsNamed("member_enum_string")) continue;
         const char* text = StringArgument(entry, 1);
@@ -251,4 +258,7 @@ bool CMember::LoadIniFileKey(const CTCPARSE_KEYWORD* node) {
     }
   }
   return true;
+} catch (const std::bad_alloc&) {
+  Log_Printf("[CMember::LoadIniFileKey] out of memory\n");
+  return false;
 }

@@ -71,4 +71,18 @@ TEST_F(SaveImageTest, RefusesWhatItCannotWrite) {
   EXPECT_EQ(Level0(*back), Bytes({0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}));
 }
 
+TEST_F(SaveImageTest, ConversionPastTheBoundIsRefusedBeforeCopying) {
+  // Fields that claim 32768 x 16384 A8L8 (1 GiB; 2 GiB as A8R8G8B8) over a
+  // few real bytes: nothing may be copied or converted.
+  CRawImage image;
+  image.format = IMG_A8L8;
+  image.width = 32768, image.height = 16384, image.depth = 1, image.mipCount = 1;
+  image.levels[0][0] = new uint8_t[16]();
+  bool saved = true;
+  const int64_t growth = testkit::PeakMemoryGrowth([&] { saved = SaveImage(&image, "x.tga"); });
+  EXPECT_FALSE(saved);
+  EXPECT_LT(growth, int64_t(64) << 20);
+  EXPECT_FALSE(testkit::PathExists(Path("x.tga")));
+}
+
 }  // namespace

@@ -397,6 +397,12 @@ std::string Record(int id, const std::string& name) {
   for (int i = 0; i < 22; ++i) r += U32(0);
   return Chunk(0x0101, r + Text(name) + Text("Model"));
 }
+// An object record naming a parent.
+std::string Child(int id, int parent, const std::string& name) {
+  std::string r = U32(id) + U32(parent) + U32(editorhost::KIND_OBJECT) + U32(0);
+  for (int i = 0; i < 22; ++i) r += U32(0);
+  return Chunk(0x0100, Chunk(0x0101, r + Text(name) + Text("Model")));
+}
 std::string Value(int64_t v) {
   std::string bytes(8, '\0');
   for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -444,6 +450,37 @@ TEST_F(EditorHostTest, LevelLoadSkipsForeignChunksAndStopsAtBadSizes) {
     }
     host.ShutdownAll();
   }
+}
+
+TEST_F(EditorHostTest, ParentCyclesStopTheLoad) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    size_t objects;  // kept
+  } cases[] = {
+      {"own parent", Child(1, 0, "a") + Child(2, 2, "b") + Child(3, 1, "c"), 1},
+      {"each other's parent", Child(1, 0, "a") + Child(2, 3, "b") + Child(3, 2, "c"), 2},
+      {"a ring of three", Child(1, 3, "a") + Child(2, 1, "b") + Child(3, 2, "c"), 2},
+  };
+  for (const Case& c : cases) {
+    EditorHost host;
+    testkit::WriteFile("level.bin", c.bytes);
+    EXPECT_FALSE(host.LoadLevel("level.bin")) << c.name;
+    ASSERT_EQ(host.scene().Objects().size(), c.objects) << c.name;
+    ASSERT_EQ(host.failures.size(), 1u) << c.name;
+    EXPECT_NE(host.failures[0].find("closes a cycle"), std::string::npos) << host.failures[0];
+    // Every kept object's chain of parents ends.
+    for (const auto& object : host.scene().Objects()) {
+      size_t steps = 0;
+      for (editorhost::SceneObject* up = object->parent; up; up = up->parent) ASSERT_LT(++steps, 4u) << c.name;
+      (void)object->GetWorldMatrix();
+    }
+  }
+  EditorHost host;
+  testkit::WriteFile("level.bin", Child(1, 2, "a") + Child(2, 0, "b") + Child(3, 1, "c"));
+  EXPECT_TRUE(host.LoadLevel("level.bin"));
+  EXPECT_EQ(host.scene().Find(3)->parent, host.scene().Find(1));
+  EXPECT_EQ(host.scene().Find(1)->parent, host.scene().Find(2));
 }
 
 TEST_F(EditorHostTest, RequestsReachLoadedPluginsAndTheControlStandIn) {

@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -213,6 +214,43 @@ inline Bytes DecodeJpegDirect(const Bytes& file) {
   jpeg_finish_decompress(&d);
   jpeg_destroy_decompress(&d);
   return out;
+}
+
+// A JPEG whose frame header claims `width` x `height`, cut a few bytes into
+// its scan data.
+inline Bytes CutJpeg(unsigned width, unsigned height, int components) {
+  Bytes file = Jpeg(16, 16, components, Ramp(16 * 16 * size_t(components)));
+  for (size_t i = 2; i + 8 < file.size(); ++i)
+    if (file[i] == 0xFF && file[i + 1] == 0xC0) {
+      file[i + 5] = uint8_t(height >> 8), file[i + 6] = uint8_t(height);
+      file[i + 7] = uint8_t(width >> 8), file[i + 8] = uint8_t(width);
+      break;
+    }
+  for (size_t i = 2; i + 3 < file.size(); ++i)
+    if (file[i] == 0xFF && file[i + 1] == 0xDA) {
+      const size_t scan = i + 2 + ((size_t(file[i + 2]) << 8) | file[i + 3]);
+      file.resize(std::min(file.size(), scan + 16));
+      break;
+    }
+  return file;
+}
+
+// Tiny files whose headers claim images near the size bound (also fuzz seeds).
+struct NamedFile {
+  const char* name;
+  Bytes file;
+};
+inline std::vector<NamedFile> HostileFiles() {
+  ByteWriter dxt5;  // level 0 says it holds no bytes
+  dxt5.Raw(Container(4, 32764, 32764, {})).U32(0).U32(0);
+  ByteWriter dxt3;  // level 0 holds 3 bytes
+  dxt3.Raw(Container(3, 26376, 16136, {})).U32(0).U32(3).Raw({1, 2, 3});
+  return {
+      {"hostile-container-dxt5", dxt5.bytes},
+      {"hostile-container-dxt3", dxt3.bytes},
+      {"hostile-jpeg-grey-cut", CutJpeg(32768, 32768, 1)},
+      {"hostile-jpeg-colour-cut", CutJpeg(18918, 18918, 3)},
+  };
 }
 
 }  // namespace fixtures

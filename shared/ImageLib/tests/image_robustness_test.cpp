@@ -110,6 +110,13 @@ TEST(ImageRobustness, DISABLED_WriteFuzzSeeds) {
     std::fwrite(f.file.data(), 1, f.file.size(), out);
     std::fclose(out);
   }
+  for (const NamedFile& f : HostileFiles()) {
+    std::string path = std::string(root) + "/fuzz/corpus/image_load/" + f.name;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << path;
+    std::fwrite(f.file.data(), 1, f.file.size(), out);
+    std::fclose(out);
+  }
 }
 
 }  // namespace

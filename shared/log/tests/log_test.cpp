@@ -1,10 +1,13 @@
 #include "shared/log/log.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "platform/crt/crt.h"
+#include "platform/crt/disk_write.h"
 #include "platform/filesystem/filesystem.h"
 #include "platform/testkit/testkit.h"
 #include "platform/win32/windows.h"
@@ -86,6 +89,39 @@ TEST_F(LogTest, FallsBackToCrashLogWhenTheDatedNameCannotBeCreated) {
   testkit::WriteFile(Path("logs"), "a file where the folder should be");
   Log_Printf("fallback\n");
   EXPECT_EQ(testkit::ReadFile(Path("crash.log")), "fallback\r\n");
+}
+
+TEST_F(LogTest, ALogThatCannotBeWrittenSaysSoOnceOnStandardError) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const std::string& dir);
+    const char* line;  // on standard error
+    const char* kept;  // in crash.log afterwards
+  } cases[] = {
+      {"disk full from the start", [](const std::string&) { headless::FailWritesAfter(0); },
+       "log: cannot write crash.log: No space left on device\n", ""},
+      {"disk full in the middle", [](const std::string&) { headless::FailWritesAfter(5); },
+       "log: cannot write crash.log: No space left on device\n", "one\r\n"},
+      {"crash.log is a folder", [](const std::string& dir) { mkdir((dir + "/crash.log").c_str(), 0777); },
+       "log: cannot write crash.log: Is a directory\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    testkit::TempDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    testkit::ResetPlatformState();
+    c.prepare(dir.path());
+    testing::internal::CaptureStderr();
+    Log_Printf("one\n");
+    Log_Printf("two\n");
+    Log_Printf("three\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.name;
+    EXPECT_EQ(testkit::DebugOutput(), "one\r\ntwo\r\nthree\r\n") << c.name;
+    if (c.kept) {
+      EXPECT_EQ(testkit::ReadFile(dir / "crash.log"), c.kept) << c.name;
+    }
+    testkit::ResetPlatformState();
+    ASSERT_EQ(chdir(Path("").c_str()), 0);
+  }
 }
 
 TEST_F(LogTest, SecondOpenerOfTheSameLogFailsWithoutTruncating) {

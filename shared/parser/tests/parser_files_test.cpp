@@ -255,6 +255,28 @@ TEST_F(ParserFileTest, IncludeByNameUsesTheFileNameAlone) {
   EXPECT_STREQ(tree->name, "x");
 }
 
+TEST_F(ParserFileTest, IncludesAreBudgetedPerParse) {
+  // 21 files, each including the next twice: a million opens without a budget.
+  for (int i = 0; i <= 20; ++i) {
+    const std::string next = "f" + std::to_string(i + 1) + ".scr";
+    Write("f" + std::to_string(i) + ".scr",
+          i < 20 ? "!a() a() !include(\"" + next + "\") !include(\"" + next + "\")" : "!a() a()");
+  }
+  EXPECT_FALSE(ParseFile("f0.scr"));
+  EXPECT_EQ(Errors(Log()), std::vector<std::string>{"too many includes"});
+
+  // 4096 includes are within the budget, one more is not.
+  Write("e.scr", "");
+  std::string flat = "!a() a()";
+  for (int i = 0; i < 4096; ++i) flat += " !include(\"e.scr\")";
+  Write("flat.scr", flat);
+  Write("over.scr", flat + " !include(\"e.scr\")");
+  testkit::ClearDebugOutput();
+  EXPECT_TRUE(ParseFile("flat.scr"));
+  EXPECT_FALSE(ParseFile("over.scr"));
+  EXPECT_EQ(Errors(Log()), std::vector<std::string>{"too many includes"});
+}
+
 TEST_F(ParserFileTest, SelfIncludeStopsAtTheNestingLimit) {
   Write("self.scr", "!a() a() !include(\"self.scr\")");
   EXPECT_FALSE(ParseFile("self.scr"));

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/testkit/testkit.h"
 #include "shared/file/file.h"
@@ -382,6 +383,24 @@ TEST_F(MemberTextTest, HostileEnumerations) {
       EXPECT_EQ(text, "ok");
     }
   }
+}
+
+TEST_F(MemberTextTest, DeclaredEnumCountsAllocateNothing) {
+  // About 40 KB of blocks each declaring the largest count: memory follows
+  // the text, not the counts.
+  std::string text = kHeader;
+  for (int i = 0; i < 1000; ++i) text += "member()\n{\n member_enum( 65536 )\n}\n";
+  Tree tree = Parse(text);
+  ASSERT_NE(tree, nullptr);
+  std::vector<std::unique_ptr<CMember>> members;
+  const int64_t growth = testkit::PeakMemoryGrowth([&] {
+    for (const CTCPARSE_KEYWORD* node = tree.get(); node; node = node->next) {
+      members.push_back(std::make_unique<CMember>());
+      EXPECT_TRUE(members.back()->LoadIniFileKey(node));
+    }
+  });
+  EXPECT_EQ(members.size(), 1000u);
+  EXPECT_LT(growth, int64_t(64) << 20);
 }
 
 TEST_F(MemberTextTest, NumbersUseAPointUnderACommaLocale) {

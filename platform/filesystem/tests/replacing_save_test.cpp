@@ -1,0 +1,160 @@
+// Saves that fail half-way (disk full) or never close (crash) leave the old
+// file as it was; saves that succeed replace it.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/QuelmarEngine2/QuelmarEngine2.h"
+#include "platform/crt/crt.h"
+#include "platform/crt/disk_write.h"
+#include "platform/editorhost/editor_host.h"
+#include "platform/filesystem/filesystem.h"
+#include "platform/testkit/testkit.h"
+#include "shared/ImageLib/raw_image.h"
+#include "shared/props/member.h"
+
+namespace {
+
+using ReplacingSaveTest = testkit::DataDirTest;
+
+const std::string kOld = "the previous file, which must survive\n";
+
+// Names in the current folder other than `keep`.
+std::vector<std::string> Others(const std::string& keep) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().filename() != keep) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+bool SaveLevel(const char* path) {
+  editorhost::EditorHost host;
+  for (int i = 0; i < 20; ++i) host.scene().AddSceneObject("object " + std::to_string(i), "Model", 0);
+  return host.SaveLevel(path);
+}
+
+bool SaveProperties(const char* path) {
+  try {
+    fs::file file;
+    file.Open(path, 1);
+    CMember member;
+    member.SetName("colour");
+    member.GetValue().SetFromText("a long enough text to need more than one write");
+    return CMember::SaveIniFileHeader(file) && member.SaveToIniFile(file, 0);
+  } catch (const fs::file_exception&) {
+    return false;
+  }
+}
+
+bool SaveTga(const char* path) {
+  CRawImage image;
+  image.Create(IMG_L8, 16, 16, 1, false, false);
+  return SaveImage(&image, path);
+}
+
+bool SaveWithStdio(const char* path) {
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  const std::string bytes(5000, 'x');
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
+// Starts a save in a child process that ends without closing anything.
+void CrashWhileSaving(const char* path, bool stdio) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (stdio) {
+      FILE* file = std::fopen(path, "wb");
+      std::fputs("half a file", file);
+      std::fflush(file);
+    } else {
+      int handle = FS_open(path, 1);
+      FS_write(handle, "half a file", 11);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+}
+
+TEST_F(ReplacingSaveTest, FailedOrUnfinishedSavesKeepTheOldFile) {
+  struct Writer {
+    const char* name;
+    const char* file;
+    std::function<bool(const char*)> save;
+    bool stdio;
+  } writers[] = {
+      {"level", "level.bin", SaveLevel, false},
+      {"property text", "props.txt", SaveProperties, false},
+      {"SaveImage", "image.tga", SaveTga, false},
+      {"C library wb", "data.bin", SaveWithStdio, true},
+  };
+  for (const Writer& w : writers) {
+    testkit::WriteFile(Path(w.file), kOld);
+    for (int64_t budget : {0, 10, 100}) {
+      headless::FailWritesAfter(budget);
+      EXPECT_FALSE(w.save(w.file)) << w.name << " budget " << budget;
+      headless::FailWritesAfter(-1);
+      EXPECT_EQ(testkit::ReadFile(Path(w.file)), kOld) << w.name << " budget " << budget;
+      EXPECT_EQ(Others(w.file), std::vector<std::string>{}) << w.name << " budget " << budget;
+    }
+
+    CrashWhileSaving(w.file, w.stdio);
+    EXPECT_EQ(testkit::ReadFile(Path(w.file)), kOld) << w.name;
+    EXPECT_EQ(Others(w.file).size(), 1u) << w.name;  // the abandoned temporary
+
+    // The next save removes the stale temporary and replaces the file.
+    ASSERT_TRUE(w.save(w.file)) << w.name;
+    EXPECT_NE(testkit::ReadFile(Path(w.file)), kOld) << w.name;
+    EXPECT_EQ(Others(w.file), std::vector<std::string>{}) << w.name;
+    std::remove(w.file);
+  }
+}
+
+TEST_F(ReplacingSaveTest, ThePathShowsTheOldFileUntilTheClose) {
+  testkit::WriteFile(Path("a.txt"), kOld);
+  const int writer = FS_open("a.txt", 1);
+  ASSERT_NE(writer, 0);
+  ASSERT_EQ(FS_write(writer, "new", 3), 3);
+  EXPECT_TRUE(FS_exists("a.txt"));
+  char full[512];
+  ASSERT_TRUE(FS_full_path("a.txt", full, sizeof full));
+  EXPECT_EQ(std::string(full), Path("a.txt"));
+  const int reader = FS_open("a.txt", 0);
+  ASSERT_NE(reader, 0);
+  EXPECT_EQ(FS_length(reader), static_cast<int>(kOld.size()));
+  FS_close(reader);
+  FS_close(writer);
+  EXPECT_EQ(testkit::ReadFile(Path("a.txt")), "new");
+
+  // Where the target may not be written, opening fails as before.
+  std::filesystem::create_directory(Path("folder"));
+  EXPECT_EQ(FS_open("folder", 1), 0);
+  EXPECT_EQ(std::fopen("folder", "wb"), nullptr);
+  EXPECT_EQ(FS_open("missing/a.txt", 1), 0);
+}
+
+TEST_F(ReplacingSaveTest, ReplaceFileSwapsInOneStep) {
+  testkit::WriteFile(Path("target.txt"), kOld);
+  testkit::WriteFile(Path("mine.tmp"), "fresh");
+  EXPECT_TRUE(crt::ReplaceFile("mine.tmp", "target.txt"));
+  EXPECT_EQ(testkit::ReadFile(Path("target.txt")), "fresh");
+  EXPECT_FALSE(testkit::PathExists(Path("mine.tmp")));
+  EXPECT_FALSE(crt::ReplaceFile("mine.tmp", "target.txt"));  // nothing to put in place
+  EXPECT_EQ(testkit::ReadFile(Path("target.txt")), "fresh");
+  // Text-mode writers commit too.
+  FILE* text = std::fopen("target.txt", "wt");
+  ASSERT_NE(text, nullptr);
+  std::fputs("a\nb\n", text);
+  EXPECT_EQ(testkit::ReadFile(Path("target.txt")), "fresh");
+  ASSERT_EQ(std::fclose(text), 0);
+  EXPECT_EQ(testkit::ReadFile(Path("target.txt")), "a\r\nb\r\n");
+}
+
+}  // namespace
