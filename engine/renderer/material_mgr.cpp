@@ -12,6 +12,8 @@
 #include "shared/log/log.h"
 #include "shared/parser/parser.h"
 
+CMaterialMgr g_MaterialMgr;
+
 CMaterialMgr::CMaterialMgr() = default;
 CMaterialMgr::~CMaterialMgr() = default;
 
@@ -22,7 +24,16 @@ void CMaterialMgr::Init() {
   MaterialMaps_Fill();
 }
 
-void CMaterialMgr::Shutdown() { MaterialMaps_Clear(); }
+void CMaterialMgr::Shutdown() {
+  MaterialMaps_Clear();
+  default_name.clear();
+}
+
+SMaterial* CMaterialMgr::LoadMaterial(const char*, int, bool) { return nullptr; }
+
+void CMaterialMgr::ReleaseMaterial(SMaterial*) {}
+
+void CMaterialMgr::ReplaceMaterial(const char* name) { default_name = name ? name : ""; }
 
 namespace {
 

@@ -43,6 +43,13 @@ class CMaterialMgr {
   // Empties the keyword maps.
   void Shutdown();
 
+  // The renderer's entry points. Until materials are loaded and shared by
+  // name, LoadMaterial gives null, ReleaseMaterial ignores its argument and
+  // ReplaceMaterial only keeps the default material's name.
+  SMaterial* LoadMaterial(const char* name, int variant, bool deferTextures);
+  void ReleaseMaterial(SMaterial* material);
+  void ReplaceMaterial(const char* name);
+
   // Parses the file (normalised name) and takes the first Shader block that
   // walks, validates and finishes; the material id goes into the sort word
   // and the file's write time into the material. False when the file does
@@ -86,6 +93,9 @@ class CMaterialMgr {
   // its argument types.
   static const char kDeclarations[];
 
+  // The name given by ReplaceMaterial.
+  std::string default_name;
+
   // The shader quality level that ShaderQuality is compared with.
   int32_t shader_quality = 3;
   // Material id counter; ids are its value masked to 14 bits.
@@ -107,3 +117,6 @@ class CMaterialMgr {
   // the one there, and sets the unit's texture-coordinate index.
   void BindTexcoordChannel(SMaterial* material, STmu* tmu, int32_t channel);
 };
+
+// The one material manager of the renderer.
+extern CMaterialMgr g_MaterialMgr;

@@ -367,7 +367,10 @@ HRESULT Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStre
   CallScope call(this, "SetStreamSource",
                  Join({U(StreamNumber), IdText(pStreamData), U(OffsetInBytes), U(Stride)}));
   if (call.Injected()) return call.Done(call.InjectedResult());
-  if (StreamNumber >= kStreams || StreamNumber >= Rec().config.caps.MaxStreams)
+  // Software vertex processing has its own fixed 16 streams; the
+  // capabilities describe the hardware's.
+  const bool software = (creation_.BehaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0;
+  if (StreamNumber >= kStreams || (!software && StreamNumber >= Rec().config.caps.MaxStreams))
     return call.Invalid("stream " + U(StreamNumber) + " does not exist");
   ObjectCore* core = CoreOf(pStreamData);
   if (pStreamData && (!core || core->dead)) return call.Invalid("buffer is not a live object of this device");

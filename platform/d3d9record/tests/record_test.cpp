@@ -123,6 +123,15 @@ TEST_F(RecordTest, ScriptedAnswers) {
   EXPECT_EQ(device->SetStreamSource(4, vb, 0, 16), D3DERR_INVALIDCALL);
   vb->Release();
   EXPECT_EQ(d3d9record::Faults().size(), 1u);
+
+  // Software vertex processing has 16 streams whatever the capabilities say.
+  IDirect3DDevice9* software = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, FakeWindow(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &present,
+                              &software),
+            S_OK);
+  EXPECT_EQ(software->SetStreamSource(15, nullptr, 0, 0), S_OK);
+  EXPECT_EQ(software->SetStreamSource(16, nullptr, 0, 0), D3DERR_INVALIDCALL);
+  software->Release();
 }
 
 TEST_F(RecordTest, RecordsEveryCallWithNamesAndIds) {

@@ -1,0 +1,246 @@
+// The Direct3D 9 renderer: device creation, display modes and buffer
+// formats, device loss and reset, shutdown; r_Initialize and r_Shutdown,
+// which load Direct3D 9 and make and destroy the one renderer.
+#pragma once
+
+#include "engine/renderer/renderer.h"
+#include "platform/win32/module.h"
+
+// Render-target levels of the user state.
+enum { r_RENDER_TARGET_LEVELS = 8 };
+
+// One render-target level of the user state.
+struct SUserRenderTarget {
+  SRenderTarget* target;  // null: the back buffer
+  int cubeFace;
+  D3DCOLOR clearColor;
+  float clearDepth;
+  int clearStencil;
+  uint32_t clearFlags;         // configured: bits 0-3 channels, 0x10 depth, 0x20 stencil
+  uint32_t currentClearFlags;  // configured flags AND the clear mask
+  uint32_t clearSource;        // set bits take the level's clear value
+};
+
+// Values a caller sets between draws and passes refer to by keyword.
+struct SUserState {
+  Matrix4* texMatrices[8];
+  CTexture* maps[8];
+  CDynCubeMap* cubeMap;
+  float color[4];
+  uint32_t depthCompare;
+  uint8_t depthWrite;
+  uint32_t blendSource;
+  uint32_t blendDestination;
+  SUserRenderTarget targets[r_RENDER_TARGET_LEVELS];
+};
+
+class CD3DRenderer : public CRenderer {
+ public:
+  // Copies the capabilities and enumerates the adapter's display modes.
+  explicit CD3DRenderer(const D3DCAPS9& caps);
+  ~CD3DRenderer() override;
+
+  void ResetState() override;
+  bool Initialize(HWND window, int width, int height, int bitsPerPixel, int multiSample, int modeFlags) override;
+  void Shutdown() override;
+  // Resets the device unless it is lost and cannot be reset yet.
+  bool RestoreDevice() override;
+  void Precache() override;
+  int GetMaxTextureWidth() override;
+  int GetMaxTextureHeight() override;
+  int GetMaxCubeTextureSize() override;
+  int GetMaxAnisotropy() override;
+  int GetMaxSimultaneousTextures() override;
+  int GetVertexShaderVersion() override;
+  int GetPixelShaderVersion() override;
+  // Chooses formats for the mode without changing anything.
+  bool IsDisplayModeSupported(int width, int height, int bitsPerPixel, int multiSample, bool fullScreen) override;
+  void SetClearColor(float r, float g, float b, float a) override;
+  void SetClearDepth(float depth) override;
+  void SetClearStencil(int stencil) override;
+  void SetClearMask(uint32_t mask) override;
+  bool Present(HWND target) override;
+  void SetViewport(int x, int y, int width, int height) override;
+  int GetColorBits() override;
+  int GetAlphaBits() override;
+  void BeginRenderToTexture(SRenderTarget* target, int cubeFace) override;
+  void EndRenderToTexture() override;
+  bool GetFrontBuffer(int width, int height, int bitsPerPixel, void* buffer, int pitch) override;
+  bool GetBackBuffer(int width, int height, int bitsPerPixel, void* buffer, int pitch) override;
+  void SetGamma(float gamma) override;
+  void ApplyGammaRamp() override;
+  SRenderTarget* CreateRenderTarget(int width, int height, int textureKind, int colorBits, int alphaBits,
+                                    int flags) override;
+  void DestroyRenderTarget(SRenderTarget* target) override;
+  CSurface* CreateSurface(const char* material, uint32_t vertexCount, uint32_t listIndexCount,
+                          uint32_t stripIndexCount, uint32_t indexMemoryMode, uint32_t flags, int materialVariant,
+                          int loadArgument, SMBundle* pSMBundle, const uint32_t* typeOverrides) override;
+  void DestroySurface(CSurface* surface) override;
+  HRESULT BeginFrame() override;
+  void EndFrame() override;
+  void NoOperation() override;
+  void FlushRenderList(bool sort) override;
+  SSortRecord* AddToRenderList(CSurface* surface, SMaterial* material, CEntity* entity, void* user,
+                               bool flag) override;
+  uint32_t AddToRenderList(CSurface* surface, SMaterial* material, CEntity* entity, void* user, float viewDistance,
+                           bool flag) override;
+  void* LockSurface(CSurface* surface, int semantic, int usageIndex, int vertexCount, uint32_t firstVertex,
+                    bool read) override;
+  void UnlockSurface(CSurface* surface, int semantic, int usageIndex) override;
+  SMaterial* LoadMaterial(const char* name, int variant, bool deferTextures) override;
+  void ReleaseMaterial(SMaterial* material) override;
+  CSurface* GetVertexDeclaration(const SStreamElement* elements) override;
+  bool CreateDynamicSurface(const char* material, CSurface** layout, SMaterial** outMaterial,
+                            const uint32_t* typeOverrides) override;
+  bool BeginDynamic(CSurface* layout, SMaterial* material, D3DPRIMITIVETYPE type, uint32_t primitiveCount) override;
+  void DrawDynamic() override;
+  void SetUserTexMatrix(int index, Matrix4* matrix) override;
+  void SetUserMap(int index, CTexture* texture) override;
+  void SetDynamicCubeMap(CDynCubeMap* cubeMap) override;
+  void SetUserColor(float r, float g, float b, float a) override;
+  void SetUserBlendFunc(uint32_t source, uint32_t destination) override;
+  void SetUserDepthFunc(uint32_t compare, uint8_t write) override;
+  void SetUserRenderTarget(int index, SRenderTarget* target, int cubeFace, uint32_t clearFlags) override;
+  void SetRenderTargetClearColor(int index, float r, float g, float b, float a) override;
+  void SetRenderTargetClearDepth(int index, float depth) override;
+  void SetRenderTargetClearStencil(int index, int stencil) override;
+  void SetRenderTargetClearSource(int index, uint32_t mask) override;
+  Matrix4* SetOrtho2D() override;
+  void SetFogEnabled(bool enabled) override;
+  void SetFogParams(float r, float g, float b, float start, float end, float density, int mode) override;
+  void SetupFog() override;
+  void SetLights(CLight** lights, int count) override;
+  // Reads "r_device.scr" into the tweak word.
+  void SetupDeviceInformation() override;
+  // Slot 67: all user state to its defaults.
+  virtual void ResetUserState();
+
+  // --- display modes and formats ---
+
+  // Chooses the display mode, formats and multisampling into the present
+  // parameters, styles the window and stores the mode fields.
+  bool SetupPresentParameters(int width, int height, int bitsPerPixel, int multiSample, int modeFlags);
+  // Fills `pp` and the out formats and mask for a request; writes nothing
+  // else of the renderer.
+  bool ChooseDisplayMode(D3DPRESENT_PARAMETERS* pp, D3DFORMAT* frameFormat, D3DFORMAT* backFormat,
+                         D3DFORMAT* depthFormat, uint32_t* availableBuffers, int width, int height,
+                         int bitsPerPixel, int multiSample, int modeFlags);
+  // Whether the adapter multisamples both formats at `level`: the level's
+  // own type first, then NONMASKABLE with quality = level.
+  bool CheckMultiSample(D3DFORMAT format1, D3DFORMAT format2, bool windowed, int level,
+                        D3DMULTISAMPLE_TYPE* type, DWORD* quality);
+
+  // --- device reset ---
+
+  // Releases the default-pool resources, resets the device and restores
+  // them; false when the reset fails.
+  bool ResetRenderer();
+
+  // --- the shared depth-stencil surface of render targets ---
+
+  // Makes it at least width x height; false with the error logged.
+  bool CreateRTDepthStencil(int width, int height);
+  // Releases it and forgets its size.
+  void DestroyRTDepthStencil();
+
+  // --- hooks of other parts of the renderer, called around device creation,
+  // reset and shutdown ---
+
+  // The dynamic vertex buffer and the built-in dynamic layouts.
+  bool CreateDynamicBuffer();
+  void ReleaseDynamicBuffer();
+  bool CreateDynamicLayouts();
+  void ReleaseDynamicLayouts();
+  // Default-pool buffers of every surface of the pool.
+  void ReleaseSurfaceBuffers();
+  void RestoreSurfaceBuffers();
+
+  // Default device states; run after creation and after each reset.
+  void SetDefaultStates();
+
+  // 12. Capabilities, patched at device creation.
+  D3DCAPS9 m_Caps;
+  // 13. Present parameters.
+  D3DPRESENT_PARAMETERS m_PresentParams;
+  // 14. The gamma ramp found at start-up.
+  D3DGAMMARAMP m_GammaRamp;
+  // 15. Formats; the render-target depth-stencil surface and its size (0
+  // when none is wanted).
+  D3DFORMAT m_DesktopFormat = D3DFMT_UNKNOWN;
+  D3DFORMAT m_FrameFormat = D3DFMT_UNKNOWN;
+  D3DFORMAT m_BackFormat = D3DFMT_UNKNOWN;
+  D3DFORMAT m_DepthFormat = D3DFMT_UNKNOWN;
+  IDirect3DSurface9* m_pRTDepthStencil = nullptr;
+  int m_iRTDepthWidth = 0;
+  int m_iRTDepthHeight = 0;
+  int m_iRTDepthRefs = 0;
+  // 16. Default clear values.
+  D3DCOLOR m_ClearColor = 0;
+  float m_fClearDepth = 1.0f;
+  int m_iClearStencil = 0;
+  // 17. Viewport, and whether the material commit still has to apply it.
+  D3DVIEWPORT9 m_Viewport;
+  uint8_t m_bViewportPending = 0;
+  uint8_t m_bRenderToTexture = 0;
+  // 18. Projective texture flags.
+  DWORD m_dwProjectiveFlags = 0x104;
+  // 19. Power-of-two rounding of post-process buffers.
+  uint8_t m_bPow2Rounding = 1;
+  // 20. Commit state.
+  uint32_t m_uStateDirty = 0;
+  IDirect3DVertexShader9* m_pCachedVS = nullptr;
+  IDirect3DPixelShader9* m_pCachedPS = nullptr;
+  CTexture* m_pStageTextures[8] = {};
+  CLight* m_pLightTable[6][8] = {};
+  int m_LightCounts[6] = {};
+  float m_TextureFactor[4] = {};
+  Matrix4 m_mTextureMatrices[8];
+  uint8_t m_bClearDepthStencilLatch = 0;
+  SUserState m_UserState;
+  Matrix4 m_mOrtho2D;
+  // 21. Device surfaces held while the device lives.
+  IDirect3DSurface9* m_pBackBuffer = nullptr;
+  IDirect3DSurface9* m_pDepthStencil = nullptr;
+  // 23. Frame pacing.
+  IDirect3DQuery9* m_pQueries[2] = {};
+  int m_iCurrentQuery = 0;
+  uint8_t m_bQueryFailed = 0;
+
+ private:
+  void EnumerateDisplayModes();
+  // Initialize on a running device.
+  bool ChangeMode(int width, int height, int bitsPerPixel, int multiSample, int modeFlags);
+  void ReleaseQueries();
+  // Takes the device's back buffer and depth-stencil surface.
+  void AcquireDeviceSurfaces();
+  void ReleaseDeviceSurfaces();
+};
+
+// The renderer, null outside r_Initialize .. r_Shutdown.
+extern CD3DRenderer* g_pD3DRenderer;
+// The Direct3D object and the loaded "d3d9.dll" (null for the null device).
+extern IDirect3D9* g_pD3D;
+extern HMODULE g_hD3DModule;
+// The device, null before Initialize and after Shutdown.
+extern IDirect3DDevice9* g_pD3DDevice;
+
+// Measures the processor, gets Direct3D 9 (the do-nothing device when
+// `nullDevice`), checks its hardware device and makes the renderer and the
+// variable manager. False with a "FATAL ERROR" line in the log.
+bool r_Initialize(bool nullDevice);
+// Destroys what r_Initialize made.
+void r_Shutdown();
+
+// True for a failing result, which then becomes the current error text.
+bool DXFailed(HRESULT hr);
+// The DirectX name of the last failing result.
+const char* DXErrorText();
+
+// Sets the texture manager's default quality unless it is `level` already
+// or 1 (dont_care).
+void SetTextureQuality(int level);
+
+// Multisample type of an FSAA level and back: 0 and 1 none, 2-16 the type
+// of that number, other levels none; an unknown type gives level 0.
+D3DMULTISAMPLE_TYPE FsaaLevelToMultiSample(int level);
+int MultiSampleToFsaaLevel(D3DMULTISAMPLE_TYPE type);

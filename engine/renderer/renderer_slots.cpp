@@ -1,0 +1,212 @@
+// Renderer slots whose work belongs to the frame, render-target, surface,
+// render-list, dynamic-geometry, commit and fog code. Each exists with its
+// final signature; where that code is not there yet the slot does the least,
+// as its comment says.
+#include "engine/renderer/material_mgr.h"
+#include "engine/renderer/renderer_d3d.h"
+#include "shared/log/log.h"
+
+namespace {
+
+// A float colour channel as a byte: times 255, truncated.
+DWORD ChannelByte(float value) { return static_cast<DWORD>(static_cast<int>(value * 255.0f)) & 0xFF; }
+
+D3DCOLOR PackColor(float r, float g, float b, float a) {
+  return (ChannelByte(a) << 24) | (ChannelByte(r) << 16) | (ChannelByte(g) << 8) | ChannelByte(b);
+}
+
+bool LevelIndex(int index) { return index >= 0 && index < r_RENDER_TARGET_LEVELS; }
+
+}  // namespace
+
+// --- frame, clears, present ---
+
+// Nothing to preload until surfaces and textures exist.
+void CD3DRenderer::Precache() {}
+
+void CD3DRenderer::SetClearColor(float r, float g, float b, float a) { m_ClearColor = PackColor(r, g, b, a); }
+
+void CD3DRenderer::SetClearDepth(float depth) { m_fClearDepth = depth; }
+
+void CD3DRenderer::SetClearStencil(int stencil) { m_iClearStencil = stencil; }
+
+void CD3DRenderer::SetClearMask(uint32_t mask) {
+  for (SUserRenderTarget& level : m_UserState.targets) level.currentClearFlags = level.clearFlags & mask;
+}
+
+// Presents the whole back buffer to the device window; frame pacing and
+// target windows come with the frame code.
+bool CD3DRenderer::Present(HWND) {
+  if (!g_pD3DDevice) return false;
+  if (DXFailed(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr))) {
+    Log_Printf("[CD3DRenderer::Present] %s\n", DXErrorText());
+    return false;
+  }
+  return true;
+}
+
+// Statistics reset and the scene begun; the pacing queries and the dynamic
+// buffer's restart come with the frame code.
+HRESULT CD3DRenderer::BeginFrame() {
+  CRenderer::BeginFrame();
+  return g_pD3DDevice ? g_pD3DDevice->BeginScene() : D3DERR_INVALIDCALL;
+}
+
+void CD3DRenderer::EndFrame() {
+  if (g_pD3DDevice) g_pD3DDevice->EndScene();
+}
+
+void CD3DRenderer::NoOperation() {}
+
+// --- render targets and capture: none until the render-target code ---
+
+void CD3DRenderer::BeginRenderToTexture(SRenderTarget*, int) {}
+
+void CD3DRenderer::EndRenderToTexture() { m_bRenderToTexture = 0; }
+
+bool CD3DRenderer::GetFrontBuffer(int, int, int, void*, int) { return false; }
+
+bool CD3DRenderer::GetBackBuffer(int, int, int, void*, int) { return false; }
+
+SRenderTarget* CD3DRenderer::CreateRenderTarget(int, int, int, int, int, int) { return nullptr; }
+
+void CD3DRenderer::DestroyRenderTarget(SRenderTarget*) {}
+
+// --- surfaces, render list, dynamic geometry: none until their code ---
+
+CSurface* CD3DRenderer::CreateSurface(const char*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, int, int,
+                                      SMBundle*, const uint32_t*) {
+  return nullptr;
+}
+
+void CD3DRenderer::DestroySurface(CSurface*) {}
+
+void CD3DRenderer::FlushRenderList(bool) {}
+
+SSortRecord* CD3DRenderer::AddToRenderList(CSurface*, SMaterial*, CEntity*, void*, bool) { return nullptr; }
+
+uint32_t CD3DRenderer::AddToRenderList(CSurface*, SMaterial*, CEntity*, void*, float, bool) { return 0; }
+
+void* CD3DRenderer::LockSurface(CSurface*, int, int, int, uint32_t, bool) { return nullptr; }
+
+void CD3DRenderer::UnlockSurface(CSurface*, int, int) {}
+
+CSurface* CD3DRenderer::GetVertexDeclaration(const SStreamElement*) { return nullptr; }
+
+// Makes nothing: both outputs null, false.
+bool CD3DRenderer::CreateDynamicSurface(const char*, CSurface** layout, SMaterial** outMaterial,
+                                        const uint32_t*) {
+  if (layout) *layout = nullptr;
+  if (outMaterial) *outMaterial = nullptr;
+  return false;
+}
+
+bool CD3DRenderer::BeginDynamic(CSurface*, SMaterial*, D3DPRIMITIVETYPE, uint32_t) { return false; }
+
+void CD3DRenderer::DrawDynamic() {}
+
+bool CD3DRenderer::CreateDynamicBuffer() { return true; }
+
+void CD3DRenderer::ReleaseDynamicBuffer() {}
+
+bool CD3DRenderer::CreateDynamicLayouts() { return true; }
+
+void CD3DRenderer::ReleaseDynamicLayouts() {}
+
+void CD3DRenderer::ReleaseSurfaceBuffers() {}
+
+void CD3DRenderer::RestoreSurfaceBuffers() {}
+
+// --- materials ---
+
+SMaterial* CD3DRenderer::LoadMaterial(const char* name, int variant, bool deferTextures) {
+  return g_MaterialMgr.LoadMaterial(name, variant, deferTextures);
+}
+
+void CD3DRenderer::ReleaseMaterial(SMaterial* material) { g_MaterialMgr.ReleaseMaterial(material); }
+
+// --- user state ---
+
+void CD3DRenderer::SetUserTexMatrix(int index, Matrix4* matrix) {
+  if (index < 0 || index >= 8) return;
+  m_UserState.texMatrices[index] = matrix;
+  m_uStateDirty |= 0x04;
+}
+
+void CD3DRenderer::SetUserMap(int index, CTexture* texture) {
+  if (index < 0 || index >= 8 || m_UserState.maps[index] == texture) return;
+  m_UserState.maps[index] = texture;
+  m_uStateDirty |= 0x04;
+}
+
+void CD3DRenderer::SetDynamicCubeMap(CDynCubeMap* cubeMap) {
+  m_UserState.cubeMap = cubeMap;
+  m_uStateDirty |= 0x04;
+}
+
+void CD3DRenderer::SetUserColor(float r, float g, float b, float a) {
+  m_UserState.color[0] = r;
+  m_UserState.color[1] = g;
+  m_UserState.color[2] = b;
+  m_UserState.color[3] = a;
+  m_uStateDirty |= 0x08;
+}
+
+void CD3DRenderer::SetUserBlendFunc(uint32_t source, uint32_t destination) {
+  if (m_UserState.blendSource != source || m_UserState.blendDestination != destination) m_uStateDirty |= 0x04;
+  m_UserState.blendSource = source;
+  m_UserState.blendDestination = destination;
+}
+
+void CD3DRenderer::SetUserDepthFunc(uint32_t compare, uint8_t write) {
+  if (m_UserState.depthCompare != compare || m_UserState.depthWrite != write) m_uStateDirty |= 0x04;
+  m_UserState.depthCompare = compare;
+  m_UserState.depthWrite = write;
+}
+
+void CD3DRenderer::SetUserRenderTarget(int index, SRenderTarget* target, int cubeFace, uint32_t clearFlags) {
+  if (!LevelIndex(index)) return;
+  SUserRenderTarget& level = m_UserState.targets[index];
+  level.target = target;
+  level.cubeFace = cubeFace;
+  level.clearFlags = clearFlags;
+  m_uStateDirty |= 0x04;
+  m_uMatrixDirty |= 0x0A00A010;
+}
+
+void CD3DRenderer::SetRenderTargetClearColor(int index, float r, float g, float b, float a) {
+  if (!LevelIndex(index)) return;
+  m_UserState.targets[index].clearColor = PackColor(r, g, b, a);
+  m_uStateDirty |= 0x04;
+}
+
+void CD3DRenderer::SetRenderTargetClearDepth(int index, float depth) {
+  if (!LevelIndex(index)) return;
+  m_UserState.targets[index].clearDepth = depth;
+  m_uStateDirty |= 0x04;
+}
+
+void CD3DRenderer::SetRenderTargetClearStencil(int index, int stencil) {
+  if (!LevelIndex(index)) return;
+  m_UserState.targets[index].clearStencil = stencil;
+  m_uStateDirty |= 0x04;
+}
+
+void CD3DRenderer::SetRenderTargetClearSource(int index, uint32_t mask) {
+  if (!LevelIndex(index)) return;
+  m_UserState.targets[index].clearSource = mask;
+  m_uStateDirty |= 0x04;
+}
+
+// The 2D projection: identity until the commit code defines it.
+Matrix4* CD3DRenderer::SetOrtho2D() { return &m_mOrtho2D; }
+
+// --- fog and lights: kept by the frame code; until then nothing ---
+
+void CD3DRenderer::SetFogEnabled(bool) {}
+
+void CD3DRenderer::SetFogParams(float, float, float, float, float, float, int) {}
+
+void CD3DRenderer::SetupFog() {}
+
+void CD3DRenderer::SetLights(CLight**, int) {}
