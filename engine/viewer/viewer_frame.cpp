@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
-#include "engine/base/cpu.h"
+#include "engine/base/var_mgr.h"
+#include "engine/renderer/renderer_d3d.h"
+#include "platform/filesystem/filesystem.h"
+#include "shared/log/engine_exception.h"
 
 void CreateMainFrame() {
   ViewerFrame_c* frame = new ViewerFrame_c();
@@ -13,17 +16,30 @@ void CreateMainFrame() {
 }
 
 bool ViewerFrame_c::OnCreate() {
-  // The processor measurement that renderer start-up begins with; the rest
-  // of the start-up (data directory, file system, renderer, model) comes
-  // with the renderer.
-  DetectCPU();
+  // The data directory, the model and the cursor come with the rest of the
+  // viewer; the data directory is the working directory until then.
+  try {
+    FS_init();
+    FS_add_source("", 1, 1, 1);
+    FS_add_source("test.pak", 1, 1, 1);
+    if (!r_Initialize(false)) return false;
+    g_pVarMgr->LoadScripted("data/varlist.scr");
+    if (!g_pRenderer->Initialize(GetWindow(), 800, 600, 32, 0, 0)) return false;
+  } catch (const CEngineException& e) {
+    SetError("%s", e.text);
+    return false;
+  }
   m_bReady = 1;
   return true;
 }
 
 bool ViewerFrame_c::OnFrame() { return true; }
 
-bool ViewerFrame_c::OnDestroy() { return true; }
+bool ViewerFrame_c::OnDestroy() {
+  if (g_pRenderer) g_pRenderer->Shutdown();
+  r_Shutdown();
+  return true;
+}
 
 LRESULT ViewerFrame_c::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CHAR && wParam == 0x1B) {  // Esc

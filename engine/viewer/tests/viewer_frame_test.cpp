@@ -2,19 +2,54 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "engine/base/cpu.h"
+#include "engine/base/var_mgr.h"
+#include "engine/renderer/renderer_d3d.h"
+#include "platform/testkit/d3d9_record.h"
 #include "platform/testkit/testkit.h"
+#include "platform/win32/msgbox.h"
 #include "platform/win32/reset.h"
 
 namespace {
+
+const char kDeviceScript[] = "!Vendor(i)\n!Device(i)\n!Tweak(s)\nVendor(0)\n{\n}\n";
+const char kInitScript[] = "!MonitorTextures(s)\nMonitorTextures(\"textures\")\n";
 
 class ViewerFrameTest : public testkit::DataDirTest {
  protected:
   void SetUp() override {
     DataDirTest::SetUp();
+    Arrange();
+  }
+
+  // A fresh platform with the recording device and both scripts.
+  void Arrange() {
     headless::ResetWin32();
+    headless::SetClockMode(headless::ClockMode::Auto);
+    headless::SetClockStepPerRead(1000000);  // the processor measurement waits on the clock
+    testkit::UseRecordingD3D9();
+    testkit::WriteFile(Path("r_device.scr"), kDeviceScript);
+    testkit::WriteFile(Path("r_init.scr"), kInitScript);
+  }
+
+  // Runs the program until Esc, typed on the first timer tick.
+  int RunUntilEsc() {
+    static int idle = 0;
+    idle = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+      ++idle;
+      headless::InjectKey(VK_ESCAPE, true);
+      headless::InjectKey(VK_ESCAPE, false);
+    });
+    EXPECT_NE(timer, 0u);
+    static char commandLine[] = "";
+    const int status = RunMainFrame(CreateMainFrame, GetModuleHandleA(nullptr), commandLine);
+    KillTimer(nullptr, timer);
+    return status;
   }
   void TearDown() override {
     delete g_pMainFrame;
@@ -33,26 +68,50 @@ TEST_F(ViewerFrameTest, FactoryMakesTheTitledFrameOf800By600) {
   EXPECT_EQ(g_pMainFrame->m_uErrorFlag, 0u);
 }
 
-// Esc typed after a few idle steps closes the program cleanly.
+// Esc typed after a few idle steps closes the program cleanly; the renderer
+// started on the device and ended with it.
 TEST_F(ViewerFrameTest, EscClosesTheWindowAndTheRunEndsWithZero) {
-  headless::SetClockMode(headless::ClockMode::Auto);
-  headless::SetClockStepPerRead(1000000);  // the processor measurement waits on the clock
-  static int idle = 0;
-  idle = 0;
-  // Type Esc once the window has focus: on the first timer tick.
-  UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
-    ++idle;
-    headless::InjectKey(VK_ESCAPE, true);
-    headless::InjectKey(VK_ESCAPE, false);
-  });
-  ASSERT_NE(timer, 0u);
-  static char commandLine[] = "";
-  EXPECT_EQ(RunMainFrame(CreateMainFrame, GetModuleHandleA(nullptr), commandLine), 0);
-  EXPECT_EQ(idle, 1);
+  EXPECT_EQ(RunUntilEsc(), 0);
   EXPECT_EQ(g_pMainFrame, nullptr);
   EXPECT_TRUE(headless::MessageBoxes().empty());
   EXPECT_TRUE(GetCPUInfo().done);
-  EXPECT_NE(testkit::ReadFile(Path("crash.log")).find("[CPU] vendor: "), std::string::npos);
+  const std::string log = testkit::ReadFile(Path("crash.log"));
+  EXPECT_NE(log.find("[CPU] vendor: "), std::string::npos);
+  EXPECT_NE(log.find("D3DRenderer: display mode chosen:"), std::string::npos);
+  EXPECT_EQ(d3d9record::CallsOf("CreateDevice").size(), 1u);
+  EXPECT_EQ(g_pRenderer, nullptr);
+  EXPECT_EQ(g_pVarMgr, nullptr);
+  EXPECT_TRUE(testkit::D3D9Clean());
+  EXPECT_EQ(headless::ModuleLoadCount("d3d9.dll"), 0);
+}
+
+TEST_F(ViewerFrameTest, StartUpFailuresShowTheirTextAtExit) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char* box;
+    size_t devices;
+  } cases[] = {
+      {"no r_device.scr", [this] { std::remove(Path("r_device.scr").c_str()); },
+       "CD3DRenderer::SetupDeviceInformation(..): No device config file: r_device.scr", 0},
+      {"no r_init.scr", [this] { std::remove(Path("r_init.scr").c_str()); },
+       "CD3DRenderer::Initialize(..): No config: r_init.scr", 1},
+      {"no d3d9.dll", [] { headless::UnregisterModule("d3d9.dll"); },
+       "MainFrame_c::WindowProc::OnCreate: Unknown error!", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arrange();
+    c.arrange();
+    EXPECT_EQ(RunUntilEsc(), 0);
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].text, c.box);
+    EXPECT_EQ(headless::MessageBoxes()[0].caption, "Error...");
+    EXPECT_EQ(d3d9record::CallsOf("CreateDevice").size(), c.devices);
+    EXPECT_EQ(g_pRenderer, nullptr);
+    EXPECT_TRUE(testkit::D3D9Clean());
+    EXPECT_EQ(headless::ModuleLoadCount("d3d9.dll"), 0);
+  }
 }
 
 }  // namespace
