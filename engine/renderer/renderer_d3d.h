@@ -115,6 +115,17 @@ class CD3DRenderer : public CRenderer {
   // Slot 67: all user state to its defaults.
   virtual void ResetUserState();
 
+  // --- cached products of the world matrix and the current camera ---
+
+  // Each is recomputed when its matrix-dirty bit is set, and clears it:
+  // world x the camera's view (bit 0), its inverse (bit 1), the inverse world
+  // (bit 2), world x the camera's view-projection or x the 2D projection
+  // without a camera (bit 4).
+  const Matrix4& GetWorldView();
+  const Matrix4& GetInvWorldView();
+  const Matrix4& GetInvWorld();
+  const Matrix4& GetWorldViewProj();
+
   // --- display modes and formats ---
 
   // Chooses the display mode, formats and multisampling into the present

@@ -71,6 +71,7 @@ TEST_F(ViewerFrameTest, FactoryMakesTheTitledFrameOf800By600) {
 // Esc typed after a few idle steps closes the program cleanly; the renderer
 // started on the device and ended with it.
 TEST_F(ViewerFrameTest, EscClosesTheWindowAndTheRunEndsWithZero) {
+  ResetCPUDetection();  // so that this run measures and logs it
   EXPECT_EQ(RunUntilEsc(), 0);
   EXPECT_EQ(g_pMainFrame, nullptr);
   EXPECT_TRUE(headless::MessageBoxes().empty());
