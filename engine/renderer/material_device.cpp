@@ -1,5 +1,7 @@
 #include "engine/renderer/material_device.h"
 
+#include "engine/renderer/renderer_d3d.h"
+
 namespace {
 
 bool g_testFactsSet = false;
@@ -7,11 +9,18 @@ SMaterialDeviceFacts g_testFacts;
 
 }  // namespace
 
-// The renderer object comes with the renderer's start-up; until then every
-// read is the no-renderer answer.
+// The renderer's capability copy, tweak word and lightmaps switch.
 SMaterialDeviceFacts Material_DeviceFacts() {
   if (g_testFactsSet) return g_testFacts;
-  return SMaterialDeviceFacts();
+  SMaterialDeviceFacts facts;
+  if (!g_pD3DRenderer) return facts;
+  const D3DCAPS9& caps = g_pD3DRenderer->m_Caps;
+  facts.vertex_shader_version = caps.VertexShaderVersion;
+  facts.pixel_shader_version = caps.PixelShaderVersion;
+  facts.max_anisotropy = static_cast<int32_t>(caps.MaxAnisotropy);
+  facts.tweak_flags = g_pD3DRenderer->m_uTweaks;
+  facts.lightmaps_enabled = g_pD3DRenderer->LightmapsEnabled();
+  return facts;
 }
 
 void Material_SetDeviceFactsForTest(const SMaterialDeviceFacts* facts) {

@@ -2,6 +2,7 @@
 #include <strings.h>
 
 #include "engine/base/parser_params.h"
+#include "engine/renderer/device_config.h"
 #include "engine/renderer/material_device.h"
 #include "engine/renderer/material_mgr.h"
 #include "engine/renderer/material_parse_util.h"
@@ -232,12 +233,12 @@ void CMaterialMgr::ParsePass(const CTCPARSE_KEYWORD* first, SMaterial* material,
       pass->black_fog = 1;
     } else if (kw->IsNamed("VertexShader")) {
       const SMaterialDeviceFacts device = Material_DeviceFacts();
-      if ((device.vertex_shader_version & 0xFFFF) < 0x100 || (device.tweak_flags & MATERIAL_TWEAK_NO_VERTEX_SHADERS))
+      if ((device.vertex_shader_version & 0xFFFF) < 0x100 || (device.tweak_flags & r_TWEAK_NO_VERTEX_SHADERS))
         MATERIAL_THROW("vertex shaders unsupported!");
       scratch->vertex_shader = Parser_GetStringParam(kw, 0);
     } else if (kw->IsNamed("PixelShader")) {
       const SMaterialDeviceFacts device = Material_DeviceFacts();
-      if ((device.pixel_shader_version & 0xFFFF) < 0x101 || (device.tweak_flags & MATERIAL_TWEAK_NO_PIXEL_SHADERS))
+      if ((device.pixel_shader_version & 0xFFFF) < 0x101 || (device.tweak_flags & r_TWEAK_NO_PIXEL_SHADERS))
         MATERIAL_THROW("pixel shaders unsupported!");
       scratch->pixel_shader = Parser_GetStringParam(kw, 0);
     } else if (kw->IsNamed("TMU")) {
