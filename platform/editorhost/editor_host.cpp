@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "platform/mfc/module_state.h"
+#include "platform/win32/msgbox.h"
 #include "shared/plugin/editor_action.h"
 #include "shared/props/class_definition.h"
 
@@ -252,7 +253,7 @@ bool EditorHost::IsPluginLoaded(const char* name) {
   Record("IEditorApp::IsPluginLoaded", name ? name : "(null)");
   if (!name) return false;
   if (FindPlugin(name)) return true;
-  return SameName(name, "Control") || (SameName(name, "Environment") && environment);
+  return (SameName(name, "Control") && controlLoaded) || (SameName(name, "Environment") && environmentName);
 }
 
 void EditorHost::BroadcastEvent(int code, unsigned sender, void* param) {
@@ -264,32 +265,20 @@ void EditorHost::BroadcastEvent(int code, unsigned sender, void* param) {
 int EditorHost::SendPluginRequest(const char* name, int code, unsigned sender, void* in, void* out) {
   Record("IEditorApp::SendPluginRequest", Args({name ? name : "(null)", std::to_string(code), Hex(sender)}));
   if (!name) return 0;
+  // Identifier words have bit 14 set, request codes have not: a call with
+  // the two swapped is refused.
+  if ((static_cast<unsigned>(code) & 0x4000u) || !(sender & 0x4000u)) {
+    Fail("SendPluginRequest: code " + Hex(static_cast<unsigned>(code)) + " and sender " + Hex(sender) +
+         " look swapped");
+    return 0;
+  }
   if (LoadedPlugin* target = FindPlugin(name)) {
     Call(target, "OnRequest", [=] { target->plugin->OnRequest(code, static_cast<int>(sender), in, out); });
     return 1;
   }
-  if (SameName(name, "Control")) {
-    if (code != 2 || !in) return 0;
-    IEngineObject* created = CreateObjectForControl(*static_cast<const CreateObjectRequest*>(in));
-    if (out) *static_cast<IEngineObject**>(out) = created;
-    return created ? 1 : 0;
-  }
-  if (SameName(name, "Environment") && environment) {
-    environment(code, in, out);
-    return 1;
-  }
-  return 0;
-}
-
-IEngineObject* EditorHost::CreateObjectForControl(const CreateObjectRequest& request) {
-  SceneObject* object =
-      m_scene.AddSceneObject(request.className, request.className, KindOfClass(request.className, KIND_OBJECT));
-  object->transform[0] = request.scale[0];
-  object->transform[5] = request.scale[1];
-  object->transform[10] = request.scale[2];
-  for (int i = 0; i < 3; ++i) object->transform[12 + i] = request.position[i];
-  RaiseEvent(PLUGIN_EVENT_OBJECTS_ADDED, nullptr);
-  return object;
+  int result = 0;
+  AnswerStandIn(name, code, in, out, &result);
+  return result;
 }
 
 void EditorHost::RegisterPlugin(IPlugin* plugin) {
@@ -405,19 +394,7 @@ bool EditorHost::IsPitchPosKeyDown() {
   return pitchPos;
 }
 
-void EditorHost::RedrawViews() {
-  Record("IEditorApp::RedrawViews");
-  ++redraws;
-}
-
-void EditorHost::UpdateAll() { Record("IEditorApp::UpdateAll"); }
-
 void EditorHost::UpdateViewCamera(int view) { Record("IEditorApp::UpdateViewCamera", std::to_string(view)); }
-
-bool EditorHost::FilterViewKey(int view, unsigned ownerId) {
-  Record("IEditorApp::FilterViewKey", Args({std::to_string(view), Hex(ownerId)}));
-  return filterViewKey ? filterViewKey(view, ownerId) : false;
-}
 
 // --- IEditorApp: objects and selection -----------------------------------------
 
@@ -435,8 +412,8 @@ std::vector<SceneObject*> EditorHost::ListedObjects(CPooledList* objects, const 
 }
 
 void EditorHost::SelectExactly(const std::vector<SceneObject*>& objects) {
-  for (const auto& object : m_scene.Objects()) object->selected = false;
-  for (SceneObject* object : objects) object->selected = true;
+  for (const auto& object : m_scene.Objects()) m_scene.Select(object.get(), false);
+  for (SceneObject* object : objects) m_scene.Select(object, true);
 }
 
 void EditorHost::RestoreSelection(CPooledList* objects) {
@@ -452,29 +429,55 @@ void EditorHost::SelectObjectList(CPooledList* objects) {
 void EditorHost::GetAllObjects(CPooledList* objects, int flag) {
   Record("IEditorApp::GetAllObjects", std::to_string(flag));
   if (!objects) return Fail("GetAllObjects: null list");
-  // Depth first, children in creation order.
-  std::function<void(const SceneObject*)> walk = [&](const SceneObject* parent) {
-    for (SceneObject* child : m_scene.Children(parent)) {
-      if (flag != 0 || !child->hidden) objects->AddTail(static_cast<IEngineObject*>(child));
-      walk(child);
-    }
-  };
-  walk(nullptr);
+  m_scene.CollectObjects(objects, flag != 0);
 }
 
 void EditorHost::DeleteObjects(CPooledList* objects) {
   Record("IEditorApp::DeleteObjects", std::to_string(objects ? objects->GetCount() : 0));
-  const std::vector<SceneObject*> doomed = ListedObjects(objects, "DeleteObjects");
+  std::vector<SceneObject*> doomed = ListedObjects(objects, "DeleteObjects");
   if (doomed.empty()) return;
+  // A deletion asked for while one runs waits for it.
+  if (m_deletionDepth > 0) {
+    m_pendingDeletions.push_back(std::move(doomed));
+    return;
+  }
+  RunDeletion(std::move(doomed));
+  while (!m_pendingDeletions.empty()) {
+    std::vector<SceneObject*> next = std::move(m_pendingDeletions.front());
+    m_pendingDeletions.erase(m_pendingDeletions.begin());
+    // Objects destroyed meanwhile drop out.
+    std::vector<SceneObject*> alive;
+    for (SceneObject* object : next)
+      if (m_scene.Owned(object)) alive.push_back(object);
+    if (!alive.empty()) RunDeletion(std::move(alive));
+  }
+}
+
+void EditorHost::RunDeletion(std::vector<SceneObject*> doomed) {
+  ++m_deletionDepth;
+  CPooledList list;
+  for (SceneObject* object : doomed) list.AddTail(static_cast<IEngineObject*>(object));
+  bool allowed = true;
+  std::list<DeleteObjectReason> reasons;
   for (LoadedPlugin* p : Plugins()) {
-    bool allowed = true;
-    std::list<DeleteObjectReason> reasons;
-    Call(p, "CanDeleteObjects", [&] { allowed = p->plugin->CanDeleteObjects(objects, &reasons); });
-    if (!allowed) return;
+    bool answer = true;
+    Call(p, "CanDeleteObjects", [&] { answer = p->plugin->CanDeleteObjects(&list, &reasons); });
+    if (!answer) allowed = false;
+  }
+  if (!allowed) {
+    std::string text = "The objects cannot be deleted:";
+    for (const DeleteObjectReason& reason : reasons) text += "\n" + reason.message;
+    Record("MessageBox", text);
+    MessageBoxA(nullptr, text.c_str(), "Delete", MB_OK | MB_ICONWARNING);
+    --m_deletionDepth;
+    return;
   }
   SelectExactly(doomed);
-  RaiseEvent(PLUGIN_EVENT_OBJECTS_DELETED, nullptr);
-  for (SceneObject* object : doomed) m_scene.RemoveObject(object);
+  RaiseObjectEvent(PLUGIN_EVENT_OBJECTS_DELETED, doomed);
+  for (SceneObject* object : doomed)
+    if (m_scene.Owned(object)) m_scene.RemoveObject(object);
+  SelectExactly({});
+  --m_deletionDepth;
 }
 
 void EditorHost::DropPluginData(SceneObject* object) {
@@ -542,8 +545,8 @@ int ModeManager::RegisterMode(IEditorMode* mode, int ownerType) {
   return id;
 }
 
-bool ModeManager::ActivateMode(int id) {
-  m_host.Record("IEditorModeManager::ActivateMode", std::to_string(id));
+bool ModeManager::ActivateMode(int id, int argument) {
+  m_host.Record("IEditorModeManager::ActivateMode", Args({std::to_string(id), std::to_string(argument)}));
   RegisteredMode* mode = Find(id);
   if (!mode || !mode->mode->IsAvailable()) return false;
   if (m_active == id) return true;
@@ -556,10 +559,15 @@ bool ModeManager::ActivateMode(int id) {
   return true;
 }
 
-bool ModeManager::DeactivateMode(int id) {
-  m_host.Record("IEditorModeManager::DeactivateMode", std::to_string(id));
-  RegisteredMode* mode = Find(id);
-  if (!mode || m_active != id) return false;
+IEditorMode* ModeManager::ActiveMode() {
+  RegisteredMode* mode = Find(m_active);
+  return mode ? mode->mode : nullptr;
+}
+
+bool ModeManager::DeactivateMode(int argument) {
+  m_host.Record("IEditorModeManager::DeactivateMode", std::to_string(argument));
+  RegisteredMode* mode = Find(m_active);
+  if (!mode) return false;
   mode->mode->Deactivate();
   m_active = -1;
   return true;

@@ -4,14 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/editorhost/terrain.h"
 #include "platform/mfc/wnd.h"
 #include "shared/plugin/editor_host.h"
 #include "shared/plugin/pooled_list.h"
@@ -83,6 +86,7 @@ class SceneObject : public IEngineObject {
   bool inGrid = true;        // in the level's object grid
   unsigned editorFlags = 0;  // the editor information's flag word
   std::string mesh;          // helper objects: the shown mesh
+  std::string meshPath;      // the mesh file, relative to the data path
   float colour[4] = {1, 1, 1, 1};
   int renders = 0;  // Render calls
 
@@ -130,6 +134,53 @@ struct ViewCamera : IEngineCamera {
   float yaw = 0;    // degrees
   float pitch = 0;  // degrees
   bool flag = false;
+  // Projection: a top view looks straight down with `units` world units per
+  // pixel, pixel (x, y) at world (x, z) = (x, y) * units; a perspective view
+  // looks along row 2 of `world` from its row 3.
+  bool top = true;
+  float units = 1.0f;
+  float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float fovDegrees = 60.0f;  // vertical
+  float nearPlane = 1.0f;
+  float farPlane = 100000.0f;
+  int width = 800;  // client size in pixels
+  int height = 600;
+  unsigned lockOwner = 0;  // 0: not locked
+  float viewMatrix[16];    // filled by GetViewMatrix
+};
+
+// The camera's world matrix (rows: right, up, viewing direction, position).
+void CameraWorld(const ViewCamera& camera, float world[4][4]);
+// The ray through pixel (x, y) of the view's client area: origin and unit
+// direction. The centre pixel lies on the view axis.
+void PickRay(const ViewCamera& camera, int x, int y, float origin[3], float direction[3]);
+// Points the camera from `position` at `target` (up is +y).
+void LookAt(ViewCamera& camera, const float position[3], const float target[3]);
+
+struct LoadedPlugin;
+
+// One host timer on virtual time.
+struct HostTimer {
+  int id;
+  int64_t period;  // nanoseconds
+  int64_t due;
+  EditorTimerCallback callback;
+  void* user;
+  const LoadedPlugin* owner;
+};
+
+// One debug line of a frame.
+struct FrameLine {
+  float from[3];
+  float to[3];
+  float rgba[4];
+};
+
+// What a frame drew.
+struct FrameRecord {
+  std::vector<FrameLine> lines;
+  int renders = 0;    // plug-ins' Render calls
+  int modeDraws = 0;  // the active mode's Draw calls
 };
 
 struct DebugChannel {
@@ -169,8 +220,8 @@ class ModeManager : public IEditorModeManager {
  public:
   explicit ModeManager(EditorHost& host) : m_host(host) {}
   int RegisterMode(IEditorMode* mode, int ownerType) override;
-  bool ActivateMode(int id) override;
-  bool DeactivateMode(int id) override;
+  bool ActivateMode(int id, int argument) override;
+  bool DeactivateMode(int argument) override;
   bool CanDeactivateActiveMode() override;
   int GetActiveModeId() override;
   int GetActiveModeType() override;
@@ -181,6 +232,7 @@ class ModeManager : public IEditorModeManager {
   void OnMouseUp(int view, unsigned flags, const POINT* point) override;
 
   const std::vector<RegisteredMode>& Modes() const { return m_modes; }
+  IEditorMode* ActiveMode();
   // Forgets the modes a plug-in registered (before its module unloads).
   void DropModesOf(const LoadedPlugin* owner);
 
@@ -210,6 +262,10 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   bool IsPortal(IEngineObject* object) override;
   void GetGroupMembers(IEngineObject* group, CPooledList* members) override;
   const char* GetLevelDirectory() override;
+  void GetAllObjects(CPooledList* objects, int flag) override;
+  CPooledList* GetAffectedObjects() override;
+  const Matrix4& GetViewMatrix(int view) override;
+  void DrawDebugLine(const Vector3& from, const Vector3& to, const float rgba[4]) override;
   // IEngineScene
   bool SetTextureFromMemory(const char* name, int width, int height, int bitsPerPixel,
                             const void* pixels) override;
@@ -246,6 +302,13 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   // Destroying an object first lets every loaded plug-in drop its data.
   void RemoveObject(SceneObject* object);
   void Clear();
+  // Depth first, children in creation order; hidden ones only with `all`.
+  void CollectObjects(CPooledList* objects, bool all) const;
+  // A terrain of nx x nz cells, heights `height`; replaces the old one.
+  Terrain* CreateTerrain(unsigned nx, unsigned nz, float sizeX, float maxHeight, float sizeZ, float height = 0);
+  Terrain* terrain() { return m_terrain.get(); }
+  // The terrain point under pixel (x, y) of the view; false on a miss.
+  bool PickTerrain(int view, int x, int y, Vector3* out);
   const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return m_objects; }
   std::vector<SceneObject*> Selection() const;
   void Select(SceneObject* object, bool on);
@@ -262,12 +325,17 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   bool updatesEnabled = true;
   std::vector<std::string> textures;
   int nextId = 1;
+  // The objects of the last object event (GetAffectedObjects; made on
+  // first use, so that the host holds no list before).
+  std::unique_ptr<CPooledList> affected;
+  FrameRecord frame;  // the frame being drawn
 
  private:
   EditorHost& m_host;
   std::vector<std::unique_ptr<SceneObject>> m_objects;
   std::vector<std::unique_ptr<ViewCamera>> m_cameras;
   std::unique_ptr<CPooledList> m_selectionList;  // rebuilt by GetSelection
+  std::unique_ptr<Terrain> m_terrain;
 };
 
 class EditorHost : public IEditorApp {
@@ -350,8 +418,6 @@ class EditorHost : public IEditorApp {
   bool yawNeg = false, yawPos = false, pitchNeg = false, pitchPos = false;
   std::function<bool(int view, unsigned word)> filterViewKey;  // unset: never consumes
   std::vector<std::pair<bool, std::string>> inputAnswers;      // InputString answers, in order
-  // Stand-in for the outside plug-in "Environment" (codes 16 and 17).
-  std::function<void(int code, void* in, void* out)> environment;
   int redraws = 0;
   int longOperationDepth = 0;
   // GetObjectClassDefaults answers by class name.
@@ -395,6 +461,69 @@ class EditorHost : public IEditorApp {
   void BeginLongOperation() override;
   void EndLongOperation() override;
 
+  // --- IEditorApp: views, selection, answers, timers -----------------------
+  int GetActiveView() override;
+  void SetActiveView(int view) override;
+  CWnd* GetViewWnd(int view) override;
+  bool GetViewRect(int view, RECT* rect) override;
+  void RefreshView(int view) override;
+  bool LockView(int view, unsigned ownerId) override;
+  void UnlockView(int view, unsigned ownerId) override;
+  bool PickTerrainPoint(int view, const CPoint* point, unsigned flags, Vector3* out) override;
+  void ClearSelection() override;
+  void SelectObject(IEngineObject* object, int a, int b) override;
+  void AddToSelection(IEngineObject* object, int a, int b) override;
+  void DeselectObject(IEngineObject* object, int a, int b) override;
+  void HideObjects(CPooledList* objects, bool hide) override;
+  void RefreshObjectList() override;
+  void RefreshObjectPanel() override;
+  void SetModeText(const char* text) override;
+  bool InputNumber(float* value, const char* title, const char* label) override;
+  const char* ChooseMeshElement(IEngineObject* object, const char* current) override;
+  const char* ChooseAnimation(IEngineObject* object, const char* current) override;
+  const char* ChooseFxName(int fxType, const char* current) override;
+  bool CheckFile(const char* name) override;
+  const char* GetCheckFileMessage() override;
+  int StartTimer(unsigned milliseconds, EditorTimerCallback callback, void* user) override;
+  void StopTimer(int id) override;
+  void TerrainStrokeDone() override;
+  void TerrainReplaced() override;
+
+  // --- Test side: views, answers, timers, frames ------------------------
+  int activeView = 0;
+  std::string modeText;
+  std::string mainTitle;      // the main window's title
+  std::string levelFileName;  // the level's file name
+  // Counters of the refresh calls.
+  int updates = 0, viewRefreshes = 0, objectListRefreshes = 0, objectPanelRefreshes = 0;
+  int strokesDone = 0, terrainReplacements = 0;
+  // Scripted answers, used in order; an empty queue answers "cancel".
+  std::deque<std::optional<float>> numberAnswers;
+  std::deque<std::optional<std::string>> chooseAnswers;  // the three Choose calls
+  std::set<std::string> filesNeedingConsent;              // CheckFile true
+  std::string checkFileMessage = "The file is locked by another user.";
+  int failTimerStarts = 0;  // the next StartTimer calls answer -1
+  // Runs the due timers while virtual time moves on by `ms`, in due-time
+  // order, ties by id.
+  void AdvanceTime(int64_t ms);
+  const std::vector<HostTimer>& Timers() const { return m_timers; }
+  // Every plug-in's Render and the active mode's Draw; the frame's record.
+  FrameRecord RunFrame();
+  // The user's selection: exactly these objects, then event 2.
+  void UserSelect(const std::vector<SceneObject*>& objects);
+
+  // --- Stand-ins for the outside plug-ins ----------------------------------
+  bool controlLoaded = true;
+  int failControlCreates = 0;  // the next request-2 creations answer null
+  // Request 20 and codes other than 2 are recorded, then handed here.
+  std::function<void(int code, void* in, void* out)> controlReaction;
+  // "Environment": the height-map name relative to the data path; off
+  // (not loaded) while unset.
+  std::optional<std::string> environmentName;
+  // The lightmap plug-in's stand-in (used while no "Raylet" is loaded).
+  bool rayletStandIn = true;
+  int rayletCastShadows = 1;
+
   // The plug-in on whose behalf the host is running code, or null.
   const LoadedPlugin* Caller() const { return m_caller; }
 
@@ -404,6 +533,8 @@ class EditorHost : public IEditorApp {
     const LoadedPlugin* owner;
   };
   IEngineObject* CreateObjectForControl(const CreateObjectRequest& request);
+  // Sets the affected list and raises the event.
+  void RaiseObjectEvent(int code, const std::vector<SceneObject*>& objects);
   // The scene objects of a list; foreign values are recorded failures.
   std::vector<SceneObject*> ListedObjects(CPooledList* objects, const char* op);
   void SelectExactly(const std::vector<SceneObject*>& objects);
@@ -425,6 +556,16 @@ class EditorHost : public IEditorApp {
   std::vector<IPlugin*> m_registry1;
   std::vector<IPlugin*> m_registry2;
   std::unique_ptr<CWnd> m_panel;
+  std::unique_ptr<CWnd> m_viewWnds[4];
+  std::vector<HostTimer> m_timers;
+  int m_nextTimerId = 1;
+  int64_t m_timeNs = 0;  // virtual time the timers run on
+  std::string m_chosen;  // the last Choose answer
+  int m_deletionDepth = 0;
+  int m_controlCount = 0;
+  std::vector<std::vector<SceneObject*>> m_pendingDeletions;
+  void RunDeletion(std::vector<SceneObject*> doomed);
+  bool AnswerStandIn(const char* name, int code, void* in, void* out, int* result);
 };
 
 // Formats arguments for the call records: "a,b,c".

@@ -9,6 +9,9 @@
 #include "platform/editorhost/editor_host.h"
 #include "platform/editorhost/little_endian.h"
 #include "shared/file/file.h"
+#include "shared/math/matrix4.h"
+#include "shared/math/vector3.h"
+#include <functional>
 
 namespace editorhost {
 
@@ -491,9 +494,14 @@ ILightmapManager* Scene::GetLightmapManager() {
   return nullptr;
 }
 
+Terrain* Scene::CreateTerrain(unsigned nx, unsigned nz, float sizeX, float maxHeight, float sizeZ, float height) {
+  m_terrain = std::make_unique<Terrain>(m_host, nx, nz, sizeX, maxHeight, sizeZ, height);
+  return m_terrain.get();
+}
+
 IEngineTerrain* Scene::GetTerrain() {
   m_host.Record("IEngineLevel::GetTerrain");
-  return nullptr;  // the in-memory level has no terrain
+  return m_terrain.get();
 }
 
 IEngineObject* Scene::FindObjectById(int id) {
@@ -578,6 +586,13 @@ void Scene::RemoveObject(SceneObject* object) {
     if (other->parent == object) other->parent = object->parent;
     if (other->copySource == object) other->copySource = nullptr;
   }
+  if (affected) {  // the affected list never names a destroyed object
+    std::vector<void*> kept;
+    for (CPooledListCell* cell = affected->GetHead(); cell; cell = cell->next)
+      if (cell->value != static_cast<IEngineObject*>(object)) kept.push_back(cell->value);
+    affected->RemoveAll();
+    for (void* value : kept) affected->AddTail(value);
+  }
   m_objects.erase(
       std::remove_if(m_objects.begin(), m_objects.end(),
                      [object](const std::unique_ptr<SceneObject>& o) { return o.get() == object; }),
@@ -591,6 +606,53 @@ void Scene::Clear() {
     if (Owned(object)) m_host.DropPluginData(object);
   m_objects.clear();
   m_selectionList.reset();
+  affected.reset();
+}
+
+void Scene::CollectObjects(CPooledList* objects, bool all) const {
+  std::function<void(const SceneObject*)> walk = [&](const SceneObject* parent) {
+    for (SceneObject* child : Children(parent)) {
+      if (all || !child->hidden) objects->AddTail(static_cast<IEngineObject*>(child));
+      walk(child);
+    }
+  };
+  walk(nullptr);
+}
+
+void Scene::GetAllObjects(CPooledList* objects, int flag) {
+  m_host.Record("IEngineCore::GetAllObjects", std::to_string(flag));
+  if (!objects) return m_host.Fail("IEngineCore::GetAllObjects: null list");
+  CollectObjects(objects, flag != 0);
+}
+
+CPooledList* Scene::GetAffectedObjects() {
+  m_host.Record("IEngineCore::GetAffectedObjects");
+  return affected.get();
+}
+
+const Matrix4& Scene::GetViewMatrix(int view) {
+  m_host.Record("IEngineCore::GetViewMatrix", std::to_string(view));
+  static const Matrix4 kNone = IdentityMatrix;
+  ViewCamera* camera = Camera(view);
+  if (!camera) {
+    m_host.Fail("GetViewMatrix: no view " + std::to_string(view));
+    return kNone;
+  }
+  Matrix4 world;
+  CameraWorld(*camera, world.m);
+  Matrix4* out = reinterpret_cast<Matrix4*>(camera->viewMatrix);
+  out->SetInverseAffine(&world);
+  return *out;
+}
+
+void Scene::DrawDebugLine(const Vector3& from, const Vector3& to, const float rgba[4]) {
+  m_host.Record("IEngineCore::DrawDebugLine");
+  if (!rgba) return m_host.Fail("DrawDebugLine: null colour");
+  FrameLine line;
+  std::memcpy(line.from, &from, sizeof line.from);
+  std::memcpy(line.to, &to, sizeof line.to);
+  std::memcpy(line.rgba, rgba, sizeof line.rgba);
+  frame.lines.push_back(line);
 }
 
 std::vector<SceneObject*> Scene::Selection() const {
@@ -601,7 +663,9 @@ std::vector<SceneObject*> Scene::Selection() const {
 }
 
 void Scene::Select(SceneObject* object, bool on) {
-  if (object) object->selected = on;
+  if (!object) return;
+  object->selected = on;
+  object->flags = on ? (object->flags | 1u) : (object->flags & ~1u);  // bit 0: selected
 }
 
 void Scene::SetViewCount(int count) {

@@ -74,6 +74,46 @@ class IEditorApp {
   virtual void BeginLongOperation() = 0;
   virtual void EndLongOperation() = 0;
 
+  // --- views ---
+  virtual int GetActiveView() = 0;
+  virtual void SetActiveView(int view) = 0;
+  // The view's window (for mouse capture), or null out of range.
+  virtual CWnd* GetViewWnd(int view) = 0;
+  // The view's client rectangle; false out of range.
+  virtual bool GetViewRect(int view, RECT* rect) = 0;
+  virtual void RefreshView(int view) = 0;
+  // Reserves the view for the owner word; false while another owner holds it.
+  virtual bool LockView(int view, unsigned ownerId) = 0;
+  virtual void UnlockView(int view, unsigned ownerId) = 0;
+  // The scene point under a pixel of the view on the terrain; false on a miss.
+  virtual bool PickTerrainPoint(int view, const CPoint* point, unsigned flags, Vector3* out) = 0;
+  // --- selection and objects ---
+  virtual void ClearSelection() = 0;
+  virtual void SelectObject(IEngineObject* object, int a, int b) = 0;
+  virtual void AddToSelection(IEngineObject* object, int a, int b) = 0;
+  virtual void DeselectObject(IEngineObject* object, int a, int b) = 0;
+  virtual void HideObjects(CPooledList* objects, bool hide) = 0;
+  virtual void RefreshObjectList() = 0;
+  virtual void RefreshObjectPanel() = 0;
+  // --- mode text and the user's answers ---
+  virtual void SetModeText(const char* text) = 0;
+  // True on OK with `value` set.
+  virtual bool InputNumber(float* value, const char* title, const char* label) = 0;
+  // The chosen name, or null when the user cancels.
+  virtual const char* ChooseMeshElement(IEngineObject* object, const char* current) = 0;
+  virtual const char* ChooseAnimation(IEngineObject* object, const char* current) = 0;
+  virtual const char* ChooseFxName(int fxType, const char* current) = 0;
+  // True when the file needs the user's consent; the text to show for it.
+  virtual bool CheckFile(const char* name) = 0;
+  virtual const char* GetCheckFileMessage() = 0;
+  // --- timers on the user-interface thread ---
+  // A repeating timer; its id (1, 2, ...) or -1 when none can be started.
+  virtual int StartTimer(unsigned milliseconds, EditorTimerCallback callback, void* user) = 0;
+  virtual void StopTimer(int id) = 0;
+  // --- terrain edits ---
+  virtual void TerrainStrokeDone() = 0;
+  virtual void TerrainReplaced() = 0;
+
  protected:
   ~IEditorApp() = default;
 };

@@ -34,8 +34,9 @@ class IEditorModeManager {
  public:
   // 1: returns the mode's id.
   virtual int RegisterMode(IEditorMode* mode, int ownerType) = 0;
-  virtual bool ActivateMode(int id) = 0;       // 3
-  virtual bool DeactivateMode(int id) = 0;     // 4
+  virtual bool ActivateMode(int id, int argument) = 0;  // 3
+  // 4: deactivates the active mode; false when none is active.
+  virtual bool DeactivateMode(int argument) = 0;
   virtual bool CanDeactivateActiveMode() = 0;  // 6
   virtual int GetActiveModeId() = 0;           // 7
   virtual int GetActiveModeType() = 0;         // 8

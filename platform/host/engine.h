@@ -3,7 +3,11 @@
 // order of the engine's tables; the operations are called by name only.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "platform/host/host_types.h"
+#include "shared/math/minmax_box.h"
 
 // A hit of a segment traced through the level.
 struct TraceHit {
@@ -26,6 +30,14 @@ class IEngineCore {
   virtual void GetGroupMembers(IEngineObject* group, CPooledList* members) = 0;
   // 82: the directory of the level being edited.
   virtual const char* GetLevelDirectory() = 0;
+  // Every scene object, depth first; `flag` 1 includes hidden objects.
+  virtual void GetAllObjects(CPooledList* objects, int flag) = 0;
+  // The objects of the event being raised (events 3, 10 and 14).
+  virtual CPooledList* GetAffectedObjects() = 0;
+  // The camera's view matrix (the inverse of its world matrix).
+  virtual const Matrix4& GetViewMatrix(int view) = 0;
+  // A line of the frame being drawn; colour as four floats R, G, B, A.
+  virtual void DrawDebugLine(const Vector3& from, const Vector3& to, const float rgba[4]) = 0;
 
  protected:
   ~IEngineCore() = default;
@@ -89,10 +101,42 @@ class IEngineLevel {
   ~IEngineLevel() = default;
 };
 
+// The terrain vertices inside a box: the first column and row, the counts,
+// and their positions row by row.
+struct TerrainVertexGrid {
+  int firstColumn = 0;
+  int firstRow = 0;
+  int columns = 0;
+  int rows = 0;
+  std::vector<Vector3> positions;
+};
+
 class IEngineTerrain {
  public:
   // 17: height and normal at (x, z); false outside the terrain.
   virtual bool GetHeightAndNormal(float x, float z, float* height, Vector3* normal) = 0;
+  // 17 again: the height at (x, z), the nearest edge's outside; the normal
+  // when asked for.
+  virtual float GetHeight(float x, float z, Vector3* normal, int reserved) = 0;
+  // The size (x, maximum height, z), each absolute.
+  virtual void GetSize(Vector3* size) = 0;
+  virtual MinMaxBox GetBox() = 0;
+  virtual int GetCellCountX() = 0;
+  virtual int GetCellCountZ() = 0;
+  // Copies at most `count` heights, rows of constant z one after another.
+  virtual void GetHeights(float* out, size_t count) = 0;
+  // Takes every height (count must be the vertex count); the box tells
+  // what changed.
+  virtual bool SetHeights(const float* heights, size_t count, const MinMaxBox* changed) = 0;
+  // Heights of block (bx, bz) of 32 x 32 cells: each v is (column, height,
+  // row) inside the block, 0 to 32. The terrain copies them.
+  virtual void SetBlockVertices(int bx, int bz, const Vector3* vertices, int count) = 0;
+  // Every height of a square terrain of n x n vertices.
+  virtual bool ReadHeights(float* out, unsigned n) = 0;
+  virtual TerrainVertexGrid GetVertexGrid(const MinMaxBox& box) = 0;
+  // Writes each position's height back.
+  virtual void SetVertexGrid(const TerrainVertexGrid& grid) = 0;
+  virtual void UpdateNormals() = 0;
 
  protected:
   ~IEngineTerrain() = default;

@@ -30,6 +30,11 @@ class IEngineCamera;
 class IEngineObject;
 class IEngineObjectInfo;
 class ILightmapManager;
+class CPoint;
+struct RECT;
+
+// A host timer's callback, run on the user-interface thread.
+typedef void (*EditorTimerCallback)(void* user);
 
 // In-record of request 2 to the plug-in "Control": create an editor object.
 // The out-argument of the request receives the new IEngineObject*, already

@@ -9,3 +9,8 @@ float Vector3::Normalize() {
   z /= length;
   return length;
 }
+
+bool Vector3::IsNear(const Vector3& other, float tolerance) const {
+  return std::fabs(x - other.x) <= tolerance && std::fabs(y - other.y) <= tolerance &&
+         std::fabs(z - other.z) <= tolerance;
+}

@@ -1,30 +1,63 @@
 // Command-line runner of the test editor: loads the plug-ins named on the
-// command line, runs their life cycle once and prints every call they made
-// into the editor and every failure. Exit code 1 when anything failed.
+// command line, runs their life cycle once (or a script of user actions) and
+// prints every call they made into the editor and every failure. Exit code 1
+// when anything failed, 2 on a bad command line or script.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "platform/editorhost/editor_host.h"
+#include "platform/editorhost/script.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s [--initialize-first] plugin.so...\n", argv[0]);
-    return 2;
-  }
+  const char* usage = "usage: %s [--initialize-first] [--script FILE] plugin.so...\n";
   editorhost::EditorHost host;
+  const char* scriptPath = nullptr;
+  int loaded = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--initialize-first") == 0) {
       host.initializeBeforeShortcuts = true;
       continue;
     }
+    if (std::strcmp(argv[i], "--script") == 0) {
+      if (++i == argc) {
+        std::fprintf(stderr, usage, argv[0]);
+        return 2;
+      }
+      scriptPath = argv[i];
+      continue;
+    }
+    ++loaded;
     std::string error;
     if (host.Load(argv[i], &error) != editorhost::LoadResult::Ok)
       std::fprintf(stderr, "%s: %s\n", argv[i], error.c_str());
   }
-  host.StartAll();
-  host.ShutdownAll();
-  host.UnloadAll();
+  if (loaded == 0) {
+    std::fprintf(stderr, usage, argv[0]);
+    return 2;
+  }
+  if (scriptPath) {
+    std::ifstream script(scriptPath);
+    if (!script) {
+      std::fprintf(stderr, "%s: cannot read\n", scriptPath);
+      return 2;
+    }
+    std::ostringstream printed;
+    std::ostringstream errors;
+    const int status = editorhost::RunScriptMode(host, script, printed, errors);
+    if (status != 0) {
+      std::fprintf(stderr, "%s: %s", scriptPath, errors.str().c_str());
+      return status;
+    }
+    std::fputs(printed.str().c_str(), stdout);
+  } else {
+    host.StartAll();
+    host.ShutdownAll();
+    host.UnloadAll();
+  }
   for (const editorhost::HostCall& call : host.calls)
     std::printf("%s(%s)\n", call.op.c_str(), call.args.c_str());
   for (const std::string& failure : host.failures) std::fprintf(stderr, "FAILED: %s\n", failure.c_str());

@@ -81,7 +81,14 @@ class FullPlugin : public CPluginBase {
     if (file) file->Printf("FullTestOption( %d )\n", 1);
   }
   void LoadOptions(const CTCPARSE_KEYWORD*) override {}
-  bool CanDeleteObjects(CPooledList*, std::list<DeleteObjectReason>*) override { return !m_refuseDelete; }
+  // A refusal gives one reason per object.
+  bool CanDeleteObjects(CPooledList* objects, std::list<DeleteObjectReason>* reasons) override {
+    if (!m_refuseDelete) return true;
+    int n = 0;
+    for (CPooledListCell* cell = objects ? objects->GetHead() : nullptr; cell; cell = cell->next)
+      if (reasons) reasons->push_back({"kept by the test " + std::to_string(++n), static_cast<IEngineObject*>(cell->value), 0});
+    return false;
+  }
   void DeleteObjectParams(IEngineObject*) override { ++m_deleteParams; }
   void AddPropertyTabs() override {}
   bool UpdatePropertyTabs() override { return false; }
@@ -173,6 +180,12 @@ class FullPlugin : public CPluginBase {
     m_eventCodes[7] = code;
     m_handleInEvent = AfxGetResourceHandle();
     if (code == PLUGIN_EVENT_HOST_SHUTDOWN) DropHostPointers();
+    if (code == PLUGIN_EVENT_OBJECTS_DELETED && m_deleteOnEvent && GetApp()) {
+      CPooledList list;  // this module's own list
+      list.AddTail(m_deleteOnEvent);
+      m_deleteOnEvent = nullptr;
+      GetApp()->DeleteObjects(&list);
+    }
   }
 
   void OnRequest(int code, int, void* in, void* out) override {
@@ -210,6 +223,9 @@ class FullPlugin : public CPluginBase {
         break;
       case TEST_REQUEST_GROUP_MEMBERS:
         if (out && GetCore()) *static_cast<TestListReport*>(out) = FillGroupList(static_cast<IEngineObject*>(in));
+        break;
+      case TEST_REQUEST_DELETE_ON_EVENT:
+        m_deleteOnEvent = in;
         break;
       case TEST_REQUEST_REFUSE_DELETE:
         m_refuseDelete = in && *static_cast<int*>(in) != 0;
@@ -316,6 +332,7 @@ class FullPlugin : public CPluginBase {
   int m_deleteParams = 0;
   int m_eventCodes[8] = {};
   bool m_refuseDelete = false;
+  void* m_deleteOnEvent = nullptr;
 };
 
 FullPlugin g_plugin;

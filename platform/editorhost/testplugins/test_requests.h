@@ -18,6 +18,7 @@ enum {
   TEST_REQUEST_DESTRUCTOR_FLAG = 105,  // in: int* set to 1 when the plug-in object is destroyed
   TEST_REQUEST_GROUP_MEMBERS = 106,    // in: a group; out: TestListReport
   TEST_REQUEST_REFUSE_DELETE = 107,    // in: int*, non-zero refuses deletions
+  TEST_REQUEST_DELETE_ON_EVENT = 108,  // in: an object the plug-in deletes on the next event 4
 };
 
 // A list of the plug-in's own, filled by the host's GetGroupMembers, then

@@ -327,7 +327,7 @@ TEST_F(EditorHostTest, MouseReachesTheModeOnlyWhenItsTypeIsActive) {
   };
   press();  // no active mode
   EXPECT_EQ(Report(host, full).modeMouseDowns, 0);
-  ASSERT_TRUE(host.modes().ActivateMode(modeId));
+  ASSERT_TRUE(host.modes().ActivateMode(modeId, 0));
   press();
   EXPECT_EQ(Report(host, full).modeMouseDowns, 1);
 
@@ -336,10 +336,10 @@ TEST_F(EditorHostTest, MouseReachesTheModeOnlyWhenItsTypeIsActive) {
   owner.type = 99;
   testfakes::Mode other(owner);
   const int otherId = host.modes().RegisterMode(&other, 99);
-  ASSERT_TRUE(host.modes().ActivateMode(otherId));
+  ASSERT_TRUE(host.modes().ActivateMode(otherId, 0));
   press();
   EXPECT_EQ(Report(host, full).modeMouseDowns, 1);
-  host.modes().DeactivateMode(otherId);
+  host.modes().DeactivateMode(0);
   host.ShutdownAll();
 }
 
@@ -473,11 +473,14 @@ TEST_F(EditorHostTest, RequestsReachLoadedPluginsAndTheControlStandIn) {
             (std::vector<std::string>{"IEditorApp::IsPluginLoaded", "IEditorApp::SendPluginRequest",
                                       "IEditorApp::IsPluginLoaded", "IEditorApp::SendPluginRequest"}));
 
-  int seen = 0;
-  host.environment = [&](int code, void*, void*) { seen = code; };
+  host.environmentName = "maps/a.hmap";
   EXPECT_TRUE(host.IsPluginLoaded("Environment"));
-  EXPECT_EQ(host.SendPluginRequest("Environment", 17, 0x4000, nullptr, nullptr), 1);
-  EXPECT_EQ(seen, 17);
+  std::string in, name;
+  EXPECT_EQ(host.SendPluginRequest("Environment", 16, 0x4000, &in, &name), 1);
+  EXPECT_EQ(name, "maps/a.hmap");
+  host.ClearRecords();
+  EXPECT_EQ(host.SendPluginRequest("Environment", 17, 0x4000, nullptr, nullptr), 0);
+  EXPECT_EQ(host.Ops(), (std::vector<std::string>{"IEditorApp::SendPluginRequest", "Environment::OnRequest"}));
 
   // A named, loaded plug-in gets the request.
   TestPluginReport report = {};

@@ -38,7 +38,7 @@ TEST_F(HostInterfacesTest, SlotsReachTheirMembers) {
   IEditorModeManager* modes = app->GetModeManager();
   ASSERT_NE(modes, nullptr);
   ASSERT_EQ(host.modes().Modes().size(), 1u);
-  ASSERT_TRUE(modes->ActivateMode(host.modes().Modes()[0].id));
+  ASSERT_TRUE(modes->ActivateMode(host.modes().Modes()[0].id, 0));
   EXPECT_EQ(modes->GetActiveModeType(), TEST_TYPE_FULL);
   const POINT at = {3, 4};
   modes->OnMouseDown(0, 1, &at);

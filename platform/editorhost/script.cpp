@@ -1,0 +1,359 @@
+#include "platform/editorhost/script.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/mfc/file_dialog.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/input.h"
+#include "platform/win32/msgbox.h"
+
+namespace editorhost {
+
+namespace {
+
+bool ToFloat(const std::string& word, float* out) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(word.c_str(), &end);
+  if (*end || errno || !std::isfinite(value)) return false;
+  *out = static_cast<float>(value);
+  return true;
+}
+
+// Decimal, or hexadecimal after "0x".
+bool ToInt(const std::string& word, long* out) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(word.c_str(), &end, 0);
+  if (*end || errno) return false;
+  *out = value;
+  return true;
+}
+
+bool SplitWords(const std::string& text, std::vector<std::string>* words) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ' || text[i] == '\t' || text[i] == '\r') {
+      ++i;
+      continue;
+    }
+    std::string word;
+    if (text[i] == '"') {
+      const size_t close = text.find('"', i + 1);
+      if (close == std::string::npos) return false;
+      word = text.substr(i + 1, close - i - 1);
+      i = close + 1;
+    } else {
+      while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r') word += text[i++];
+    }
+    words->push_back(word);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseScript(std::istream& in, Script* script, std::string* error) {
+  std::string text;
+  int number = 0;
+  std::vector<ScriptLine> lines;
+  int startAt = -1;
+  while (std::getline(in, text)) {
+    ++number;
+    size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos || text[first] == '#') continue;
+    ScriptLine line{number, {}};
+    if (!SplitWords(text, &line.words)) {
+      *error = "line " + std::to_string(number) + ": unclosed quote";
+      return false;
+    }
+    if (line.words.size() == 1 && line.words[0] == "start" && startAt < 0) {
+      startAt = static_cast<int>(lines.size());
+      continue;
+    }
+    lines.push_back(line);
+  }
+  if (startAt < 0) startAt = 0;
+  script->beforeStart.assign(lines.begin(), lines.begin() + startAt);
+  script->afterStart.assign(lines.begin() + startAt, lines.end());
+  return true;
+}
+
+bool ScriptRunner::Fail(const ScriptLine& line, const std::string& why, std::string* error) {
+  std::string text;
+  for (const std::string& word : line.words) text += (text.empty() ? "" : " ") + word;
+  *error = "line " + std::to_string(line.number) + ": " + why + ": " + text;
+  return false;
+}
+
+bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
+  const std::vector<std::string>& w = line.words;
+  const std::string& verb = w[0];
+  const size_t n = w.size();
+  // Number arguments from index `from`, all of them.
+  auto floats = [&](size_t from, size_t count, float* out) {
+    if (from + count > n) return false;
+    for (size_t i = 0; i < count; ++i)
+      if (!ToFloat(w[from + i], &out[i])) return false;
+    return true;
+  };
+  auto integer = [&](size_t at, long* out) { return at < n && ToInt(w[at], out); };
+  auto plugin = [&](size_t at) { return at < n ? m_host.FindPlugin(w[at]) : nullptr; };
+  auto view = [&](size_t at, long* out) { return integer(at, out) && m_host.scene().Camera(static_cast<int>(*out)); };
+  const char* bad = "bad arguments";
+
+  if (verb == "data") {
+    if (n != 2) return Fail(line, bad, error);
+    m_host.dataPath = w[1];
+    if (m_host.dataPath.empty() || m_host.dataPath.back() != '/') m_host.dataPath += '/';
+  } else if (verb == "terrain") {
+    float f[6] = {0, 0, 0, 0, 0, 0};
+    if ((n != 6 && n != 7) || !floats(1, n - 1, f) || f[3] < 1 || f[4] < 1 || f[3] > 8192 || f[4] > 8192 ||
+        f[3] != std::floor(f[3]) || f[4] != std::floor(f[4]) || f[0] <= 0 || f[2] <= 0)
+      return Fail(line, bad, error);
+    m_host.scene().CreateTerrain(static_cast<unsigned>(f[3]), static_cast<unsigned>(f[4]), f[0], f[1], f[2], f[5]);
+  } else if (verb == "height") {
+    long ix, iz;
+    float h;
+    Terrain* terrain = m_host.scene().terrain();
+    if (n != 4 || !terrain || !integer(1, &ix) || !integer(2, &iz) || !ToFloat(w[3], &h) || ix < 0 || iz < 0 ||
+        ix > static_cast<long>(terrain->nx) || iz > static_cast<long>(terrain->nz))
+      return Fail(line, bad, error);
+    terrain->At(static_cast<unsigned>(ix), static_cast<unsigned>(iz)) = h;
+  } else if (verb == "view") {
+    long v;
+    if (n < 3 || !view(1, &v)) return Fail(line, bad, error);
+    ViewCamera& camera = *m_host.scene().Camera(static_cast<int>(v));
+    float f[7];
+    if (w[2] == "top" && (n == 3 || (n == 4 && floats(3, 1, f) && f[0] > 0))) {
+      camera.top = true;
+      camera.units = n == 4 ? f[0] : 1.0f;
+    } else if (w[2] == "look" && (n == 9 || n == 10) && floats(3, n - 3, f)) {
+      LookAt(camera, f, f + 3);
+      if (n == 10) {
+        if (!(f[6] > 0 && f[6] < 180)) return Fail(line, bad, error);
+        camera.fovDegrees = f[6];
+      }
+    } else if (w[2] == "rect" && n == 5 && floats(3, 2, f) && f[0] >= 1 && f[1] >= 1 && f[0] <= 16384 &&
+               f[1] <= 16384) {
+      camera.width = static_cast<int>(f[0]);
+      camera.height = static_cast<int>(f[1]);
+    } else {
+      return Fail(line, bad, error);
+    }
+  } else if (verb == "title") {
+    if (n != 2) return Fail(line, bad, error);
+    m_host.mainTitle = w[1];
+  } else if (verb == "level-file") {
+    if (n != 2) return Fail(line, bad, error);
+    m_host.levelFileName = w[1];
+  } else if (verb == "environment") {
+    if (n != 2) return Fail(line, bad, error);
+    if (w[1] == "off")
+      m_host.environmentName.reset();
+    else
+      m_host.environmentName = w[1];
+  } else if (verb == "object") {
+    long kind;
+    float p[3];
+    if (n < 6 || !integer(2, &kind) || kind < 0 || !floats(3, 3, p)) return Fail(line, bad, error);
+    float box[6] = {p[0] - 0.5f, p[1] - 0.5f, p[2] - 0.5f, p[0] + 0.5f, p[1] + 0.5f, p[2] + 0.5f};
+    std::string mesh, name;
+    long flags = 0;
+    for (size_t i = 6; i < n; ++i) {
+      if (w[i] == "box" && floats(i + 1, 6, box)) {
+        i += 6;
+      } else if (w[i] == "mesh" && i + 1 < n) {
+        mesh = w[++i];
+      } else if (w[i] == "flags" && integer(i + 1, &flags)) {
+        ++i;
+      } else if (w[i] == "name" && i + 1 < n) {
+        name = w[++i];
+      } else {
+        return Fail(line, bad, error);
+      }
+    }
+    Scene& scene = m_host.scene();
+    if (name.empty()) name = w[1] + std::to_string(scene.nextId);
+    SceneObject* object = scene.AddSceneObject(name, w[1], static_cast<unsigned>(kind));
+    for (int i = 0; i < 3; ++i) {
+      object->transform[12 + i] = p[i];
+      object->box[i] = std::min(box[i], box[3 + i]) - p[i];
+      object->box[3 + i] = std::max(box[i], box[3 + i]) - p[i];
+    }
+    object->meshPath = mesh;
+    object->flags = static_cast<unsigned>(flags);
+  } else if (verb == "select") {
+    std::vector<SceneObject*> chosen;
+    for (size_t i = 1; i < n; ++i) {
+      SceneObject* found = nullptr;
+      for (const auto& object : m_host.scene().Objects())
+        if (object->name == w[i]) found = object.get();
+      if (!found) return Fail(line, "no object named " + w[i], error);
+      chosen.push_back(found);
+    }
+    m_host.UserSelect(chosen);
+  } else if (verb == "new") {
+    if (n != 1) return Fail(line, bad, error);
+    m_host.NewLevel();
+  } else if (verb == "event") {
+    long code;
+    if (n != 2 || !integer(1, &code)) return Fail(line, bad, error);
+    m_host.RaiseEvent(static_cast<int>(code), nullptr);
+  } else if (verb == "srand") {
+    long seed;
+    if (n != 2 || !integer(1, &seed)) return Fail(line, bad, error);
+    std::srand(static_cast<unsigned>(seed));
+  } else if (verb == "clock") {
+    long ms = 0;
+    if (n == 3 && w[1] == "auto" && integer(2, &ms) && ms >= 0) {
+      headless::SetClockMode(headless::ClockMode::Auto);
+      headless::SetClockStepPerRead(static_cast<int64_t>(ms) * 1000000);
+    } else if (n == 2 && w[1] == "manual") {
+      headless::SetClockMode(headless::ClockMode::Manual);
+    } else if (n == 2 && w[1] == "real") {
+      headless::SetClockMode(headless::ClockMode::Real);
+    } else {
+      return Fail(line, bad, error);
+    }
+  } else if (verb == "command") {
+    LoadedPlugin* p = plugin(1);
+    long local;
+    if (n != 3 || !p || !integer(2, &local)) return Fail(line, bad, error);
+    m_host.Call(p, "OnCommand", [&] { p->plugin->OnCommand(static_cast<int>(p->index), static_cast<int>(local)); });
+  } else if (verb == "shortcut") {
+    LoadedPlugin* p = plugin(1);
+    long v, flag, word = 0;
+    if ((n != 4 && n != 5) || !p || !view(2, &v) || !integer(3, &flag) || (n == 5 && !integer(4, &word)))
+      return Fail(line, bad, error);
+    m_host.Call(p, "OnShortcut", [&] {
+      p->plugin->OnShortcut(static_cast<int>(v), static_cast<int>(flag), static_cast<int>(word));
+    });
+  } else if (verb == "mouse") {
+    long v, x, y;
+    if (n != 5 || !view(2, &v) || !integer(3, &x) || !integer(4, &y) || (w[1] != "down" && w[1] != "move" && w[1] != "up"))
+      return Fail(line, bad, error);
+    const CPoint point(static_cast<int>(x), static_cast<int>(y));
+    const CPoint last(m_last[v].x, m_last[v].y);
+    const CPoint movement(point.x - last.x, point.y - last.y);
+    for (LoadedPlugin* p : m_host.Plugins()) {
+      IPlugin* target = p->plugin;
+      const int vi = static_cast<int>(v);
+      if (w[1] == "down")
+        m_host.Call(p, "OnMouseDown", [&] { target->OnMouseDown(vi, MK_LBUTTON, point, 0, 0); });
+      else if (w[1] == "move")
+        m_host.Call(p, "OnMouseMove", [&] { target->OnMouseMove(vi, MK_LBUTTON, point, last, movement); });
+      else
+        m_host.Call(p, "OnMouseUp", [&] { target->OnMouseUp(vi, MK_LBUTTON, point, 0, 0); });
+    }
+    m_last[v] = point;
+  } else if (verb == "key") {
+    long key = 0;
+    if (n != 3 || (w[2] != "down" && w[2] != "up")) return Fail(line, bad, error);
+    if (w[1] == "ctrl")
+      key = VK_CONTROL;
+    else if (w[1] == "alt")
+      key = VK_MENU;
+    else if (w[1] == "shift")
+      key = VK_SHIFT;
+    else if (!integer(1, &key) || key <= 0 || key > 255)
+      return Fail(line, bad, error);
+    headless::SetKeyDown(static_cast<int>(key), w[2] == "down");
+  } else if (verb == "answer") {
+    if (n < 3) return Fail(line, bad, error);
+    const std::string text = n == 3 ? w[2] : std::string();
+    float value;
+    long id;
+    if (w[1] == "input" && n == 3) {
+      m_host.inputAnswers.push_back({text != "cancel", text == "cancel" ? "" : text});
+    } else if (w[1] == "number" && n == 3 && (text == "cancel" || ToFloat(text, &value))) {
+      m_host.numberAnswers.push_back(text == "cancel" ? std::nullopt : std::optional<float>(value));
+    } else if (w[1] == "msgbox" && n == 3 && integer(2, &id)) {
+      headless::QueueMessageBoxAnswer(static_cast<int>(id));
+    } else if (w[1] == "file" && n == 3) {
+      headless::FileDialogScript script;
+      script.ok = text != "cancel";
+      if (script.ok) script.path = text;
+      headless::QueueFileDialogScript(script);
+    } else {
+      return Fail(line, bad, error);
+    }
+  } else if (verb == "action") {
+    if (n != 2) return Fail(line, bad, error);
+    m_host.RunEditorAction(w[1].c_str(), nullptr, nullptr);
+  } else if (verb == "frame") {
+    if (n != 1) return Fail(line, bad, error);
+    m_host.RunFrame();
+  } else if (verb == "advance") {
+    long ms;
+    if (n != 2 || !integer(1, &ms) || ms < 0) return Fail(line, bad, error);
+    m_host.AdvanceTime(ms);
+  } else if (verb == "pick") {
+    long v, x, y;
+    if (n != 4 || !view(1, &v) || !integer(2, &x) || !integer(3, &y)) return Fail(line, bad, error);
+    Vector3 hit;
+    char text[128];
+    if (m_host.scene().PickTerrain(static_cast<int>(v), static_cast<int>(x), static_cast<int>(y), &hit))
+      std::snprintf(text, sizeof text, "-> %g %g %g", hit.x, hit.y, hit.z);
+    else
+      std::snprintf(text, sizeof text, "-> none");
+    m_out << "pick " << v << ' ' << x << ' ' << y << ' ' << text << '\n';
+  } else if (verb == "write-heights") {
+    Terrain* terrain = m_host.scene().terrain();
+    if (n != 2 || !terrain) return Fail(line, bad, error);
+    std::ofstream file(w[1]);
+    for (unsigned iz = 0; iz <= terrain->nz; ++iz) {
+      for (unsigned ix = 0; ix <= terrain->nx; ++ix) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", terrain->At(ix, iz));
+        file << (ix ? " " : "") << value;
+      }
+      file << '\n';
+    }
+    if (!file) return Fail(line, "cannot write", error);
+  } else if (verb == "save-level") {
+    if (n != 2) return Fail(line, bad, error);
+    m_host.SaveLevel(w[1].c_str());
+  } else if (verb == "load-level") {
+    if (n != 2) return Fail(line, bad, error);
+    m_host.LoadLevel(w[1].c_str());
+  } else {
+    return Fail(line, "unknown command", error);
+  }
+  return true;
+}
+
+int RunScriptMode(EditorHost& host, std::istream& text, std::ostream& out, std::ostream& err) {
+  Script script;
+  std::string error;
+  if (!ParseScript(text, &script, &error)) {
+    err << error << '\n';
+    return 2;
+  }
+  headless::SetClockMode(headless::ClockMode::Auto);
+  headless::SetClockStepPerRead(1000000);
+  ScriptRunner runner(host, out);
+  for (const ScriptLine& line : script.beforeStart)
+    if (!runner.Run(line, &error)) {
+      err << error << '\n';
+      return 2;
+    }
+  host.StartAll();
+  host.NewLevel();
+  for (const ScriptLine& line : script.afterStart)
+    if (!runner.Run(line, &error)) {
+      err << error << '\n';
+      return 2;
+    }
+  host.ShutdownAll();
+  host.UnloadAll();
+  return 0;
+}
+
+}  // namespace editorhost

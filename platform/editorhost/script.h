@@ -1,0 +1,47 @@
+// Scripts of the test editor's runner: one command a line, driving the host
+// and its plug-ins the way a user and the outside world would.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/editorhost/editor_host.h"
+
+namespace editorhost {
+
+struct ScriptLine {
+  int number;  // 1-based
+  std::vector<std::string> words;
+};
+
+struct Script {
+  std::vector<ScriptLine> beforeStart;  // lines up to "start"
+  std::vector<ScriptLine> afterStart;
+};
+
+// Splits the text into lines of words ('#' lines and blank lines skipped,
+// '"' quotes a word). False with `error` naming the line on an open quote.
+bool ParseScript(std::istream& in, Script* script, std::string* error);
+
+// Runs script lines against a host; `out` receives what the lines print.
+class ScriptRunner {
+ public:
+  ScriptRunner(EditorHost& host, std::ostream& out) : m_host(host), m_out(out) {}
+  // False with `error` ("line N: ...") when the line is bad.
+  bool Run(const ScriptLine& line, std::string* error);
+
+ private:
+  bool Fail(const ScriptLine& line, const std::string& why, std::string* error);
+  EditorHost& m_host;
+  std::ostream& m_out;
+  POINT m_last[4] = {};  // each view's last mouse point
+};
+
+// The runner's whole script mode after the plug-ins are loaded: the lines
+// before "start", StartAll, a new level, the other lines, ShutdownAll and
+// UnloadAll. Returns 2 on a bad script or line (reported on `err`), else 0.
+int RunScriptMode(EditorHost& host, std::istream& script, std::ostream& out, std::ostream& err);
+
+}  // namespace editorhost

@@ -1,0 +1,355 @@
+// The test editor's terrain, picking, view, timer, selection, deletion and
+// stand-in services.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/editorhost/editor_host.h"
+#include "platform/editorhost/testplugins/test_requests.h"
+#include "platform/testkit/testkit.h"
+#include "platform/win32/msgbox.h"
+#include "shared/math/matrix4.h"
+#include "shared/math/minmax_box.h"
+
+using editorhost::EditorHost;
+using editorhost::LoadedPlugin;
+using editorhost::LoadResult;
+using editorhost::SceneObject;
+using editorhost::Terrain;
+
+namespace {
+
+class EditorServicesTest : public testkit::DataDirTest {};
+
+TestPluginReport Report(EditorHost& host, LoadedPlugin* plugin) {
+  TestPluginReport report = {};
+  host.Call(plugin, "OnRequest", [&] { plugin->plugin->OnRequest(TEST_REQUEST_REPORT, 0, nullptr, &report); });
+  return report;
+}
+
+// 4 x 4 cells over 400 x 400, h = 10 + 0.1 x.
+Terrain* SlopedTerrain(EditorHost& host) {
+  Terrain* terrain = host.scene().CreateTerrain(4, 4, 400, 100, 400);
+  for (unsigned iz = 0; iz <= 4; ++iz)
+    for (unsigned ix = 0; ix <= 4; ++ix) terrain->At(ix, iz) = 10 + 0.1f * (ix * 100.0f);
+  return terrain;
+}
+
+TEST_F(EditorServicesTest, TerrainSamplesBilinearWithNormalsAndEdges) {
+  EditorHost host;
+  Terrain* terrain = SlopedTerrain(host);
+  Vector3 normal;
+  EXPECT_NEAR(terrain->GetHeight(150, 50, &normal, 0), 25.0f, 1e-4);
+  EXPECT_TRUE(normal.IsNear({-0.0995f, 0.995f, 0}, 1e-3f));
+  float h = 0;
+  EXPECT_TRUE(terrain->GetHeightAndNormal(150, 50, &h, &normal));
+  EXPECT_NEAR(h, 25.0f, 1e-4);
+  // Outside: the nearest edge's value, and no answer from the other form.
+  EXPECT_NEAR(terrain->GetHeight(-50, 50, nullptr, 0), 10.0f, 1e-4);
+  EXPECT_NEAR(terrain->GetHeight(900, 50, nullptr, 0), 50.0f, 1e-4);
+  EXPECT_FALSE(terrain->GetHeightAndNormal(-50, 50, &h, &normal));
+  // A hole counts 0.
+  terrain->At(1, 0) = -1;
+  EXPECT_NEAR(terrain->GetHeight(100, 0, nullptr, 0), 0.0f, 1e-4);
+  EXPECT_TRUE(host.failures.empty());
+}
+
+TEST_F(EditorServicesTest, TerrainBlocksGridsAndWholeWrites) {
+  EditorHost host;
+  Terrain* terrain = host.scene().CreateTerrain(128, 128, 1280, 100, 1280);
+  // Vertex (64, 96) is the corner of blocks (1, 2) and (2, 3).
+  const Vector3 first[] = {{32, 7, 32}, {33, 9, 0}};
+  terrain->SetBlockVertices(1, 2, first, 2);
+  EXPECT_EQ(terrain->At(64, 96), 7.0f);
+  EXPECT_EQ(terrain->blockEntriesSkipped, 1);  // rx 33
+  const Vector3 second[] = {{0.4f, 5, -0.4f}};  // rounds to (0, 0)
+  terrain->SetBlockVertices(2, 3, second, 1);
+  EXPECT_EQ(terrain->At(64, 96), 5.0f);
+  terrain->SetBlockVertices(5, 0, second, 1);
+  EXPECT_EQ(host.failures.size(), 1u);
+  int changed = 0;
+  for (float value : terrain->heights) changed += value != 0;
+  EXPECT_EQ(changed, 1);
+
+  // Whole writes must carry every height.
+  std::vector<float> all(terrain->VertexCount() - 1, 1.0f);
+  EXPECT_FALSE(terrain->SetHeights(all.data(), all.size(), nullptr));
+  EXPECT_EQ(host.failures.size(), 2u);
+  host.failures.clear();
+
+  // A 3 x 2 grid, edited and written back.
+  Terrain* small = host.scene().CreateTerrain(4, 4, 400, 100, 400);
+  MinMaxBox box;
+  box.FromPoints({250, 0, 100}, {100, 0, 150});
+  TerrainVertexGrid grid = small->GetVertexGrid(box);
+  EXPECT_EQ(grid.firstColumn, 1);
+  EXPECT_EQ(grid.firstRow, 1);
+  EXPECT_EQ(grid.columns, 2);
+  EXPECT_EQ(grid.rows, 1);
+  box.FromPoints({100, 0, 100}, {300, 0, 200});
+  grid = small->GetVertexGrid(box);
+  ASSERT_EQ(grid.columns, 3);
+  ASSERT_EQ(grid.rows, 2);
+  for (Vector3& p : grid.positions) p.y = p.x + p.z;
+  small->SetVertexGrid(grid);
+  for (unsigned iz = 0; iz <= 4; ++iz)
+    for (unsigned ix = 0; ix <= 4; ++ix) {
+      const bool inGrid = ix >= 1 && ix <= 3 && iz >= 1 && iz <= 2;
+      EXPECT_EQ(small->At(ix, iz), inGrid ? ix * 100.0f + iz * 100.0f : 0.0f) << ix << "," << iz;
+    }
+  std::vector<float> square(25);
+  EXPECT_TRUE(small->ReadHeights(square.data(), 5));
+  EXPECT_FALSE(small->ReadHeights(square.data(), 4));
+  EXPECT_TRUE(host.failures.empty());
+}
+
+TEST_F(EditorServicesTest, PickingThroughTheViews) {
+  EditorHost host;
+  host.scene().CreateTerrain(4, 4, 400, 100, 400);
+  editorhost::ViewCamera* camera = host.scene().Camera(1);
+  const float from[3] = {200, 500, -300}, to[3] = {200, 0, 200};
+  editorhost::LookAt(*camera, from, to);
+  Vector3 hit;
+  const CPoint centre(400, 300);
+  ASSERT_TRUE(host.PickTerrainPoint(1, &centre, 0, &hit));
+  EXPECT_TRUE(hit.IsNear({200, 0, 200}, 1e-3f)) << hit.x << " " << hit.y << " " << hit.z;
+  const CPoint sky(400, 0);  // above the horizon
+  const float up[3] = {200, 600, 1000};
+  editorhost::LookAt(*camera, from, up);
+  EXPECT_FALSE(host.PickTerrainPoint(1, &sky, 0, &hit));
+  // A pixel off the axis: the ray passes through the point itself.
+  editorhost::LookAt(*camera, from, to);
+  const CPoint corner(0, 0);
+  float origin[3], direction[3];
+  editorhost::PickRay(*camera, 0, 0, origin, direction);
+  if (host.PickTerrainPoint(1, &corner, 0, &hit)) {
+    const float t = (hit.y - origin[1]) / direction[1];
+    EXPECT_NEAR(origin[0] + t * direction[0], hit.x, 1e-2);
+    EXPECT_NEAR(origin[2] + t * direction[2], hit.z, 1e-2);
+  }
+
+  // Top view: pixel (x, y) at world (x, z).
+  Terrain* sloped = SlopedTerrain(host);
+  (void)sloped;
+  const CPoint p(150, 50);
+  ASSERT_TRUE(host.PickTerrainPoint(0, &p, 0, &hit));
+  EXPECT_TRUE(hit.IsNear({150, 25, 50}, 1e-3f));
+  const CPoint outside(900, 50);
+  EXPECT_FALSE(host.PickTerrainPoint(0, &outside, 0, &hit));
+  EXPECT_FALSE(host.PickTerrainPoint(7, &p, 0, &hit));
+  EXPECT_EQ(host.failures.size(), 1u);  // view 7
+}
+
+TEST_F(EditorServicesTest, ViewLocksAndTimers) {
+  EditorHost host;
+  EXPECT_TRUE(host.LockView(0, 0x4100));
+  EXPECT_TRUE(host.FilterViewKey(0, 0x4200));
+  EXPECT_FALSE(host.LockView(0, 0x4200));
+  host.UnlockView(0, 0x4200);
+  EXPECT_TRUE(host.FilterViewKey(0, 0x4100));  // still held
+  host.UnlockView(0, 0x4100);
+  EXPECT_FALSE(host.FilterViewKey(0, 0x4100));
+  EXPECT_FALSE(host.LockView(4, 0x4100));
+  RECT rect;
+  EXPECT_TRUE(host.GetViewRect(3, &rect));
+  EXPECT_EQ(rect.right, 800);
+  EXPECT_EQ(rect.bottom, 600);
+  EXPECT_FALSE(host.GetViewRect(4, &rect));
+  EXPECT_NE(host.GetViewWnd(2), nullptr);
+  EXPECT_EQ(host.failures.size(), 1u);  // LockView(4)
+  host.failures.clear();
+
+  struct Counter {
+    EditorHost* host;
+    std::vector<int> order;
+    int stopId = 0;
+  } counter{&host, {}, 0};
+  auto tick = [](void* user) {
+    auto* c = static_cast<Counter*>(user);
+    c->order.push_back(1);
+  };
+  auto other = [](void* user) {
+    auto* c = static_cast<Counter*>(user);
+    c->order.push_back(2);
+    c->host->StopTimer(c->stopId);  // stops itself
+  };
+  EXPECT_EQ(host.StartTimer(30, tick, &counter), 1);
+  counter.stopId = host.StartTimer(30, other, &counter);
+  EXPECT_EQ(counter.stopId, 2);
+  host.AdvanceTime(95);
+  EXPECT_EQ(counter.order, (std::vector<int>{1, 2, 1, 1}));
+  host.StopTimer(1);
+  host.AdvanceTime(100);
+  EXPECT_EQ(counter.order.size(), 4u);
+  host.failTimerStarts = 1;
+  EXPECT_EQ(host.StartTimer(30, tick, &counter), -1);
+  EXPECT_EQ(host.StartTimer(30, tick, &counter), 3);
+  host.StopTimer(9);
+  EXPECT_EQ(host.failures.size(), 1u);
+}
+
+TEST_F(EditorServicesTest, SelectionKeepsTheFlagBitAndOnlyTheUserBroadcasts) {
+  EditorHost host;
+  ASSERT_EQ(host.Load(TEST_PLUGIN_FULL), LoadResult::Ok);
+  LoadedPlugin* full = host.Plugins().at(0);
+  host.StartAll();
+  SceneObject* a = host.scene().AddSceneObject("a", "Model", editorhost::KIND_MODEL);
+  SceneObject* b = host.scene().AddSceneObject("b", "Model", editorhost::KIND_MODEL);
+  const int events = Report(host, full).events;
+  host.SelectObject(a, 1, 0);
+  host.AddToSelection(b, 1, 0);
+  EXPECT_EQ(a->flags & 1u, 1u);
+  EXPECT_EQ(b->flags & 1u, 1u);
+  EXPECT_EQ(host.scene().GetSelection()->GetCount(), 2);
+  host.DeselectObject(a, 0, 0);
+  EXPECT_EQ(a->flags & 1u, 0u);
+  host.ClearSelection();
+  EXPECT_EQ(host.scene().GetSelection(), nullptr);
+  EXPECT_EQ(Report(host, full).events, events);
+  host.UserSelect({b});
+  EXPECT_EQ(Report(host, full).events, events + 1);
+  EXPECT_EQ(Report(host, full).eventCodes[7], PLUGIN_EVENT_SELECTION_CHANGED);
+  host.SelectObject(reinterpret_cast<IEngineObject*>(&host), 0, 0);
+  EXPECT_EQ(host.failures.size(), 1u);
+  host.ShutdownAll();
+}
+
+TEST_F(EditorServicesTest, DeletionAsksEveryPluginAndNestsAfterTheOuterOne) {
+  EditorHost host;
+  ASSERT_EQ(host.Load(TEST_PLUGIN_FULL), LoadResult::Ok);
+  LoadedPlugin* full = host.Plugins().at(0);
+  host.StartAll();
+  SceneObject* a = host.scene().AddSceneObject("a", "Model", editorhost::KIND_MODEL);
+  SceneObject* b = host.scene().AddSceneObject("b", "Model", editorhost::KIND_MODEL);
+  SceneObject* c = host.scene().AddSceneObject("c", "Model", editorhost::KIND_MODEL);
+  int refuse = 1;
+  host.Call(full, "OnRequest", [&] { full->plugin->OnRequest(TEST_REQUEST_REFUSE_DELETE, 0, &refuse, nullptr); });
+  CPooledList list;
+  list.AddTail(static_cast<IEngineObject*>(a));
+  list.AddTail(static_cast<IEngineObject*>(b));
+  const size_t boxes = headless::MessageBoxes().size();
+  host.DeleteObjects(&list);
+  ASSERT_EQ(headless::MessageBoxes().size(), boxes + 1);
+  const std::string text = headless::MessageBoxes().back().text;
+  EXPECT_NE(text.find("kept by the test 1"), std::string::npos);
+  EXPECT_NE(text.find("kept by the test 2"), std::string::npos);
+  EXPECT_EQ(host.scene().Objects().size(), 3u);
+
+  refuse = 0;
+  host.Call(full, "OnRequest", [&] { full->plugin->OnRequest(TEST_REQUEST_REFUSE_DELETE, 0, &refuse, nullptr); });
+  host.Call(full, "OnRequest", [&] {
+    full->plugin->OnRequest(TEST_REQUEST_DELETE_ON_EVENT, 0, static_cast<IEngineObject*>(c), nullptr);
+  });
+  const int params = Report(host, full).deleteParamsCalls;
+  host.DeleteObjects(&list);
+  // a and b went, then c in a deletion of its own after the first.
+  EXPECT_EQ(host.scene().Objects().size(), 0u);
+  EXPECT_EQ(Report(host, full).deleteParamsCalls, params + 3);
+  const TestPluginReport report = Report(host, full);
+  EXPECT_EQ(report.eventCodes[6], PLUGIN_EVENT_OBJECTS_DELETED);
+  EXPECT_EQ(report.eventCodes[7], PLUGIN_EVENT_OBJECTS_DELETED);
+  EXPECT_EQ(host.scene().GetSelection(), nullptr);
+  EXPECT_TRUE(host.failures.empty()) << host.failures.front();
+  host.ShutdownAll();
+}
+
+TEST_F(EditorServicesTest, ControlCreatesObjectsThatDecomposeBack) {
+  EditorHost host;
+  ASSERT_EQ(host.Load(TEST_PLUGIN_FULL), LoadResult::Ok);
+  LoadedPlugin* full = host.Plugins().at(0);
+  host.StartAll();
+  CreateObjectRequest request;
+  const float p[3] = {1, 2, 3}, r[3] = {10, 20, 30}, s[3] = {1, 2, 3};
+  for (int i = 0; i < 3; ++i) {
+    request.position[i] = p[i];
+    request.rotation[i] = r[i];
+    request.scale[i] = s[i];
+  }
+  request.className = "Model";
+  request.templatePath = "meshes/rock.msh";
+  IEngineObject* created = nullptr;
+  const int events = Report(host, full).events;
+  EXPECT_EQ(host.SendPluginRequest("Control", 2, 0x4100, &request, &created), 1);
+  SceneObject* object = host.scene().Owned(created);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->kind, editorhost::KIND_MODEL);
+  EXPECT_EQ(object->meshPath, "meshes/rock.msh");
+  EXPECT_EQ(Report(host, full).events, events + 1);
+  EXPECT_EQ(Report(host, full).eventCodes[7], PLUGIN_EVENT_OBJECTS_ADDED);
+  ASSERT_NE(host.scene().GetAffectedObjects(), nullptr);
+  ASSERT_EQ(host.scene().GetAffectedObjects()->GetCount(), 1);
+  EXPECT_EQ(host.scene().GetAffectedObjects()->GetHead()->value, created);
+  Vector3 t, angles, scale;
+  reinterpret_cast<const Matrix4*>(object->transform)->Decompose(&t, &angles, &scale);
+  EXPECT_TRUE(t.IsNear({1, 2, 3}, 1e-4f));
+  EXPECT_TRUE(angles.IsNear({10, 20, 30}, 1e-3f)) << angles.x << " " << angles.y << " " << angles.z;
+  EXPECT_TRUE(scale.IsNear({1, 2, 3}, 1e-4f));
+
+  // Helpers are plain objects.
+  request.className = "MeshObject";
+  EXPECT_EQ(host.SendPluginRequest("Control", 2, 0x4100, &request, &created), 1);
+  EXPECT_EQ(host.scene().Owned(created)->kind, editorhost::KIND_OBJECT);
+
+  // A scripted failure: null, no event.
+  host.failControlCreates = 1;
+  const int before = Report(host, full).events;
+  EXPECT_EQ(host.SendPluginRequest("Control", 2, 0x4100, &request, &created), 0);
+  EXPECT_EQ(created, nullptr);
+  EXPECT_EQ(Report(host, full).events, before);
+  // Switched off: not loaded, nobody answers.
+  host.controlLoaded = false;
+  EXPECT_FALSE(host.IsPluginLoaded("Control"));
+  EXPECT_EQ(host.SendPluginRequest("Control", 2, 0x4100, &request, &created), 0);
+  EXPECT_TRUE(host.failures.empty());
+
+  // A swapped code and sender is refused.
+  EXPECT_EQ(host.SendPluginRequest("test_plugin_full", 0x4300, 2, nullptr, nullptr), 0);
+  EXPECT_EQ(host.failures.size(), 1u);
+  host.ShutdownAll();
+}
+
+TEST_F(EditorServicesTest, RayletStandInAnswersOnlyWithBothRecords) {
+  EditorHost host;
+  SceneObject* a = host.scene().AddSceneObject("a", "Model", editorhost::KIND_MODEL);
+  SObjectLightParams params = {};
+  host.rayletCastShadows = 0;
+  EXPECT_EQ(host.SendPluginRequest("Raylet", 15, 0x4000, static_cast<IEngineObject*>(a), &params), 1);
+  EXPECT_EQ(params.castShadows, 0);
+  EXPECT_EQ(params.useLightmaps, 1);
+  EXPECT_EQ(params.texels, 1.0f);
+  EXPECT_EQ(params.samples, 1);
+  SObjectLightParams untouched = {};
+  EXPECT_EQ(host.SendPluginRequest("Raylet", 15, 0x4000, nullptr, &untouched), 0);
+  EXPECT_EQ(untouched.useLightmaps, 0);
+  host.rayletStandIn = false;
+  EXPECT_EQ(host.SendPluginRequest("Raylet", 15, 0x4000, static_cast<IEngineObject*>(a), &untouched), 0);
+  EXPECT_EQ(untouched.useLightmaps, 0);
+}
+
+TEST_F(EditorServicesTest, ScriptedAnswersAndModes) {
+  EditorHost host;
+  SceneObject* a = host.scene().AddSceneObject("a", "Model", editorhost::KIND_MODEL);
+  float value = 3;
+  EXPECT_FALSE(host.InputNumber(&value, "t", "l"));  // unanswered: cancel
+  host.numberAnswers = {2.5f, std::nullopt};
+  EXPECT_TRUE(host.InputNumber(&value, "t", "l"));
+  EXPECT_EQ(value, 2.5f);
+  EXPECT_FALSE(host.InputNumber(&value, "t", "l"));
+  EXPECT_EQ(value, 2.5f);
+  host.chooseAnswers = {std::string("Bone01"), std::nullopt};
+  EXPECT_STREQ(host.ChooseMeshElement(a, ""), "Bone01");
+  EXPECT_EQ(host.ChooseAnimation(a, "walk"), nullptr);
+  EXPECT_EQ(host.ChooseFxName(2, "smoke"), nullptr);
+  host.filesNeedingConsent.insert("a.map");
+  EXPECT_TRUE(host.CheckFile("a.map"));
+  EXPECT_FALSE(host.CheckFile("b.map"));
+  EXPECT_NE(std::string(host.GetCheckFileMessage()), "");
+  host.SetModeText("Planting");
+  EXPECT_EQ(host.modeText, "Planting");
+  EXPECT_FALSE(host.modes().DeactivateMode(5));  // none active
+  EXPECT_TRUE(host.failures.empty());
+}
+
+}  // namespace
