@@ -1,0 +1,117 @@
+// The runner's script mode.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/editorhost/script.h"
+#include "platform/testkit/testkit.h"
+
+using editorhost::EditorHost;
+using editorhost::LoadResult;
+
+namespace {
+
+class ScriptTest : public testkit::DataDirTest {};
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+  std::string calls;
+  size_t failures;
+};
+
+Outcome RunText(const std::string& text) {
+  EditorHost host;
+  EXPECT_EQ(host.Load(TEST_PLUGIN_FULL), LoadResult::Ok);
+  std::istringstream in(text);
+  std::ostringstream out, err;
+  Outcome outcome;
+  outcome.status = editorhost::RunScriptMode(host, in, out, err);
+  outcome.out = out.str();
+  outcome.err = err.str();
+  for (const auto& call : host.calls) outcome.calls += call.op + "(" + call.args + ")\n";
+  outcome.failures = host.failures.size();
+  return outcome;
+}
+
+const char* kEveryVerb = R"(# every command once
+data "data dir"
+terrain 400 100 400 4 4 10
+height 1 1 30
+view 1 look 200 500 -300 200 0 200 60
+view 2 rect 640 480
+view 3 top 2
+title "a.map - Vozura"
+level-file a.map
+environment maps/a.hmap
+srand 7
+clock auto 1
+start
+object Model 16385 10 0 10 box 9 -1 9 11 1 11 mesh rock.msh flags 8 name rock
+object LightEditorObject 0x4002 20 5 20
+select rock
+event 10
+command test_plugin_full 1
+shortcut test_plugin_full 0 8 1
+mouse down 0 5 6
+mouse move 0 8 10
+mouse up 0 8 10
+key ctrl down
+key 65 up
+answer input "some text"
+answer number 2.5
+answer number cancel
+answer msgbox 6
+action "Full test count"
+frame
+advance 100
+pick 0 150 50
+pick 1 400 300
+pick 0 900 50
+write-heights heights.txt
+save-level a.lvl
+load-level a.lvl
+new
+)";
+
+TEST_F(ScriptTest, EveryCommandRunsAndTheOutputRepeats) {
+  const Outcome first = RunText(kEveryVerb);
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.failures, 0u);
+  EXPECT_EQ(first.out, "pick 0 150 50 -> 150 15 50\npick 1 400 300 -> 200 10 190\npick 0 900 50 -> none\n");
+  std::ifstream heights("heights.txt");
+  std::string row;
+  std::getline(heights, row);
+  EXPECT_EQ(row, "10 10 10 10 10");
+  std::getline(heights, row);
+  EXPECT_EQ(row, "10 30 10 10 10");
+  EXPECT_NE(first.calls.find("IEditorApp::RunEditorAction(Full test count)"), std::string::npos);
+  const Outcome second = RunText(kEveryVerb);
+  EXPECT_EQ(second.out, first.out);
+  EXPECT_EQ(second.calls, first.calls);
+}
+
+TEST_F(ScriptTest, BadLinesStopTheRunNamingTheLine) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"new\n\n# comment\nframe\nadvance 1\nframe\nflap 3\n", "line 7: unknown command: flap 3"},
+      {"terrain 1 2 3\n", "line 1: bad arguments"},
+      {"view 9 top\n", "line 1: bad arguments"},
+      {"select nobody\n", "line 1: no object named nobody"},
+      {"data \"open\n", "line 1: unclosed quote"},
+      {"height 0 0 1\n", "line 1: bad arguments"},  // no terrain yet
+      {"command no_such_plugin 1\n", "line 1: bad arguments"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = RunText(c.text);
+    EXPECT_EQ(outcome.status, 2) << c.text;
+    EXPECT_EQ(outcome.err.rfind(c.expected, 0), 0u) << outcome.err;
+  }
+}
+
+}  // namespace
