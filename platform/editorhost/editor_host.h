@@ -116,6 +116,9 @@ class SceneObject : public IEngineObject {
   bool IsExcluded() override;
   bool GetGroupByte() override;
   void SetTransform(const Matrix4& transform) override;
+  bool IntersectSegment(const Vector3& from, Vector3* to) override;
+  // The box in world coordinates (box moved by the translation).
+  void WorldBox(float out[6]) const;
   void SetMesh(const char* path) override;
   void SetColour(const float rgba[4]) override;
   void Render() override;
@@ -265,8 +268,12 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   void GetAllObjects(CPooledList* objects, int flag) override;
   CPooledList* GetAffectedObjects() override;
   const Matrix4& GetViewMatrix(int view) override;
+  bool IsHitTransparent(RayQuery* query) override;
   void DrawDebugLine(const Vector3& from, const Vector3& to, const float rgba[4]) override;
   // IEngineScene
+  Vector3* PickPoint(Vector3* out, IEngineCamera* camera, int x, int y, int width, int height) override;
+  void GetPickRay(IEngineCamera* camera, int x, int y, int width, int height, Vector3* origin,
+                  Vector3* direction) override;
   bool SetTextureFromMemory(const char* name, int width, int height, int bitsPerPixel,
                             const void* pixels) override;
   void AddObject(IEngineObject* object) override;
@@ -315,6 +322,7 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   // Cameras of views 0 .. count-1; other views have none.
   void SetViewCount(int count);
   ViewCamera* Camera(int view);
+  ViewCamera* OwnedCamera(IEngineCamera* camera) const;  // null for a foreign pointer
   std::vector<DebugChannel> debugChannels;
   std::map<std::pair<std::string, int>, std::string> enums;
   std::function<bool(const char* className)> filterListName;  // unset: every name passes
@@ -325,6 +333,7 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   bool updatesEnabled = true;
   std::vector<std::string> textures;
   int nextId = 1;
+  bool hitTransparent = false;  // IsHitTransparent's answer
   // The objects of the last object event (GetAffectedObjects; made on
   // first use, so that the host holds no list before).
   std::unique_ptr<CPooledList> affected;
@@ -470,6 +479,10 @@ class EditorHost : public IEditorApp {
   bool LockView(int view, unsigned ownerId) override;
   void UnlockView(int view, unsigned ownerId) override;
   bool PickTerrainPoint(int view, const CPoint* point, unsigned flags, Vector3* out) override;
+  int RayCast(const Vector3& from, Vector3* to, RayHit* hit) override;
+  bool RayIntersects(const Vector3& from, const Vector3& to, RayQuery* query) override;
+  void PrepareRayTests(CPooledList* objects) override;
+  void FinishRayTests() override;
   void ClearSelection() override;
   void SelectObject(IEngineObject* object, int a, int b) override;
   void AddToSelection(IEngineObject* object, int a, int b) override;
@@ -503,6 +516,7 @@ class EditorHost : public IEditorApp {
   std::set<std::string> filesNeedingConsent;              // CheckFile true
   std::string checkFileMessage = "The file is locked by another user.";
   int failTimerStarts = 0;  // the next StartTimer calls answer -1
+  bool rayTestsPrepared = false;  // inside PrepareRayTests/FinishRayTests
   // Runs the due timers while virtual time moves on by `ms`, in due-time
   // order, ties by id.
   void AdvanceTime(int64_t ms);

@@ -87,6 +87,14 @@ class IEditorApp {
   virtual void UnlockView(int view, unsigned ownerId) = 0;
   // The scene point under a pixel of the view on the terrain; false on a miss.
   virtual bool PickTerrainPoint(int view, const CPoint* point, unsigned flags, Vector3* out) = 0;
+  // The first hit from `from` to `*to`, which moves to the hit: 2 an object
+  // (`hit->ignore` is passed through), 3 the terrain, 0 nothing.
+  virtual int RayCast(const Vector3& from, Vector3* to, RayHit* hit) = 0;
+  // Inside a PrepareRayTests/FinishRayTests pair: true when the terrain or
+  // a blocking object (flag 8) lies on the segment.
+  virtual bool RayIntersects(const Vector3& from, const Vector3& to, RayQuery* query) = 0;
+  virtual void PrepareRayTests(CPooledList* objects) = 0;
+  virtual void FinishRayTests() = 0;
   // --- selection and objects ---
   virtual void ClearSelection() = 0;
   virtual void SelectObject(IEngineObject* object, int a, int b) = 0;

@@ -36,6 +36,8 @@ class IEngineCore {
   virtual CPooledList* GetAffectedObjects() = 0;
   // The camera's view matrix (the inverse of its world matrix).
   virtual const Matrix4& GetViewMatrix(int view) = 0;
+  // True when the hit of the last ray test lies on a transparent texel.
+  virtual bool IsHitTransparent(RayQuery* query) = 0;
   // A line of the frame being drawn; colour as four floats R, G, B, A.
   virtual void DrawDebugLine(const Vector3& from, const Vector3& to, const float rgba[4]) = 0;
 
@@ -45,6 +47,12 @@ class IEngineCore {
 
 class IEngineScene {
  public:
+  // The terrain point under pixel (x, y) of a width x height view seen by
+  // the camera, or (0, 0, 0) on a miss; returns `out`.
+  virtual Vector3* PickPoint(Vector3* out, IEngineCamera* camera, int x, int y, int width, int height) = 0;
+  // The ray through that pixel: origin and unit direction.
+  virtual void GetPickRay(IEngineCamera* camera, int x, int y, int width, int height, Vector3* origin,
+                          Vector3* direction) = 0;
   // 12: hands the engine a texture by name.
   virtual bool SetTextureFromMemory(const char* name, int width, int height, int bitsPerPixel,
                                     const void* pixels) = 0;
@@ -187,6 +195,9 @@ class IEngineObject {
   virtual bool GetGroupByte() = 0;  // the host-side group byte
   // Helper objects: shown mesh, colour (RGBA) and one draw.
   virtual void SetTransform(const Matrix4& transform) = 0;
+  // True when the segment crosses the world box; `to` moves to the crossing
+  // nearest it.
+  virtual bool IntersectSegment(const Vector3& from, Vector3* to) = 0;
   virtual void SetMesh(const char* path) = 0;
   virtual void SetColour(const float rgba[4]) = 0;
   virtual void Render() = 0;

@@ -36,6 +36,19 @@ struct RECT;
 // A host timer's callback, run on the user-interface thread.
 typedef void (*EditorTimerCallback)(void* user);
 
+// In- and out-record of IEditorApp::RayCast: the object the ray passes
+// through, and the object hit (null for the terrain or nothing).
+struct RayHit {
+  IEngineObject* ignore = nullptr;
+  IEngineObject* object = nullptr;
+};
+
+// Out-record of IEditorApp::RayIntersects: what blocked the segment.
+struct RayQuery {
+  IEngineObject* object = nullptr;  // null for the terrain
+  float position[3] = {0, 0, 0};
+};
+
 // In-record of request 2 to the plug-in "Control": create an editor object.
 // The out-argument of the request receives the new IEngineObject*, already
 // announced by event 3.

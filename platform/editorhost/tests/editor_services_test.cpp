@@ -142,6 +142,75 @@ TEST_F(EditorServicesTest, PickingThroughTheViews) {
   EXPECT_EQ(host.failures.size(), 1u);  // view 7
 }
 
+// An object with a world box from `lo` to `hi`.
+SceneObject* BoxObject(EditorHost& host, const char* name, const float lo[3], const float hi[3], unsigned flags) {
+  SceneObject* object = host.scene().AddSceneObject(name, "Model", editorhost::KIND_MODEL);
+  for (int i = 0; i < 3; ++i) {
+    object->transform[12 + i] = (lo[i] + hi[i]) / 2;
+    object->box[i] = lo[i] - object->transform[12 + i];
+    object->box[3 + i] = hi[i] - object->transform[12 + i];
+  }
+  object->flags = flags;
+  return object;
+}
+
+TEST_F(EditorServicesTest, RaysThroughBoxesAndTerrain) {
+  EditorHost host;
+  host.scene().CreateTerrain(4, 4, 400, 100, 400);
+  const float aLo[3] = {100, 0, 90}, aHi[3] = {120, 50, 110};
+  const float bLo[3] = {200, 0, 90}, bHi[3] = {220, 50, 110};
+  SceneObject* a = BoxObject(host, "A", aLo, aHi, 0);
+  SceneObject* b = BoxObject(host, "B", bLo, bHi, 8);
+  // From (0, 10, 100) down into the ground, which it meets at x = 390 * 10 / 11.
+  const Vector3 from = {0, 10, 100};
+  const float slope = -11.0f / 390.0f;
+  Vector3 to = {390, -1, 100};
+  RayHit hit;
+  EXPECT_EQ(host.RayCast(from, &to, &hit), 2);
+  EXPECT_EQ(hit.object, a);
+  EXPECT_TRUE(to.IsNear({100, 10 + slope * 100, 100}, 1e-3f));
+  hit.ignore = a;
+  to = {390, -1, 100};
+  EXPECT_EQ(host.RayCast(from, &to, &hit), 2);
+  EXPECT_EQ(hit.object, b);
+  EXPECT_NEAR(to.x, 200, 1e-3);
+  hit.ignore = b;
+  to = {390, -1, 100};
+  const Vector3 pastA = {130, 10 + slope * 130, 100};
+  EXPECT_EQ(host.RayCast(pastA, &to, &hit), 3);
+  EXPECT_EQ(hit.object, nullptr);
+  EXPECT_TRUE(to.IsNear({390.0f * 10 / 11, 0, 100}, 1e-2f)) << to.x << " " << to.y;
+
+  // Ray tests: only flag-8 objects and the terrain block, only inside a pair.
+  RayQuery query;
+  const Vector3 over = {0, 40, 100}, across = {150, 40, 100}, further = {300, 40, 100};
+  EXPECT_FALSE(host.RayIntersects(over, across, &query));
+  EXPECT_EQ(host.failures.size(), 1u);
+  host.PrepareRayTests(nullptr);
+  EXPECT_FALSE(host.RayIntersects(over, across, &query));  // through plain A
+  EXPECT_TRUE(host.RayIntersects(over, further, &query));  // into flag-8 B
+  EXPECT_EQ(query.object, b);
+  host.FinishRayTests();
+  EXPECT_EQ(host.failures.size(), 1u);
+
+  // A segment into a box ends 5 below it when it starts 5 above.
+  Vector3 end = {110, -5, 100};
+  const Vector3 top = {110, 55, 100};
+  EXPECT_TRUE(a->IntersectSegment(top, &end));
+  EXPECT_TRUE(end.IsNear({110, 0, 100}, 1e-4f));
+  Vector3 away = {0, 500, 0};
+  EXPECT_FALSE(a->IntersectSegment(top, &away));
+
+  // PickPoint: the origin on a miss.
+  IEngineCamera* camera = host.scene().GetViewCamera(0);
+  Vector3 picked;
+  EXPECT_EQ(host.scene().PickPoint(&picked, camera, 150, 50, 800, 600), &picked);
+  EXPECT_TRUE(picked.IsNear({150, 0, 50}, 1e-3f));
+  host.scene().PickPoint(&picked, camera, 900, 50, 800, 600);
+  EXPECT_TRUE(picked.IsNear({0, 0, 0}, 0));
+  EXPECT_EQ(host.failures.size(), 1u);
+}
+
 TEST_F(EditorServicesTest, ViewLocksAndTimers) {
   EditorHost host;
   EXPECT_TRUE(host.LockView(0, 0x4100));
