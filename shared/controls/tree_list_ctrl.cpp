@@ -299,6 +299,11 @@ int CTreeListCtrl::Expand(CTreeListItem* item) {
   if (item->m_member && item->m_member->GetValueState() == MEMBER_STATE_DEFAULT) return 0;
   // Already open: its rows are there.
   if (item->m_expandState == 1) return 0;
+  if (!item->m_hasChildren) {
+    item->m_expandState = 2;
+    UpdateItem(item);
+    return 0;
+  }
   std::unordered_map<CTreeListItem*, std::vector<CTreeListItem*>> children;
   for (CTreeListItem* each : m_items)
     if (each->m_parent) children[each->m_parent].push_back(each);
@@ -308,7 +313,7 @@ int CTreeListCtrl::Expand(CTreeListItem* item) {
     SetRedraw(FALSE);
     inserted = InsertChildren(item, item->m_listIndex + 1, children);
     SetRedraw(TRUE);
-    Renumber();
+    if (inserted) Renumber();
     UpdateItem(item);
   }
   return inserted;
