@@ -23,7 +23,14 @@ const COLORREF kDefaultText = 0x969696;
 const COLORREF kSeveralText = 0xC8C8C8;
 const COLORREF kWhite = 0xFFFFFF;
 const COLORREF kKeyColour = 0xFF0000;
-const size_t kTipLength = 79;
+
+// Closes and frees an item's "..." button, if it has one.
+void DropButton(CTreeListItem* item) {
+  if (!item->m_button) return;
+  item->m_button->DestroyWindow();
+  delete item->m_button;
+  item->m_button = nullptr;
+}
 
 bool IsEnumMember(const CMember& member) { return member.GetEnumKind() == 1 && member.GetType() == MEMBER_INT; }
 
@@ -321,11 +328,7 @@ int CTreeListCtrl::Expand(CTreeListItem* item) {
 
 void CTreeListCtrl::DeleteRow(int row) {
   if (CTreeListItem* item = GetRowItem(row)) {
-    if (item->m_button) {
-      item->m_button->DestroyWindow();
-      delete item->m_button;
-      item->m_button = nullptr;
-    }
+    DropButton(item);
     item->m_listIndex = -1;
   }
   CListCtrl::DeleteItem(row);
@@ -375,10 +378,7 @@ void CTreeListCtrl::RemoveItems(const std::vector<CTreeListItem*>& doomed) {
     it = gone.count(it->second) || gone.count(it->first.first) ? m_categories.erase(it) : std::next(it);
   for (CTreeListItem* item : doomed) {
     if (item->m_member) m_byMember.erase(item->m_member);
-    if (item->m_button) {
-      item->m_button->DestroyWindow();
-      delete item->m_button;
-    }
+    DropButton(item);
     if (item->m_ownsMember) delete item->m_member;
     delete item;
   }
@@ -404,11 +404,7 @@ void CTreeListCtrl::RemoveDescendants(CTreeListItem* item) {
 BOOL CTreeListCtrl::DeleteAllItems() {
   CancelEdit();
   for (CTreeListItem* item : m_items) {
-    if (item->m_button) {
-      item->m_button->DestroyWindow();
-      delete item->m_button;
-      item->m_button = nullptr;
-    }
+    DropButton(item);
     if (item->m_ownsMember) delete item->m_member;
     delete item;
   }
