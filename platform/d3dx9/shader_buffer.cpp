@@ -10,6 +10,8 @@
 #include <mutex>
 #include <new>
 
+#include "platform/d3dx9/ref_counted.h"
+
 namespace d3dx9 {
 
 namespace {
@@ -24,7 +26,7 @@ LiveBuffers& Live() {
   return *live;
 }
 
-class Buffer final : public ID3DXBuffer {
+class Buffer final : public RefCounted<ID3DXBuffer> {
  public:
   explicit Buffer(size_t size) : size_(size), words_(new DWORD[size ? (size + 3) / 4 : 1]()) {
     LiveBuffers& live = Live();
@@ -38,21 +40,10 @@ class Buffer final : public ID3DXBuffer {
     live.bySize.erase(reinterpret_cast<uintptr_t>(words_.get()));
   }
 
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    if (ppv) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   LPVOID GetBufferPointer() override { return words_.get(); }
   DWORD GetBufferSize() override { return static_cast<DWORD>(size_); }
 
  private:
-  ULONG references_ = 1;
   size_t size_;
   std::unique_ptr<DWORD[]> words_;  // at least one word, so an empty buffer has an address
 };

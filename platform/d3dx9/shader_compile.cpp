@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/d3dx9/d3dx9shader.h"
+#include "platform/d3dx9/ref_counted.h"
 #include "platform/d3dx9/shader_buffer.h"
 
 namespace d3dx9 {
@@ -23,21 +24,10 @@ CompilerHook& Hook() {
   return *hook;
 }
 
-class ConstantTable final : public ID3DXConstantTable {
+class ConstantTable final : public RefCounted<ID3DXConstantTable> {
  public:
   ConstantTable(DWORD version, std::vector<headless::ShaderConstant> constants)
       : version_(version), constants_(std::move(constants)) {}
-
-  HRESULT QueryInterface(REFIID, void** ppv) override {
-    if (ppv) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT GetDesc(D3DXCONSTANTTABLE_DESC* pDesc) override {
     if (!pDesc) return D3DERR_INVALIDCALL;
@@ -82,7 +72,6 @@ class ConstantTable final : public ID3DXConstantTable {
   }
 
  private:
-  ULONG references_ = 1;
   DWORD version_;
   std::vector<headless::ShaderConstant> constants_;
 };
