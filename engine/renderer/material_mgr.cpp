@@ -96,6 +96,7 @@ void CMaterialMgr::BeginMaterial(SMaterial* material) {
   stream_list.clear();
   stream_list_replaced = false;
   lightmap_used = false;
+  block_material_name = material->name;
 }
 
 SPassScratch* CMaterialMgr::TakeScratch(int place) {

@@ -102,6 +102,7 @@ class CMaterialMgr {
   uint32_t id_counter = 0;
 
   // State of the block being parsed.
+  std::string block_material_name;  // for the messages of shader loads
   bool lightmap_used = false;
   std::vector<SStreamElement> stream_list;  // without the end record; at most 15
   bool stream_list_replaced = false;        // by a vertex shader's inputs

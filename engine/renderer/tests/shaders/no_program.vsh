@@ -1,0 +1,1 @@
+regc(0, "COMBINED_XFORM")
