@@ -120,6 +120,41 @@ const Writer kWriters[kImageFormatCount] = {
     WriteNothing,  WriteNothing, WriteNothing,  WriteNothing,
 };
 
+// Bump formats channel by channel (signed bytes offset by 128).
+int Signed5(unsigned v) { return int(((v & 0x1F) ^ 0x10) << 3); }
+unsigned Pack5(int v) { return (unsigned(v) >> 3 ^ 0x10) & 0x1F; }
+void ReadV8U8Channels(const uint8_t* p, ImagePixel& px) { px.r = p[0] ^ 0x80, px.g = p[1] ^ 0x80; }
+void ReadL6V5U5Channels(const uint8_t* p, ImagePixel& px) {
+  unsigned w = Word(p);
+  px.r = Signed5(w), px.g = Signed5(w >> 5), px.b = (w >> 10) << 2;
+}
+void ReadX8L8V8U8Channels(const uint8_t* p, ImagePixel& px) {
+  px.r = p[0] ^ 0x80, px.g = p[1] ^ 0x80, px.b = p[2];
+}
+void ReadQ8W8V8U8Channels(const uint8_t* p, ImagePixel& px) {
+  px.r = p[0] ^ 0x80, px.g = p[1] ^ 0x80, px.b = p[2] ^ 0x80, px.a = p[3] ^ 0x80;
+}
+void WriteV8U8Channels(uint8_t* p, const ImagePixel& px) { p[0] = Byte(px.r ^ 0x80), p[1] = Byte(px.g ^ 0x80); }
+void WriteL6V5U5Channels(uint8_t* p, const ImagePixel& px) {
+  PutWord(p, unsigned(px.b >> 2) << 10 | Pack5(px.g) << 5 | Pack5(px.r));
+}
+void WriteX8L8V8U8Channels(uint8_t* p, const ImagePixel& px) {
+  p[0] = Byte(px.r ^ 0x80), p[1] = Byte(px.g ^ 0x80), p[2] = Byte(px.b), p[3] = 0;
+}
+void WriteQ8W8V8U8Channels(uint8_t* p, const ImagePixel& px) {
+  p[0] = Byte(px.r ^ 0x80), p[1] = Byte(px.g ^ 0x80), p[2] = Byte(px.b ^ 0x80), p[3] = Byte(px.a ^ 0x80);
+}
+
+constexpr unsigned kFirstBump = IMG_V8U8;
+const Reader kBumpReaders[] = {ReadV8U8Channels, ReadL6V5U5Channels, ReadX8L8V8U8Channels,
+                               ReadQ8W8V8U8Channels, ReadV8U8Channels};
+const Writer kBumpWriters[] = {WriteV8U8Channels, WriteL6V5U5Channels, WriteX8L8V8U8Channels,
+                               WriteQ8W8V8U8Channels, WriteV8U8Channels};
+
+bool ByChannel(ImageFormat format, BumpChannels bump) {
+  return bump == BumpChannels::kByChannel && format >= kFirstBump && format < kImageFormatCount;
+}
+
 using BlockDecoder = void (*)(const uint8_t* block, ImagePixel pixels[16]);
 
 void ConvertBlocks(uint8_t* target, const uint8_t* source, unsigned sourceWidth, unsigned sourceHeight,
@@ -174,4 +209,23 @@ void Image_ConvertLevel(uint8_t* target, const uint8_t* source, unsigned width, 
     read(source + i * sourcePixelBytes, px);
     write(target + i * targetPixelBytes, px);
   }
+}
+
+void Image_ReadPixels(ImageFormat format, const uint8_t* source, size_t count, ImagePixel* pixels,
+                      BumpChannels bump) {
+  const bool byChannel = ByChannel(format, bump);
+  Reader read = byChannel ? kBumpReaders[format - kFirstBump] : kReaders[format];
+  const ImagePixel start = byChannel ? ImagePixel{0x80, 0x80, 255, 255} : ImagePixel{0, 0, 0, 255};
+  size_t pixelBytes = Image_GetBitsPerPixel(format) / 8;
+  for (size_t i = 0; i < count; ++i) {
+    pixels[i] = start;
+    read(source + i * pixelBytes, pixels[i]);
+  }
+}
+
+void Image_WritePixels(ImageFormat format, uint8_t* target, size_t count, const ImagePixel* pixels,
+                       BumpChannels bump) {
+  Writer write = ByChannel(format, bump) ? kBumpWriters[format - kFirstBump] : kWriters[format];
+  size_t pixelBytes = Image_GetBitsPerPixel(format) / 8;
+  for (size_t i = 0; i < count; ++i) write(target + i * pixelBytes, pixels[i]);
 }

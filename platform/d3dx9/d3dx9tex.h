@@ -1,0 +1,50 @@
+// D3DX surface and volume loading: copies between memory and surfaces or
+// volumes with format conversion and scaling, through GetDesc and
+// LockRect/LockBox of the destination, so any device's objects work.
+//
+// Formats: R8G8B8, A8R8G8B8, X8R8G8B8, A8B8G8R8, X8B8G8R8, R5G6B5, X1R5G5B5,
+// A1R5G5B5, A4R4G4B4, X4R4G4B4, A8, L8, A8L8, A4L4, DXT1, DXT3, DXT5, V8U8,
+// L6V5U5, X8L8V8U8, Q8W8V8U8 and CxV8U8, any pair. Colour channels widen by
+// shifts (5 bits << 3), luminance is the grey of R, G, B; when either side is
+// a bump format, channels map one by one (R, G, B, A to U, V, L or W, Q,
+// unsigned 0x80 being signed 0). A DXT destination is copied block for block
+// from the same format and size, else encoded (a range fit: end points the
+// block's two most distant colours, each texel the nearest of the palette).
+//
+// Filters: NONE copies without scaling (destination texels outside the
+// source become transparent black); POINT takes the nearest source texel;
+// LINEAR, TRIANGLE and BOX (and D3DX_DEFAULT) average the source texels each
+// destination texel covers (a 2 x 2 box when halving). The MIRROR, DITHER
+// and sRGB flags are not applied.
+//
+// Rectangles and boxes must lie inside their side (the source side: inside
+// the pitch, and for volumes inside the slice pitch) and not be empty;
+// anything else, an unknown format or filter, or a null surface, memory or
+// source rectangle is D3DERR_INVALIDCALL with nothing written. Palettes are
+// not used (no palette formats). A colour key other than 0 turns source
+// texels of that A8R8G8B8 value into transparent black.
+#pragma once
+
+#include "platform/d3d9/d3d9.h"
+
+constexpr DWORD D3DX_DEFAULT = 0xFFFFFFFFu;
+
+constexpr DWORD D3DX_FILTER_NONE = 1;
+constexpr DWORD D3DX_FILTER_POINT = 2;
+constexpr DWORD D3DX_FILTER_LINEAR = 3;
+constexpr DWORD D3DX_FILTER_TRIANGLE = 4;
+constexpr DWORD D3DX_FILTER_BOX = 5;
+
+// pSrcRect gives the source texels relative to pSrcMemory, the texel (0, 0);
+// SrcPitch is the bytes of one row (of 4 x 4 blocks for DXT). A null
+// pDestRect means the whole surface.
+HRESULT WINAPI D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE9 pDestSurface, const PALETTEENTRY* pDestPalette,
+                                         const RECT* pDestRect, LPCVOID pSrcMemory, D3DFORMAT SrcFormat,
+                                         UINT SrcPitch, const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect,
+                                         DWORD Filter, D3DCOLOR ColorKey);
+
+// The same for a volume; SrcSlicePitch is the bytes of one slice.
+HRESULT WINAPI D3DXLoadVolumeFromMemory(LPDIRECT3DVOLUME9 pDestVolume, const PALETTEENTRY* pDestPalette,
+                                        const D3DBOX* pDestBox, LPCVOID pSrcMemory, D3DFORMAT SrcFormat,
+                                        UINT SrcRowPitch, UINT SrcSlicePitch, const PALETTEENTRY* pSrcPalette,
+                                        const D3DBOX* pSrcBox, DWORD Filter, D3DCOLOR ColorKey);

@@ -1,0 +1,499 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/d3d9record/record.h"
+#include "platform/d3dx9/d3dx9.h"
+#include "shared/ImageLib/raw_image.h"
+
+namespace {
+
+HWND FakeWindow() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000)); }
+
+// A recording device and helpers to make managed textures and read them.
+class TextureLoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    d3d9record::Reset();
+    d3d = d3d9record::Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS present{};
+    present.BackBufferWidth = 16;
+    present.BackBufferHeight = 16;
+    present.BackBufferFormat = D3DFMT_A8R8G8B8;
+    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    present.hDeviceWindow = FakeWindow();
+    present.Windowed = TRUE;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, FakeWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &present,
+                                &device),
+              S_OK);
+  }
+
+  void TearDown() override {
+    for (IUnknown* object : objects) object->Release();
+    if (device) device->Release();
+    if (d3d) d3d->Release();
+    d3d9record::Reset();
+  }
+
+  // Level 0 of a new managed texture, its texels filled with `fill`.
+  IDirect3DSurface9* Surface(UINT width, UINT height, D3DFORMAT format, BYTE fill = 0xAB) {
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(device->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr), S_OK);
+    if (!texture) return nullptr;
+    objects.push_back(texture);
+    IDirect3DSurface9* surface = nullptr;
+    EXPECT_EQ(texture->GetSurfaceLevel(0, &surface), S_OK);
+    objects.push_back(surface);
+    Fill(surface, fill);
+    return surface;
+  }
+
+  IDirect3DVolume9* Volume(UINT width, UINT height, UINT depth, D3DFORMAT format) {
+    IDirect3DVolumeTexture9* texture = nullptr;
+    EXPECT_EQ(device->CreateVolumeTexture(width, height, depth, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr),
+              S_OK);
+    if (!texture) return nullptr;
+    objects.push_back(texture);
+    IDirect3DVolume9* volume = nullptr;
+    EXPECT_EQ(texture->GetVolumeLevel(0, &volume), S_OK);
+    objects.push_back(volume);
+    return volume;
+  }
+
+  static void Fill(IDirect3DSurface9* surface, BYTE value) {
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), S_OK);
+    D3DSURFACE_DESC desc;
+    surface->GetDesc(&desc);
+    std::memset(locked.pBits, value, Bytes(surface).size());
+    surface->UnlockRect();
+  }
+
+  static std::vector<BYTE> Bytes(IDirect3DSurface9* surface) { return d3d9record::Bytes(surface); }
+
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  std::vector<IUnknown*> objects;
+};
+
+// What a format holds, for checking conversions: bits of R, G, B and A (of
+// U, V, L or W, Q for bump formats), and whether R = G = B is a grey.
+struct Traits {
+  D3DFORMAT d3d;
+  ImageFormat image;
+  int r, g, b, a;
+  bool grey;
+};
+
+const Traits kTraits[] = {
+    {D3DFMT_R8G8B8, IMG_R8G8B8, 8, 8, 8, 0, false},       {D3DFMT_A8R8G8B8, IMG_A8R8G8B8, 8, 8, 8, 8, false},
+    {D3DFMT_X8R8G8B8, IMG_X8R8G8B8, 8, 8, 8, 0, false},   {D3DFMT_A8B8G8R8, IMG_A8B8G8R8, 8, 8, 8, 8, false},
+    {D3DFMT_X8B8G8R8, IMG_X8B8G8R8, 8, 8, 8, 0, false},   {D3DFMT_R5G6B5, IMG_R5G6B5, 5, 6, 5, 0, false},
+    {D3DFMT_X1R5G5B5, IMG_X1R5G5B5, 5, 5, 5, 0, false},   {D3DFMT_A1R5G5B5, IMG_A1R5G5B5, 5, 5, 5, 1, false},
+    {D3DFMT_A4R4G4B4, IMG_A4R4G4B4, 4, 4, 4, 4, false},   {D3DFMT_X4R4G4B4, IMG_X4R4G4B4, 4, 4, 4, 0, false},
+    {D3DFMT_A8, IMG_A8, 0, 0, 0, 8, false},               {D3DFMT_L8, IMG_L8, 8, 8, 8, 0, true},
+    {D3DFMT_A8L8, IMG_A8L8, 8, 8, 8, 8, true},            {D3DFMT_A4L4, IMG_A4L4, 4, 4, 4, 4, true},
+    {D3DFMT_DXT1, IMG_DXT1, 5, 6, 5, 1, false},           {D3DFMT_DXT3, IMG_DXT3, 5, 6, 5, 4, false},
+    {D3DFMT_DXT5, IMG_DXT5, 5, 6, 5, 8, false},           {D3DFMT_V8U8, IMG_V8U8, 8, 8, 0, 0, false},
+    {D3DFMT_L6V5U5, IMG_L6V5U5, 5, 5, 6, 0, false},       {D3DFMT_X8L8V8U8, IMG_X8L8V8U8, 8, 8, 8, 0, false},
+    {D3DFMT_Q8W8V8U8, IMG_Q8W8V8U8, 8, 8, 8, 8, false},   {D3DFMT_CxV8U8, IMG_CxV8U8, 8, 8, 0, 0, false},
+};
+
+const Traits& TraitsOf(D3DFORMAT format) {
+  for (const Traits& t : kTraits)
+    if (t.d3d == format) return t;
+  std::abort();
+}
+
+bool IsBump(D3DFORMAT f) {
+  return f == D3DFMT_V8U8 || f == D3DFMT_L6V5U5 || f == D3DFMT_X8L8V8U8 || f == D3DFMT_Q8W8V8U8 ||
+         f == D3DFMT_CxV8U8;
+}
+
+// The candidate lists of the texture manager's format table, plus the kind
+// hints (colour images as Q8W8V8U8, A8L8 as V8U8, L8 as A8, A8 as L8).
+struct Row {
+  D3DFORMAT source;
+  std::vector<D3DFORMAT> targets;
+};
+
+const std::vector<Row>& Rows() {
+  static const std::vector<Row> rows = {
+      {D3DFMT_R8G8B8,
+       {D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X8B8G8R8, D3DFMT_A8B8G8R8, D3DFMT_R5G6B5,
+        D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_X4R4G4B4, D3DFMT_A4R4G4B4}},
+      {D3DFMT_A8R8G8B8, {D3DFMT_A8R8G8B8, D3DFMT_A8B8G8R8, D3DFMT_A4R4G4B4, D3DFMT_Q8W8V8U8}},
+      {D3DFMT_X8R8G8B8,
+       {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X8B8G8R8, D3DFMT_A8B8G8R8, D3DFMT_R8G8B8, D3DFMT_R5G6B5,
+        D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_X4R4G4B4, D3DFMT_A4R4G4B4, D3DFMT_Q8W8V8U8}},
+      {D3DFMT_A8B8G8R8, {D3DFMT_A8B8G8R8, D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_Q8W8V8U8}},
+      {D3DFMT_X8B8G8R8,
+       {D3DFMT_X8B8G8R8, D3DFMT_A8B8G8R8, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5,
+        D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_X4R4G4B4, D3DFMT_A4R4G4B4, D3DFMT_Q8W8V8U8}},
+      {D3DFMT_R5G6B5,
+       {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8,
+        D3DFMT_X8B8G8R8, D3DFMT_A8B8G8R8, D3DFMT_X4R4G4B4, D3DFMT_A4R4G4B4}},
+      {D3DFMT_X1R5G5B5,
+       {D3DFMT_X1R5G5B5, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8,
+        D3DFMT_X8B8G8R8, D3DFMT_A8B8G8R8, D3DFMT_A4R4G4B4}},
+      {D3DFMT_A1R5G5B5, {D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_A8B8G8R8}},
+      {D3DFMT_A4R4G4B4, {D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_A8B8G8R8}},
+      {D3DFMT_X4R4G4B4,
+       {D3DFMT_X4R4G4B4, D3DFMT_A4R4G4B4, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_R8G8B8,
+        D3DFMT_X8B8G8R8, D3DFMT_A8B8G8R8, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8}},
+      {D3DFMT_A8, {D3DFMT_A8, D3DFMT_A8L8, D3DFMT_A8R8G8B8, D3DFMT_A8B8G8R8, D3DFMT_A4L4, D3DFMT_A4R4G4B4, D3DFMT_L8}},
+      {D3DFMT_L8,
+       {D3DFMT_L8, D3DFMT_A8L8, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X8B8G8R8, D3DFMT_A8B8G8R8,
+        D3DFMT_A4L4, D3DFMT_X4R4G4B4, D3DFMT_A4R4G4B4, D3DFMT_A8}},
+      {D3DFMT_A8L8, {D3DFMT_A8L8, D3DFMT_A8R8G8B8, D3DFMT_A8B8G8R8, D3DFMT_A4L4, D3DFMT_A4R4G4B4, D3DFMT_V8U8}},
+      {D3DFMT_A4L4, {D3DFMT_A4L4, D3DFMT_A8L8, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_A8B8G8R8}},
+      {D3DFMT_DXT1, {D3DFMT_DXT1, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_A8B8G8R8}},
+      {D3DFMT_DXT3, {D3DFMT_DXT3, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_A8B8G8R8}},
+      {D3DFMT_DXT5, {D3DFMT_DXT5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_A8B8G8R8}},
+      {D3DFMT_V8U8, {D3DFMT_V8U8, D3DFMT_X8L8V8U8, D3DFMT_Q8W8V8U8, D3DFMT_L6V5U5}},
+      {D3DFMT_L6V5U5, {D3DFMT_L6V5U5, D3DFMT_X8L8V8U8}},
+      {D3DFMT_X8L8V8U8, {D3DFMT_X8L8V8U8, D3DFMT_L6V5U5}},
+      {D3DFMT_Q8W8V8U8, {D3DFMT_Q8W8V8U8}},
+      {D3DFMT_CxV8U8, {D3DFMT_CxV8U8}},
+  };
+  return rows;
+}
+
+// 16 texels: greys, primaries, mixed colours, alpha from 0 to 255.
+const ImagePixel kTexels[16] = {
+    {0, 0, 0, 255},       {255, 255, 255, 255}, {255, 0, 0, 200},   {0, 255, 0, 128},
+    {0, 0, 255, 0},       {128, 128, 128, 64},  {17, 99, 201, 255}, {250, 3, 77, 1},
+    {64, 190, 33, 254},   {200, 200, 10, 32},   {5, 6, 7, 100},     {90, 180, 240, 170},
+    {33, 66, 99, 16},     {160, 80, 40, 240},   {1, 254, 128, 99},  {222, 111, 55, 150},
+};
+
+// DXT blocks of 4 x 4 texels: two end points and mixed indices; the DXT1
+// block is in its three-colour mode with transparent texels.
+std::vector<BYTE> DxtBlock(D3DFORMAT format) {
+  const std::vector<BYTE> fourColours = {0x00, 0xF8, 0x1F, 0x00, 0x1B, 0xE4, 0x4E, 0xB1};
+  if (format == D3DFMT_DXT1) return {0x1F, 0x00, 0x00, 0xF8, 0x1B, 0xE4, 0x4E, 0xB1};
+  std::vector<BYTE> block = format == D3DFMT_DXT3
+                                ? std::vector<BYTE>{0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE}
+                                : std::vector<BYTE>{200, 40, 0x88, 0xC6, 0xFA, 0x1B, 0xE4, 0x4E};
+  block.insert(block.end(), fourColours.begin(), fourColours.end());
+  return block;
+}
+
+// The source block in `format` and the texels it stands for.
+void MakeSource(D3DFORMAT format, BumpChannels mode, std::vector<BYTE>* bytes, ImagePixel reference[16]) {
+  const Traits& t = TraitsOf(format);
+  if (Image_IsDXT(t.image)) {
+    *bytes = DxtBlock(format);
+    for (int k = 0; k < 16; ++k) reference[k] = {0, 0, 0, 255};
+    if (format == D3DFMT_DXT1) Image_DecodeDXT1Block(bytes->data(), reference);
+    if (format == D3DFMT_DXT3) Image_DecodeDXT3Block(bytes->data(), reference);
+    if (format == D3DFMT_DXT5) Image_DecodeDXT5Block(bytes->data(), reference);
+    return;
+  }
+  bytes->assign(16 * Image_GetBitsPerPixel(t.image) / 8, 0);
+  Image_WritePixels(t.image, bytes->data(), 16, kTexels, mode);
+  Image_ReadPixels(t.image, bytes->data(), 16, reference, mode);
+}
+
+UINT Pitch(D3DFORMAT format) {
+  const ImageFormat image = TraitsOf(format).image;
+  return Image_IsDXT(image) ? (image == IMG_DXT1 ? 8 : 16) : 4 * Image_GetBitsPerPixel(image) / 8;
+}
+
+// One channel of a converted texel: within what `bits` loses, a missing
+// source channel giving its default.
+void ExpectChannel(const char* name, int got, int source, int sourceBits, int bits, int fallback, int slack) {
+  if (bits == 0) return;
+  const int expected = sourceBits ? source : fallback;
+  const int tolerance = (1 << (8 - bits)) - 1 + slack;
+  EXPECT_LE(std::abs(got - expected), tolerance) << name << " expected " << expected << " got " << got;
+}
+
+TEST_F(TextureLoadTest, EveryFallbackPairConvertsA4x4Block) {
+  const RECT whole = {0, 0, 4, 4};
+  int pairs = 0;
+  for (const Row& row : Rows()) {
+    for (D3DFORMAT target : row.targets) {
+      SCOPED_TRACE(std::to_string(row.source) + " -> " + std::to_string(target));
+      const Traits &from = TraitsOf(row.source), &to = TraitsOf(target);
+      const BumpChannels mode =
+          IsBump(row.source) || IsBump(target) ? BumpChannels::kByChannel : BumpChannels::kAsColour;
+      std::vector<BYTE> source;
+      ImagePixel reference[16];
+      MakeSource(row.source, mode, &source, reference);
+      IDirect3DSurface9* surface = Surface(4, 4, target);
+      ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, source.data(), row.source, Pitch(row.source),
+                                          nullptr, &whole, D3DX_FILTER_BOX, 0),
+                S_OK);
+      const std::vector<BYTE> bytes = Bytes(surface);
+      ++pairs;
+      if (Image_IsDXT(to.image)) {  // same format and size: block for block
+        EXPECT_EQ(bytes, source);
+        continue;
+      }
+      ImagePixel got[16];
+      Image_ReadPixels(to.image, bytes.data(), 16, got, mode);
+      const bool byChannel = mode == BumpChannels::kByChannel;
+      const int colourFallback = 0, uvFallback = byChannel ? 128 : 0, fullFallback = byChannel ? 255 : 0;
+      for (int k = 0; k < 16; ++k) {
+        SCOPED_TRACE("texel " + std::to_string(k));
+        ImagePixel want = reference[k];
+        int slack = 0;
+        if (to.grey && !from.grey) {
+          want.r = want.g = want.b = Image_GreyFromRGB(want.r, want.g, want.b);
+        } else if (to.grey) {
+          slack = 2;  // the grey of R = G = B = L can lose up to 2 by truncation
+        }
+        const bool sourceColour = from.r != 0 || from.grey;
+        ExpectChannel("R", got[k].r, want.r, sourceColour ? 8 : 0, to.r, byChannel ? uvFallback : colourFallback,
+                      slack);
+        ExpectChannel("G", got[k].g, want.g, sourceColour ? 8 : 0, to.g, byChannel ? uvFallback : colourFallback,
+                      slack);
+        ExpectChannel("B", got[k].b, want.b, from.b || from.grey ? 8 : 0, to.b, fullFallback, slack);
+        if (to.a == 1)
+          EXPECT_EQ(got[k].a, from.a ? (want.a ? 255 : 0) : 255);
+        else
+          ExpectChannel("A", got[k].a, want.a, from.a, to.a, 255, 0);
+      }
+    }
+  }
+  EXPECT_EQ(pairs, 128);
+}
+
+// Values worked out by hand, one for each kind of rule.
+TEST_F(TextureLoadTest, KnownTexelValues) {
+  struct Case {
+    const char* what;
+    D3DFORMAT from, to;
+    std::vector<BYTE> texel, expected;
+  };
+  const Case cases[] = {
+      {"5-6-5 widens by shifts", D3DFMT_R5G6B5, D3DFMT_A8R8G8B8, {0x1F, 0xF8}, {0xF8, 0x00, 0xF8, 0xFF}},
+      // B 200, G 100, R 50: 58 + 14 + 22
+      {"grey of a colour", D3DFMT_X8R8G8B8, D3DFMT_L8, {200, 100, 50, 0}, {94}},
+      {"colour to signed bytes", D3DFMT_A8R8G8B8, D3DFMT_Q8W8V8U8, {0x00, 0x80, 0xFF, 0x40}, {0x7F, 0x00, 0x80, 0xC0}},
+      {"U and V keep their sign, L full", D3DFMT_V8U8, D3DFMT_X8L8V8U8, {0x81, 0x7F}, {0x81, 0x7F, 0xFF, 0x00}},
+      // U -1, V 15, L 63
+      {"5-bit signed widens", D3DFMT_L6V5U5, D3DFMT_X8L8V8U8, {0xFF, 0xFD}, {0xF8, 0x78, 0xFC, 0x00}},
+      {"8-bit signed narrows", D3DFMT_X8L8V8U8, D3DFMT_L6V5U5, {0xF8, 0x78, 0xFC, 0x00}, {0xFF, 0xFD}},
+      {"alpha to grey is black", D3DFMT_A8, D3DFMT_L8, {0x77}, {0x00}},
+      {"1-bit alpha from any alpha", D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5, {0x00, 0x10}, {0x00, 0x80}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IDirect3DSurface9* surface = Surface(1, 1, c.to);
+    const RECT one = {0, 0, 1, 1};
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, c.texel.data(), c.from, UINT(c.texel.size()),
+                                        nullptr, &one, D3DX_FILTER_NONE, 0),
+              S_OK);
+    EXPECT_EQ(Bytes(surface), c.expected);
+  }
+}
+
+std::vector<BYTE> Argb(std::initializer_list<unsigned> texels) {
+  std::vector<BYTE> bytes;
+  for (unsigned t : texels)
+    for (int i = 0; i < 4; ++i) bytes.push_back(BYTE(t >> (8 * i)));
+  return bytes;
+}
+
+TEST_F(TextureLoadTest, BoxFilterAveragesAndPointFilterPicks) {
+  // Each 2 x 2 quarter holds four different values.
+  const std::vector<BYTE> source = Argb({0x00000000, 0x0A0A0A0A, 0x64646464, 0xC8C8C8C8,  //
+                                         0x14141414, 0x1E1E1E1E, 0x01020304, 0x03040506,  //
+                                         0xFFFFFFFF, 0xFFFFFFFF, 0x10101010, 0x10101010,  //
+                                         0x00000000, 0x00000001, 0x10101010, 0x30303030});
+  const RECT whole = {0, 0, 4, 4};
+  IDirect3DSurface9* box = Surface(2, 2, D3DFMT_A8R8G8B8);
+  ASSERT_EQ(D3DXLoadSurfaceFromMemory(box, nullptr, nullptr, source.data(), D3DFMT_A8R8G8B8, 16, nullptr, &whole,
+                                      D3DX_FILTER_BOX, 0),
+            S_OK);
+  // (0+10+20+30)/4 = 15; blue (100+200+4+6)/4 = 77.5 -> 78, alpha (100+200+1+3)/4 = 76, ...
+  EXPECT_EQ(Bytes(box), Argb({0x0F0F0F0F, 0x4C4D4D4E, 0x80808080, 0x18181818}));
+
+  IDirect3DSurface9* point = Surface(2, 2, D3DFMT_A8R8G8B8);
+  ASSERT_EQ(D3DXLoadSurfaceFromMemory(point, nullptr, nullptr, source.data(), D3DFMT_A8R8G8B8, 16, nullptr, &whole,
+                                      D3DX_FILTER_POINT, 0),
+            S_OK);
+  EXPECT_EQ(Bytes(point), Argb({0x1E1E1E1E, 0x03040506, 0x00000001, 0x30303030}));
+
+  // A volume halves in depth too: slices of 10 and 30 give 20.
+  IDirect3DVolume9* volume = Volume(1, 1, 1, D3DFMT_A8R8G8B8);
+  std::vector<BYTE> slices(2 * 2 * 4 * 2, 10);
+  std::fill(slices.begin() + 16, slices.end(), BYTE(30));
+  const D3DBOX all = {0, 0, 2, 2, 0, 2};
+  ASSERT_EQ(D3DXLoadVolumeFromMemory(volume, nullptr, nullptr, slices.data(), D3DFMT_A8R8G8B8, 8, 16, nullptr, &all,
+                                     D3DX_FILTER_BOX, 0),
+            S_OK);
+  EXPECT_EQ(d3d9record::Bytes(volume), std::vector<BYTE>(4, 20));
+}
+
+TEST_F(TextureLoadTest, VolumeReadsEachSliceAtItsPitch) {
+  // Two 2 x 1 slices of R5G6B5, rows padded to 8 bytes and slices to 24.
+  std::vector<BYTE> source(48, 0xEE);
+  const BYTE slice0[] = {0x00, 0xF8, 0xE0, 0x07}, slice1[] = {0x1F, 0x00, 0xFF, 0xFF};
+  std::memcpy(source.data(), slice0, 4);
+  std::memcpy(source.data() + 24, slice1, 4);
+  IDirect3DVolume9* volume = Volume(2, 1, 2, D3DFMT_X8R8G8B8);
+  const D3DBOX box = {0, 0, 2, 1, 0, 2};
+  ASSERT_EQ(D3DXLoadVolumeFromMemory(volume, nullptr, nullptr, source.data(), D3DFMT_R5G6B5, 8, 24, nullptr, &box,
+                                     D3DX_FILTER_NONE, 0),
+            S_OK);
+  EXPECT_EQ(d3d9record::Bytes(volume), Argb({0x00F80000, 0x0000FC00, 0x000000F8, 0x00F8FCF8}));
+}
+
+TEST_F(TextureLoadTest, DestinationRectangleWritesOnlyItsTexels) {
+  IDirect3DSurface9* surface = Surface(4, 4, D3DFMT_L8, 0x11);
+  const BYTE source[] = {1, 2, 3, 4};
+  const RECT from = {0, 0, 2, 2}, to = {1, 2, 3, 4};
+  ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, &to, source, D3DFMT_L8, 2, nullptr, &from,
+                                      D3DX_FILTER_NONE, 0),
+            S_OK);
+  EXPECT_EQ(Bytes(surface), (std::vector<BYTE>{0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,  //
+                                               0x11, 1, 2, 0x11, 0x11, 3, 4, 0x11}));
+  // A source rectangle starts at its own corner.
+  const RECT inner = {1, 1, 2, 2};
+  ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, &inner, source, D3DFMT_L8, 2, nullptr, &inner,
+                                      D3DX_FILTER_NONE, 0),
+            S_OK);
+  EXPECT_EQ(Bytes(surface)[5], 4);
+}
+
+// Decoded texels of a DXT surface.
+std::vector<ImagePixel> Decode(D3DFORMAT format, const std::vector<BYTE>& bytes, UINT width, UINT height) {
+  std::vector<ImagePixel> texels(size_t(width) * height);
+  std::vector<BYTE> converted(texels.size() * 4);
+  Image_ConvertLevel(converted.data(), bytes.data(), width, height, 1, 0, IMG_A8R8G8B8, TraitsOf(format).image);
+  Image_ReadPixels(IMG_A8R8G8B8, converted.data(), texels.size(), texels.data(), BumpChannels::kAsColour);
+  return texels;
+}
+
+TEST_F(TextureLoadTest, ResizedDxtDestinationIsEncoded) {
+  // 8 x 8 DXT1: the left column of blocks red, the right blue; as a 4 x 4
+  // level the left half is red and the right half blue, exactly.
+  const std::vector<BYTE> red = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}, blue = {0x1F, 0x00, 0x1F, 0x00, 0, 0, 0, 0};
+  std::vector<BYTE> source;
+  for (const auto* block : {&red, &blue, &red, &blue}) source.insert(source.end(), block->begin(), block->end());
+  IDirect3DSurface9* dxt1 = Surface(4, 4, D3DFMT_DXT1);
+  const RECT eight = {0, 0, 8, 8};
+  ASSERT_EQ(D3DXLoadSurfaceFromMemory(dxt1, nullptr, nullptr, source.data(), D3DFMT_DXT1, 16, nullptr, &eight,
+                                      D3DX_FILTER_BOX, 0),
+            S_OK);
+  std::vector<ImagePixel> texels = Decode(D3DFMT_DXT1, Bytes(dxt1), 4, 4);
+  for (int k = 0; k < 16; ++k) {
+    const bool left = k % 4 < 2;
+    EXPECT_EQ(texels[k].r, left ? 248 : 0) << k;
+    EXPECT_EQ(texels[k].b, left ? 0 : 248) << k;
+    EXPECT_EQ(texels[k].a, 255) << k;
+  }
+
+  // A8R8G8B8 into a 2 x 2 DXT5 (one block, two texels off the surface):
+  // alpha kept within its eight steps, transparent texels into DXT1 stay so.
+  const std::vector<BYTE> argb = Argb({0x00FF0000, 0x40FF0000, 0x80FF0000, 0xC0FF0000,  //
+                                       0x00FF0000, 0x40FF0000, 0x80FF0000, 0xC0FF0000,  //
+                                       0xFF0000FF, 0xFF0000FF, 0xFF00FF00, 0xFF00FF00,  //
+                                       0xFF0000FF, 0xFF0000FF, 0xFF00FF00, 0xFF00FF00});
+  const RECT four = {0, 0, 4, 4};
+  IDirect3DSurface9* dxt5 = Surface(2, 2, D3DFMT_DXT5);
+  ASSERT_EQ(D3DXLoadSurfaceFromMemory(dxt5, nullptr, nullptr, argb.data(), D3DFMT_A8R8G8B8, 16, nullptr, &four,
+                                      D3DX_FILTER_BOX, 0),
+            S_OK);
+  texels = Decode(D3DFMT_DXT5, Bytes(dxt5), 4, 4);
+  const int alphas[4] = {0x20, 0xA0, 0xFF, 0xFF};
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(texels[k / 2 * 4 + k % 2].a, alphas[k], 16) << k;
+
+  IDirect3DSurface9* cut = Surface(4, 4, D3DFMT_DXT1);
+  ASSERT_EQ(D3DXLoadSurfaceFromMemory(cut, nullptr, nullptr, argb.data(), D3DFMT_A8R8G8B8, 16, nullptr, &four,
+                                      D3DX_FILTER_NONE, 0xFF00FF00),
+            S_OK);
+  texels = Decode(D3DFMT_DXT1, Bytes(cut), 4, 4);
+  EXPECT_EQ(texels[0].a, 0);    // alpha 0
+  EXPECT_EQ(texels[3].a, 255);  // alpha 0xC0
+  EXPECT_EQ(texels[10].a, 0);   // the colour key
+  EXPECT_EQ(texels[8].b, 248);
+  EXPECT_EQ(texels[8].a, 255);
+}
+
+TEST_F(TextureLoadTest, OutOfBoundsAndBadArgumentsWriteNothing) {
+  std::vector<BYTE> memory(4 * 4 * 4, 0x55);
+  const RECT whole = {0, 0, 4, 4};
+  struct Case {
+    const char* what;
+    RECT dest;
+    bool useDest;
+    RECT source;
+    UINT pitch;
+    D3DFORMAT format;
+    DWORD filter;
+  };
+  const Case cases[] = {
+      {"destination past the right edge", {2, 0, 5, 4}, true, {0, 0, 3, 4}, 16, D3DFMT_A8R8G8B8, D3DX_FILTER_NONE},
+      {"destination past the bottom", {0, 0, 4, 5}, true, whole, 16, D3DFMT_A8R8G8B8, D3DX_FILTER_BOX},
+      {"destination left of 0", {-1, 0, 3, 4}, true, whole, 16, D3DFMT_A8R8G8B8, D3DX_FILTER_BOX},
+      {"empty destination", {2, 2, 2, 4}, true, whole, 16, D3DFMT_A8R8G8B8, D3DX_FILTER_BOX},
+      {"source past its pitch", {}, false, {0, 0, 5, 4}, 16, D3DFMT_A8R8G8B8, D3DX_FILTER_BOX},
+      {"source above its top", {}, false, {0, -1, 4, 4}, 16, D3DFMT_A8R8G8B8, D3DX_FILTER_BOX},
+      {"reversed source", {}, false, {4, 0, 0, 4}, 16, D3DFMT_A8R8G8B8, D3DX_FILTER_BOX},
+      {"DXT source past its block row", {}, false, {0, 0, 8, 4}, 8, D3DFMT_DXT1, D3DX_FILTER_BOX},
+      {"unknown source format", {}, false, whole, 16, D3DFMT_A2R10G10B10, D3DX_FILTER_BOX},
+      {"no filter type", {}, false, whole, 16, D3DFMT_A8R8G8B8, 0},
+      {"unknown filter type", {}, false, whole, 16, D3DFMT_A8R8G8B8, 6},
+  };
+  IDirect3DSurface9* surface = Surface(4, 4, D3DFMT_A8R8G8B8);
+  const std::vector<BYTE> before = Bytes(surface);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, c.useDest ? &c.dest : nullptr, memory.data(), c.format,
+                                        c.pitch, nullptr, &c.source, c.filter, 0),
+              D3DERR_INVALIDCALL);
+  }
+  EXPECT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, memory.data(), D3DFMT_A8R8G8B8, 16, nullptr,
+                                      nullptr, D3DX_FILTER_BOX, 0),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, nullptr, D3DFMT_A8R8G8B8, 16, nullptr, &whole,
+                                      D3DX_FILTER_BOX, 0),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(D3DXLoadSurfaceFromMemory(nullptr, nullptr, nullptr, memory.data(), D3DFMT_A8R8G8B8, 16, nullptr,
+                                      &whole, D3DX_FILTER_BOX, 0),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(Bytes(surface), before);
+
+  // A destination format the converter lacks.
+  IDirect3DSurface9* wide = Surface(4, 4, D3DFMT_A2R10G10B10);
+  EXPECT_EQ(D3DXLoadSurfaceFromMemory(wide, nullptr, nullptr, memory.data(), D3DFMT_A8R8G8B8, 16, nullptr, &whole,
+                                      D3DX_FILTER_BOX, 0),
+            D3DERR_INVALIDCALL);
+
+  // Volumes: rows past the slice pitch, a box past the depth.
+  IDirect3DVolume9* volume = Volume(2, 2, 2, D3DFMT_A8R8G8B8);
+  const std::vector<BYTE> volumeBefore = d3d9record::Bytes(volume);
+  const D3DBOX twoSlices = {0, 0, 2, 2, 0, 2}, deep = {0, 0, 2, 2, 0, 3};
+  EXPECT_EQ(D3DXLoadVolumeFromMemory(volume, nullptr, nullptr, memory.data(), D3DFMT_A8R8G8B8, 8, 12, nullptr,
+                                     &twoSlices, D3DX_FILTER_NONE, 0),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(D3DXLoadVolumeFromMemory(volume, nullptr, &deep, memory.data(), D3DFMT_A8R8G8B8, 8, 16, nullptr,
+                                     &twoSlices, D3DX_FILTER_NONE, 0),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(D3DXLoadVolumeFromMemory(volume, nullptr, nullptr, memory.data(), D3DFMT_A8R8G8B8, 8, 16, nullptr,
+                                     nullptr, D3DX_FILTER_NONE, 0),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(d3d9record::Bytes(volume), volumeBefore);
+}
+
+TEST_F(TextureLoadTest, LockFailureIsPassedOn) {
+  IDirect3DSurface9* surface = Surface(4, 4, D3DFMT_A8R8G8B8);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), S_OK);  // already locked: the load's lock fails
+  const std::vector<BYTE> memory(64, 1);
+  const RECT whole = {0, 0, 4, 4};
+  EXPECT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, memory.data(), D3DFMT_A8R8G8B8, 16, nullptr,
+                                      &whole, D3DX_FILTER_BOX, 0),
+            D3DERR_INVALIDCALL);
+  surface->UnlockRect();
+}
+
+}  // namespace
