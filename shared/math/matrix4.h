@@ -79,6 +79,14 @@ struct Matrix4 {
   void SetInverse();
   // The box enclosing `in` transformed by this matrix. out may be in.
   void TransformBox(BoundingBox* out, const BoundingBox* in) const;
+
+  // --- arrays of Vector3 (a count of 0 or less does nothing) ---
+
+  // out[i] := in[i] × M, translation included. out may be in.
+  void TransformPoints(Vector3* out, const Vector3* in, int count) const;
+  void TransformPointsInPlace(Vector3* points, int count) const;
+  // v := v × the 3x3 part (directions: no translation).
+  void TransformNormalsInPlace(Vector3* vectors, int count) const;
 };
 
 extern const Matrix4 IdentityMatrix;
