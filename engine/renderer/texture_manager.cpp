@@ -13,6 +13,8 @@ bool CTextureManager::Init() {
 
 void CTextureManager::Shutdown() { m_bInitialized = false; }
 
+CTexture* CTextureManager::LoadTexture(const char*, bool, int, int, bool, bool) { return nullptr; }
+
 void CTextureManager::ReleaseTexture(CTexture*) {}
 
 void CTextureManager::ReleaseRenderTargets() {}

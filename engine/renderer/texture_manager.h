@@ -12,6 +12,9 @@ class CTextureManager {
   bool Init();
   // Frees every texture left. Until textures exist there are none.
   void Shutdown();
+  // One reference to the texture of `name`. Until textures exist this loads
+  // nothing and returns null.
+  CTexture* LoadTexture(const char* name, bool mipmaps, int quality, int kind, bool force16, bool loadNow);
   // Drops one reference; null is ignored. Until textures exist there are
   // none to release.
   void ReleaseTexture(CTexture* texture);

@@ -1,0 +1,3 @@
+#include "engine/renderer/debug_draw.h"
+
+void r_AddDebugLine(const float*, const float*, const float*) {}
