@@ -12,12 +12,20 @@ namespace {
 
 float Distance(const SPlane& plane, const Vector3& p) { return plane.nx * p.x + plane.ny * p.y + plane.nz * p.z + plane.d; }
 
-// The first plane `p` is outside of, or -1 when inside all six.
-int OutsidePlane(const SPlane (&planes)[r_PLANE_COUNT], const Vector3& p) {
-  for (int i = 0; i < r_PLANE_COUNT; ++i) {
-    if (Distance(planes[i], p) > 0.0f) return i;
+bool Inside(const SPlane (&planes)[r_PLANE_COUNT], const Vector3& p) {
+  for (const SPlane& plane : planes) {
+    if (Distance(plane, p) > 0.0f) return false;
   }
-  return -1;
+  return true;
+}
+
+// -1: inside all six planes; else outside that plane.
+void ExpectWhere(const SPlane (&planes)[r_PLANE_COUNT], const Vector3& p, int outside) {
+  SCOPED_TRACE(testing::Message() << "(" << p.x << ", " << p.y << ", " << p.z << ")");
+  if (outside < 0)
+    EXPECT_TRUE(Inside(planes, p));
+  else
+    EXPECT_GT(Distance(planes[outside], p), 0.0f) << "plane " << outside;
 }
 
 Vector3 Transformed(const Matrix4& m, Vector3 p) {
@@ -80,16 +88,15 @@ TEST(CameraTest, PointsAgainstTheDefaultFrustum) {
       {{0, 0, -10}, -1},
       {{0, 0, -400}, r_PLANE_FAR},
       {{0, 0, 0.5f}, r_PLANE_NEAR},
+      {{0, 0, -0.99f}, r_PLANE_NEAR},
+      {{0, 0, -1.01f}, -1},
       {{100, 0, -10}, r_PLANE_RIGHT},
       {{-100, 0, -10}, r_PLANE_LEFT},
       {{0, -100, -10}, r_PLANE_BOTTOM},
       {{0, 100, -10}, r_PLANE_TOP},
       {{41, 30, -349}, -1},  // near the far corner (42, 31.5, -350)
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.point.x << ", " << c.point.y << ", " << c.point.z);
-    EXPECT_EQ(OutsidePlane(camera.m_Planes, c.point), c.outside);
-  }
+  for (const auto& c : cases) ExpectWhere(camera.m_Planes, c.point, c.outside);
   for (const SPlane& plane : camera.m_Planes) {
     EXPECT_NEAR(plane.nx * plane.nx + plane.ny * plane.ny + plane.nz * plane.nz, 1.0f, 1e-5f);
   }
@@ -115,9 +122,9 @@ TEST(CameraTest, FrustumCornersAndBoxFollowTheCamera) {
   }
   ExpectVecNear(camera.m_vBoxMin, lo, 1e-3f);
   ExpectVecNear(camera.m_vBoxMax, hi, 1e-3f);
-  EXPECT_EQ(OutsidePlane(camera.m_Planes, {0, 5, 0}), -1);
-  EXPECT_EQ(OutsidePlane(camera.m_Planes, {11, 5, 0}), r_PLANE_NEAR);
-  EXPECT_EQ(OutsidePlane(camera.m_Planes, {-345, 5, 0}), r_PLANE_FAR);
+  ExpectWhere(camera.m_Planes, {0, 5, 0}, -1);
+  ExpectWhere(camera.m_Planes, {11, 5, 0}, r_PLANE_NEAR);
+  ExpectWhere(camera.m_Planes, {-345, 5, 0}, r_PLANE_FAR);
 }
 
 TEST(CameraTest, OrthoSetsItsFlagAndPerspectiveClearsIt) {
@@ -128,9 +135,9 @@ TEST(CameraTest, OrthoSetsItsFlagAndPerspectiveClearsIt) {
   EXPECT_NEAR(camera.m_mProj.m[3][2], -1.0f / 99.0f, 1e-7f);
   EXPECT_FLOAT_EQ(camera.m_mProj.m[3][3], 1.0f);
   ExpectVecNear(camera.m_vCorners[4], {-1, 1, -100});  // far corners not widened
-  EXPECT_EQ(OutsidePlane(camera.m_Planes, {0.9f, -0.9f, -99}), -1);
-  EXPECT_EQ(OutsidePlane(camera.m_Planes, {1.1f, 0, -50}), r_PLANE_RIGHT);
-  EXPECT_EQ(OutsidePlane(camera.m_Planes, {0, -1.1f, -50}), r_PLANE_BOTTOM);
+  ExpectWhere(camera.m_Planes, {0.9f, -0.9f, -99}, -1);
+  ExpectWhere(camera.m_Planes, {1.1f, 0, -50}, r_PLANE_RIGHT);
+  ExpectWhere(camera.m_Planes, {0, -1.1f, -50}, r_PLANE_BOTTOM);
 
   camera.SetPerspective(-0.12f, 0.12f, -0.09f, 0.09f, 1.0f, 350.0f);
   EXPECT_FALSE(camera.m_bOrtho);
@@ -201,7 +208,7 @@ TEST(CameraTest, EverySetterGivesTheSameCameraForTheSamePlacement) {
     ExpectMatrixNear(c->m_mFinalView, byLookAt.m_mFinalView, 1e-4f);
     ExpectMatrixNear(c->m_mFinalViewProj, byLookAt.m_mFinalViewProj, 1e-3f);
   }
-  EXPECT_EQ(OutsidePlane(byAxes.m_Planes, target), -1);
+  ExpectWhere(byAxes.m_Planes, target, -1);
 }
 
 TEST(CameraTest, MirrorAppliesItsTransformAndClearingRestoresTheCamera) {

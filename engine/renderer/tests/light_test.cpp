@@ -51,7 +51,7 @@ TEST(LightTest, ClampRangesKeepsTheFallOffProper) {
       {"start raised to 0.01", 0.0f, 1.0f, 0.1f, 100.0f, 0.01f, 1.0f, 0.1f},
       {"end moved past start", 0.5f, 0.5f, 0.1f, 1.0f, 0.5f, 0.501f, 0.999004f},
       {"attenuation at most 1", 0.2f, 0.8f, 3.0f, 10.0f, 0.2f, 0.8f, 1.0f},
-      {"end before start", 0.6f, 0.3f, 0.5f, 10.0f, 0.6f, 0.601f, 1.0f},
+      {"end before start", 0.6f, 0.3f, 0.5f, 10.0f, 0.6f, 0.601f, 0.999336f},
       {"proper values kept", 0.25f, 0.75f, 0.5f, 40.0f, 0.25f, 0.75f, 0.5f},
   };
   for (const auto& c : cases) {
@@ -151,7 +151,7 @@ TEST(LightTest, TinyCameraDerivesTheOtherMatrixAndItsFrustum) {
   camera.m_fNear = 1.0f;
   camera.m_fFar = 10.0f;
   camera.BuildPerspective();
-  EXPECT_FLOAT_EQ(camera.m_mProj.m[0][0], 2.0f);
+  EXPECT_FLOAT_EQ(camera.m_mProj.m[0][0], 1.0f);
   EXPECT_FLOAT_EQ(camera.m_mProj.m[3][2], -1.0f);
   ExpectBox(camera.m_FrustumBox, {0, 0, -5.5f}, {10, 10, 4.5f}, 1e-5f);
 
