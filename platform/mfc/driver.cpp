@@ -72,6 +72,16 @@ void Driver::ChooseComboItem(CWnd* combo, int index) {
   }
 }
 
+std::string Driver::Hover(CWnd* window, int x, int y, bool wide) {
+  const HWND tip = headless::ToolTipWindow();
+  headless::SetToolTipUnicode(tip, wide);
+  MouseMove(window, x, y);
+  if (!IsWindow(tip) || !IsWindowVisible(tip)) return std::string();
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(tip)) + 1, '\0');
+  text.resize(static_cast<size_t>(GetWindowTextA(tip, &text[0], static_cast<int>(text.size()))));
+  return text;
+}
+
 void Driver::SetFocus(CWnd* window) { ::SetFocus(window ? window->m_hWnd : nullptr); }
 
 std::vector<std::string> Driver::Paint(CWnd* window) {

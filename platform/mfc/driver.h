@@ -32,6 +32,10 @@ class Driver {
   // Chooses entry `index` of a dropped combo box as a user does: selects it,
   // then CBN_SELENDOK and (closing the list) CBN_CLOSEUP to the parent.
   void ChooseComboItem(CWnd* combo, int index);
+  // Moves the mouse to a client point of a window with tool tips and
+  // returns the tip shown there (empty for none); `wide` makes the tooltip
+  // ask with TTN_NEEDTEXTW.
+  std::string Hover(CWnd* window, int x, int y, bool wide = false);
   // Sends WM_PAINT to the window and returns every drawing call made on any
   // context while it ran, as "op(args)" lines.
   std::vector<std::string> Paint(CWnd* window);

@@ -1,5 +1,7 @@
 #include "platform/mfc/wnd.h"
 
+#include <cstdlib>
+#include <cwchar>
 #include <memory>
 #include <unordered_map>
 
@@ -210,6 +212,57 @@ BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
 void CWnd::DrawItem(LPDRAWITEMSTRUCT) {}
 
+BOOL CWnd::EnableToolTips(BOOL enable) {
+  const BOOL was = m_toolTipsEnabled ? TRUE : FALSE;
+  m_toolTipsEnabled = enable != FALSE;
+  return was;
+}
+
+INT_PTR CWnd::OnToolHitTest(CPoint, TOOLINFO*) const { return -1; }
+
+namespace {
+
+// The text of the tool `info` describes, asked of its window when it is a
+// callback.
+std::string ToolText(HWND tip, HWND window, TOOLINFO& info) {
+  if (info.lpszText != LPSTR_TEXTCALLBACKA) {
+    std::string text = info.lpszText ? info.lpszText : "";
+    std::free(info.lpszText);
+    return text;
+  }
+  const HWND target = info.hwnd ? info.hwnd : window;
+  if (headless::IsToolTipUnicode(tip)) {
+    NMTTDISPINFOW request = {};
+    request.hdr = {tip, info.uId, TTN_NEEDTEXTW};
+    request.lpszText = request.szText;
+    SendMessageA(target, WM_NOTIFY, info.uId, reinterpret_cast<LPARAM>(&request));
+    std::string text;
+    for (const WCHAR* c = request.lpszText; c && *c; ++c)
+      text += *c >= 0 && *c < 256 ? static_cast<char>(*c) : '?';
+    return text;
+  }
+  NMTTDISPINFOA request = {};
+  request.hdr = {tip, info.uId, TTN_NEEDTEXTA};
+  request.lpszText = request.szText;
+  SendMessageA(target, WM_NOTIFY, info.uId, reinterpret_cast<LPARAM>(&request));
+  return request.lpszText ? request.lpszText : "";
+}
+
+}  // namespace
+
+void CWnd::RelayToolTip(CPoint point) {
+  const HWND tip = headless::ToolTipWindow();
+  TOOLINFO info = {};
+  info.cbSize = sizeof info;
+  info.hwnd = m_hWnd;
+  const HWND window = m_hWnd;
+  std::string text;
+  if (OnToolHitTest(point, &info) != -1) text = ToolText(tip, window, info);
+  if (!IsWindow(tip)) return;
+  SetWindowTextA(tip, text.c_str());
+  ::ShowWindow(tip, text.empty() ? SW_HIDE : SW_SHOWNOACTIVATE);
+}
+
 const AFX_MSGMAP* CWnd::GetThisMessageMap() {
   static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, nullptr}};
   static const AFX_MSGMAP map = {nullptr, entries};
@@ -289,6 +342,10 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   m_current = {message, wParam, lParam};
   LRESULT result = 0;
   const HWND window = m_hWnd;
+  if (message == WM_MOUSEMOVE && m_toolTipsEnabled) {
+    RelayToolTip(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+    if (FromHandlePermanent(window) != this) return 0;  // gone while answering
+  }
   if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
   if (message == WM_NCDESTROY) {
     // The last message: detach, then let the object go (it may delete itself).
@@ -320,5 +377,14 @@ void CWnd::OnTimer(UINT_PTR) { Default(); }
 namespace headless {
 
 int AttachedWindowCount() { return static_cast<int>(Attached().size()); }
+
+HWND ToolTipWindow() {
+  static HWND tip = nullptr;
+  if (IsWindow(tip)) return tip;
+  RegisterToolTipClass();
+  tip = CreateWindowExA(0, TOOLTIPS_CLASSA, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, AfxGetResourceHandle(),
+                        nullptr);
+  return tip;
+}
 
 }  // namespace headless

@@ -12,6 +12,7 @@
 #include "platform/mfc/object.h"
 #include "platform/win32/combo_box.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/tooltip.h"
 #include "platform/win32/windows.h"
 
 class CWnd;
@@ -99,6 +100,15 @@ class CWnd : public CObject {
   // Owner-drawn controls draw here.
   virtual void DrawItem(LPDRAWITEMSTRUCT drawItem);
 
+  // With tool tips on, every mouse move asks OnToolHitTest for the tool at
+  // the point; the layer's tooltip window then shows that tool's text
+  // (a text callback is answered through TTN_NEEDTEXTA/W sent to the tool's
+  // window, other text must come from malloc and is freed).
+  BOOL EnableToolTips(BOOL enable = TRUE);
+  // The tool at a client point: its id, with `info` filled in; -1 for none.
+  // A plain window has no tools.
+  virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* info) const;
+
   HWND m_hWnd = nullptr;
   WNDPROC m_pfnSuper = nullptr;              // the procedure of a subclassed window
   mutable CFont* m_temporaryFont = nullptr;  // GetFont's wrapper of a foreign font
@@ -139,6 +149,8 @@ class CWnd : public CObject {
   static bool FindEntry(const AFX_MSGMAP* map, UINT message, UINT code, UINT id,
                         const AFX_MSGMAP_ENTRY** found);
   bool Dispatch(UINT message, UINT code, UINT id, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  void RelayToolTip(CPoint point);
+  bool m_toolTipsEnabled = false;
   struct Current {
     UINT message;
     WPARAM wParam;
@@ -150,6 +162,9 @@ namespace headless {
 
 // Windows attached to a CWnd now (for leak checks).
 int AttachedWindowCount();
+// The tooltip window of the windows with tool tips, created on first use;
+// its window text is the tip shown, empty while hidden.
+HWND ToolTipWindow();
 
 }  // namespace headless
 

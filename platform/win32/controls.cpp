@@ -6,6 +6,7 @@
 #include "platform/win32/combo_box.h"
 #include "platform/win32/input.h"
 #include "platform/win32/list_view.h"
+#include "platform/win32/tooltip.h"
 #include "platform/win32/window.h"
 
 namespace {
@@ -289,6 +290,7 @@ void RegisterControlClasses() {
   Register("Static", &StaticProc, 0);
   RegisterListViewClass();
   RegisterComboBoxClass();
+  RegisterToolTipClass();
 }
 
 void SetClipboardText(const std::string& text) { g_clipboard = text; }

@@ -13,6 +13,7 @@
 
 // Styles and extended styles.
 #define LVS_REPORT 0x0001
+#define LVS_TYPEMASK 0x0003
 #define LVS_SINGLESEL 0x0004
 #define LVS_SHOWSELALWAYS 0x0008
 #define LVS_EX_GRIDLINES 0x00000001

@@ -33,6 +33,9 @@ typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
+// Wide characters are the compiler's wchar_t.
+typedef wchar_t WCHAR;
+typedef WCHAR* LPWSTR;
 typedef DWORD* LPDWORD;
 typedef BOOL* LPBOOL;
 typedef DWORD COLORREF;

@@ -19,6 +19,7 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/timer.h"
 #include "platform/win32/toolbar.h"
+#include "platform/win32/tooltip.h"
 #include "platform/win32/types.h"
 #include "platform/win32/ui_thread.h"
 #include "platform/win32/unknwn.h"

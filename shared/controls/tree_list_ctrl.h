@@ -105,6 +105,13 @@ class CTreeListCtrl : public CListCtrl {
   CTreeListItem* GetEditItem() const { return m_editItem; }
   CImageList* GetImages() const { return m_images; }
 
+  // The cell under the point as a tool: id (row << 10 | column) + 1, text
+  // by callback.
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFO* info) const override;
+  // Answers TTN_NEEDTEXTA/W for a cell: column 0 the description, column 1
+  // of an own value its default; cut to 79 characters.
+  BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
+
   // Message handlers.
   void OnPaint();
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
@@ -145,6 +152,7 @@ class CTreeListCtrl : public CListCtrl {
   void FillCombo(CTreeListItem* item);
   void ValueText(const CMember& member, std::string& text) const;
   CRect ValueRect(int row) const;
+  std::string ToolTipText(int row, int column) const;
 
   UINT m_comboId, m_editId, m_buttonId;
   CImageList* m_images = nullptr;
@@ -156,6 +164,7 @@ class CTreeListCtrl : public CListCtrl {
   CTreeListItem* m_editItem = nullptr;
   std::vector<int> m_comboValues;  // the engine enumeration value of each entry
   unsigned char m_suppressClick = 1;
+  std::vector<HWND> m_tipWindows;  // tooltips whose hide delay is set
   std::unordered_map<const CMember*, CTreeListItem*> m_byMember;
   std::map<std::pair<const CTreeListItem*, std::string>, CTreeListItem*> m_categories;
 };

@@ -567,4 +567,66 @@ TEST_F(TreeListTest, SetValueMenuText) {
   }
 }
 
+TEST_F(TreeListTest, ToolTipsDescribeTheCell) {
+  editorhost::EditorHost host;
+  list.SetHost(&host, &host.scene());
+  host.scene().enums[{"Blend", 2}] = "multiply";
+  RegisterShapes();
+  CClassDefinition* box = registry.FindClass("Box");
+  ASSERT_NE(box, nullptr);
+  box->SetSecondText("a box of a given depth");
+
+  CMember* size = Keep(IntMember("Size", 7, 3, MEMBER_STATE_OWN, "General;How big it is"));
+  CMember* width = Keep(IntMember("Width", 7, 3, MEMBER_STATE_DEFAULT, ";as wide as that"));
+  CMember* wordy = Keep(IntMember("Wordy", 1, 1, MEMBER_STATE_OWN, (";" + std::string(200, 'w')).c_str()));
+  const int blendValue = 0, blendDefault = 2;
+  CMember* blend = Keep(new CMember("Blend", MEMBER_ENGINEENUM, &blendValue, "", 0));
+  blend->SetTypeName("Blend");
+  blend->GetDefault().SetFromData(&blendDefault);
+  CMember* shape = Keep(SubObject("shape", "Box"));
+  std::vector<CMember*> shown;
+  for (CMember* member : owned) shown.push_back(list.AddMember(member, nullptr, true));
+  size = shown[0], width = shown[1], wordy = shown[2], blend = shown[3], shape = shown[4];
+
+  auto y = [&](const CMember* member) { return list.FindItem(member)->m_listIndex * kRow + 4; };
+  const struct {
+    const CMember* member;
+    int x;
+    bool wide;
+    std::string text;
+  } table[] = {
+      {size, 10, false, "How big it is"},
+      {size, kValueX, false, "<default:3>"},
+      {size, kValueX, true, "<default:3>"},
+      {width, 10, false, "as wide as that"},
+      {width, kValueX, false, ""},  // no own value: nothing to compare with
+      {wordy, 10, false, std::string(79, 'w')},
+      {wordy, 10, true, std::string(79, 'w')},
+      {blend, kValueX, false, "<default:multiply>"},
+      {shape, kValueX, false, "Box: a box of a given depth"},
+  };
+  for (const auto& c : table)
+    EXPECT_EQ(driver.Hover(&list, c.x, y(c.member), c.wide), c.text)
+        << c.member->GetName() << " at " << c.x << (c.wide ? " (wide)" : "");
+  EXPECT_EQ(driver.Hover(&list, 10, y(size) - kRow), "");  // the category row
+  EXPECT_EQ(driver.Hover(&list, 10, 540), "");             // below the rows
+
+  // The hide delay is set once on the tooltip window.
+  const HWND tip = headless::ToolTipWindow();
+  EXPECT_EQ(::SendMessageA(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 60000);
+  EXPECT_EQ(headless::ToolTipDelaySets(tip), 1);
+
+  // The tool is the cell: id from row and column, clipped to the client.
+  list.SetColumnWidth(1, 400);
+  TOOLINFO info = {};
+  const int row = list.FindItem(blend)->m_listIndex;
+  ASSERT_EQ(list.OnToolHitTest(CPoint(kValueX, y(blend)), &info), (row << 10 | 1) + 1);
+  EXPECT_EQ(info.uId, static_cast<UINT_PTR>((row << 10 | 1) + 1));
+  EXPECT_EQ(info.hwnd, list.m_hWnd);
+  EXPECT_EQ(info.lpszText, LPSTR_TEXTCALLBACK);
+  EXPECT_EQ(info.rect.left, 150);
+  EXPECT_EQ(info.rect.right, 300);
+  EXPECT_EQ(info.rect.top, row * kRow);
+}
+
 }  // namespace

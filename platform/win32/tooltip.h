@@ -1,0 +1,69 @@
+// The tooltip window "tooltips_class32": its delay times (TTM_SETDELAYTIME,
+// each setting also counted) and the tip it shows as its window text. The
+// tool text requests (TTN_NEEDTEXTA/W) and the tool description the
+// windows fill in on a hit test.
+#pragma once
+
+#include "platform/win32/controls.h"
+#include "platform/win32/types.h"
+
+#define TOOLTIPS_CLASSA "tooltips_class32"
+
+struct TOOLINFOA {
+  UINT cbSize;
+  UINT uFlags;
+  HWND hwnd;     // the window that answers the text request
+  UINT_PTR uId;  // the tool's id, sent back as the request's idFrom
+  RECT rect;
+  HINSTANCE hinst;
+  LPSTR lpszText;  // LPSTR_TEXTCALLBACKA: asked for with TTN_NEEDTEXTA/W
+  LPARAM lParam;
+  void* lpReserved;
+};
+typedef TOOLINFOA TOOLINFO;
+
+#define LPSTR_TEXTCALLBACKA (reinterpret_cast<LPSTR>(static_cast<intptr_t>(-1)))
+#define LPSTR_TEXTCALLBACK LPSTR_TEXTCALLBACKA
+
+#define TTN_FIRST (0u - 520u)
+#define TTN_NEEDTEXTA (TTN_FIRST - 0)
+#define TTN_NEEDTEXTW (TTN_FIRST - 10)
+
+// The text request: answered in szText or by pointing lpszText elsewhere.
+struct NMTTDISPINFOA {
+  NMHDR hdr;
+  LPSTR lpszText;
+  char szText[80];
+  HINSTANCE hinst;
+  UINT uFlags;
+  LPARAM lParam;
+};
+struct NMTTDISPINFOW {
+  NMHDR hdr;
+  LPWSTR lpszText;
+  WCHAR szText[80];
+  HINSTANCE hinst;
+  UINT uFlags;
+  LPARAM lParam;
+};
+typedef NMTTDISPINFOA TOOLTIPTEXTA;
+typedef NMTTDISPINFOW TOOLTIPTEXTW;
+
+#define TTM_SETDELAYTIME (WM_USER + 3)
+#define TTM_GETDELAYTIME (WM_USER + 21)
+#define TTDT_AUTOMATIC 0
+#define TTDT_RESHOW 1
+#define TTDT_AUTOPOP 2
+#define TTDT_INITIAL 3
+
+namespace headless {
+
+// Registers "tooltips_class32" (again after ResetWin32).
+void RegisterToolTipClass();
+// A tooltip that asks for its text with TTN_NEEDTEXTW (false: TTN_NEEDTEXTA).
+void SetToolTipUnicode(HWND tooltip, bool unicode);
+bool IsToolTipUnicode(HWND tooltip);
+// TTM_SETDELAYTIME messages the tooltip received.
+int ToolTipDelaySets(HWND tooltip);
+
+}  // namespace headless
