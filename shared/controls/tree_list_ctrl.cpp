@@ -146,12 +146,22 @@ bool CTreeListCtrl::CreateImages() {
 
 // --- Items ---------------------------------------------------------------------
 
-CTreeListItem* CTreeListCtrl::FindItem(const CMember* member) const {
+CTreeListItem* CTreeListCtrl::Lookup(const CMember* member) const {
   auto found = m_byMember.find(member);
   return found == m_byMember.end() ? nullptr : found->second;
 }
 
+CTreeListItem* CTreeListCtrl::FindItem(const CMember* member) const {
+  FlushPending();
+  return Lookup(member);
+}
+
 CTreeListItem* CTreeListCtrl::GetRowItem(int row) const {
+  FlushPending();
+  return row >= 0 && static_cast<size_t>(row) < m_rows.size() ? m_rows[static_cast<size_t>(row)] : nullptr;
+}
+
+CTreeListItem* CTreeListCtrl::ListRowItem(int row) const {
   LVITEMA data = {};
   data.mask = LVIF_PARAM;
   data.iItem = row;
@@ -160,7 +170,7 @@ CTreeListItem* CTreeListCtrl::GetRowItem(int row) const {
 }
 
 CTreeListItem* CTreeListCtrl::ItemForNewRow(CMember* parent, const std::string& category) {
-  CTreeListItem* parentItem = parent ? FindItem(parent) : nullptr;
+  CTreeListItem* parentItem = parent ? Lookup(parent) : nullptr;
   if (category.empty()) return parentItem;
   auto key = std::make_pair(static_cast<const CTreeListItem*>(parentItem), category);
   auto found = m_categories.find(key);
@@ -227,27 +237,78 @@ void CTreeListCtrl::AddSubMembers(CMember* member) {
     }
   }
   if (member->GetSubObjectFlag())
-    if (CTreeListItem* item = FindItem(member)) Collapse(item);
+    if (CTreeListItem* item = Lookup(member)) Collapse(item);
 }
 
 void CTreeListCtrl::ShowNewItem(CTreeListItem* item) {
   CTreeListItem* parent = item->m_parent;
   if (parent) {
-    if (parent->m_listIndex < 0) return;  // shown with its parent later
+    if (parent->m_listIndex < 0 && !m_pending.count(parent)) return;  // shown with its parent later
     if (parent->m_expandState != 1) {
+      FlushPending();
       Expand(parent);  // shows the new item too when the parent can open
       return;
     }
-    int index = parent->m_listIndex + 1;
-    const int count = GetItemCount();
-    while (index < count && IsDescendant(GetRowItem(index), parent)) ++index;
-    InsertItem(item, index);
-  } else {
-    InsertItem(item, GetItemCount());
   }
-  // The rows after it moved down by one.
-  for (int row = item->m_listIndex + 1, count = GetItemCount(); row < count; ++row)
-    GetRowItem(row)->m_listIndex = row;
+  // Its row goes after the parent's last shown descendant (at the end
+  // without a parent) when the waiting rows are written.
+  m_pending.insert(item);
+}
+
+void CTreeListCtrl::FlushPending() const {
+  if (!m_pending.empty() && !m_writingPending) const_cast<CTreeListCtrl*>(this)->WritePending();
+}
+
+void CTreeListCtrl::WritePending() {
+  m_writingPending = true;
+  // The shown items in row order: depth first in item order, below open items.
+  std::unordered_map<const CTreeListItem*, std::vector<CTreeListItem*>> children;
+  std::vector<CTreeListItem*> roots;
+  for (CTreeListItem* item : m_items) (item->m_parent ? children[item->m_parent] : roots).push_back(item);
+  std::vector<CTreeListItem*> order;
+  std::vector<CTreeListItem*> stack(roots.rbegin(), roots.rend());
+  while (!stack.empty()) {
+    CTreeListItem* item = stack.back();
+    stack.pop_back();
+    order.push_back(item);
+    if (item->m_expandState != 1) continue;
+    auto found = children.find(item);
+    if (found != children.end()) stack.insert(stack.end(), found->second.rbegin(), found->second.rend());
+  }
+  // A few rows go in one by one; many rebuild the list in one pass.
+  bool merged = m_pending.size() * 8 <= m_rows.size();
+  if (merged) {
+    SetRedraw(FALSE);
+    for (size_t row = 0; row < order.size() && merged; ++row) {
+      if (row < m_rows.size() && m_rows[row] == order[row]) continue;
+      if (m_pending.count(order[row]))
+        InsertItem(order[row], static_cast<int>(row));
+      else
+        merged = false;  // the rows went out of step: rebuild them
+    }
+    SetRedraw(TRUE);
+  }
+  if (!merged) {
+    const UINT kept = LVIS_SELECTED | LVIS_FOCUSED;
+    std::unordered_map<const CTreeListItem*, UINT> states;
+    for (size_t row = 0; row < m_rows.size(); ++row)
+      if (const UINT state = GetItemState(static_cast<int>(row), kept)) states[m_rows[row]] = state;
+    SetRedraw(FALSE);
+    CListCtrl::DeleteAllItems();
+    m_rows.clear();
+    for (CTreeListItem* item : order) InsertItem(item, static_cast<int>(m_rows.size()));
+    SetRedraw(TRUE);
+    // Selecting the same rows again is no new selection for the click rule.
+    const unsigned char suppress = m_suppressClick;
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+      auto found = states.find(m_rows[row]);
+      if (found != states.end()) SetItemState(static_cast<int>(row), found->second, kept);
+    }
+    m_suppressClick = suppress;
+  }
+  m_pending.clear();
+  Renumber();
+  m_writingPending = false;
 }
 
 bool CTreeListCtrl::IsDescendant(const CTreeListItem* item, const CTreeListItem* ancestor) const {
@@ -257,6 +318,7 @@ bool CTreeListCtrl::IsDescendant(const CTreeListItem* item, const CTreeListItem*
 }
 
 void CTreeListCtrl::InsertItem(CTreeListItem* item, int index) {
+  FlushPending();
   LVITEMA row = {};
   row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_INDENT | LVIF_STATE | LVIF_PARAM;
   row.iItem = index;
@@ -268,6 +330,7 @@ void CTreeListCtrl::InsertItem(CTreeListItem* item, int index) {
   row.lParam = reinterpret_cast<LPARAM>(item);
   const int at = CListCtrl::InsertItem(&row);
   if (at < 0) return;
+  m_rows.insert(m_rows.begin() + std::min(static_cast<size_t>(at), m_rows.size()), item);
   if (item->m_member && !item->m_button && WantsSelectButton(*item->m_member)) {
     auto* button = new CButtonSelectObject(item, this);
     if (button->Create("...", WS_CHILD, CRect(0, 0, kButtonWidth, LV_ROW_HEIGHT), this, m_buttonId)) {
@@ -284,8 +347,7 @@ bool CTreeListCtrl::WantsSelectButton(const CMember& member) const { return memb
 
 void CTreeListCtrl::Renumber() {
   for (CTreeListItem* item : m_items) item->m_listIndex = -1;
-  for (int row = 0, count = GetItemCount(); row < count; ++row)
-    if (CTreeListItem* item = GetRowItem(row)) item->m_listIndex = row;
+  for (size_t row = 0; row < m_rows.size(); ++row) m_rows[row]->m_listIndex = static_cast<int>(row);
   std::fill(std::begin(m_paintCache), std::end(m_paintCache), -1);
 }
 
@@ -303,6 +365,7 @@ int CTreeListCtrl::InsertChildren(CTreeListItem* item, int index,
 }
 
 int CTreeListCtrl::Expand(CTreeListItem* item) {
+  FlushPending();
   if (!item) return 0;
   if (item->m_member && item->m_member->GetValueState() == MEMBER_STATE_DEFAULT) return 0;
   // Already open: its rows are there.
@@ -332,10 +395,12 @@ void CTreeListCtrl::DeleteRow(int row) {
     DropButton(item);
     item->m_listIndex = -1;
   }
-  CListCtrl::DeleteItem(row);
+  if (CListCtrl::DeleteItem(row) && row >= 0 && static_cast<size_t>(row) < m_rows.size())
+    m_rows.erase(m_rows.begin() + row);
 }
 
 void CTreeListCtrl::Collapse(CTreeListItem* item) {
+  FlushPending();
   if (!item || item->m_expandState == 2) return;
   CancelEdit();
   item->m_expandState = 0;
@@ -359,6 +424,7 @@ void CTreeListCtrl::Toggle(CTreeListItem* item) {
 }
 
 void CTreeListCtrl::ResetItemToDefault(CTreeListItem* item) {
+  FlushPending();
   if (!item || !item->m_member) return;
   Collapse(item);
   item->m_member->SetState(MEMBER_STATE_DEFAULT);
@@ -371,7 +437,10 @@ void CTreeListCtrl::ResetItemToDefault(CTreeListItem* item) {
 void CTreeListCtrl::RemoveItems(const std::vector<CTreeListItem*>& doomed) {
   if (doomed.empty()) return;
   std::unordered_map<const CTreeListItem*, bool> gone;
-  for (CTreeListItem* item : doomed) gone[item] = true;
+  for (CTreeListItem* item : doomed) {
+    gone[item] = true;
+    m_pending.erase(item);
+  }
   m_items.erase(std::remove_if(m_items.begin(), m_items.end(),
                                [&](CTreeListItem* item) { return gone.count(item) != 0; }),
                 m_items.end());
@@ -412,11 +481,14 @@ BOOL CTreeListCtrl::DeleteAllItems() {
   m_items.clear();
   m_byMember.clear();
   m_categories.clear();
+  m_pending.clear();
+  m_rows.clear();
   std::fill(std::begin(m_paintCache), std::end(m_paintCache), -1);
   return CListCtrl::DeleteAllItems();
 }
 
 std::string CTreeListCtrl::CheckConsistency() const {
+  FlushPending();
   // The shown items: depth first in item order, below open items only.
   std::unordered_map<const CTreeListItem*, std::vector<const CTreeListItem*>> children;
   std::vector<const CTreeListItem*> roots;
@@ -435,14 +507,15 @@ std::string CTreeListCtrl::CheckConsistency() const {
   if (static_cast<size_t>(count) != shown.size())
     return "rows " + std::to_string(count) + ", shown items " + std::to_string(shown.size());
   for (int row = 0; row < count; ++row) {
-    if (GetRowItem(row) != shown[static_cast<size_t>(row)]) return "row " + std::to_string(row) + " holds another item";
+    if (ListRowItem(row) != shown[static_cast<size_t>(row)] || GetRowItem(row) != shown[static_cast<size_t>(row)])
+      return "row " + std::to_string(row) + " holds another item";
     if (shown[static_cast<size_t>(row)]->m_listIndex != row) return "row " + std::to_string(row) + " has a wrong index";
   }
   size_t hidden = 0;
   for (const CTreeListItem* item : m_items) hidden += item->m_listIndex < 0 ? 1 : 0;
   if (hidden + shown.size() != m_items.size()) return "a hidden item keeps a row index";
   for (const CTreeListItem* item : m_items)
-    if (item->m_member && FindItem(item->m_member) != item) return "a member lost its row";
+    if (item->m_member && Lookup(item->m_member) != item) return "a member lost its row";
   return std::string();
 }
 
@@ -474,11 +547,12 @@ void CTreeListCtrl::ValueText(const CMember& member, std::string& text) const {
 }
 
 void CTreeListCtrl::UpdateItem(CTreeListItem* item) {
+  FlushPending();
   if (!item || item->m_listIndex < 0) return;
   const int row = item->m_listIndex;
   int image = item->m_expandState;
   if (CMember* member = item->m_member) {
-    assert(FindItem(member) == item && "a shown member was freed or moved without DeleteAllItems");
+    assert(Lookup(member) == item && "a shown member was freed or moved without DeleteAllItems");
     SetItemText(row, 0, (member->GetName() + " <" + member->GetTypeName() + ">").c_str());
     std::string text;
     const int state = member->GetValueState();
@@ -712,13 +786,20 @@ void CTreeListCtrl::DeleteListElement(CTreeListItem* item) {
   delete element;
   RenameElements(*elements);
   Renumber();
-  for (CMember* each : *elements) UpdateItem(FindItem(each));
+  for (CMember* each : *elements) UpdateItem(Lookup(each));
   UpdateItem(listItem);
 }
 
 // --- In-place editing -------------------------------------------------------------
 
 BOOL CTreeListCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  FlushPending();
+  const BOOL handled = HandleMessage(message, wParam, lParam, result);
+  FlushPending();  // rows a handler added
+  return handled;
+}
+
+BOOL CTreeListCtrl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message == WM_NOTIFY && lParam) {
     NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
     if ((header->code == TTN_NEEDTEXTA || header->code == TTN_NEEDTEXTW) &&
@@ -752,6 +833,7 @@ void CTreeListCtrl::CancelEdit() {
 }
 
 void CTreeListCtrl::BeginEdit(CTreeListItem* item) {
+  FlushPending();
   if (!item || !item->m_member || item->m_listIndex < 0) return;
   const CMember& member = *item->m_member;
   switch (member.GetType()) {
@@ -775,6 +857,7 @@ void CTreeListCtrl::BeginEdit(CTreeListItem* item) {
 }
 
 void CTreeListCtrl::BeginTextEdit(CTreeListItem* item) {
+  FlushPending();
   if (!item || !item->m_member || item->m_listIndex < 0) return;
   CancelEdit();
   const CRect rect = ValueRect(item->m_listIndex);
@@ -803,6 +886,7 @@ void CTreeListCtrl::BeginTextEdit(CTreeListItem* item) {
 }
 
 void CTreeListCtrl::EndTextEdit() {
+  FlushPending();
   CTreeListItem* item = m_editItem;
   if (!item || !m_edit) return;
   m_editItem = nullptr;
@@ -867,6 +951,7 @@ void CTreeListCtrl::FillCombo(CTreeListItem* item) {
 }
 
 void CTreeListCtrl::BeginComboEdit(CTreeListItem* item) {
+  FlushPending();
   if (!item || !item->m_member || item->m_listIndex < 0) return;
   CancelEdit();
   const CRect rect = ValueRect(item->m_listIndex);
@@ -894,6 +979,7 @@ void CTreeListCtrl::BeginComboEdit(CTreeListItem* item) {
 }
 
 void CTreeListCtrl::EndComboEdit() {
+  FlushPending();
   CTreeListItem* item = m_editItem;
   if (!item || !m_combo) return;
   m_editItem = nullptr;

@@ -6,12 +6,17 @@
 // Lifetime: members added without copy are shown, not copied. The caller
 // must call DeleteAllItems before freeing them (debug builds check that a
 // member used by the control is still owned by a row).
+//
+// Rows that AddMember shows under open rows are written to the list in one
+// pass on the next call or message that needs the rows, so filling a large
+// list costs time in proportion to its rows.
 #pragma once
 
 #include <cstddef>
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -93,7 +98,10 @@ class CTreeListCtrl : public CListCtrl {
   virtual std::string GetSetValueMenuText(float firstHeight, float secondHeight);
   virtual bool WantsSelectButton(const CMember& member) const;
 
-  const std::vector<CTreeListItem*>& GetItems() const { return m_items; }
+  const std::vector<CTreeListItem*>& GetItems() const {
+    FlushPending();
+    return m_items;
+  }
   CTreeListItem* FindItem(const CMember* member) const;
   // The item of list row `row`, or null.
   CTreeListItem* GetRowItem(int row) const;
@@ -138,6 +146,13 @@ class CTreeListCtrl : public CListCtrl {
   static constexpr int kMaxEngineEnumValues = 4096;
   CTreeListItem* ItemForNewRow(CMember* parent, const std::string& category);
   void ShowNewItem(CTreeListItem* item);
+  // Writes the rows waiting to be shown (a const reader may need them).
+  void FlushPending() const;
+  void WritePending();
+  // The item of `member`, without writing waiting rows.
+  CTreeListItem* Lookup(const CMember* member) const;
+  // The item data the list itself holds for a row.
+  CTreeListItem* ListRowItem(int row) const;
   int InsertChildren(CTreeListItem* item, int index, const std::unordered_map<CTreeListItem*, std::vector<CTreeListItem*>>& children);
   void Renumber();
   bool IsDescendant(const CTreeListItem* item, const CTreeListItem* ancestor) const;
@@ -152,6 +167,7 @@ class CTreeListCtrl : public CListCtrl {
   void FillCombo(CTreeListItem* item);
   void ValueText(const CMember& member, std::string& text) const;
   CRect ValueRect(int row) const;
+  BOOL HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   std::string ToolTipText(int row, int column) const;
 
   UINT m_comboId, m_editId, m_buttonId;
@@ -164,6 +180,9 @@ class CTreeListCtrl : public CListCtrl {
   CTreeListItem* m_editItem = nullptr;
   std::vector<int> m_comboValues;  // the engine enumeration value of each entry
   unsigned char m_suppressClick = 1;
+  std::vector<CTreeListItem*> m_rows;  // the item of each list row
+  std::unordered_set<const CTreeListItem*> m_pending;  // shown, row not written yet
+  bool m_writingPending = false;
   std::vector<HWND> m_tipWindows;  // tooltips whose hide delay is set
   std::unordered_map<const CMember*, CTreeListItem*> m_byMember;
   std::map<std::pair<const CTreeListItem*, std::string>, CTreeListItem*> m_categories;

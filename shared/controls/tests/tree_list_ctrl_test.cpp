@@ -362,6 +362,36 @@ TEST_F(TreeListTest, SubObjectComboChoosesTheClass) {
   EXPECT_EQ(list.CheckConsistency(), "");
 }
 
+TEST_F(TreeListTest, RowsAddedInBulkKeepTheSelection) {
+  // Members in turn across categories: every row goes in between others.
+  auto add = [&](int from, int to) {
+    for (int i = from; i < to; ++i)
+      list.AddMember(Keep(IntMember(("m" + std::to_string(i)).c_str(), i, 0, MEMBER_STATE_OWN,
+                                    ("c" + std::to_string(i % 3)).c_str())),
+                     nullptr, false);
+  };
+  add(0, 6);
+  EXPECT_EQ(list.GetItemCount(), 9);
+  const CMember* chosen = owned[4];  // "m4" in "c1"
+  // Select it and spend the selecting click.
+  driver.Click(&list, kValueX, list.FindItem(chosen)->m_listIndex * kRow + 4);
+  ASSERT_EQ(list.GetEditItem(), nullptr);
+
+  add(6, 60);  // many rows at once: the list is rebuilt
+  ASSERT_EQ(list.CheckConsistency(), "");
+  EXPECT_EQ(list.GetItemCount(), 63);
+  const std::vector<std::string> expected = {"c0", "m0 <int>", "m3 <int>", "m6 <int>"};
+  const std::vector<std::string> names = Names();
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4), expected);
+  const int row = list.FindItem(chosen)->m_listIndex;
+  EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), row);
+  add(60, 61);  // one row: put in its place
+  ASSERT_EQ(list.CheckConsistency(), "");
+  // Still the same selection: the next click in column 1 edits.
+  driver.Click(&list, kValueX, list.FindItem(chosen)->m_listIndex * kRow + 4);
+  EXPECT_EQ(list.GetEditItem(), list.FindItem(chosen));
+}
+
 TEST_F(TreeListTest, ClicksAndCommits) {
   CMember* size = Keep(IntMember("size", 7, 3, MEMBER_STATE_OWN));
   bool off = false;
