@@ -124,6 +124,10 @@ std::string CListCtrl::GetItemText(int index, int subItem) const {
   }
 }
 
+void CListCtrl::SetItemCount(int count) {
+  ::SendMessageA(m_hWnd, LVM_SETITEMCOUNT, static_cast<WPARAM>(std::max(0, count)), 0);
+}
+
 int CListCtrl::GetItemCount() const { return static_cast<int>(::SendMessageA(m_hWnd, LVM_GETITEMCOUNT, 0, 0)); }
 
 BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask) {

@@ -44,6 +44,8 @@ class CListCtrl : public CWnd {
   int InsertItem(int index, LPCSTR text, int image);
   BOOL DeleteItem(int index);
   BOOL DeleteAllItems();
+  // Makes room for `count` rows before they are inserted.
+  void SetItemCount(int count);
   BOOL SetItem(const LVITEMA* item);
   BOOL GetItem(LVITEMA* item) const;
   BOOL SetItemText(int index, int subItem, LPCSTR text);

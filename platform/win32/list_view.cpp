@@ -356,6 +356,10 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       list.rows.erase(list.rows.begin() + static_cast<ptrdiff_t>(wParam));
       InvalidateRect(window, nullptr, TRUE);
       return TRUE;
+    case LVM_SETITEMCOUNT:
+      // Room for that many rows; the rows themselves are not created.
+      list.rows.reserve(static_cast<size_t>(wParam));
+      return TRUE;
     case LVM_DELETEALLITEMS:
       list.rows.clear();
       InvalidateRect(window, nullptr, TRUE);

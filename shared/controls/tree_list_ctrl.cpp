@@ -255,26 +255,42 @@ void CTreeListCtrl::ShowNewItem(CTreeListItem* item) {
   m_pending.insert(item);
 }
 
+std::vector<CTreeListItem*> CTreeListCtrl::ShownOrder() const {
+  // Each item's children, found by sorting (parent, position) pairs.
+  std::vector<std::pair<const CTreeListItem*, size_t>> byParent;
+  byParent.reserve(m_items.size());
+  for (size_t i = 0; i < m_items.size(); ++i) byParent.emplace_back(m_items[i]->m_parent, i);
+  std::sort(byParent.begin(), byParent.end());
+  auto childrenOf = [&](const CTreeListItem* parent) {
+    auto first = std::lower_bound(byParent.begin(), byParent.end(), std::make_pair(parent, size_t{0}));
+    auto last = first;
+    while (last != byParent.end() && last->first == parent) ++last;
+    return std::make_pair(first, last);
+  };
+  std::vector<CTreeListItem*> order;
+  order.reserve(m_items.size());
+  std::vector<CTreeListItem*> stack;
+  auto push = [&](const CTreeListItem* parent) {
+    const auto range = childrenOf(parent);
+    for (auto it = range.second; it != range.first;) stack.push_back(m_items[(--it)->second]);
+  };
+  push(nullptr);
+  while (!stack.empty()) {
+    CTreeListItem* item = stack.back();
+    stack.pop_back();
+    order.push_back(item);
+    if (item->m_expandState == 1) push(item);
+  }
+  return order;
+}
+
 void CTreeListCtrl::FlushPending() const {
   if (!m_pending.empty() && !m_writingPending) const_cast<CTreeListCtrl*>(this)->WritePending();
 }
 
 void CTreeListCtrl::WritePending() {
   m_writingPending = true;
-  // The shown items in row order: depth first in item order, below open items.
-  std::unordered_map<const CTreeListItem*, std::vector<CTreeListItem*>> children;
-  std::vector<CTreeListItem*> roots;
-  for (CTreeListItem* item : m_items) (item->m_parent ? children[item->m_parent] : roots).push_back(item);
-  std::vector<CTreeListItem*> order;
-  std::vector<CTreeListItem*> stack(roots.rbegin(), roots.rend());
-  while (!stack.empty()) {
-    CTreeListItem* item = stack.back();
-    stack.pop_back();
-    order.push_back(item);
-    if (item->m_expandState != 1) continue;
-    auto found = children.find(item);
-    if (found != children.end()) stack.insert(stack.end(), found->second.rbegin(), found->second.rend());
-  }
+  const std::vector<CTreeListItem*> order = ShownOrder();
   // A few rows go in one by one; many rebuild the list in one pass.
   bool merged = m_pending.size() * 8 <= m_rows.size();
   if (merged) {
@@ -291,11 +307,14 @@ void CTreeListCtrl::WritePending() {
   if (!merged) {
     const UINT kept = LVIS_SELECTED | LVIS_FOCUSED;
     std::unordered_map<const CTreeListItem*, UINT> states;
-    for (size_t row = 0; row < m_rows.size(); ++row)
-      if (const UINT state = GetItemState(static_cast<int>(row), kept)) states[m_rows[row]] = state;
+    for (const int flag : {LVNI_SELECTED, LVNI_FOCUSED})
+      for (int row = GetNextItem(-1, flag); row >= 0; row = GetNextItem(row, flag))
+        if (CTreeListItem* item = ListRowItem(row)) states[item] = GetItemState(row, kept);
     SetRedraw(FALSE);
     CListCtrl::DeleteAllItems();
     m_rows.clear();
+    SetItemCount(static_cast<int>(order.size()));
+    m_rows.reserve(order.size());
     for (CTreeListItem* item : order) InsertItem(item, static_cast<int>(m_rows.size()));
     SetRedraw(TRUE);
     // Selecting the same rows again is no new selection for the click rule.
@@ -372,7 +391,14 @@ int CTreeListCtrl::Expand(CTreeListItem* item) {
   if (item->m_expandState == 1) return 0;
   if (!item->m_hasChildren) {
     item->m_expandState = 2;
-    UpdateItem(item);
+    if (item->m_listIndex >= 0) {
+      // Only the image changes.
+      LVITEMA data = {};
+      data.mask = LVIF_IMAGE;
+      data.iItem = item->m_listIndex;
+      data.iImage = RowImage(*item);
+      SetItem(&data);
+    }
     return 0;
   }
   std::unordered_map<CTreeListItem*, std::vector<CTreeListItem*>> children;
@@ -489,20 +515,7 @@ BOOL CTreeListCtrl::DeleteAllItems() {
 
 std::string CTreeListCtrl::CheckConsistency() const {
   FlushPending();
-  // The shown items: depth first in item order, below open items only.
-  std::unordered_map<const CTreeListItem*, std::vector<const CTreeListItem*>> children;
-  std::vector<const CTreeListItem*> roots;
-  for (const CTreeListItem* item : m_items) (item->m_parent ? children[item->m_parent] : roots).push_back(item);
-  std::vector<const CTreeListItem*> shown;
-  std::vector<const CTreeListItem*> stack(roots.rbegin(), roots.rend());
-  while (!stack.empty()) {
-    const CTreeListItem* item = stack.back();
-    stack.pop_back();
-    shown.push_back(item);
-    if (item->m_expandState != 1) continue;
-    auto found = children.find(item);
-    if (found != children.end()) stack.insert(stack.end(), found->second.rbegin(), found->second.rend());
-  }
+  const std::vector<CTreeListItem*> shown = ShownOrder();
   const int count = GetItemCount();
   if (static_cast<size_t>(count) != shown.size())
     return "rows " + std::to_string(count) + ", shown items " + std::to_string(shown.size());
@@ -550,32 +563,34 @@ void CTreeListCtrl::UpdateItem(CTreeListItem* item) {
   FlushPending();
   if (!item || item->m_listIndex < 0) return;
   const int row = item->m_listIndex;
-  int image = item->m_expandState;
+  std::string name, text;
   if (CMember* member = item->m_member) {
     assert(Lookup(member) == item && "a shown member was freed or moved without DeleteAllItems");
-    SetItemText(row, 0, (member->GetName() + " <" + member->GetTypeName() + ">").c_str());
-    std::string text;
+    name = member->GetName() + " <" + member->GetTypeName() + ">";
     const int state = member->GetValueState();
     if (state == MEMBER_STATE_SEVERAL) {
       text = "<multiple selected>";
     } else {
       ValueText(*member, text);
-      if (state == MEMBER_STATE_DEFAULT) {
-        text = "<default:" + text + ">";
-        image = kImageLeaf;
-      }
+      if (state == MEMBER_STATE_DEFAULT) text = "<default:" + text + ">";
     }
-    SetItemText(row, 1, text.c_str());
   } else {
-    SetItemText(row, 0, item->m_categoryText.c_str());
-    SetItemText(row, 1, "");
+    name = item->m_categoryText;
   }
   LVITEMA data = {};
-  data.mask = LVIF_IMAGE;
+  data.mask = LVIF_TEXT | LVIF_IMAGE;
   data.iItem = row;
-  data.iImage = image;
+  data.pszText = &name[0];
+  data.iImage = RowImage(*item);
   SetItem(&data);
+  SetItemText(row, 1, text.c_str());
   std::fill(std::begin(m_paintCache), std::end(m_paintCache), -1);
+}
+
+int CTreeListCtrl::RowImage(const CTreeListItem& item) {
+  // A default value cannot open: it shows the leaf image.
+  if (item.m_member && item.m_member->GetValueState() == MEMBER_STATE_DEFAULT) return kImageLeaf;
+  return item.m_expandState;
 }
 
 void CTreeListCtrl::OnCustomDraw(NMHDR* header, LRESULT* result) {

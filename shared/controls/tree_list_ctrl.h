@@ -149,6 +149,9 @@ class CTreeListCtrl : public CListCtrl {
   // Writes the rows waiting to be shown (a const reader may need them).
   void FlushPending() const;
   void WritePending();
+  // The shown items in row order: depth first in item order, below open items.
+  std::vector<CTreeListItem*> ShownOrder() const;
+  static int RowImage(const CTreeListItem& item);
   // The item of `member`, without writing waiting rows.
   CTreeListItem* Lookup(const CMember* member) const;
   // The item data the list itself holds for a row.

@@ -70,6 +70,8 @@ class ListCtrlTest : public ::testing::Test {
 };
 
 TEST_F(ListCtrlTest, RowsColumnsAndGeometry) {
+  list.SetItemCount(100);  // room only: no rows
+  EXPECT_EQ(list.GetItemCount(), 0);
   EXPECT_EQ(list.InsertItem(0, "one", -1), 0);
   EXPECT_EQ(list.InsertItem(5, "three"), 1);  // past the end: appended
   EXPECT_EQ(list.InsertItem(1, "two", 2), 1);
