@@ -1,6 +1,6 @@
-// D3DX surface and volume loading: copies between memory and surfaces or
-// volumes with format conversion and scaling, through GetDesc and
-// LockRect/LockBox of the destination, so any device's objects work.
+// D3DX surface and volume loading: copies from memory or a surface into
+// surfaces or volumes with format conversion and scaling, through GetDesc
+// and LockRect/LockBox, so any device's objects work.
 //
 // Formats: R8G8B8, A8R8G8B8, X8R8G8B8, A8B8G8R8, X8B8G8R8, R5G6B5, X1R5G5B5,
 // A1R5G5B5, A4R4G4B4, X4R4G4B4, A8, L8, A8L8, A4L4, DXT1, DXT3, DXT5, V8U8,
@@ -20,7 +20,7 @@
 // Rectangles and boxes must lie inside their side (the source side: inside
 // the pitch, and for volumes inside the slice pitch) and not be empty;
 // anything else, an unknown format or filter, or a null surface, memory or
-// source rectangle is D3DERR_INVALIDCALL with nothing written. Palettes are
+// memory source rectangle is D3DERR_INVALIDCALL with nothing written. Palettes are
 // not used (no palette formats). A colour key other than 0 turns source
 // texels of that A8R8G8B8 value into transparent black.
 #pragma once
@@ -42,6 +42,15 @@ HRESULT WINAPI D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE9 pDestSurface, const 
                                          const RECT* pDestRect, LPCVOID pSrcMemory, D3DFORMAT SrcFormat,
                                          UINT SrcPitch, const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect,
                                          DWORD Filter, D3DCOLOR ColorKey);
+
+// Copies between surfaces. Null rectangles mean whole surfaces. A source in
+// the default pool made as a render target (the back buffer among them)
+// does not lock; it is first copied into a system-memory surface of its size
+// and format with its device's GetRenderTargetData.
+HRESULT WINAPI D3DXLoadSurfaceFromSurface(LPDIRECT3DSURFACE9 pDestSurface, const PALETTEENTRY* pDestPalette,
+                                          const RECT* pDestRect, LPDIRECT3DSURFACE9 pSrcSurface,
+                                          const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect, DWORD Filter,
+                                          D3DCOLOR ColorKey);
 
 // The same for a volume; SrcSlicePitch is the bytes of one slice.
 HRESULT WINAPI D3DXLoadVolumeFromMemory(LPDIRECT3DVOLUME9 pDestVolume, const PALETTEENTRY* pDestPalette,

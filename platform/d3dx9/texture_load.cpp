@@ -1,4 +1,5 @@
-// D3DXLoadSurfaceFromMemory and D3DXLoadVolumeFromMemory.
+// D3DXLoadSurfaceFromMemory, D3DXLoadSurfaceFromSurface and
+// D3DXLoadVolumeFromMemory.
 #include <climits>
 
 #include "platform/d3dx9/d3dx9tex.h"
@@ -6,14 +7,87 @@
 
 namespace {
 
-// Everything about the source that can be checked before the destination
-// is touched.
-HRESULT CheckSource(LPCVOID memory, D3DFORMAT format, DWORD filter, ImageFormat* imageFormat,
+// The destination side of a surface load: its format and rectangle checked,
+// then the whole surface locked for the copy.
+struct SurfaceTarget {
+  IDirect3DSurface9* surface = nullptr;
+  D3DSURFACE_DESC desc{};
+  d3dx::PixelMemory memory;
+  D3DBOX box{};
+
+  HRESULT Check(IDirect3DSurface9* dest, const RECT* rect) {
+    surface = dest;
+    const HRESULT hr = surface->GetDesc(&desc);
+    if (FAILED(hr)) return hr;
+    memory.format = d3dx::ToImageFormat(desc.Format);
+    if (memory.format == IMG_NONE || !d3dx::CheckRect(rect, desc.Width, desc.Height, &box))
+      return D3DERR_INVALIDCALL;
+    return S_OK;
+  }
+
+  HRESULT Load(const d3dx::PixelMemory& src, const D3DBOX& srcBox, d3dx::Filter filter, D3DCOLOR key) {
+    D3DLOCKED_RECT locked;
+    HRESULT hr = surface->LockRect(&locked, nullptr, 0);
+    if (FAILED(hr)) return hr;
+    if (locked.Pitch <= 0 || !locked.pBits) {
+      surface->UnlockRect();
+      return D3DERR_INVALIDCALL;
+    }
+    memory.bits = static_cast<uint8_t*>(locked.pBits);
+    memory.rowPitch = size_t(locked.Pitch);
+    hr = d3dx::CopyPixels(memory, desc.Width, desc.Height, box, src, srcBox, filter, key);
+    const HRESULT unlocked = surface->UnlockRect();
+    return FAILED(hr) ? hr : unlocked;
+  }
+};
+
+// Everything about a memory source that can be checked before the
+// destination is touched.
+HRESULT CheckSource(LPCVOID memory, D3DFORMAT format, DWORD filter, d3dx::PixelMemory* src,
                     d3dx::Filter* parsed) {
-  *imageFormat = d3dx::ToImageFormat(format);
-  if (!memory || *imageFormat == IMG_NONE || !d3dx::ParseFilter(filter, parsed)) return D3DERR_INVALIDCALL;
+  src->format = d3dx::ToImageFormat(format);
+  if (!memory || src->format == IMG_NONE || !d3dx::ParseFilter(filter, parsed)) return D3DERR_INVALIDCALL;
+  src->bits = static_cast<uint8_t*>(const_cast<void*>(memory));
   return S_OK;
 }
+
+// The texels of a source surface for reading: the surface itself locked,
+// or for a default-pool render target (which does not lock) a system-memory
+// copy made with its device's GetRenderTargetData.
+class SourceLock {
+ public:
+  ~SourceLock() {
+    if (locked_) locked_->UnlockRect();
+    if (copy_) copy_->Release();
+  }
+
+  HRESULT Lock(IDirect3DSurface9* source, const D3DSURFACE_DESC& desc, d3dx::PixelMemory* memory) {
+    IDirect3DSurface9* readable = source;
+    if (desc.Pool == D3DPOOL_DEFAULT && (desc.Usage & D3DUSAGE_RENDERTARGET)) {
+      IDirect3DDevice9* device = nullptr;
+      HRESULT hr = source->GetDevice(&device);
+      if (FAILED(hr)) return hr;
+      hr = device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy_,
+                                               nullptr);
+      if (SUCCEEDED(hr)) hr = device->GetRenderTargetData(source, copy_);
+      device->Release();
+      if (FAILED(hr)) return hr;
+      readable = copy_;
+    }
+    D3DLOCKED_RECT locked;
+    const HRESULT hr = readable->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    if (FAILED(hr)) return hr;
+    locked_ = readable;
+    if (locked.Pitch <= 0 || !locked.pBits) return D3DERR_INVALIDCALL;
+    memory->bits = static_cast<uint8_t*>(locked.pBits);
+    memory->rowPitch = size_t(locked.Pitch);
+    return S_OK;
+  }
+
+ private:
+  IDirect3DSurface9* copy_ = nullptr;
+  IDirect3DSurface9* locked_ = nullptr;
+};
 
 }  // namespace
 
@@ -24,35 +98,38 @@ HRESULT WINAPI D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE9 pDestSurface, const 
   d3dx::PixelMemory src;
   d3dx::Filter filter;
   if (!pDestSurface || !pSrcRect) return D3DERR_INVALIDCALL;
-  HRESULT hr = CheckSource(pSrcMemory, SrcFormat, Filter, &src.format, &filter);
+  HRESULT hr = CheckSource(pSrcMemory, SrcFormat, Filter, &src, &filter);
   if (FAILED(hr)) return hr;
   D3DBOX srcBox;
-  if (!d3dx::CheckRect(pSrcRect, UINT_MAX, UINT_MAX, &srcBox) ||
-      !d3dx::CheckSourceBox(srcBox, src.format, SrcPitch, 0))
-    return D3DERR_INVALIDCALL;
-  src.bits = static_cast<uint8_t*>(const_cast<void*>(pSrcMemory));
   src.rowPitch = SrcPitch;
+  if (!d3dx::CheckRect(pSrcRect, UINT_MAX, UINT_MAX, &srcBox) ||
+      !d3dx::CheckSourceBox(srcBox, src.format, src.rowPitch, 0))
+    return D3DERR_INVALIDCALL;
+  SurfaceTarget target;
+  hr = target.Check(pDestSurface, pDestRect);
+  return FAILED(hr) ? hr : target.Load(src, srcBox, filter, ColorKey);
+}
 
+HRESULT WINAPI D3DXLoadSurfaceFromSurface(LPDIRECT3DSURFACE9 pDestSurface, const PALETTEENTRY*,
+                                          const RECT* pDestRect, LPDIRECT3DSURFACE9 pSrcSurface,
+                                          const PALETTEENTRY*, const RECT* pSrcRect, DWORD Filter,
+                                          D3DCOLOR ColorKey) {
+  d3dx::Filter filter;
+  if (!pDestSurface || !pSrcSurface || !d3dx::ParseFilter(Filter, &filter)) return D3DERR_INVALIDCALL;
   D3DSURFACE_DESC desc;
-  hr = pDestSurface->GetDesc(&desc);
+  HRESULT hr = pSrcSurface->GetDesc(&desc);
   if (FAILED(hr)) return hr;
-  d3dx::PixelMemory dst;
-  dst.format = d3dx::ToImageFormat(desc.Format);
-  D3DBOX dstBox;
-  if (dst.format == IMG_NONE || !d3dx::CheckRect(pDestRect, desc.Width, desc.Height, &dstBox))
+  d3dx::PixelMemory src;
+  src.format = d3dx::ToImageFormat(desc.Format);
+  D3DBOX srcBox;
+  if (src.format == IMG_NONE || !d3dx::CheckRect(pSrcRect, desc.Width, desc.Height, &srcBox))
     return D3DERR_INVALIDCALL;
-  D3DLOCKED_RECT locked;
-  hr = pDestSurface->LockRect(&locked, nullptr, 0);
+  SurfaceTarget target;
+  hr = target.Check(pDestSurface, pDestRect);
   if (FAILED(hr)) return hr;
-  if (locked.Pitch <= 0 || !locked.pBits) {
-    pDestSurface->UnlockRect();
-    return D3DERR_INVALIDCALL;
-  }
-  dst.bits = static_cast<uint8_t*>(locked.pBits);
-  dst.rowPitch = size_t(locked.Pitch);
-  hr = d3dx::CopyPixels(dst, desc.Width, desc.Height, dstBox, src, srcBox, filter, ColorKey);
-  const HRESULT unlocked = pDestSurface->UnlockRect();
-  return FAILED(hr) ? hr : unlocked;
+  SourceLock lock;
+  hr = lock.Lock(pSrcSurface, desc, &src);
+  return FAILED(hr) ? hr : target.Load(src, srcBox, filter, ColorKey);
 }
 
 HRESULT WINAPI D3DXLoadVolumeFromMemory(LPDIRECT3DVOLUME9 pDestVolume, const PALETTEENTRY*, const D3DBOX* pDestBox,
@@ -62,12 +139,11 @@ HRESULT WINAPI D3DXLoadVolumeFromMemory(LPDIRECT3DVOLUME9 pDestVolume, const PAL
   d3dx::PixelMemory src;
   d3dx::Filter filter;
   if (!pDestVolume || !pSrcBox) return D3DERR_INVALIDCALL;
-  HRESULT hr = CheckSource(pSrcMemory, SrcFormat, Filter, &src.format, &filter);
+  HRESULT hr = CheckSource(pSrcMemory, SrcFormat, Filter, &src, &filter);
   if (FAILED(hr)) return hr;
-  if (!d3dx::CheckSourceBox(*pSrcBox, src.format, SrcRowPitch, SrcSlicePitch)) return D3DERR_INVALIDCALL;
-  src.bits = static_cast<uint8_t*>(const_cast<void*>(pSrcMemory));
   src.rowPitch = SrcRowPitch;
   src.slicePitch = SrcSlicePitch;
+  if (!d3dx::CheckSourceBox(*pSrcBox, src.format, src.rowPitch, src.slicePitch)) return D3DERR_INVALIDCALL;
 
   D3DVOLUME_DESC desc;
   hr = pDestVolume->GetDesc(&desc);

@@ -40,7 +40,7 @@ void DecodeBlock(ImageFormat format, const uint8_t* block, ImagePixel texels[16]
     Image_DecodeDXT5Block(block, texels);
 }
 
-std::vector<ImagePixel> ReadBox(const PixelMemory& src, const D3DBOX& box, BumpChannels bump) {
+std::vector<ImagePixel> ReadBox(const PixelMemory& src, const D3DBOX& box, PixelChannels channels) {
   const Size3 size = SizeOf(box);
   std::vector<ImagePixel> texels(size.Count());
   for (UINT z = 0; z < size.d; ++z) {
@@ -49,7 +49,7 @@ std::vector<ImagePixel> ReadBox(const PixelMemory& src, const D3DBOX& box, BumpC
     if (!Image_IsDXT(src.format)) {
       for (UINT y = 0; y < size.h; ++y)
         Image_ReadPixels(src.format, slice + size_t(box.Top + y) * src.rowPitch + ColumnOffset(src.format, box.Left),
-                         size.w, out + size_t(y) * size.w, bump);
+                         size.w, out + size_t(y) * size.w, channels);
       continue;
     }
     ImagePixel block[16];
@@ -125,7 +125,7 @@ std::vector<ImagePixel> Resample(std::vector<ImagePixel> in, Size3 from, Size3 t
 }
 
 void WriteBox(const PixelMemory& dst, UINT width, UINT height, const D3DBOX& box,
-              const std::vector<ImagePixel>& texels, BumpChannels bump) {
+              const std::vector<ImagePixel>& texels, PixelChannels channels) {
   const Size3 size = SizeOf(box);
   for (UINT z = 0; z < size.d; ++z) {
     uint8_t* slice = dst.bits + size_t(box.Front + z) * dst.slicePitch;
@@ -133,7 +133,7 @@ void WriteBox(const PixelMemory& dst, UINT width, UINT height, const D3DBOX& box
     if (!Image_IsDXT(dst.format)) {
       for (UINT y = 0; y < size.h; ++y)
         Image_WritePixels(dst.format, slice + size_t(box.Top + y) * dst.rowPitch + ColumnOffset(dst.format, box.Left),
-                          size.w, in + size_t(y) * size.w, bump);
+                          size.w, in + size_t(y) * size.w, channels);
       continue;
     }
     // Texels of a block outside the box keep their old value; those outside
@@ -186,6 +186,7 @@ void CopyBytes(const PixelMemory& dst, const D3DBOX& dstBox, const PixelMemory& 
 }
 
 bool IsBump(ImageFormat format) { return format >= IMG_V8U8 && format <= IMG_CxV8U8; }
+bool IsGrey(ImageFormat format) { return format == IMG_L8 || format == IMG_A8L8 || format == IMG_A4L4; }
 
 }  // namespace
 
@@ -264,13 +265,16 @@ HRESULT CopyPixels(const PixelMemory& dst, UINT width, UINT height, const D3DBOX
   const Size3 from = SizeOf(srcBox), to = SizeOf(dstBox);
   if (uint64_t(from.w) * from.h > kMaxTexels / from.d || uint64_t(to.w) * to.h > kMaxTexels / to.d)
     return E_OUTOFMEMORY;
-  const BumpChannels bump =
-      IsBump(dst.format) || IsBump(src.format) ? BumpChannels::kByChannel : BumpChannels::kAsColour;
+  // Channel by channel with a bump format on either side, and between
+  // luminance formats, whose grey would otherwise lose by truncation.
+  const PixelChannels channels = IsBump(dst.format) || IsBump(src.format) || (IsGrey(dst.format) && IsGrey(src.format))
+                                 ? PixelChannels::kByChannel
+                                 : PixelChannels::kAsColour;
   try {
-    std::vector<ImagePixel> texels = ReadBox(src, srcBox, bump);
+    std::vector<ImagePixel> texels = ReadBox(src, srcBox, channels);
     ApplyColorKey(texels, colorKey);
     texels = Resample(std::move(texels), from, to, filter);
-    WriteBox(dst, width, height, dstBox, texels, bump);
+    WriteBox(dst, width, height, dstBox, texels, channels);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

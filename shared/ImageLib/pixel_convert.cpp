@@ -145,14 +145,18 @@ void WriteQ8W8V8U8Channels(uint8_t* p, const ImagePixel& px) {
   p[0] = Byte(px.r ^ 0x80), p[1] = Byte(px.g ^ 0x80), p[2] = Byte(px.b ^ 0x80), p[3] = Byte(px.a ^ 0x80);
 }
 
+void WriteL8Channels(uint8_t* p, const ImagePixel& px) { p[0] = Byte(px.r); }
+void WriteA8L8Channels(uint8_t* p, const ImagePixel& px) { p[0] = Byte(px.r), p[1] = Byte(px.a); }
+void WriteA4L4Channels(uint8_t* p, const ImagePixel& px) { p[0] = Byte((px.r >> 4) | (px.a & 0xF0)); }
+
 constexpr unsigned kFirstBump = IMG_V8U8;
 const Reader kBumpReaders[] = {ReadV8U8Channels, ReadL6V5U5Channels, ReadX8L8V8U8Channels,
                                ReadQ8W8V8U8Channels, ReadV8U8Channels};
 const Writer kBumpWriters[] = {WriteV8U8Channels, WriteL6V5U5Channels, WriteX8L8V8U8Channels,
                                WriteQ8W8V8U8Channels, WriteV8U8Channels};
 
-bool ByChannel(ImageFormat format, BumpChannels bump) {
-  return bump == BumpChannels::kByChannel && format >= kFirstBump && format < kImageFormatCount;
+bool ByChannel(ImageFormat format, PixelChannels channels) {
+  return channels == PixelChannels::kByChannel && format >= kFirstBump && format < kImageFormatCount;
 }
 
 using BlockDecoder = void (*)(const uint8_t* block, ImagePixel pixels[16]);
@@ -212,8 +216,8 @@ void Image_ConvertLevel(uint8_t* target, const uint8_t* source, unsigned width, 
 }
 
 void Image_ReadPixels(ImageFormat format, const uint8_t* source, size_t count, ImagePixel* pixels,
-                      BumpChannels bump) {
-  const bool byChannel = ByChannel(format, bump);
+                      PixelChannels channels) {
+  const bool byChannel = ByChannel(format, channels);
   Reader read = byChannel ? kBumpReaders[format - kFirstBump] : kReaders[format];
   const ImagePixel start = byChannel ? ImagePixel{0x80, 0x80, 255, 255} : ImagePixel{0, 0, 0, 255};
   size_t pixelBytes = Image_GetBitsPerPixel(format) / 8;
@@ -224,8 +228,16 @@ void Image_ReadPixels(ImageFormat format, const uint8_t* source, size_t count, I
 }
 
 void Image_WritePixels(ImageFormat format, uint8_t* target, size_t count, const ImagePixel* pixels,
-                       BumpChannels bump) {
-  Writer write = ByChannel(format, bump) ? kBumpWriters[format - kFirstBump] : kWriters[format];
+                       PixelChannels channels) {
+  Writer write = kWriters[format];
+  if (ByChannel(format, channels))
+    write = kBumpWriters[format - kFirstBump];
+  else if (channels == PixelChannels::kByChannel && format == IMG_L8)
+    write = WriteL8Channels;
+  else if (channels == PixelChannels::kByChannel && format == IMG_A8L8)
+    write = WriteA8L8Channels;
+  else if (channels == PixelChannels::kByChannel && format == IMG_A4L4)
+    write = WriteA4L4Channels;
   size_t pixelBytes = Image_GetBitsPerPixel(format) / 8;
   for (size_t i = 0; i < count; ++i) write(target + i * pixelBytes, pixels[i]);
 }

@@ -59,20 +59,22 @@ class CRawImage {
 void Image_ConvertLevel(uint8_t* target, const uint8_t* source, unsigned width, unsigned height,
                         unsigned depth, unsigned level, ImageFormat targetFormat, ImageFormat sourceFormat);
 
-// How the bump formats (V8U8, L6V5U5, X8L8V8U8, Q8W8V8U8, CxV8U8) map to a
-// pixel: as colour (the readers above: luminance at most) or channel by
-// channel, U to R, V to G, L or W to B, Q to A, signed channels offset by 128
-// (0x80 is 0). By channel, a missing U or V reads as 0 (128) and a missing L,
-// W or Q as full (255). Other formats read and write the same either way.
-enum class BumpChannels { kAsColour, kByChannel };
+// How pixels map to formats. As colour: the readers and writers above (bump
+// formats give luminance at most, luminance is written as the grey of R, G,
+// B). By channel: the bump formats (V8U8, L6V5U5, X8L8V8U8, Q8W8V8U8,
+// CxV8U8) map U to R, V to G, L or W to B, Q to A, signed channels offset by
+// 128 (0x80 is 0), a missing U or V reading as 0 (128) and a missing L, W or
+// Q as full (255); luminance formats write R as L. Others are the same either
+// way.
+enum class PixelChannels { kAsColour, kByChannel };
 
 // `count` pixels of a format other than DXT, packed from `source` / into
 // `target`. Reading starts each pixel as 0, 0, 0, 255 (0x80, 0x80, 255, 255
 // for a bump format by channel) and sets the format's channels.
 void Image_ReadPixels(ImageFormat format, const uint8_t* source, size_t count, ImagePixel* pixels,
-                      BumpChannels bump);
+                      PixelChannels channels);
 void Image_WritePixels(ImageFormat format, uint8_t* target, size_t count, const ImagePixel* pixels,
-                       BumpChannels bump);
+                       PixelChannels channels);
 
 // truncate(0.587 G) + truncate(0.299 R) + truncate(0.114 B) in float.
 int Image_GreyFromRGB(int r, int g, int b);

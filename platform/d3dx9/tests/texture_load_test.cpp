@@ -7,6 +7,7 @@
 
 #include "platform/d3d9record/record.h"
 #include "platform/d3dx9/d3dx9.h"
+#include "platform/testkit/d3d9_record.h"
 #include "shared/ImageLib/raw_image.h"
 
 namespace {
@@ -75,6 +76,14 @@ class TextureLoadTest : public ::testing::Test {
 
   static std::vector<BYTE> Bytes(IDirect3DSurface9* surface) { return d3d9record::Bytes(surface); }
 
+  static void SetBytes(IDirect3DSurface9* surface, const std::vector<BYTE>& bytes) {
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), S_OK);
+    ASSERT_EQ(Bytes(surface).size(), bytes.size());
+    std::memcpy(locked.pBits, bytes.data(), bytes.size());
+    surface->UnlockRect();
+  }
+
   IDirect3D9* d3d = nullptr;
   IDirect3DDevice9* device = nullptr;
   std::vector<IUnknown*> objects;
@@ -112,6 +121,10 @@ const Traits& TraitsOf(D3DFORMAT format) {
 bool IsBump(D3DFORMAT f) {
   return f == D3DFMT_V8U8 || f == D3DFMT_L6V5U5 || f == D3DFMT_X8L8V8U8 || f == D3DFMT_Q8W8V8U8 ||
          f == D3DFMT_CxV8U8;
+}
+
+bool ByChannel(D3DFORMAT from, D3DFORMAT to) {
+  return IsBump(from) || IsBump(to) || (TraitsOf(from).grey && TraitsOf(to).grey);
 }
 
 // The candidate lists of the texture manager's format table, plus the kind
@@ -184,7 +197,7 @@ std::vector<BYTE> DxtBlock(D3DFORMAT format) {
 }
 
 // The source block in `format` and the texels it stands for.
-void MakeSource(D3DFORMAT format, BumpChannels mode, std::vector<BYTE>* bytes, ImagePixel reference[16]) {
+void MakeSource(D3DFORMAT format, PixelChannels mode, std::vector<BYTE>* bytes, ImagePixel reference[16]) {
   const Traits& t = TraitsOf(format);
   if (Image_IsDXT(t.image)) {
     *bytes = DxtBlock(format);
@@ -220,8 +233,7 @@ TEST_F(TextureLoadTest, EveryFallbackPairConvertsA4x4Block) {
     for (D3DFORMAT target : row.targets) {
       SCOPED_TRACE(std::to_string(row.source) + " -> " + std::to_string(target));
       const Traits &from = TraitsOf(row.source), &to = TraitsOf(target);
-      const BumpChannels mode =
-          IsBump(row.source) || IsBump(target) ? BumpChannels::kByChannel : BumpChannels::kAsColour;
+      const PixelChannels mode = ByChannel(row.source, target) ? PixelChannels::kByChannel : PixelChannels::kAsColour;
       std::vector<BYTE> source;
       ImagePixel reference[16];
       MakeSource(row.source, mode, &source, reference);
@@ -237,7 +249,7 @@ TEST_F(TextureLoadTest, EveryFallbackPairConvertsA4x4Block) {
       }
       ImagePixel got[16];
       Image_ReadPixels(to.image, bytes.data(), 16, got, mode);
-      const bool byChannel = mode == BumpChannels::kByChannel;
+      const bool byChannel = mode == PixelChannels::kByChannel;
       const int colourFallback = 0, uvFallback = byChannel ? 128 : 0, fullFallback = byChannel ? 255 : 0;
       for (int k = 0; k < 16; ++k) {
         SCOPED_TRACE("texel " + std::to_string(k));
@@ -245,7 +257,7 @@ TEST_F(TextureLoadTest, EveryFallbackPairConvertsA4x4Block) {
         int slack = 0;
         if (to.grey && !from.grey) {
           want.r = want.g = want.b = Image_GreyFromRGB(want.r, want.g, want.b);
-        } else if (to.grey) {
+        } else if (to.grey && !byChannel) {
           slack = 2;  // the grey of R = G = B = L can lose up to 2 by truncation
         }
         const bool sourceColour = from.r != 0 || from.grey;
@@ -280,6 +292,7 @@ TEST_F(TextureLoadTest, KnownTexelValues) {
       // U -1, V 15, L 63
       {"5-bit signed widens", D3DFMT_L6V5U5, D3DFMT_X8L8V8U8, {0xFF, 0xFD}, {0xF8, 0x78, 0xFC, 0x00}},
       {"8-bit signed narrows", D3DFMT_X8L8V8U8, D3DFMT_L6V5U5, {0xF8, 0x78, 0xFC, 0x00}, {0xFF, 0xFD}},
+      {"luminance kept between luminance formats", D3DFMT_L8, D3DFMT_A8L8, {60}, {60, 0xFF}},
       {"alpha to grey is black", D3DFMT_A8, D3DFMT_L8, {0x77}, {0x00}},
       {"1-bit alpha from any alpha", D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5, {0x00, 0x10}, {0x00, 0x80}},
   };
@@ -320,6 +333,14 @@ TEST_F(TextureLoadTest, BoxFilterAveragesAndPointFilterPicks) {
                                       D3DX_FILTER_POINT, 0),
             S_OK);
   EXPECT_EQ(Bytes(point), Argb({0x1E1E1E1E, 0x03040506, 0x00000001, 0x30303030}));
+
+  // Luminance averages as luminance: 60 stays 60.
+  const BYTE greys[] = {0, 100, 20, 120};
+  const RECT two = {0, 0, 2, 2};
+  IDirect3DSurface9* grey = Surface(1, 1, D3DFMT_L8);
+  ASSERT_EQ(D3DXLoadSurfaceFromMemory(grey, nullptr, nullptr, greys, D3DFMT_L8, 2, nullptr, &two, D3DX_FILTER_BOX, 0),
+            S_OK);
+  EXPECT_EQ(Bytes(grey), std::vector<BYTE>{60});
 
   // A volume halves in depth too: slices of 10 and 30 give 20.
   IDirect3DVolume9* volume = Volume(1, 1, 1, D3DFMT_A8R8G8B8);
@@ -368,7 +389,7 @@ std::vector<ImagePixel> Decode(D3DFORMAT format, const std::vector<BYTE>& bytes,
   std::vector<ImagePixel> texels(size_t(width) * height);
   std::vector<BYTE> converted(texels.size() * 4);
   Image_ConvertLevel(converted.data(), bytes.data(), width, height, 1, 0, IMG_A8R8G8B8, TraitsOf(format).image);
-  Image_ReadPixels(IMG_A8R8G8B8, converted.data(), texels.size(), texels.data(), BumpChannels::kAsColour);
+  Image_ReadPixels(IMG_A8R8G8B8, converted.data(), texels.size(), texels.data(), PixelChannels::kAsColour);
   return texels;
 }
 
@@ -494,6 +515,73 @@ TEST_F(TextureLoadTest, LockFailureIsPassedOn) {
                                       &whole, D3DX_FILTER_BOX, 0),
             D3DERR_INVALIDCALL);
   surface->UnlockRect();
+}
+
+TEST_F(TextureLoadTest, SurfaceToSurfaceConvertsThroughTheImageCore) {
+  struct Case {
+    D3DFORMAT from;
+    std::vector<BYTE> texel;
+    unsigned argb;
+  };
+  const Case cases[] = {
+      {D3DFMT_R5G6B5, {0x1F, 0xF8}, 0xFFF800F8},
+      {D3DFMT_X1R5G5B5, {0x1F, 0x7C}, 0xFFF800F8},
+      {D3DFMT_A4R4G4B4, {0x0F, 0x8F}, 0x80F000F0},
+      {D3DFMT_X8R8G8B8, {0x56, 0x34, 0x12, 0x00}, 0xFF123456},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from));
+    IDirect3DSurface9* source = Surface(1, 1, c.from);
+    SetBytes(source, c.texel);
+    IDirect3DSurface9* argb = Surface(1, 1, D3DFMT_A8R8G8B8);
+    IDirect3DSurface9* rgb = Surface(1, 1, D3DFMT_R8G8B8);
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(argb, nullptr, nullptr, source, nullptr, nullptr, D3DX_FILTER_NONE, 0), S_OK);
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(rgb, nullptr, nullptr, source, nullptr, nullptr, D3DX_FILTER_NONE, 0), S_OK);
+    EXPECT_EQ(Bytes(argb), Argb({c.argb}));
+    std::vector<BYTE> three = Argb({c.argb});
+    three.pop_back();
+    EXPECT_EQ(Bytes(rgb), three);
+  }
+  EXPECT_TRUE(testkit::D3D9NoFaults());
+}
+
+TEST_F(TextureLoadTest, SurfaceToSurfacePointFilterAndBounds) {
+  std::vector<BYTE> texels;
+  for (BYTE i = 0; i < 16; ++i) texels.insert(texels.end(), {i, i, i, 0xFF});
+  IDirect3DSurface9* source = Surface(4, 4, D3DFMT_A8R8G8B8);
+  SetBytes(source, texels);
+  IDirect3DSurface9* half = Surface(2, 2, D3DFMT_A8R8G8B8);
+  ASSERT_EQ(D3DXLoadSurfaceFromSurface(half, nullptr, nullptr, source, nullptr, nullptr, D3DX_FILTER_POINT, 0), S_OK);
+  // Texel (1, 1) of each 2 x 2 block: 5, 7, 13, 15.
+  EXPECT_EQ(Bytes(half), Argb({0xFF050505, 0xFF070707, 0xFF0D0D0D, 0xFF0F0F0F}));
+
+  const std::vector<BYTE> before = Bytes(half);
+  IDirect3DSurface9* wide = Surface(2, 2, D3DFMT_A2R10G10B10);
+  EXPECT_EQ(D3DXLoadSurfaceFromSurface(half, nullptr, nullptr, wide, nullptr, nullptr, D3DX_FILTER_POINT, 0),
+            D3DERR_INVALIDCALL);
+  const RECT pastSource = {2, 2, 5, 4}, pastDest = {0, 0, 3, 2};
+  EXPECT_EQ(D3DXLoadSurfaceFromSurface(half, nullptr, nullptr, source, nullptr, &pastSource, D3DX_FILTER_POINT, 0),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(D3DXLoadSurfaceFromSurface(half, nullptr, &pastDest, source, nullptr, nullptr, D3DX_FILTER_POINT, 0),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(Bytes(half), before);
+  EXPECT_TRUE(testkit::D3D9NoFaults());
+}
+
+TEST_F(TextureLoadTest, RenderTargetSourceIsReadThroughItsDevice) {
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), S_OK);
+  IDirect3DSurface9* backBuffer = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), S_OK);
+  objects.push_back(backBuffer);
+  IDirect3DSurface9* rgb = Surface(4, 2, D3DFMT_R8G8B8);
+  const size_t live = d3d9record::LiveObjects();
+  ASSERT_EQ(D3DXLoadSurfaceFromSurface(rgb, nullptr, nullptr, backBuffer, nullptr, nullptr, D3DX_FILTER_POINT, 0),
+            S_OK);
+  std::vector<BYTE> expected;
+  for (int i = 0; i < 8; ++i) expected.insert(expected.end(), {0x99, 0x66, 0x33});
+  EXPECT_EQ(Bytes(rgb), expected);
+  EXPECT_TRUE(testkit::D3D9NoFaults());
+  EXPECT_EQ(d3d9record::LiveObjects(), live);  // the system-memory copy is gone
 }
 
 }  // namespace
