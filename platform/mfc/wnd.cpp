@@ -380,7 +380,8 @@ int AttachedWindowCount() { return static_cast<int>(Attached().size()); }
 
 HWND ToolTipWindow() {
   static HWND tip = nullptr;
-  if (IsWindow(tip)) return tip;
+  // Handles come back after a reset: check it is still the tooltip.
+  if (IsToolTipWindow(tip)) return tip;
   RegisterToolTipClass();
   tip = CreateWindowExA(0, TOOLTIPS_CLASSA, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, AfxGetResourceHandle(),
                         nullptr);

@@ -21,6 +21,9 @@ std::unordered_map<HWND, ToolTipState>& ToolTips() {
 
 LRESULT CALLBACK ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_NCCREATE:
+      ToolTips()[window] = ToolTipState();  // a handle may come back after a reset
+      return DefWindowProcA(window, message, wParam, lParam);
     case WM_NCDESTROY:
       ToolTips().erase(window);
       return DefWindowProcA(window, message, wParam, lParam);
@@ -59,6 +62,10 @@ void RegisterToolTipClass() {
   windowClass.lpfnWndProc = &ToolTipProc;
   windowClass.lpszClassName = TOOLTIPS_CLASSA;
   RegisterClassA(&windowClass);
+}
+
+bool IsToolTipWindow(HWND window) {
+  return IsWindow(window) && GetWindowLongPtrA(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&ToolTipProc);
 }
 
 void SetToolTipUnicode(HWND tooltip, bool unicode) {

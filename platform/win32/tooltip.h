@@ -60,6 +60,8 @@ namespace headless {
 
 // Registers "tooltips_class32" (again after ResetWin32).
 void RegisterToolTipClass();
+// A window of the tooltip class.
+bool IsToolTipWindow(HWND window);
 // A tooltip that asks for its text with TTN_NEEDTEXTW (false: TTN_NEEDTEXTA).
 void SetToolTipUnicode(HWND tooltip, bool unicode);
 bool IsToolTipUnicode(HWND tooltip);

@@ -98,6 +98,15 @@ TEST_F(ToolTipTest, DelayTimesAreKeptAndCounted) {
   EXPECT_EQ(::SendMessageA(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 10000);
   EXPECT_EQ(::SendMessageA(tip, TTM_GETDELAYTIME, TTDT_RESHOW, 0), 200);
   EXPECT_EQ(headless::ToolTipDelaySets(tip), 2);
+
+  // After a reset the same handle may name another window: a new tooltip.
+  headless::ResetWin32();
+  CWnd plain;
+  ASSERT_TRUE(plain.Create(nullptr, "plain", 0, CRect(0, 0, 10, 10), nullptr, 0));
+  const HWND again = headless::ToolTipWindow();
+  EXPECT_NE(again, plain.m_hWnd);
+  EXPECT_TRUE(headless::IsToolTipWindow(again));
+  EXPECT_EQ(::SendMessageA(again, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 5000);
 }
 
 }  // namespace

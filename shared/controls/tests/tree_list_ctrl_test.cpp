@@ -577,8 +577,50 @@ TEST_F(TreeListTest, MissingImagesAndTheFileButton) {
   ASSERT_FALSE(headless::FileDialogs().empty());
   EXPECT_NE(headless::FileDialogs().back().flags & OFN_FILEMUSTEXIST, 0u);
 
+  // The buttons move again only when the shown range or the columns change
+  // (or a row was rewritten).
+  driver.Paint(&list);
+  item->m_button->MoveWindow(0, 0, 24, kRow);
+  driver.Paint(&list);
+  ::GetWindowRect(item->m_button->m_hWnd, &rect);
+  EXPECT_EQ(rect.left, 0) << "nothing changed: the button stays";
+  list.SetColumnWidth(0, 100);
+  driver.Paint(&list);
+  ::GetWindowRect(item->m_button->m_hWnd, &rect);
+  EXPECT_EQ(rect.left, 100 + 150 - 24);
+  // Buttons of rows below the page are hidden.
+  std::vector<CMember*> more;
+  for (int i = 0; i < 40; ++i) more.push_back(Keep(new CMember(("f" + std::to_string(i)).c_str(), MEMBER_FILEPATH, &path, "", 0)));
+  for (CMember* member : more) list.AddMember(member, nullptr, false);
+  driver.Paint(&list);
+  const int perPage = list.GetCountPerPage();
+  ASSERT_LT(perPage, list.GetItemCount());
+  EXPECT_TRUE(list.GetRowItem(perPage - 1)->m_button->IsWindowVisible());
+  EXPECT_FALSE(list.GetRowItem(perPage)->m_button->IsWindowVisible());
+
   list.DeleteAllItems();
   EXPECT_EQ(list.GetItemCount(), 0);
+}
+
+TEST_F(TreeListTest, UnusableStateImagesAreLogged) {
+  std::filesystem::create_directories("data/interface");
+  const struct {
+    std::string file;
+    const char* line;
+  } table[] = {
+      {"not a picture", "[CRerovideTreeListCtrl::CreateImages] unable to load bitmap file state.png"},
+      {PngImage(8, 16), "[CRerovideTreeListCtrl::CreateImages] cannot create bitmap"},  // narrower than one image
+  };
+  for (const auto& c : table) {
+    testkit::WriteFile("data/interface/state.png", c.file);
+    testkit::ClearDebugOutput();
+    EXPECT_FALSE(list.CreateImages());
+    EXPECT_NE(testkit::DebugOutput().find(c.line), std::string::npos) << testkit::DebugOutput();
+    EXPECT_EQ(list.GetImages(), nullptr);
+  }
+  // The rows work without images.
+  list.AddMember(Keep(IntMember("size", 7, 3, MEMBER_STATE_OWN)), nullptr, false);
+  EXPECT_EQ(list.GetItemText(0, 1), "7");
 }
 
 TEST_F(TreeListTest, SetValueMenuText) {
