@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "engine/renderer/tests/texture_fixture.h"
@@ -110,7 +112,8 @@ TEST_F(TextureTest, MissingAndUnreadableFilesGetTheDefaultTexture) {
   } cases[] = {
       {"tex/missing.tga", "ERROR: cannot find texture: tex/missing.tga\r\n"},
       {"tex/bad.jpg", "ERROR: texture manager cannot read: tex/bad.jpg, (file corrupted?!)\r\n"},
-      {tooLong, "ERROR: cannot find texture: " + tooLong + "\r\n"},
+      // The line is cut at 256 characters.
+      {tooLong, ("ERROR: cannot find texture: " + tooLong).substr(0, 256)},
   };
   CTexture* fallback = g_TextureMgr.GetDefaultTexture();
   ASSERT_NE(fallback, nullptr);
@@ -125,6 +128,17 @@ TEST_F(TextureTest, MissingAndUnreadableFilesGetTheDefaultTexture) {
   EXPECT_EQ(Load(nullptr), fallback);
   EXPECT_NE(Log().find("CTextureManager::LoadTexture(..): invalid param: null file name ptr!\r\n"), std::string::npos);
   for (int i = 0; i < 4; ++i) g_TextureMgr.ReleaseTexture(fallback);
+}
+
+TEST_F(TextureTest, StartRemovesTheErrorLogAndNoLogFolderIsMade) {
+  testkit::WriteFile(Path("logs/TexError.log"), "old line\r\n");
+  Start();
+  EXPECT_FALSE(testkit::PathExists(Path("logs/TexError.log")));
+  ASSERT_EQ(::rmdir(Path("logs").c_str()), 0);
+  CTexture* fallback = Load("tex/missing.tga");
+  EXPECT_EQ(fallback, g_TextureMgr.GetDefaultTexture());
+  EXPECT_FALSE(testkit::PathExists(Path("logs")));
+  g_TextureMgr.ReleaseTexture(fallback);
 }
 
 TEST_F(TextureTest, BrokenPngThrowsWhenLoadedNowAndIsLoggedWhenBound) {

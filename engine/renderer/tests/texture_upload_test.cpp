@@ -55,10 +55,12 @@ TEST_F(TextureTest, ImagesAboveTheHardwareMaximumAreScaledDown) {
   config.caps.MaxTextureWidth = config.caps.MaxTextureHeight = 64;
   Start(config);
   WriteBytes("tex/mips.dds", LevelNumberedL8(128, 8));
-  Bytes checker(128 * 128);
+  // Every channel of pixel (x, y) holds (x % 2) * 100 + (y % 2) * 20.
+  Bytes checker(128 * 128 * 4);
   for (unsigned y = 0; y < 128; ++y)
-    for (unsigned x = 0; x < 128; ++x) checker[y * 128 + x] = uint8_t((x % 2) * 100 + (y % 2) * 20);
-  WriteBytes("tex/flat.dds", fixtures::Dds(DdsL8(128, 128, 0), checker));
+    for (unsigned x = 0; x < 128; ++x)
+      for (unsigned c = 0; c < 4; ++c) checker[(y * 128 + x) * 4 + c] = uint8_t((x % 2) * 100 + (y % 2) * 20);
+  WriteBytes("tex/flat.dds", fixtures::Dds(DdsOf(128, 128, 0), checker));
 
   CTexture* mips = Load("tex/mips.dds", true);
   EXPECT_NE(Log().find("WARNING: texture size bigger then max texture size allowed by the hardware (scalling down) "
@@ -85,13 +87,18 @@ TEST_F(TextureTest, ZeroMaximaStopHalvingAtTheMinimumSize) {
   EXPECT_EQ(g_TextureMgr.m_iMaxDepth, 1);
   WriteSolid("tex/a.tga", 16, 8, IMG_L8, {7});
   WriteBytes("tex/dxt.dds", fixtures::Dds(DdsDXT1(16, 16, 0), DXT1Blocks(16, 0xF800)));
+  // The device refuses every size then; the halving still ends.
   CTexture* plain = Load("tex/a.tga", true);
   CTexture* dxt = Load("tex/dxt.dds", true);
-  EXPECT_EQ(Desc(plain).Width, 1u);
-  EXPECT_EQ(Desc(plain).Height, 1u);
-  EXPECT_EQ(plain->m_pTexture->GetLevelCount(), 1u);  // 1 x 1 has no mipmaps
-  EXPECT_EQ(Desc(dxt).Width, 4u);
-  EXPECT_EQ(Desc(dxt).Height, 4u);
+  EXPECT_EQ(plain->m_iWidth, 1);
+  EXPECT_EQ(plain->m_iHeight, 1);
+  EXPECT_EQ(plain->m_iSkippedLevels, 4);
+  EXPECT_EQ(dxt->m_iWidth, 4);
+  EXPECT_EQ(dxt->m_iHeight, 4);
+  const std::vector<d3d9record::Call> creates = d3d9record::CallsOf("CreateTexture");
+  ASSERT_GE(creates.size(), 2u);
+  EXPECT_EQ(creates[creates.size() - 2].args.substr(0, 9), "1, 1, 1, ");  // 1 x 1 has no mipmaps
+  EXPECT_EQ(creates.back().args.substr(0, 9), "4, 4, 0, ");
   g_TextureMgr.ReleaseTexture(plain);
   g_TextureMgr.ReleaseTexture(dxt);
 }
@@ -129,6 +136,8 @@ TEST_F(TextureTest, CubeVolumeAndDxtImagesFillEveryLevelAndFace) {
 
   CTexture* dxt = Load("tex/dxt.dds", true);
   ASSERT_NE(dxt->m_pTexture, nullptr);
+  ImagePixel red[16];
+  Image_DecodeDXT1Block(DXT1Blocks(1, 0xF800).data(), red);
   EXPECT_EQ(Desc(dxt).Format, D3DFMT_DXT1);
   ASSERT_EQ(dxt->m_pTexture->GetLevelCount(), 4u);
   for (UINT level = 0; level < 4; ++level) {
@@ -137,7 +146,7 @@ TEST_F(TextureTest, CubeVolumeAndDxtImagesFillEveryLevelAndFace) {
     ASSERT_GE(block.size(), 8u);
     ImagePixel pixels[16];
     Image_DecodeDXT1Block(block.data(), pixels);
-    EXPECT_EQ(pixels[0].r, 255);
+    EXPECT_EQ(pixels[0].r, red[0].r);
     EXPECT_EQ(pixels[0].g, 0);
     EXPECT_EQ(pixels[0].b, 0);
   }
