@@ -1,0 +1,59 @@
+// The renderer started once on the recording device, for benchmarks and fuzz
+// targets (no GoogleTest): a fresh temporary folder made the current folder
+// and mounted, the two configuration scripts, a headless window, and no call
+// records kept.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/renderer/renderer_d3d.h"
+#include "platform/d3d9record/record.h"
+#include "platform/filesystem/filesystem.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/module.h"
+#include "platform/win32/window.h"
+
+namespace recording_renderer {
+
+inline void WriteText(const char* name, const std::string& text) {
+  if (FILE* f = std::fopen(name, "wb")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+}
+
+// True when the renderer runs; later calls answer the first one.
+inline bool Start() {
+  static const bool started = [] {
+    char folder[] = "/tmp/recording_rendererXXXXXX";
+    if (!mkdtemp(folder) || chdir(folder) != 0) return false;
+    WriteText("r_device.scr", "!Vendor(i)\n!Device(i)\n!Tweak(s)\nVendor(0)\n{\n  Device(0)\n  {\n  }\n}\n");
+    WriteText("r_init.scr",
+              "!BBoxModel(s)\n!BSphereModel(s)\n!ODEBoxModel(s)\n!ODESphereModel(s)\n!ODECylinderModel(s)\n"
+              "!ODEConeModel(s)\n!DefaultModel(s)\n!DefaultMaterial(s)\n!MonitorTextures(s)\n"
+              "MonitorTextures(\"textures\")\n");
+    FS_add_source("", 1, 1, 1);
+    // The processor measurement waits on the clock.
+    headless::SetClockMode(headless::ClockMode::Auto);
+    headless::SetClockStepPerRead(1000000);
+    d3d9record::Config config = d3d9record::DefaultConfig();
+    config.keepRecords = false;
+    d3d9record::Reset(config);
+    headless::RegisterModule("d3d9.dll",
+                             {{"Direct3DCreate9", reinterpret_cast<FARPROC>(&d3d9record::Direct3DCreate9)}});
+    if (!r_Initialize(false)) return false;
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "RecordingRenderer";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, "RecordingRenderer", "renderer", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
+                                  nullptr, nullptr, nullptr);
+    return g_pD3DRenderer->Initialize(window, 800, 600, 32, 0, 0);
+  }();
+  return started;
+}
+
+}  // namespace recording_renderer
