@@ -36,6 +36,9 @@ void CD3DRenderer::ResetState() {
   m_iClearStencil = 0;
   m_bPow2Rounding = 1;
   m_dwProjectiveFlags = 0x104;
+  m_fFogScale = 1.0f;
+  m_bFogSignFixed = 0;
+  m_bFogSignShader = 0;
   ResetUserState();
   ReleaseQueries();
   for (CFile3DA*& model : m_pDebugModels) model = nullptr;
@@ -361,8 +364,10 @@ void CD3DRenderer::SetGamma(float gamma) {
   if (!m_bFullScreen) return;
   D3DGAMMARAMP ramp;
   for (int i = 0; i < 256; ++i) {
-    const WORD value = static_cast<WORD>(std::pow(i * 0.00390625, 1.0 / gamma) * 65535.0);
-    ramp.red[i] = ramp.green[i] = ramp.blue[i] = value;
+    // A gamma of 0 or below, or NaN, would leave the range of a ramp entry.
+    const double value = std::pow(i * 0.00390625, 1.0 / gamma) * 65535.0;
+    const WORD entry = !(value > 0.0) ? 0 : value >= 65535.0 ? 65535 : static_cast<WORD>(value);
+    ramp.red[i] = ramp.green[i] = ramp.blue[i] = entry;
   }
   if (g_pD3DDevice) g_pD3DDevice->SetGammaRamp(0, D3DSGR_CALIBRATE, &ramp);
   m_fGamma = gamma;

@@ -141,6 +141,27 @@ class CD3DRenderer : public CRenderer {
   bool CheckMultiSample(D3DFORMAT format1, D3DFORMAT format2, bool windowed, int level,
                         D3DMULTISAMPLE_TYPE* type, DWORD* quality);
 
+  // --- frame, clears, fog ---
+
+  // Clears the bound target for one render-target level (0-7): the level's
+  // current flags within the available buffers, each value from the level
+  // or the defaults by its clear-source bits.
+  void ClearTarget(int level);
+  // Sets the fog render states for `scale` and stores it; a mode without
+  // fog turns fog off.
+  void ApplyFogScale(float scale);
+
+  // --- render targets ---
+
+  // Binds a render target (a face 0-5 of a cube target) or, for null, the
+  // back buffer; the multisampled target bound so far is resolved first.
+  void SetRenderTarget(SRenderTarget* target, int cubeFace);
+  // Copies the back buffer into the current target when it is drawn
+  // multisampled.
+  void FinishFSAARenderTarget();
+  // Whether the device's back buffer is multisampled.
+  bool DeviceMultisamples() const;
+
   // --- device reset ---
 
   // Releases the default-pool resources, resets the device and restores
@@ -212,10 +233,30 @@ class CD3DRenderer : public CRenderer {
   // 21. Device surfaces held while the device lives.
   IDirect3DSurface9* m_pBackBuffer = nullptr;
   IDirect3DSurface9* m_pDepthStencil = nullptr;
-  // 23. Frame pacing.
+  // 22. Fog; the sign flags say whether fog distances are passed as they
+  // are (set) or negated, for the fixed-function and the shader path.
+  uint8_t m_bFogEnabled = 0;
+  D3DCOLOR m_FogColor = 0;
+  float m_fFogStart = 0.0f;
+  float m_fFogEnd = 0.0f;
+  float m_fFogDensity = 0.0f;
+  int m_iFogMode = 0;
+  float m_fFogScale = 1.0f;
+  uint8_t m_bFogSignFixed = 0;
+  uint8_t m_bFogSignShader = 0;
+  // 23. Frame pacing: query A = m_pQueries[m_iCurrentQuery], B the other.
+  // Failed: no pacing (creation failed, or a wait failed).
   IDirect3DQuery9* m_pQueries[2] = {};
   int m_iCurrentQuery = 0;
   uint8_t m_bQueryFailed = 0;
+  // 24. Render targets: the bound one (null: the back buffer), its face and
+  // the number of switches.
+  SRenderTarget* m_pCurrentTarget = nullptr;
+  int m_iCurrentFace = 0;
+  int m_iStatTargetSwitches = 0;
+  // 25. Dynamic vertex buffer: its size and the bytes used this frame.
+  uint32_t m_uDynamicBufferSize = 0;
+  uint32_t m_uDynamicBufferUsed = 0;
 
  private:
   void EnumerateDisplayModes();

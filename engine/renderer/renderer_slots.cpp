@@ -1,60 +1,22 @@
-// Renderer slots whose work belongs to the frame, render-target, surface,
+// Renderer slots whose work belongs to the render-target, surface,
 // render-list, dynamic-geometry, commit and fog code. Each exists with its
 // final signature; where that code is not there yet the slot does the least,
 // as its comment says.
+#include "engine/renderer/color_pack.h"
 #include "engine/renderer/material_mgr.h"
 #include "engine/renderer/renderer_d3d.h"
 #include "shared/log/log.h"
 
 namespace {
 
-// A float colour channel as a byte: times 255, truncated.
-DWORD ChannelByte(float value) { return static_cast<DWORD>(static_cast<int>(value * 255.0f)) & 0xFF; }
-
-D3DCOLOR PackColor(float r, float g, float b, float a) {
-  return (ChannelByte(a) << 24) | (ChannelByte(r) << 16) | (ChannelByte(g) << 8) | ChannelByte(b);
-}
-
 bool LevelIndex(int index) { return index >= 0 && index < r_RENDER_TARGET_LEVELS; }
 
 }  // namespace
 
-// --- frame, clears, present ---
+// --- precache ---
 
 // Nothing to preload until surfaces and textures exist.
 void CD3DRenderer::Precache() {}
-
-void CD3DRenderer::SetClearColor(float r, float g, float b, float a) { m_ClearColor = PackColor(r, g, b, a); }
-
-void CD3DRenderer::SetClearDepth(float depth) { m_fClearDepth = depth; }
-
-void CD3DRenderer::SetClearStencil(int stencil) { m_iClearStencil = stencil; }
-
-void CD3DRenderer::SetClearMask(uint32_t mask) {
-  for (SUserRenderTarget& level : m_UserState.targets) level.currentClearFlags = level.clearFlags & mask;
-}
-
-// Presents the whole back buffer to the device window; frame pacing and
-// target windows come with the frame code.
-bool CD3DRenderer::Present(HWND) {
-  if (!g_pD3DDevice) return false;
-  if (DXFailed(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr))) {
-    Log_Printf("[CD3DRenderer::Present] %s\n", DXErrorText());
-    return false;
-  }
-  return true;
-}
-
-// Statistics reset and the scene begun; the pacing queries and the dynamic
-// buffer's restart come with the frame code.
-HRESULT CD3DRenderer::BeginFrame() {
-  CRenderer::BeginFrame();
-  return g_pD3DDevice ? g_pD3DDevice->BeginScene() : D3DERR_INVALIDCALL;
-}
-
-void CD3DRenderer::EndFrame() {
-  if (g_pD3DDevice) g_pD3DDevice->EndScene();
-}
 
 void CD3DRenderer::NoOperation() {}
 
@@ -176,7 +138,7 @@ void CD3DRenderer::SetUserRenderTarget(int index, SRenderTarget* target, int cub
 
 void CD3DRenderer::SetRenderTargetClearColor(int index, float r, float g, float b, float a) {
   if (!LevelIndex(index)) return;
-  m_UserState.targets[index].clearColor = PackColor(r, g, b, a);
+  m_UserState.targets[index].clearColor = PackColorARGB(r, g, b, a);
   m_uStateDirty |= 0x04;
 }
 
@@ -201,12 +163,6 @@ void CD3DRenderer::SetRenderTargetClearSource(int index, uint32_t mask) {
 // The 2D projection: identity until the commit code defines it.
 Matrix4* CD3DRenderer::SetOrtho2D() { return &m_mOrtho2D; }
 
-// --- fog and lights: kept by the frame code; until then nothing ---
-
-void CD3DRenderer::SetFogEnabled(bool) {}
-
-void CD3DRenderer::SetFogParams(float, float, float, float, float, float, int) {}
+// --- fog calibration: with the fog code; until then the sign flags stay ---
 
 void CD3DRenderer::SetupFog() {}
-
-void CD3DRenderer::SetLights(CLight**, int) {}
