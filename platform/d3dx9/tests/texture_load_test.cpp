@@ -342,6 +342,15 @@ TEST_F(TextureLoadTest, BoxFilterAveragesAndPointFilterPicks) {
             S_OK);
   EXPECT_EQ(Bytes(grey), std::vector<BYTE>{60});
 
+  // Shrinking by other than a whole factor averages the texels each covers:
+  // 3 -> 2 takes texels 0-1 and 1-2.
+  const BYTE three[] = {10, 20, 60};
+  const RECT row = {0, 0, 3, 1};
+  IDirect3DSurface9* pair = Surface(2, 1, D3DFMT_L8);
+  ASSERT_EQ(D3DXLoadSurfaceFromMemory(pair, nullptr, nullptr, three, D3DFMT_L8, 3, nullptr, &row, D3DX_FILTER_BOX, 0),
+            S_OK);
+  EXPECT_EQ(Bytes(pair), (std::vector<BYTE>{15, 40}));
+
   // A volume halves in depth too: slices of 10 and 30 give 20.
   IDirect3DVolume9* volume = Volume(1, 1, 1, D3DFMT_A8R8G8B8);
   std::vector<BYTE> slices(2 * 2 * 4 * 2, 10);
