@@ -48,36 +48,54 @@ void SLightmapPatch::MakeSingleTexel() {
 namespace {
 
 void SetLeafFree(SLightmapPackNode& node) {
-  node.freeWidth = node.used ? 0 : node.width;
-  node.freeHeight = node.used ? 0 : node.height;
+  for (int k = 0; k < SLightmapPackNode::kSizeClasses; ++k) {
+    const bool free = !node.used;
+    node.freeWidth[k] = free && node.height >= (1 << k) ? static_cast<uint16_t>(node.width) : 0;
+    node.freeHeight[k] = free && node.width >= (1 << k) ? static_cast<uint16_t>(node.height) : 0;
+  }
 }
 
-// Recomputes the free extents from `index` up to the root.
+// Recomputes the free sizes from `index` up to the root.
 void UpdateFreeUp(std::vector<SLightmapPackNode>& nodes, int index) {
   for (int n = nodes[index].parent; n >= 0; n = nodes[n].parent) {
     const SLightmapPackNode& a = nodes[nodes[n].child[0]];
     const SLightmapPackNode& b = nodes[nodes[n].child[1]];
-    nodes[n].freeWidth = std::max(a.freeWidth, b.freeWidth);
-    nodes[n].freeHeight = std::max(a.freeHeight, b.freeHeight);
+    for (int k = 0; k < SLightmapPackNode::kSizeClasses; ++k) {
+      nodes[n].freeWidth[k] = std::max(a.freeWidth[k], b.freeWidth[k]);
+      nodes[n].freeHeight[k] = std::max(a.freeHeight[k], b.freeHeight[k]);
+    }
   }
 }
 
+// The size class of s: the largest k with 2^k <= s.
+int SizeClass(int s) {
+  int k = 0;
+  while (k + 1 < SLightmapPackNode::kSizeClasses && (2 << k) <= s) ++k;
+  return k;
+}
+
 int AddChild(std::vector<SLightmapPackNode>& nodes, int parent, int x, int y, int width, int height) {
-  SLightmapPackNode child;
-  child.parent = parent;
-  child.x = x;
-  child.y = y;
-  child.width = width;
-  child.height = height;
-  SetLeafFree(child);
-  nodes.push_back(child);
+  nodes.push_back(SLightmapPackNode::Leaf(x, y, width, height));
+  nodes.back().parent = parent;
   return static_cast<int>(nodes.size()) - 1;
 }
 
 }  // namespace
 
+SLightmapPackNode SLightmapPackNode::Leaf(int x, int y, int width, int height) {
+  SLightmapPackNode leaf;
+  leaf.x = x;
+  leaf.y = y;
+  leaf.width = width;
+  leaf.height = height;
+  SetLeafFree(leaf);
+  return leaf;
+}
+
 int SLightmapPackNode::Insert(std::vector<SLightmapPackNode>& nodes, int w, int h) {
-  if (nodes.empty()) return -1;
+  if (nodes.empty() || w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF) return -1;
+  const int hk = SizeClass(h);
+  const int wk = SizeClass(w);
   // Depth first, first child before second, without recursion: a tree of
   // many thin patches can be deep.
   static std::vector<int> stack;
@@ -85,12 +103,13 @@ int SLightmapPackNode::Insert(std::vector<SLightmapPackNode>& nodes, int w, int 
   while (!stack.empty()) {
     int n = stack.back();
     stack.pop_back();
-    if (nodes[n].freeWidth < w || nodes[n].freeHeight < h) continue;
+    if (nodes[n].freeWidth[hk] < w || nodes[n].freeHeight[wk] < h) continue;
     if (nodes[n].child[0] >= 0) {
       stack.push_back(nodes[n].child[1]);
       stack.push_back(nodes[n].child[0]);
       continue;
     }
+    if (nodes[n].width < w || nodes[n].height < h) continue;
     // A free leaf at least w x h: split until the first child fits exactly.
     while (nodes[n].width != w || nodes[n].height != h) {
       const SLightmapPackNode leaf = nodes[n];
@@ -119,11 +138,7 @@ int SLightmapPackNode::Insert(std::vector<SLightmapPackNode>& nodes, int w, int 
 
 SLightmapBank::SLightmapBank(int bankId) : id(bankId) {
   texels.assign(static_cast<size_t>(width) * height * 3, 0);
-  SLightmapPackNode root;
-  root.width = width;
-  root.height = height;
-  SetLeafFree(root);
-  tree.push_back(root);
+  tree.push_back(SLightmapPackNode::Leaf(0, 0, width, height));
 }
 
 bool SLightmapBank::Place(SLightmapPatch& patch) {

@@ -44,10 +44,15 @@ struct SLightmapPackNode {
   int width = 0;
   int height = 0;
   bool used = false;
-  // Largest free width and height among the leaves below: a subtree that
-  // cannot hold w x h is skipped without changing where a patch goes.
-  int freeWidth = 0;
-  int freeHeight = 0;
+  // freeWidth[k]: the largest width among the free leaves below that are at
+  // least 2^k high; freeHeight[k] the same across. A subtree that cannot
+  // hold w x h is skipped without changing where a patch goes.
+  static constexpr int kSizeClasses = 11;
+  uint16_t freeWidth[kSizeClasses] = {};
+  uint16_t freeHeight[kSizeClasses] = {};
+
+  // A free leaf.
+  static SLightmapPackNode Leaf(int x, int y, int width, int height);
 
   // Finds the place for a w x h rectangle in the tree rooted at nodes[0]:
   // first child before second; a used leaf, or one narrower or lower than

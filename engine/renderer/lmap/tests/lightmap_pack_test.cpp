@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "engine/renderer/lmap/tests/lightmap_fixture.h"
 
@@ -140,22 +141,75 @@ TEST_F(LightmapTest, ARunIsPackedTallestFirstByTheSplitRule) {
 }
 
 TEST(LightmapPackNode, ExactFitUsesTheNodeAndFullTreesFail) {
-  std::vector<SLightmapPackNode> nodes(1);
-  nodes[0].width = nodes[0].height = nodes[0].freeWidth = nodes[0].freeHeight = 1024;
+  std::vector<SLightmapPackNode> nodes{SLightmapPackNode::Leaf(0, 0, 1024, 1024)};
   EXPECT_EQ(SLightmapPackNode::Insert(nodes, 1024, 1024), 0);
   EXPECT_EQ(nodes.size(), 1u);
   EXPECT_EQ(SLightmapPackNode::Insert(nodes, 1, 1), -1);
 
   // A strip split along its longer leftover, then the second child.
-  std::vector<SLightmapPackNode> strip(1);
-  strip[0].width = strip[0].freeWidth = 10;
-  strip[0].height = strip[0].freeHeight = 4;
+  std::vector<SLightmapPackNode> strip{SLightmapPackNode::Leaf(0, 0, 10, 4)};
   EXPECT_EQ(strip[SLightmapPackNode::Insert(strip, 4, 4)].x, 0);
   const int second = SLightmapPackNode::Insert(strip, 6, 2);
   EXPECT_EQ(std::make_pair(strip[second].x, strip[second].y), std::make_pair(4, 0));
   const int third = SLightmapPackNode::Insert(strip, 6, 2);
   EXPECT_EQ(std::make_pair(strip[third].x, strip[third].y), std::make_pair(4, 2));
   EXPECT_EQ(SLightmapPackNode::Insert(strip, 1, 1), -1);
+}
+
+// The split rule written plainly, without skipping subtrees.
+struct PlainNode {
+  std::unique_ptr<PlainNode> child[2];
+  int x = 0, y = 0, width = 0, height = 0;
+  bool used = false;
+
+  PlainNode* Insert(int w, int h) {
+    if (child[0]) {
+      if (PlainNode* n = child[0]->Insert(w, h)) return n;
+      return child[1]->Insert(w, h);
+    }
+    if (used || width < w || height < h) return nullptr;
+    if (width == w && height == h) {
+      used = true;
+      return this;
+    }
+    const int dw = width - w, dh = height - h;
+    child[0] = std::make_unique<PlainNode>();
+    child[1] = std::make_unique<PlainNode>();
+    if (dw <= dh) {
+      *child[0] = Rect(x, y, width, h);
+      *child[1] = Rect(x, y + h, width, dh);
+    } else {
+      *child[0] = Rect(x, y, w, height);
+      *child[1] = Rect(x + w, y, dw, height);
+    }
+    return child[0]->Insert(w, h);
+  }
+  static PlainNode Rect(int x, int y, int w, int h) {
+    PlainNode n;
+    n.x = x, n.y = y, n.width = w, n.height = h;
+    return n;
+  }
+};
+
+TEST(LightmapPackNode, SkippingSubtreesPlacesLikeThePlainRule) {
+  PlainNode plain = PlainNode::Rect(0, 0, 1024, 1024);
+  std::vector<SLightmapPackNode> nodes{SLightmapPackNode::Leaf(0, 0, 1024, 1024)};
+  uint32_t seed = 7;
+  int placed = 0;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    // Mostly small, some thin, a few large.
+    const int kind = (seed >> 28) & 3;
+    const int w = kind == 0 ? 1 + (seed >> 8) % 200 : 1 + (seed >> 8) % 24;
+    const int h = kind == 1 ? 1 + (seed >> 16) % 150 : 1 + (seed >> 16) % 20;
+    const PlainNode* want = plain.Insert(w, h);
+    const int got = SLightmapPackNode::Insert(nodes, w, h);
+    ASSERT_EQ(got >= 0, want != nullptr) << i;
+    if (!want) continue;
+    ++placed;
+    ASSERT_EQ(std::make_pair(nodes[got].x, nodes[got].y), std::make_pair(want->x, want->y)) << i;
+  }
+  EXPECT_GT(placed, 1000);
 }
 
 TEST_F(LightmapTest, AWholeBankPatchTakesTheRoot) {
