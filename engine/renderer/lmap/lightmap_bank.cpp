@@ -55,15 +55,21 @@ void SetLeafFree(SLightmapPackNode& node) {
   }
 }
 
-// Recomputes the free sizes from `index` up to the root.
+// Recomputes the free sizes from `index` up to the root, stopping where
+// nothing changes.
 void UpdateFreeUp(std::vector<SLightmapPackNode>& nodes, int index) {
   for (int n = nodes[index].parent; n >= 0; n = nodes[n].parent) {
     const SLightmapPackNode& a = nodes[nodes[n].child[0]];
     const SLightmapPackNode& b = nodes[nodes[n].child[1]];
+    bool changed = false;
     for (int k = 0; k < SLightmapPackNode::kSizeClasses; ++k) {
-      nodes[n].freeWidth[k] = std::max(a.freeWidth[k], b.freeWidth[k]);
-      nodes[n].freeHeight[k] = std::max(a.freeHeight[k], b.freeHeight[k]);
+      const uint16_t width = std::max(a.freeWidth[k], b.freeWidth[k]);
+      const uint16_t height = std::max(a.freeHeight[k], b.freeHeight[k]);
+      changed = changed || width != nodes[n].freeWidth[k] || height != nodes[n].freeHeight[k];
+      nodes[n].freeWidth[k] = width;
+      nodes[n].freeHeight[k] = height;
     }
+    if (!changed) return;
   }
 }
 
