@@ -1,5 +1,5 @@
-// Lightmap loading: one block of 20,000 patches of mixed sizes read, halved
-// into uniform tests, sorted and packed into banks, beside reading the same
+// Lightmap loading: one block of 20,000 patches of mixed sizes read, tested
+// for uniformity, sorted and packed into banks, beside reading the same
 // file's bytes into a buffer.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,17 @@ View3DA FloatView(std::vector<float> values, uint32_t elementSize) {
   auto bytes = std::make_shared<std::vector<uint8_t>>(values.size() * 4);
   std::memcpy(bytes->data(), values.data(), bytes->size());
   return View3DA::Whole(bytes, elementSize);
+}
+
+// A file of one block in the temporary folder; its path.
+std::string WriteTemporary(const char* name, const S3DANode& node, const std::vector<SLightmapFilePatch>& patches) {
+  const char* folder = std::getenv("TMPDIR");
+  const std::string path = std::string(folder ? folder : "/tmp") + "/" + name;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  CLightmapMgr::WriteLightmapHeader(file, 1);
+  CLightmapMgr::WriteLightmapFile(file, node, patches);
+  std::fclose(file);
+  return path;
 }
 
 // The file, written once: 8 sub-meshes of 300 triangles; patches of inner
@@ -57,12 +68,7 @@ const std::string& LightmapFile() {
       for (size_t i = 0; i < patch.texels.size(); ++i)
         patch.texels[i] = p % 10 == 0 ? 77 : static_cast<uint8_t>(i * 7 + p);
     }
-    const std::string name = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lightmap_bench.lmap";
-    FILE* file = std::fopen(name.c_str(), "wb");
-    CLightmapMgr::WriteLightmapHeader(file, 1);
-    CLightmapMgr::WriteLightmapFile(file, node, patches);
-    std::fclose(file);
-    return name;
+    return WriteTemporary("lightmap_bench.lmap", node, patches);
   }();
   return path;
 }
