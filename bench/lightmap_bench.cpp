@@ -1,0 +1,110 @@
+// Lightmap loading: one block of 20,000 patches of mixed sizes read, tested
+// for uniformity, sorted and packed into banks, beside reading the same
+// file's bytes into a buffer.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/model/image3da.h"
+#include "engine/renderer/lmap/lightmap_mgr.h"
+
+namespace {
+
+constexpr int kPatches = 20000;
+
+View3DA FloatView(std::vector<float> values, uint32_t elementSize) {
+  auto bytes = std::make_shared<std::vector<uint8_t>>(values.size() * 4);
+  std::memcpy(bytes->data(), values.data(), bytes->size());
+  return View3DA::Whole(bytes, elementSize);
+}
+
+// A file of one block in the temporary folder; its path.
+std::string WriteTemporary(const char* name, const S3DANode& node, const std::vector<SLightmapFilePatch>& patches) {
+  const char* folder = std::getenv("TMPDIR");
+  const std::string path = std::string(folder ? folder : "/tmp") + "/" + name;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  CLightmapMgr::WriteLightmapHeader(file, 1);
+  CLightmapMgr::WriteLightmapFile(file, node, patches);
+  std::fclose(file);
+  return path;
+}
+
+// The file, written once: 8 sub-meshes of 300 triangles; patches of inner
+// sizes 2 to 30 (every tenth uniform), in runs of 8 per sub-mesh.
+const std::string& LightmapFile() {
+  static const std::string path = [] {
+    S3DANode node;
+    node.name = "Bench_0";
+    constexpr uint32_t kVertices = 900;
+    for (uint32_t s = 0; s < 8; ++s) {
+      S3DASubMesh mesh;
+      mesh.vertexCount = kVertices;
+      const int arrays[] = {ARRAY3DA_POSITIONS, ARRAY3DA_NORMALS, ARRAY3DA_UV0,
+                            ARRAY3DA_UV1,       ARRAY3DA_UV2,     ARRAY3DA_UV3};
+      for (const int array : arrays)
+        mesh.arrays[array] =
+            FloatView(std::vector<float>(kVertices * Array3DAElementSize(array) / 4, 0.5f), Array3DAElementSize(array));
+      std::vector<uint16_t> indices(kVertices);
+      for (uint32_t i = 0; i < kVertices; ++i) indices[i] = static_cast<uint16_t>(i);
+      auto bytes = std::make_shared<std::vector<uint8_t>>(indices.size() * 2);
+      std::memcpy(bytes->data(), indices.data(), bytes->size());
+      mesh.listIndices = View3DA::Whole(bytes, 2);
+      node.subMeshes.push_back(mesh);
+    }
+    std::vector<SLightmapFilePatch> patches(kPatches);
+    uint32_t seed = 12345;
+    for (int p = 0; p < kPatches; ++p) {
+      seed = seed * 1103515245 + 12345;
+      SLightmapFilePatch& patch = patches[p];
+      patch.width = 2 + (seed >> 16) % 29;
+      patch.height = 2 + (seed >> 8) % 29;
+      patch.subMesh = static_cast<uint32_t>(p / 8 % 8);
+      patch.faces = {{static_cast<uint16_t>(p % 300), 0}, {static_cast<uint16_t>((p + 1) % 300), 0}};
+      patch.texels.resize(size_t{patch.width + 2} * (patch.height + 2) * 3);
+      for (size_t i = 0; i < patch.texels.size(); ++i)
+        patch.texels[i] = p % 10 == 0 ? 77 : static_cast<uint8_t>(i * 7 + p);
+    }
+    return WriteTemporary("lightmap_bench.lmap", node, patches);
+  }();
+  return path;
+}
+
+void BM_LoadEntity(benchmark::State& state) {
+  const std::string& path = LightmapFile();
+  for (auto _ : state) {
+    CLightmapMgr mgr;
+    mgr.Init(false);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    mgr.LoadHeader(file);
+    std::unique_ptr<S3DANode> node = mgr.LoadEntity(file, "models/bench.3da", "Bench_0");
+    benchmark::DoNotOptimize(node.get());
+    std::fclose(file);
+    state.PauseTiming();
+    if (!node || mgr.Patches().size() != kPatches) state.SkipWithError("load failed");
+    mgr.Shutdown();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kPatches);
+}
+BENCHMARK(BM_LoadEntity)->Unit(benchmark::kMillisecond);
+
+void BM_FreadFile(benchmark::State& state) {
+  const std::string& path = LightmapFile();
+  std::vector<uint8_t> buffer;
+  for (auto _ : state) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    std::fseek(file, 0, SEEK_END);
+    buffer.resize(static_cast<size_t>(std::ftell(file)));
+    std::fseek(file, 0, SEEK_SET);
+    benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), file));
+    std::fclose(file);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(buffer.size()));
+}
+BENCHMARK(BM_FreadFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,71 @@
+// The lightmap file (".lmap"): little-endian, fields packed one after another.
+//   header: object id (uint32), tag kLightmapFileTag (uint32);
+//   per lightmapped node, no block count:
+//     name char[32] (zero-padded), sub-mesh count (uint32, at least 1),
+//     sub-meshes: material, V, I (uint32 each), V x float3 positions,
+//       V x float3 normals, uv sets 0 to 3 (V x float2 each; set 3 local to
+//       the vertex's patch), I x uint16 triangle-list indices;
+//     patch count (uint32), patches: W, H (uint32, a one-texel border on
+//       every side included), face count n (uint16), n face indices
+//       (uint16), group (uint32: the sub-mesh's index in the block),
+//       W x H x 3 texel bytes (blue, green, red).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "engine/renderer/lmap/lightmap_bank.h"
+
+struct S3DANode;
+struct S3DASubMesh;
+
+constexpr uint32_t kLightmapFileTag = 0x12FE1001;
+constexpr uint32_t kLightmapHeaderSize = 8;
+constexpr uint32_t kLightmapNameSize = 32;
+
+// A face of a generated patch as the writer takes it: the triangle's index in
+// its sub-mesh and the border flag (1: a neighbour outside the patch, not
+// stored).
+struct SLightmapFileFace {
+  uint16_t index = 0;
+  uint16_t border = 0;
+};
+
+// A generated patch as the writer takes it.
+struct SLightmapFilePatch {
+  // Inner size in texels; the stored size adds the border.
+  uint32_t width = 0;
+  uint32_t height = 0;
+  // Index of the sub-mesh of the output mesh the patch belongs to.
+  uint32_t subMesh = 0;
+  std::vector<SLightmapFileFace> faces;
+  // (width + 2) x (height + 2) x 3 bytes, blue, green, red, border included.
+  std::vector<uint8_t> texels;
+};
+
+// Reads from the current position of a C run-time file, knowing how many
+// bytes are left, so that every count is checked before anything is
+// allocated.
+class LightmapFileReader {
+ public:
+  explicit LightmapFileReader(FILE* file);
+
+  // True when `bytes` more bytes are in the file.
+  bool Fits(uint64_t bytes) const { return bytes <= left_; }
+  // False, without reading, when fewer bytes are left; false on a short read.
+  bool Read(void* out, uint64_t bytes);
+  bool U16(uint16_t* value);
+  bool U32(uint32_t* value);
+
+ private:
+  FILE* file_;
+  uint64_t left_ = 0;
+};
+
+// The rest of a block after its name: sub-meshes into `node` (which owns
+// their bytes through its views) and the patches as stored. False on a short
+// read, a count the bytes left cannot hold, a sub-mesh count of 0 and a patch
+// side of 0.
+bool ReadLightmapSubMeshes(LightmapFileReader& in, S3DANode* node);
+bool ReadLightmapPatches(LightmapFileReader& in, std::vector<SLightmapPatch>* patches);

@@ -1,0 +1,369 @@
+// Patches at load: halving, uniform patches, packing into banks, the
+// "no bank!" assertion, remapping of lightmap coordinates, uploads.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "engine/renderer/lmap/tests/lightmap_fixture.h"
+
+namespace lightmap_test {
+namespace {
+
+std::string Texel(uint8_t b, uint8_t g, uint8_t r) { return std::string{char(b), char(g), char(r)}; }
+
+// Inner texels all (40, 50, 60), border (1, 2, 3).
+std::string UniformInner(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+  const bool border = x == 0 || y == 0 || x + 1 == w || y + 1 == h;
+  return border ? Texel(1, 2, 3) : Texel(40, 50, 60);
+}
+
+// Every texel different: (x, y, 9).
+std::string Distinct(uint32_t x, uint32_t y) { return Texel(uint8_t(x), uint8_t(y), 9); }
+
+// Texel (x, y) of bank `bank`.
+std::string BankTexel(const CLightmapMgr& mgr, int bank, int x, int y) {
+  const std::vector<uint8_t>& t = mgr.Banks()[bank]->texels;
+  const size_t at = (size_t(y) * SLightmapBank::kSize + x) * 3;
+  return std::string(t.begin() + at, t.begin() + at + 3);
+}
+
+TEST_F(LightmapTest, UniformPatchesBecomeOneTexel) {
+  const struct {
+    const char* what;
+    uint32_t w, h;
+    std::function<std::string(uint32_t, uint32_t)> texel;
+    bool uniform;
+    uint32_t outW, outH;
+    std::string colour;  // texel (0, 0) of the placed patch
+    bool sizeLine;
+  } cases[] = {
+      {"2x2: no inner texel", 2, 2, Distinct, true, 1, 1, Texel(1, 1, 9), false},
+      {"uniform 10x6", 10, 6, [](uint32_t x, uint32_t y) { return UniformInner(x, y, 10, 6); }, true, 1, 1,
+       Texel(40, 50, 60), false},
+      {"3x3: one inner texel", 3, 3, Distinct, true, 1, 1, Texel(1, 1, 9), false},
+      {"2x5", 2, 5, Distinct, true, 1, 1, Texel(1, 1, 9), false},
+      {"1x5", 1, 5, Distinct, true, 1, 1, Texel(0, 0, 9), true},
+      {"5x1", 5, 1, Distinct, true, 1, 1, Texel(0, 0, 9), true},
+      {"non-uniform 10x6", 10, 6,
+       [](uint32_t x, uint32_t y) { return x == 8 && y == 4 ? Texel(41, 50, 60) : UniformInner(x, y, 10, 6); },
+       false, 10, 6, Texel(1, 2, 3), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    mgr.Init(false);
+    const std::string before = Log();
+    ASSERT_NE(LoadBody(Bytes().U32(1).Triangle().U32(1).Patch(c.w, c.h, {0}, 0, c.texel)), nullptr);
+    const SLightmapPatch& p = mgr.Patches().at(0);
+    EXPECT_EQ(p.uniform, c.uniform);
+    EXPECT_EQ(p.width, c.outW);
+    EXPECT_EQ(p.height, c.outH);
+    EXPECT_EQ(p.bank, 0);
+    EXPECT_EQ(BankTexel(mgr, 0, p.x, p.y), c.colour);
+    EXPECT_EQ(Log().substr(before.size()),
+              c.sizeLine ? "CLightmapMgr::LoadEntity(..): lightmap size < 2. file: models/box.3da:Box\r\n" : "");
+  }
+}
+
+TEST(LightmapPatch, HalvingAveragesTwoByTwoBlocksTruncated) {
+  SLightmapPatch p;
+  p.width = 6;
+  p.height = 4;
+  for (uint32_t y = 0; y < 4; ++y)
+    for (uint32_t x = 0; x < 6; ++x) {
+      p.texels.push_back(static_cast<uint8_t>(10 * x + y));  // 2x2 sums end in .5 or .25: truncated
+      p.texels.push_back(static_cast<uint8_t>(255 - x));
+      p.texels.push_back(static_cast<uint8_t>(x * y));
+    }
+  p.Halve();
+  ASSERT_EQ(p.width, 3u);
+  ASSERT_EQ(p.height, 2u);
+  const std::vector<uint8_t> expected = {
+      // row 0: blocks x 0-1, 2-3, 4-5 of rows 0-1
+      5, 254, 0, 25, 252, 1, 45, 250, 2,
+      // row 1: rows 2-3
+      7, 254, 1, 27, 252, 6, 47, 250, 11};
+  EXPECT_EQ(p.texels, expected);
+
+  // Sides of 1 stay 1.
+  SLightmapPatch thin;
+  thin.width = 1;
+  thin.height = 5;
+  for (uint8_t y = 0; y < 5; ++y) thin.texels.insert(thin.texels.end(), {uint8_t(y * 10), 0, 0});
+  thin.Halve();
+  EXPECT_EQ(thin.width, 1u);
+  EXPECT_EQ(thin.height, 2u);
+  EXPECT_EQ(thin.texels, (std::vector<uint8_t>{5, 0, 0, 25, 0, 0}));
+  thin.Halve();
+  thin.Halve();
+  EXPECT_EQ(thin.width, 1u);
+  EXPECT_EQ(thin.height, 1u);
+  EXPECT_EQ(thin.texels.size(), 3u);
+}
+
+TEST_F(LightmapTest, ReductionHalvesBeforeTheUniformTest) {
+  // 8 x 6 halves to 4 x 3: inner texels (1, 1) and (2, 1) differ.
+  mgr.SetReductionCount(1);
+  ASSERT_NE(LoadBody(Bytes().U32(1).Triangle().U32(1).Patch(8, 6, {0}, 0, Distinct)), nullptr);
+  const SLightmapPatch& p = mgr.Patches()[0];
+  EXPECT_FALSE(p.uniform);
+  EXPECT_EQ(p.width, 4u);
+  EXPECT_EQ(p.height, 3u);
+  // Texel (2, 1) averages source columns 4-5 and rows 2-3: (4.5, 2.5, 9) truncated.
+  EXPECT_EQ(BankTexel(mgr, 0, p.x + 2, p.y + 1), Texel(4, 2, 9));
+
+  // Many halvings stop at 1 x 1.
+  mgr.Init(false);
+  mgr.SetReductionCount(40);
+  ASSERT_NE(LoadBody(Bytes().U32(1).Triangle().U32(1).Patch(1, 5, {0}, 0, Distinct)), nullptr);
+  EXPECT_EQ(mgr.Patches()[0].width, 1u);
+  EXPECT_EQ(mgr.Patches()[0].height, 1u);
+}
+
+TEST_F(LightmapTest, ARunIsPackedTallestFirstByTheSplitRule) {
+  // Heights 4, 8, 8, 2 (the last uniform: one texel).
+  Bytes body;
+  body.U32(1).Triangle().U32(4);
+  for (const uint32_t h : {4u, 8u, 8u, 2u}) body.Patch(10, h, {0}, 0, Distinct);
+  ASSERT_NE(LoadBody(body), nullptr);
+  const auto& p = mgr.Patches();
+  const std::pair<int, int> expected[] = {{20, 0}, {0, 0}, {10, 0}, {20, 4}};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(p[i].bank, 0);
+    EXPECT_EQ(std::make_pair(p[i].x, p[i].y), expected[i]);
+  }
+  // Texels went to the bank row by row.
+  EXPECT_EQ(BankTexel(mgr, 0, 10 + 9, 7), Distinct(9, 7));
+  EXPECT_EQ(BankTexel(mgr, 0, 20 + 3, 3), Distinct(3, 3));
+  EXPECT_EQ(mgr.Banks().size(), 1u);
+  EXPECT_TRUE(mgr.Banks()[0]->dirty);
+}
+
+TEST(LightmapPackNode, ExactFitUsesTheNodeAndFullTreesFail) {
+  std::vector<SLightmapPackNode> nodes{SLightmapPackNode::Leaf(0, 0, 1024, 1024)};
+  EXPECT_EQ(SLightmapPackNode::Insert(nodes, 1024, 1024), 0);
+  EXPECT_EQ(nodes.size(), 1u);
+  EXPECT_EQ(SLightmapPackNode::Insert(nodes, 1, 1), -1);
+
+  // A strip split along its longer leftover, then the second child.
+  std::vector<SLightmapPackNode> strip{SLightmapPackNode::Leaf(0, 0, 10, 4)};
+  EXPECT_EQ(strip[SLightmapPackNode::Insert(strip, 4, 4)].x, 0);
+  const int second = SLightmapPackNode::Insert(strip, 6, 2);
+  EXPECT_EQ(std::make_pair(strip[second].x, strip[second].y), std::make_pair(4, 0));
+  const int third = SLightmapPackNode::Insert(strip, 6, 2);
+  EXPECT_EQ(std::make_pair(strip[third].x, strip[third].y), std::make_pair(4, 2));
+  EXPECT_EQ(SLightmapPackNode::Insert(strip, 1, 1), -1);
+}
+
+// The split rule written plainly, without skipping subtrees.
+struct PlainNode {
+  std::unique_ptr<PlainNode> child[2];
+  int x = 0, y = 0, width = 0, height = 0;
+  bool used = false;
+
+  PlainNode* Insert(int w, int h) {
+    if (child[0]) {
+      if (PlainNode* n = child[0]->Insert(w, h)) return n;
+      return child[1]->Insert(w, h);
+    }
+    if (used || width < w || height < h) return nullptr;
+    if (width == w && height == h) {
+      used = true;
+      return this;
+    }
+    const int dw = width - w, dh = height - h;
+    child[0] = std::make_unique<PlainNode>();
+    child[1] = std::make_unique<PlainNode>();
+    if (dw <= dh) {
+      *child[0] = Rect(x, y, width, h);
+      *child[1] = Rect(x, y + h, width, dh);
+    } else {
+      *child[0] = Rect(x, y, w, height);
+      *child[1] = Rect(x + w, y, dw, height);
+    }
+    return child[0]->Insert(w, h);
+  }
+  static PlainNode Rect(int x, int y, int w, int h) {
+    PlainNode n;
+    n.x = x, n.y = y, n.width = w, n.height = h;
+    return n;
+  }
+};
+
+TEST(LightmapPackNode, SkippingSubtreesPlacesLikeThePlainRule) {
+  PlainNode plain = PlainNode::Rect(0, 0, 1024, 1024);
+  std::vector<SLightmapPackNode> nodes{SLightmapPackNode::Leaf(0, 0, 1024, 1024)};
+  uint32_t seed = 7;
+  int placed = 0;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    // Mostly small, some thin, a few large.
+    const int kind = (seed >> 28) & 3;
+    const int w = kind == 0 ? 1 + (seed >> 8) % 200 : 1 + (seed >> 8) % 24;
+    const int h = kind == 1 ? 1 + (seed >> 16) % 150 : 1 + (seed >> 16) % 20;
+    const PlainNode* want = plain.Insert(w, h);
+    const int got = SLightmapPackNode::Insert(nodes, w, h);
+    ASSERT_EQ(got >= 0, want != nullptr) << i;
+    if (!want) continue;
+    ++placed;
+    ASSERT_EQ(std::make_pair(nodes[got].x, nodes[got].y), std::make_pair(want->x, want->y)) << i;
+  }
+  EXPECT_GT(placed, 1000);
+}
+
+TEST_F(LightmapTest, AWholeBankPatchTakesTheRoot) {
+  ASSERT_NE(LoadBody(Bytes().U32(1).Triangle().U32(1).Patch(1024, 1024, {0}, 0, Distinct)), nullptr);
+  EXPECT_EQ(mgr.Patches()[0].bank, 0);
+  EXPECT_EQ(mgr.Banks()[0]->tree.size(), 1u);
+  EXPECT_TRUE(mgr.Banks()[0]->tree[0].used);
+}
+
+TEST_F(LightmapTest, APatchNoBankHoldsRaisesTheAssertionAndStaysUnplaced) {
+  headless::QueueMessageBoxAnswer(IDIGNORE);
+  headless::QueueMessageBoxAnswer(IDNO);
+  Bytes body;
+  body.U32(1).Triangle().U32(3).Patch(1025, 8, {0}, 0, Distinct).Patch(10, 4, {0}, 0, Distinct);
+  body.Patch(10, 4, {0}, 0, Distinct);
+  ASSERT_NE(LoadBody(body), nullptr);
+  ASSERT_EQ(headless::MessageBoxes().size(), 2u);
+  const std::string text = headless::MessageBoxes()[0].text;
+  EXPECT_NE(text.find(".\\lmap\\LMgr.cpp(670)"), std::string::npos) << text;
+  EXPECT_NE(text.find("Info: CLightmapMgr::LoadEntity(..): uploading lightmaps for models/box.3da:Box: no bank!\n"),
+            std::string::npos)
+      << text;
+  for (const SLightmapPatch& p : mgr.Patches()) EXPECT_EQ(p.bank, -1);
+  ASSERT_EQ(mgr.Banks().size(), 1u);
+  EXPECT_TRUE(mgr.Banks()[0]->full);
+  EXPECT_EQ(mgr.GetSubMeshBank(0), -1);
+  float set3[6] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+  const uint16_t indices[3] = {0, 1, 2};
+  mgr.Remap(0, set3, 3, indices, 3);
+  for (const float f : set3) EXPECT_EQ(f, 0.5f);
+
+  // The next block packs into a new bank.
+  ASSERT_NE(LoadBody(Bytes().U32(1).Triangle().U32(1).Patch(10, 4, {0}, 0, Distinct)), nullptr);
+  EXPECT_EQ(mgr.Patches()[0].bank, 1);
+}
+
+TEST_F(LightmapTest, ARunThatDoesNotFitMovesWholeToANewBank) {
+  // 1000 x 1000 leaves a 24-wide column and a 24-high row.
+  ASSERT_NE(LoadBody(Bytes().U32(1).Triangle().U32(1).Patch(1000, 1000, {0}, 0, Distinct)), nullptr);
+  // 24 x 40 fits the column, 50 x 30 fits nowhere.
+  Bytes run;
+  run.U32(1).Triangle().U32(2).Patch(50, 30, {0}, 0, Distinct).Patch(24, 40, {0}, 0, Distinct);
+  ASSERT_NE(LoadBody(run), nullptr);
+  ASSERT_EQ(mgr.Banks().size(), 2u);
+  EXPECT_TRUE(mgr.Banks()[0]->full);
+  EXPECT_TRUE(mgr.Banks()[0]->tree.empty());
+  const auto& p = mgr.Patches();
+  EXPECT_EQ(p[1].bank, 1);
+  EXPECT_EQ(std::make_pair(p[1].x, p[1].y), std::make_pair(0, 0));
+  EXPECT_EQ(p[0].bank, 1);
+  EXPECT_EQ(std::make_pair(p[0].x, p[0].y), std::make_pair(24, 0));
+  EXPECT_EQ(mgr.GetSubMeshBank(0), 1);
+
+  // The closed bank is never used again.
+  ASSERT_NE(LoadBody(Bytes().U32(1).Triangle().U32(1).Patch(4, 4, {0}, 0, Distinct)), nullptr);
+  EXPECT_EQ(mgr.Patches()[0].bank, 1);
+}
+
+TEST_F(LightmapTest, GetSubMeshBankAnswersTheFirstPatchOfTheGroup) {
+  Bytes body;
+  body.U32(2).Triangle().Triangle().U32(3);
+  body.Patch(6, 6, {0}, 0, Distinct).Patch(6, 6, {0}, 0, Distinct).Patch(6, 6, {0}, 1, Distinct);
+  ASSERT_NE(LoadBody(body), nullptr);
+  EXPECT_EQ(mgr.GetSubMeshBank(0), 0);
+  EXPECT_EQ(mgr.GetSubMeshBank(1), 0);
+  EXPECT_EQ(mgr.GetSubMeshBank(2), -1);
+  EXPECT_EQ(mgr.GetSubMeshBank(-1), -1);
+}
+
+TEST_F(LightmapTest, RemapOfAUniformPatch) {
+  // Runs of groups 0, 1, 2 put the uniform patch at (100, 40).
+  Bytes body;
+  body.U32(3).Triangle().Triangle().Triangle().U32(3);
+  body.Patch(1024, 40, {0}, 0, Distinct).Patch(100, 50, {0}, 1, Distinct);
+  body.Patch(10, 6, {0}, 2, [](uint32_t x, uint32_t y) { return UniformInner(x, y, 10, 6); });
+  ASSERT_NE(LoadBody(body), nullptr);
+  const SLightmapPatch& p = mgr.Patches()[2];
+  ASSERT_TRUE(p.uniform);
+  ASSERT_EQ(std::make_pair(p.x, p.y), std::make_pair(100, 40));
+  float set3[6] = {0, 0, 1, 1, 0.3f, 0.7f};
+  const uint16_t indices[3] = {0, 1, 2};
+  mgr.Remap(2, set3, 3, indices, 3);
+  for (int v = 0; v < 3; ++v) {
+    EXPECT_FLOAT_EQ(set3[2 * v], 100.5f / 1024);
+    EXPECT_FLOAT_EQ(set3[2 * v + 1], 40.5f / 1024);
+  }
+}
+
+TEST_F(LightmapTest, RemapOfAPatchMapsItsInnerTexels) {
+  Bytes body;
+  body.U32(1).Triangle().U32(1).Patch(10, 6, {0, 1}, 0, Distinct);
+  ASSERT_NE(LoadBody(body), nullptr);
+  ASSERT_EQ(std::make_pair(mgr.Patches()[0].x, mgr.Patches()[0].y), std::make_pair(0, 0));
+
+  // Faces 0 and 1 share vertices 0 and 2: each vertex is remapped once.
+  float set3[8] = {0, 0, 1, 1, 0.5f, 0.5f, 0.25f, 0.25f};
+  const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
+  mgr.Remap(0, set3, 4, indices, 6);
+  EXPECT_FLOAT_EQ(set3[0], 1.0f / 1024);
+  EXPECT_FLOAT_EQ(set3[1], 1.0f / 1024);
+  EXPECT_FLOAT_EQ(set3[2], 9.0f / 1024);
+  EXPECT_FLOAT_EQ(set3[3], 5.0f / 1024);
+  EXPECT_FLOAT_EQ(set3[4], 5.0f / 1024);
+  EXPECT_FLOAT_EQ(set3[5], 3.0f / 1024);
+  EXPECT_FLOAT_EQ(set3[6], 3.0f / 1024);
+  EXPECT_FLOAT_EQ(set3[7], 2.0f / 1024);
+  // Other sub-meshes are not touched.
+  float other[2] = {0.5f, 0.5f};
+  mgr.Remap(1, other, 1, indices, 3);
+  EXPECT_EQ(other[0], 0.5f);
+}
+
+TEST_F(LightmapTest, RemapStopsAtIndicesOutOfRange) {
+  Bytes body;
+  body.U32(1).Triangle().U32(1).Patch(10, 6, {0, 1}, 0, Distinct);
+  ASSERT_NE(LoadBody(body), nullptr);
+  const struct {
+    const char* what;
+    std::vector<uint16_t> indices;
+    unsigned vertices;
+    const char* line;
+    int remapped;  // vertices changed before the stop
+  } cases[] = {
+      {"face past I", {0, 1, 2}, 4, "CLightmapMgr::Remap(..): too many indices!\r\n", 3},
+      {"face cut by the end of I", {0, 1, 2, 3, 3}, 4, "CLightmapMgr::Remap(..): too many indices!\r\n", 3},
+      {"vertex past V", {0, 1, 2, 3, 7, 3}, 4, "CLightmapMgr::Remap(..): too many texcoords!\r\n", 4},
+      {"vertex past V in the first face", {0, 5, 1, 2, 3, 0}, 4, "CLightmapMgr::Remap(..): too many texcoords!\r\n",
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = Log();
+    std::vector<float> set3(8, 0.5f);
+    mgr.Remap(0, set3.data(), c.vertices, c.indices.data(), static_cast<unsigned>(c.indices.size()));
+    EXPECT_EQ(Log().substr(before.size()), c.line);
+    int changed = 0;
+    for (int v = 0; v < 4; ++v) changed += set3[2 * v] != 0.5f;
+    EXPECT_EQ(changed, c.remapped);
+  }
+}
+
+TEST_F(LightmapTest, FlushBanksCleansDirtyBanksAndFreesFullOnes) {
+  // Bank 0 closes when the second block's run does not fit; bank 1 stays open.
+  ASSERT_NE(LoadBody(Bytes().U32(1).Triangle().U32(1).Patch(1000, 1000, {0}, 0, Distinct)), nullptr);
+  ASSERT_NE(LoadBody(Bytes().U32(1).Triangle().U32(1).Patch(50, 30, {0}, 0, Distinct)), nullptr);
+  ASSERT_EQ(mgr.Banks().size(), 2u);
+  EXPECT_TRUE(mgr.UploadPending());
+  mgr.FlushBanks();
+  EXPECT_FALSE(mgr.UploadPending());
+  EXPECT_FALSE(mgr.Banks()[0]->dirty);
+  EXPECT_TRUE(mgr.Banks()[0]->texels.empty());
+  EXPECT_FALSE(mgr.Banks()[1]->dirty);
+  EXPECT_EQ(mgr.Banks()[1]->texels.size(), 1024u * 1024 * 3);
+}
+
+}  // namespace
+}  // namespace lightmap_test
