@@ -85,7 +85,9 @@ EditorHost::~EditorHost() {
 
 // --- Records -------------------------------------------------------------------
 
-void EditorHost::Record(const std::string& op, const std::string& args) { calls.push_back({op, args}); }
+void EditorHost::Record(const std::string& op, const std::string& args) {
+  if (recording) calls.push_back({op, args});
+}
 
 void EditorHost::Fail(const std::string& what) { failures.push_back(what); }
 
@@ -186,6 +188,7 @@ void EditorHost::Unload(LoadedPlugin* plugin) {
 
 void EditorHost::UnloadAll() {
   while (!m_plugins.empty()) Unload(m_plugins.back().get());
+  m_images.ReleaseLeftovers();
 }
 
 std::vector<LoadedPlugin*> EditorHost::Plugins() {
@@ -331,10 +334,6 @@ IEditorModeManager* EditorHost::GetModeManager() {
   return &m_modes;
 }
 
-const char* EditorHost::GetDataPath() {
-  Record("IEditorApp::GetDataPath");
-  return dataPath.c_str();
-}
 
 void EditorHost::BeginLongOperation() {
   Record("IEditorApp::BeginLongOperation");

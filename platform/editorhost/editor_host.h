@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/editorhost/images.h"
+#include "platform/editorhost/overlay.h"
 #include "platform/editorhost/terrain.h"
 #include "platform/mfc/wnd.h"
 #include "shared/plugin/editor_host.h"
@@ -179,9 +181,18 @@ struct FrameLine {
   float rgba[4];
 };
 
+// A texture a frame drew over the terrain.
+struct FrameTexture {
+  MinMaxBox box;
+  unsigned texture;
+};
+
 // What a frame drew.
 struct FrameRecord {
   std::vector<FrameLine> lines;
+  std::vector<FrameTexture> textures;  // DrawTexture calls
+  std::string brushMaterial;           // the terrain's brush display
+  unsigned brushMaskTexture = 0;
   int renders = 0;    // plug-ins' Render calls
   int modeDraws = 0;  // the active mode's Draw calls
 };
@@ -270,6 +281,7 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   const Matrix4& GetViewMatrix(int view) override;
   bool IsHitTransparent(RayQuery* query) override;
   void DrawDebugLine(const Vector3& from, const Vector3& to, const float rgba[4]) override;
+  bool ReloadTexture(const char* path) override;
   // IEngineScene
   Vector3* PickPoint(Vector3* out, IEngineCamera* camera, int x, int y, int width, int height) override;
   void GetPickRay(IEngineCamera* camera, int x, int y, int width, int height, Vector3* origin,
@@ -287,6 +299,13 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   int RegisterDebugChannel(const DebugChannelDesc& channel) override;
   bool IsDebugChannelEnabled(int channel) override;
   ILightmapManager* GetLightmapManager() override;
+  void TerrainReplaced() override;
+  unsigned CreateTexture(const CRawImage* image, const char* name) override;
+  unsigned CreateTextureFromImage(const CRawImage* image, const char* name) override;
+  void ReleaseTexture(unsigned texture) override;
+  void RefreshTextures() override;
+  void MakeTextureMatrix(Matrix4* matrix, int width, float sizeX, int reserved) override;
+  bool SaveImage(const char* path, const CRawImage* image, const CImagePalette* palette) override;
   // IEngineLevel
   IEngineTerrain* GetTerrain() override;
   IEngineObject* FindObjectById(int id) override;
@@ -338,6 +357,12 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   // first use, so that the host holds no list before).
   std::unique_ptr<CPooledList> affected;
   FrameRecord frame;  // the frame being drawn
+  // Engine textures by handle (1, 2, ...).
+  std::map<unsigned, HostTexture> liveTextures;
+  bool IsTexture(unsigned texture) const;
+  int failTextureCreates = 0;         // the next creations answer 0
+  std::set<std::string> textureFiles;  // names ReloadTexture knows besides the textures
+  int textureRefreshes = 0;
 
  private:
   EditorHost& m_host;
@@ -345,6 +370,8 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   std::vector<std::unique_ptr<ViewCamera>> m_cameras;
   std::unique_ptr<CPooledList> m_selectionList;  // rebuilt by GetSelection
   std::unique_ptr<Terrain> m_terrain;
+  unsigned m_nextTexture = 1;
+  unsigned MakeTexture(const char* op, const CRawImage* image, const char* name);
 };
 
 class EditorHost : public IEditorApp {
@@ -401,6 +428,7 @@ class EditorHost : public IEditorApp {
   void Record(const std::string& op, const std::string& args = std::string());
   void Fail(const std::string& what);
   std::vector<HostCall> calls;
+  bool recording = true;  // off: calls are not kept (failures always are)
   std::vector<std::string> failures;  // exceptions caught, misuse, load errors
   std::vector<std::string> Ops() const;
   void ClearRecords();
@@ -422,7 +450,11 @@ class EditorHost : public IEditorApp {
   std::vector<PropertyTab> propertyTabs;
   // The window the property tabs live in (made on first use).
   CWnd* PropertyPanel();
-  std::string dataPath = ".";
+  std::string dataPath = "./";  // GetDataPath adds a missing '/'
+  // The directory of the editor's own data (GetEditorDataPath).
+  std::string editorDataPath = "./editor/";
+  // A file name joined to the data path (absolute names stay).
+  std::string DataFile(const std::string& name) const;
   bool keyRotation = false;
   bool yawNeg = false, yawPos = false, pitchNeg = false, pitchPos = false;
   std::function<bool(int view, unsigned word)> filterViewKey;  // unset: never consumes
@@ -501,6 +533,10 @@ class EditorHost : public IEditorApp {
   void StopTimer(int id) override;
   void TerrainStrokeDone() override;
   void TerrainReplaced() override;
+  ITerrainOverlay* GetTerrainOverlay() override;
+  IImageManager* GetImageManager() override;
+  const char* GetEditorDataPath(const char* file) override;
+  void AdjustPathText(char text[260]) override;
 
   // --- Test side: views, answers, timers, frames ------------------------
   int activeView = 0;
@@ -538,6 +574,14 @@ class EditorHost : public IEditorApp {
   bool rayletStandIn = true;
   int rayletCastShadows = 1;
 
+  // Images, textures and the terrain overlay.
+  bool imageManagerOn = true;  // GetImageManager answers null when off
+  ImageManager& images() { return m_images; }
+  bool overlayOn = true;  // GetTerrainOverlay answers null when off
+  TerrainOverlay& overlay() { return m_overlay; }
+  // The height-map name "Environment" gives (code 16); false when nobody answers.
+  bool HeightMapName(std::string* name);
+
   // The plug-in on whose behalf the host is running code, or null.
   const LoadedPlugin* Caller() const { return m_caller; }
 
@@ -560,7 +604,11 @@ class EditorHost : public IEditorApp {
   void LinkParents(const std::map<int, int>& parentOf, std::string* error);
 
   HINSTANCE m_instance = nullptr;
+  ImageManager m_images{*this};
+  TerrainOverlay m_overlay{*this};
   Scene m_scene;
+  std::string m_dataPathText;      // GetDataPath's answer
+  std::string m_editorDataPathText;  // GetEditorDataPath's answer
   ModeManager m_modes;
   CClassRegistry m_classes;
   std::list<SObjectTemplate> m_templates;

@@ -134,8 +134,9 @@ void EditorHost::TerrainReplaced() {
 }
 
 bool EditorHost::PickTerrainPoint(int view, const CPoint* point, unsigned flags, Vector3* out) {
-  Record("IEditorApp::PickTerrainPoint",
-         Args({std::to_string(view), point ? std::to_string(point->x) + " " + std::to_string(point->y) : "(null)",
+  if (recording)
+    Record("IEditorApp::PickTerrainPoint",
+           Args({std::to_string(view), point ? std::to_string(point->x) + " " + std::to_string(point->y) : "(null)",
                Hex(flags)}));
   if (!m_scene.Camera(view) || !point || !out) {
     Fail("PickTerrainPoint: bad view or null argument");
@@ -310,6 +311,10 @@ FrameRecord EditorHost::RunFrame() {
   if (IEditorMode* mode = m_modes.ActiveMode()) {
     Call(nullptr, "IEditorMode::Draw", [mode] { mode->Draw(); });
     ++m_scene.frame.modeDraws;
+  }
+  if (Terrain* terrain = m_scene.terrain()) {
+    m_scene.frame.brushMaterial = terrain->brushMaterial;
+    m_scene.frame.brushMaskTexture = terrain->brushMaskTexture;
   }
   return m_scene.frame;
 }

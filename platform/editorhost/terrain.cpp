@@ -117,7 +117,7 @@ bool Terrain::GetHeightAndNormal(float x, float z, float* height, Vector3* norma
 }
 
 float Terrain::GetHeight(float x, float z, Vector3* normal, int reserved) {
-  m_host.Record("IEngineTerrain::GetHeight", Args({Num(x), Num(z), std::to_string(reserved)}));
+  if (m_host.recording) m_host.Record("IEngineTerrain::GetHeight", Args({Num(x), Num(z), std::to_string(reserved)}));
   float n[3];
   const float h = Sample(x, z, normal ? n : nullptr);
   if (normal) *normal = {n[0], n[1], n[2]};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/host/host.h"
@@ -9,6 +10,7 @@
 namespace editorhost {
 
 class EditorHost;
+struct HeightMap;
 
 class Terrain : public IEngineTerrain {
  public:
@@ -21,6 +23,11 @@ class Terrain : public IEngineTerrain {
   int normalUpdates = 0;
   int blockEntriesSkipped = 0;  // SetBlockVertices entries outside the grid
   std::vector<MinMaxBox> changedBoxes;  // SetHeights boxes
+  // The brush display.
+  std::string brushMaterial;  // empty: none
+  unsigned brushMaskTexture = 0;
+  float brushMaskMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  int stlExports = 0;
 
   float& At(unsigned ix, unsigned iz) { return heights[static_cast<size_t>(iz) * (nx + 1) + ix]; }
   float At(unsigned ix, unsigned iz) const { return heights[static_cast<size_t>(iz) * (nx + 1) + ix]; }
@@ -47,6 +54,15 @@ class Terrain : public IEngineTerrain {
   TerrainVertexGrid GetVertexGrid(const MinMaxBox& box) override;
   void SetVertexGrid(const TerrainVertexGrid& grid) override;
   void UpdateNormals() override;
+  bool WriteHeightMap(const char* name, const float* heights, unsigned width, unsigned height) override;
+  bool ExportSTL(const char* path) override;
+  void SetBrushMaterial(const char* material) override;
+  void SetBrushMaskTexture(unsigned texture) override;
+  void SetBrushMaskMatrix(const Matrix4& matrix) override;
+  void DrawTexture(const MinMaxBox& box, unsigned texture) override;
+
+  // Takes the grid of a height map: width - 1 x height - 1 cells, same size.
+  void Replace(const HeightMap& map);
 
  private:
   float CellX() const { return size[0] / static_cast<float>(nx); }

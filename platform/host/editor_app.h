@@ -121,6 +121,15 @@ class IEditorApp {
   // --- terrain edits ---
   virtual void TerrainStrokeDone() = 0;
   virtual void TerrainReplaced() = 0;
+  // The terrain overlay, or null when the editor has none.
+  virtual ITerrainOverlay* GetTerrainOverlay() = 0;
+  // --- images, paths ---
+  // The image manager, or null.
+  virtual IImageManager* GetImageManager() = 0;
+  // The full path of a file of the editor's own data.
+  virtual const char* GetEditorDataPath(const char* file) = 0;
+  // Rewrites a path for display in place (at most 259 characters).
+  virtual void AdjustPathText(char text[260]) = 0;
 
  protected:
   ~IEditorApp() = default;

@@ -9,6 +9,9 @@
 #include "platform/host/host_types.h"
 #include "shared/math/minmax_box.h"
 
+class CRawImage;
+class CImagePalette;
+
 // A hit of a segment traced through the level.
 struct TraceHit {
   float position[3];
@@ -40,6 +43,8 @@ class IEngineCore {
   virtual bool IsHitTransparent(RayQuery* query) = 0;
   // A line of the frame being drawn; colour as four floats R, G, B, A.
   virtual void DrawDebugLine(const Vector3& from, const Vector3& to, const float rgba[4]) = 0;
+  // Reloads the texture of a file; false when the engine knows no such name.
+  virtual bool ReloadTexture(const char* path) = 0;
 
  protected:
   ~IEngineCore() = default;
@@ -70,6 +75,18 @@ class IEngineScene {
   virtual int RegisterDebugChannel(const DebugChannelDesc& channel) = 0;  // 97, a handle
   virtual bool IsDebugChannelEnabled(int channel) = 0;                    // 98
   virtual ILightmapManager* GetLightmapManager() = 0;                     // 102
+  // Reloads the level's terrain from the height-map file "Environment" names.
+  virtual void TerrainReplaced() = 0;
+  // A texture made from a copy of the image: its handle, 0 on failure.
+  virtual unsigned CreateTexture(const CRawImage* image, const char* name) = 0;
+  virtual unsigned CreateTextureFromImage(const CRawImage* image, const char* name) = 0;
+  // 0 is ignored.
+  virtual void ReleaseTexture(unsigned texture) = 0;
+  virtual void RefreshTextures() = 0;
+  // The matrix mapping terrain x, z to a texture spread over `sizeX`.
+  virtual void MakeTextureMatrix(Matrix4* matrix, int width, float sizeX, int reserved) = 0;
+  // Writes the image as PNG (indexed with a palette); false on failure.
+  virtual bool SaveImage(const char* path, const CRawImage* image, const CImagePalette* palette) = 0;
 
  protected:
   ~IEngineScene() = default;
@@ -145,6 +162,18 @@ class IEngineTerrain {
   // Writes each position's height back.
   virtual void SetVertexGrid(const TerrainVertexGrid& grid) = 0;
   virtual void UpdateNormals() = 0;
+  // Writes a height-map file of width x height heights (null: the terrain's
+  // own); a relative name lies under the data path.
+  virtual bool WriteHeightMap(const char* name, const float* heights, unsigned width, unsigned height) = 0;
+  // Writes the surface as a binary STL file.
+  virtual bool ExportSTL(const char* path) = 0;
+  // The brush display: material (null: none), mask texture (0: none) and
+  // the mask's texture matrix.
+  virtual void SetBrushMaterial(const char* material) = 0;
+  virtual void SetBrushMaskTexture(unsigned texture) = 0;
+  virtual void SetBrushMaskMatrix(const Matrix4& matrix) = 0;
+  // Draws the texture over the box's part of the terrain this frame.
+  virtual void DrawTexture(const MinMaxBox& box, unsigned texture) = 0;  // 33
 
  protected:
   ~IEngineTerrain() = default;

@@ -6,4 +6,6 @@
 #include "platform/host/editor_mode.h"
 #include "platform/host/engine.h"
 #include "platform/host/host_types.h"
+#include "platform/host/images.h"
 #include "platform/host/plugin.h"
+#include "platform/host/terrain_overlay.h"

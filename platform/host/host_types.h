@@ -30,6 +30,9 @@ class IEngineCamera;
 class IEngineObject;
 class IEngineObjectInfo;
 class ILightmapManager;
+class IImageManager;
+class ITerrainOverlay;
+class ITerrain2DFunction;
 class CPoint;
 struct RECT;
 
