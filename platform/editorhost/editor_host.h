@@ -421,6 +421,13 @@ class EditorHost : public IEditorApp {
   // Objects read before an error stay in the scene; false on an error.
   // After the load: event 21, then event 6 with a null parameter.
   bool LoadLevel(const char* path);
+  // --- Settings ---------------------------------------------------------
+  // A header comment, then every plug-in's SaveOptions in load order.
+  bool SaveSettings(const std::string& path);
+  // Hands the first keyword to every plug-in's LoadOptions; a text that
+  // does not parse is a failure and nobody is called.
+  bool LoadSettings(const std::string& path);
+
   // Every loaded plug-in's DeleteObjectParams for the object.
   void DropPluginData(SceneObject* object);
 
