@@ -77,7 +77,13 @@ EditorHost::EditorHost() : m_scene(*this), m_modes(*this) {
 
 EditorHost::~EditorHost() {
   m_scene.Clear();  // plug-ins still loaded drop their object data first
+  DestroyPluginView();
   UnloadAll();
+  if (m_frame) {
+    headless::SetMainWnd(nullptr);
+    m_frame->DestroyWindow();
+    m_frame.reset();
+  }
   m_panel.reset();
   headless::SetAppModule(nullptr, nullptr);
   AfxSetResourceHandle(nullptr);
@@ -150,6 +156,7 @@ LoadedPlugin* EditorHost::AddInProcess(IPlugin* plugin, const std::string& name,
 }
 
 void EditorHost::StartAll() {
+  MainFrame();
   for (LoadedPlugin* p : Plugins()) {
     if (initializeBeforeShortcuts) Call(p, "Initialize", [p] { p->plugin->Initialize(); });
     Call(p, "RegisterShortcuts", [p] { p->plugin->RegisterShortcuts(); });
@@ -187,6 +194,7 @@ void EditorHost::Unload(LoadedPlugin* plugin) {
 }
 
 void EditorHost::UnloadAll() {
+  DestroyPluginView();  // its code lives in a plug-in
   while (!m_plugins.empty()) Unload(m_plugins.back().get());
   m_images.ReleaseLeftovers();
 }
@@ -234,6 +242,13 @@ bool EditorHost::RegisterEditorAction(IEditorAction* action) {
   action->SetID(m_nextActionId++);
   m_actions.push_back({std::move(owned), m_caller});
   return true;
+}
+
+std::vector<std::string> EditorHost::ActionList() const {
+  std::vector<std::string> names;
+  for (const OwnedAction& a : m_actions)
+    if (a.action->TestFlags(2 | 4)) names.push_back(a.action->GetName());
+  return names;
 }
 
 IEditorAction* EditorHost::FindAction(const std::string& name) const {

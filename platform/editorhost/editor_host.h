@@ -22,6 +22,8 @@
 #include "shared/plugin/pooled_list.h"
 #include "shared/props/class_registry.h"
 
+class CFormView;
+
 namespace editorhost {
 
 // Kind words of scene objects. IsKindOf(k) is true for the object's own
@@ -32,6 +34,7 @@ enum : unsigned {
   KIND_MODEL = 0x4001,
   KIND_LIGHT = 0x4002,
   KIND_GROUP = 16387,
+  KIND_FILM_TABLE = 0xD000,
 };
 
 // True when `asked` is `kind` or one of its listed ancestors.
@@ -88,6 +91,9 @@ class SceneObject : public IEngineObject {
   bool inGrid = true;        // in the level's object grid
   unsigned editorFlags = 0;  // the editor information's flag word
   std::string mesh;          // helper objects: the shown mesh
+  std::vector<std::string> animations;  // the mesh's animation sequences
+  std::vector<std::unique_ptr<EngineMeshElement>> meshElements;
+  EngineMeshElement* AddMeshElement(const std::string& name, int type, const EngineMeshElement* parent);
   std::string meshPath;      // the mesh file, relative to the data path
   float colour[4] = {1, 1, 1, 1};
   int renders = 0;  // Render calls
@@ -102,6 +108,7 @@ class SceneObject : public IEngineObject {
   void Detach() override;
   void SetDirection(const Vector3& direction) override;
   const Matrix4& GetTransform() override;
+  const Matrix4& GetTransform(int which) override;
   const Matrix4& GetWorldMatrix() override;
   void GetPosition(Vector3* position) override;
   void GetDirection(Vector3* direction) override;
@@ -124,6 +131,11 @@ class SceneObject : public IEngineObject {
   void SetMesh(const char* path) override;
   void SetColour(const float rgba[4]) override;
   void Render() override;
+  void SetPosition(const Vector3& position) override;
+  void SetMatrix(const Matrix4& matrix, int reserved) override;
+  const char* GetMeshName() override;
+  int FindAnimation(const char* name) override;
+  const EngineMeshElement* FindMeshElement(const char* name) override;
 
   EditorHost& Host() { return m_host; }
 
@@ -289,6 +301,7 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   bool SetTextureFromMemory(const char* name, int width, int height, int bitsPerPixel,
                             const void* pixels) override;
   void AddObject(IEngineObject* object) override;
+  void AddObject(const char* name, IEngineObject* object, int reserved) override;
   IEngineObject* CreateHelperObject(const char* mesh, const Matrix4& world) override;
   void ReleaseObject(IEngineObject* object) override;
   IEngineCameraManager* GetCameras() override;
@@ -315,6 +328,8 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   void RemoveFromGrid(IEngineObject* object) override;
   bool IsInGrid(IEngineObject* object) override;
   SLevelEnvironment* GetEnvironment() override;
+  const char* GetName() override;
+  const char* GetFileName() override;
   // IEngineCameraManager
   IEngineCamera* GetViewCamera(int view) override;
 
@@ -371,6 +386,7 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   std::unique_ptr<CPooledList> m_selectionList;  // rebuilt by GetSelection
   std::unique_ptr<Terrain> m_terrain;
   unsigned m_nextTexture = 1;
+  std::string m_levelName;  // GetName's answer
   unsigned MakeTexture(const char* op, const CRawImage* image, const char* name);
 };
 
@@ -450,6 +466,9 @@ class EditorHost : public IEditorApp {
   const std::vector<IPlugin*>& Registry2() const { return m_registry2; }
   IEditorAction* FindAction(const std::string& name) const;
   size_t ActionCount() const { return m_actions.size(); }
+  // The names the editor's action list shows: actions with flag 2 or 4, in
+  // registration order.
+  std::vector<std::string> ActionList() const;
   struct PropertyTab {
     CWnd* window;
     std::string title;
@@ -529,6 +548,9 @@ class EditorHost : public IEditorApp {
   void HideObjects(CPooledList* objects, bool hide) override;
   void RefreshObjectList() override;
   void RefreshObjectPanel() override;
+  bool CreatePluginToolBar(CToolBar* bar, unsigned resourceId) override;
+  bool ShowPluginView(const CRuntimeClass* viewClass) override;
+  void HidePluginView() override;
   void SetModeText(const char* text) override;
   bool InputNumber(float* value, const char* title, const char* label) override;
   const char* ChooseMeshElement(IEngineObject* object, const char* current) override;
@@ -581,6 +603,16 @@ class EditorHost : public IEditorApp {
   bool rayletStandIn = true;
   int rayletCastShadows = 1;
 
+  // The main frame (AfxGetMainWnd; made on first use and by StartAll),
+  // whose title is mainTitle.
+  CWnd* MainFrame();
+  void SetMainTitle(const std::string& title);
+  std::vector<CToolBar*> toolBars;  // made by CreatePluginToolBar, owned by the plug-ins
+  // The panel's form view, or null.
+  CFormView* PluginView() const { return m_pluginView; }
+  // Control `id` of the panel, or of the first visible dialog holding it.
+  CWnd* FindControl(bool panel, int id);
+
   // Images, textures and the terrain overlay.
   bool imageManagerOn = true;  // GetImageManager answers null when off
   ImageManager& images() { return m_images; }
@@ -614,6 +646,10 @@ class EditorHost : public IEditorApp {
   ImageManager m_images{*this};
   TerrainOverlay m_overlay{*this};
   Scene m_scene;
+  static constexpr unsigned kPluginViewId = 0xE900;
+  std::unique_ptr<CWnd> m_frame;
+  CFormView* m_pluginView = nullptr;
+  void DestroyPluginView();
   std::string m_dataPathText;      // GetDataPath's answer
   std::string m_editorDataPathText;  // GetEditorDataPath's answer
   ModeManager m_modes;

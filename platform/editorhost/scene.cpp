@@ -433,6 +433,21 @@ void Scene::AddObject(IEngineObject* object) {
   if (!Owned(object)) m_host.Fail("IEngineScene::AddObject: not an object of this scene");
 }
 
+void Scene::AddObject(const char* name, IEngineObject* object, int reserved) {
+  m_host.Record("IEngineScene::AddObject", Args({name ? name : "(null)", Ptr(object), std::to_string(reserved)}));
+  SceneObject* owned = Owned(object);
+  if (!owned) return m_host.Fail("IEngineScene::AddObject: not an object of this scene");
+  const std::string base = name && *name ? name : owned->className;
+  auto taken = [&](const std::string& candidate) {
+    for (const auto& other : m_objects)
+      if (other.get() != owned && other->name == candidate) return true;
+    return false;
+  };
+  std::string unique = base;
+  for (int n = 2; taken(unique); ++n) unique = base + "_" + std::to_string(n);
+  owned->name = unique;
+}
+
 IEngineObject* Scene::CreateHelperObject(const char* mesh, const Matrix4& world) {
   m_host.Record("IEngineScene::CreateHelperObject", mesh ? mesh : "(null)");
   SceneObject* helper = AddSceneObject(mesh ? mesh : "", "MeshObject", KIND_OBJECT);

@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/mfc/driver.h"
 #include "platform/mfc/file_dialog.h"
+#include "platform/win32/combo_box.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/input.h"
 #include "platform/win32/msgbox.h"
@@ -149,7 +152,7 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
     }
   } else if (verb == "title") {
     if (n != 2) return Fail(line, bad, error);
-    m_host.mainTitle = w[1];
+    m_host.SetMainTitle(w[1]);
   } else if (verb == "level-file") {
     if (n != 2) return Fail(line, bad, error);
     m_host.levelFileName = w[1];
@@ -284,6 +287,33 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
     } else {
       return Fail(line, bad, error);
     }
+  } else if (verb == "click" || verb == "dblclick" || verb == "text" || verb == "choose") {
+    // On a control of the shown panel or of the first visible dialog holding it.
+    long id = 0, index = 0;
+    const size_t wanted = verb == "click" || verb == "dblclick" ? 3 : 4;
+    if (n != wanted || (w[1] != "panel" && w[1] != "dialog") || !integer(2, &id) ||
+        (verb == "choose" && (!integer(3, &index) || index < 0)))
+      return Fail(line, bad, error);
+    CWnd* control = m_host.FindControl(w[1] == "panel", static_cast<int>(id));
+    if (!control) return Fail(line, "no control " + w[2] + " in a " + w[1], error);
+    ui::Driver driver;
+    if (verb == "click") {
+      driver.Click(control, 1, 1);
+    } else if (verb == "dblclick") {
+      driver.DoubleClick(control, 1, 1);
+    } else if (verb == "text") {
+      driver.SetFocus(control);
+      control->SendMessage(EM_SETSEL, 0, -1);
+      driver.Paste(w[3]);
+    } else {
+      // A combo box item chosen: the selection, then its notification.
+      if (index >= control->SendMessage(CB_GETCOUNT)) return Fail(line, "no item " + w[3], error);
+      control->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index));
+      if (CWnd* parent = control->GetParent())
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<int>(id), CBN_SELCHANGE),
+                            reinterpret_cast<LPARAM>(control->GetSafeHwnd()));
+    }
+    driver.Pump();
   } else if (verb == "action") {
     if (n != 2) return Fail(line, bad, error);
     m_host.RunEditorAction(w[1].c_str(), nullptr, nullptr);

@@ -21,13 +21,6 @@ Terrain::Terrain(EditorHost& host, unsigned nx_, unsigned nz_, float sizeX, floa
       heights(static_cast<size_t>(nx + 1) * (nz + 1), height),
       m_host(host) {}
 
-float Terrain::Height(int ix, int iz) const {
-  ix = std::clamp(ix, 0, static_cast<int>(nx));
-  iz = std::clamp(iz, 0, static_cast<int>(nz));
-  const float h = At(static_cast<unsigned>(ix), static_cast<unsigned>(iz));
-  return h < 0.0f ? 0.0f : h;
-}
-
 bool Terrain::Inside(float x, float z) const { return x >= 0 && z >= 0 && x <= size[0] && z <= size[2]; }
 
 float Terrain::Sample(float x, float z, float normal[3]) const {
@@ -38,8 +31,10 @@ float Terrain::Sample(float x, float z, float normal[3]) const {
     const int ix = std::min(static_cast<int>(fx), static_cast<int>(nx) - 1);
     const int iz = std::min(static_cast<int>(fz), static_cast<int>(nz) - 1);
     const float u = fx - static_cast<float>(ix), v = fz - static_cast<float>(iz);
-    const float top = Height(ix, iz) * (1 - u) + Height(ix + 1, iz) * u;
-    const float bottom = Height(ix, iz + 1) * (1 - u) + Height(ix + 1, iz + 1) * u;
+    const float* row = &heights[static_cast<size_t>(iz) * (nx + 1) + static_cast<size_t>(ix)];
+    const float* next = row + nx + 1;
+    const float top = std::max(row[0], 0.0f) * (1 - u) + std::max(row[1], 0.0f) * u;
+    const float bottom = std::max(next[0], 0.0f) * (1 - u) + std::max(next[1], 0.0f) * u;
     return top * (1 - v) + bottom * v;
   };
   const float h = bilinear(x, z);
@@ -67,9 +62,13 @@ bool Terrain::Trace(const float o[3], const float d[3], float range, float hit[3
   };
   if (horizontal < 1e-9) {
     if (!Inside(o[0], o[2]) || d[1] >= 0) return false;
-    const double t = (o[1] - Sample(o[0], o[2], nullptr)) / -d[1];
+    const float ground = Sample(o[0], o[2], nullptr);
+    const double t = (o[1] - ground) / -d[1];
     if (t <= kMinDistance || t > range) return false;
-    return finish(t);
+    hit[0] = o[0];
+    hit[1] = ground;
+    hit[2] = o[2];
+    return true;
   }
   // The part of the ray over the terrain's ground rectangle.
   double t0 = kMinDistance, t1 = range;

@@ -67,7 +67,6 @@ class Terrain : public IEngineTerrain {
  private:
   float CellX() const { return size[0] / static_cast<float>(nx); }
   float CellZ() const { return size[2] / static_cast<float>(nz); }
-  float Height(int ix, int iz) const;  // clamped indices, a hole counts 0
   EditorHost& m_host;
 };
 

@@ -103,6 +103,12 @@ class IEditorApp {
   virtual void HideObjects(CPooledList* objects, bool hide) = 0;
   virtual void RefreshObjectList() = 0;
   virtual void RefreshObjectPanel() = 0;
+  // --- tool bars and the plug-in panel ---
+  // Makes the bar in the editor's frame from the current resource module.
+  virtual bool CreatePluginToolBar(CToolBar* bar, unsigned resourceId) = 0;
+  // Shows a form view of the class in the panel (one at a time).
+  virtual bool ShowPluginView(const CRuntimeClass* viewClass) = 0;
+  virtual void HidePluginView() = 0;
   // --- mode text and the user's answers ---
   virtual void SetModeText(const char* text) = 0;
   // True on OK with `value` set.

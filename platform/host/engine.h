@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "platform/host/host_types.h"
@@ -11,6 +12,14 @@
 
 class CRawImage;
 class CImagePalette;
+
+// An element of an object's mesh: its name, its type (1: a bone of the
+// skeleton) and the element it hangs from (null for a root).
+struct EngineMeshElement {
+  std::string name;
+  int type = 0;
+  const EngineMeshElement* parent = nullptr;
+};
 
 // A hit of a segment traced through the level.
 struct TraceHit {
@@ -62,6 +71,8 @@ class IEngineScene {
   virtual bool SetTextureFromMemory(const char* name, int width, int height, int bitsPerPixel,
                                     const void* pixels) = 0;
   virtual void AddObject(IEngineObject* object) = 0;  // 22
+  // 22 with a name: the object is named, made unique with "_2", "_3", ...
+  virtual void AddObject(const char* name, IEngineObject* object, int reserved) = 0;
   // 26: a helper object showing `mesh` at `world`.
   virtual IEngineObject* CreateHelperObject(const char* mesh, const Matrix4& world) = 0;
   virtual void ReleaseObject(IEngineObject* object) = 0;     // 30
@@ -121,6 +132,10 @@ class IEngineLevel {
   virtual bool IsInGrid(IEngineObject* object) = 0;
   // The level's environment record, or null.
   virtual SLevelEnvironment* GetEnvironment() = 0;
+  // The level's name (its file name without directory and extension) and
+  // file name; "" before the level has a file.
+  virtual const char* GetName() = 0;
+  virtual const char* GetFileName() = 0;
 
  protected:
   ~IEngineLevel() = default;
@@ -205,6 +220,8 @@ class IEngineObject {
   virtual void Detach() = 0;                                            // 34
   virtual void SetDirection(const Vector3& direction) = 0;              // 46
   virtual const Matrix4& GetTransform() = 0;                            // 47
+  // 47 with a selector: 0 the transform, 1 the world matrix.
+  virtual const Matrix4& GetTransform(int which) = 0;
   virtual const Matrix4& GetWorldMatrix() = 0;                          // 48
   virtual void GetPosition(Vector3* position) = 0;                      // 50
   virtual void GetDirection(Vector3* direction) = 0;                    // 52
@@ -230,6 +247,15 @@ class IEngineObject {
   virtual void SetMesh(const char* path) = 0;
   virtual void SetColour(const float rgba[4]) = 0;
   virtual void Render() = 0;
+  virtual void SetPosition(const Vector3& position) = 0;
+  // The transform; `reserved` 0.
+  virtual void SetMatrix(const Matrix4& matrix, int reserved) = 0;
+  // The mesh's file name ("" without a mesh).
+  virtual const char* GetMeshName() = 0;
+  // The index of the named animation sequence of the mesh, or -1.
+  virtual int FindAnimation(const char* name) = 0;
+  // The named element of the mesh, or null.
+  virtual const EngineMeshElement* FindMeshElement(const char* name) = 0;
 
  protected:
   ~IEngineObject() = default;

@@ -11,6 +11,8 @@ class IEditorAction;
 class CClassRegistry;
 class CPooledList;  // the editor's pooled list of object values
 class CWnd;
+class CToolBar;
+struct CRuntimeClass;
 struct Vector3;
 struct Matrix4;
 struct ShortcutDesc;

@@ -12,6 +12,7 @@ namespace {
 struct ModuleState {
   std::thread::id uiThread = std::this_thread::get_id();
   HINSTANCE appInstance = nullptr;
+  CWnd* mainWnd = nullptr;
   const AFX_RESOURCE_TABLE* appResources = nullptr;
   HINSTANCE resourceHandle = nullptr;
   std::vector<CDynLinkLibrary*> chain;  // in order of creation
@@ -96,6 +97,13 @@ void AfxSetResourceHandle(HINSTANCE instance) {
   headless::CheckUiThread("AfxSetResourceHandle");
   State().resourceHandle = instance;
 }
+
+CWnd* AfxGetMainWnd() {
+  headless::CheckUiThread("AfxGetMainWnd");
+  return State().mainWnd;
+}
+
+void headless::SetMainWnd(CWnd* window) { State().mainWnd = window; }
 
 HINSTANCE AfxGetInstanceHandle() {
   headless::CheckUiThread("AfxGetInstanceHandle");

@@ -41,8 +41,14 @@ class CDynLinkLibrary {
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE instance);
 HINSTANCE AfxGetInstanceHandle();
+// The application's main window, or null.
+class CWnd;
+CWnd* AfxGetMainWnd();
 
 namespace headless {
+
+// The window AfxGetMainWnd gives (null: none).
+void SetMainWnd(CWnd* window);
 
 // The application's own module: its instance handle and resources. The
 // current resource handle becomes the application's when it was unset.

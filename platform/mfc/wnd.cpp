@@ -1,9 +1,12 @@
 #include "platform/mfc/wnd.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cwchar>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/mfc/dc.h"
 #include "platform/mfc/module_state.h"
@@ -386,6 +389,16 @@ HWND ToolTipWindow() {
   tip = CreateWindowExA(0, TOOLTIPS_CLASSA, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, AfxGetResourceHandle(),
                         nullptr);
   return tip;
+}
+
+std::vector<CWnd*> AttachedWindows() {
+  std::vector<std::pair<HWND, CWnd*>> entries(Attached().begin(), Attached().end());
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    return reinterpret_cast<uintptr_t>(a.first) < reinterpret_cast<uintptr_t>(b.first);
+  });
+  std::vector<CWnd*> windows;
+  for (const auto& entry : entries) windows.push_back(entry.second);
+  return windows;
 }
 
 }  // namespace headless

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/mfc/geometry.h"
 #include "platform/mfc/object.h"
@@ -165,6 +166,8 @@ int AttachedWindowCount();
 // The tooltip window of the windows with tool tips, created on first use;
 // its window text is the tip shown, empty while hidden.
 HWND ToolTipWindow();
+// The CWnds attached now, oldest window handle first.
+std::vector<CWnd*> AttachedWindows();
 
 }  // namespace headless
 

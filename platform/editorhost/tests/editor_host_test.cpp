@@ -555,6 +555,7 @@ TEST_F(EditorHostTest, PropertyTabLivesInTheHostPanel) {
 TEST_F(EditorHostTest, LoadUnloadSoakLeavesNothingBehind) {
   EditorHost host;
   host.PropertyPanel();
+  host.MainFrame();
   const int windows = headless::AttachedWindowCount();
   const size_t allWindows = headless::WindowCount();
   for (int cycle = 0; cycle < 200; ++cycle) {
