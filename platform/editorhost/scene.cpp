@@ -311,6 +311,10 @@ IEngineObject* SceneObjectInfo::GetCopySource() {
 
 void SceneObjectInfo::SetPluginData(int key, void* data) {
   m_object.Host().Record("IEngineObjectInfo::SetPluginData", Args({std::to_string(m_object.id), std::to_string(key)}));
+  // The plug-in deletes a record it replaces; the replacement is noted.
+  auto old = m_object.pluginData.find(key);
+  if (data && old != m_object.pluginData.end() && old->second != data)
+    m_object.Host().Record("IEngineObjectInfo::SetPluginData replaces", Args({std::to_string(m_object.id), std::to_string(key)}));
   if (data)
     m_object.pluginData[key] = data;
   else

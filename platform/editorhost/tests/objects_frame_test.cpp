@@ -69,6 +69,16 @@ TEST_F(ObjectsFrameTest, NamesBecomeUniqueAndPlacementReadsBack) {
   EXPECT_EQ(hand->parent, body);
   EXPECT_EQ(child->FindMeshElement("Foot"), nullptr);
   EXPECT_EQ(child->FindMeshElement(nullptr), nullptr);
+
+  // Replacing a plug-in's record is noted in the calls.
+  int first = 0, second = 0;
+  child->GetEditorInfo()->SetPluginData(3, &first);
+  child->GetEditorInfo()->SetPluginData(3, &first);
+  child->GetEditorInfo()->SetPluginData(3, &second);
+  int replacements = 0;
+  for (const std::string& op : host.Ops()) replacements += op == "IEngineObjectInfo::SetPluginData replaces";
+  EXPECT_EQ(replacements, 1);
+  child->GetEditorInfo()->SetPluginData(3, nullptr);
 }
 
 TEST_F(ObjectsFrameTest, LevelNamesFollowTheFileName) {
