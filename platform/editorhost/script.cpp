@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/filesystem/filesystem.h"
 #include "platform/mfc/driver.h"
 #include "platform/mfc/file_dialog.h"
 #include "platform/win32/combo_box.h"
@@ -368,6 +369,7 @@ int RunScriptMode(EditorHost& host, std::istream& text, std::ostream& out, std::
   }
   headless::SetClockMode(headless::ClockMode::Auto);
   headless::SetClockStepPerRead(1000000);
+  FS_add_source("", 0, 0, 0);  // the current folder
   ScriptRunner runner(host, out);
   for (const ScriptLine& line : script.beforeStart)
     if (!runner.Run(line, &error)) {
