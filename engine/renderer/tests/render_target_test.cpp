@@ -227,6 +227,11 @@ TEST_F(RenderTargetTest, MultisampledTargetIsDrawnIntoTheBackBufferAndResolved) 
   EXPECT_TRUE(testkit::D3D9Clean());
 }
 
+// Every pixel of tightly packed `pixels` holds the bytes of `pixel`.
+void ExpectEveryPixel(const std::vector<BYTE>& pixels, const std::vector<BYTE>& pixel) {
+  for (size_t i = 0; i < pixels.size(); ++i) EXPECT_EQ(pixels[i], pixel[i % pixel.size()]) << "byte " << i;
+}
+
 // Fills the back buffer with `color` through a clear.
 void ClearBackBuffer(D3DCOLOR color) {
   g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0);
@@ -239,11 +244,7 @@ TEST_F(RenderTargetTest, BackBufferCaptureIn24And32Bits) {
 
   std::vector<BYTE> rgb(4 * 2 * 3, 0xEE);
   ASSERT_TRUE(g_pRenderer->GetBackBuffer(4, 2, 24, rgb.data(), 0));
-  for (size_t i = 0; i < rgb.size(); i += 3) {
-    EXPECT_EQ(rgb[i], 0x99);
-    EXPECT_EQ(rgb[i + 1], 0x66);
-    EXPECT_EQ(rgb[i + 2], 0x33);
-  }
+  ExpectEveryPixel(rgb, {0x99, 0x66, 0x33});
   EXPECT_NE(testkit::DebugOutput().find("D3DXLoadSurfaceFromSurface "), std::string::npos);
 
   std::vector<BYTE> argb(2 * 20, 0xEE);
@@ -364,11 +365,7 @@ TEST_F(RenderTargetTest, FrontBufferCaptureReadsThePresentedFrame) {
   ASSERT_TRUE(g_pRenderer->Present(nullptr));
   std::vector<BYTE> rgb(3 * 3 * 2, 0);
   ASSERT_TRUE(g_pRenderer->GetFrontBuffer(3, 2, 24, rgb.data(), 0));
-  for (size_t i = 0; i < rgb.size(); i += 3) {
-    EXPECT_EQ(rgb[i], 0x30);
-    EXPECT_EQ(rgb[i + 1], 0x20);
-    EXPECT_EQ(rgb[i + 2], 0x10);
-  }
+  ExpectEveryPixel(rgb, {0x30, 0x20, 0x10});
   EXPECT_TRUE(testkit::D3D9NoFaults());
   Stop();
   EXPECT_TRUE(testkit::D3D9Clean());
