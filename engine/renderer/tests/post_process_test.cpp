@@ -68,6 +68,8 @@ TEST_F(PostProcessTest, GlobalBufferSizeFromTheDivisorWithAndWithoutRounding) {
   CPPBuffer* tiny = g_pPPManager->AddBuffer(Buffer(0, 5, 0, false));
   ASSERT_TRUE(g_pPPManager->CreateBuffers());
   EXPECT_EQ(TextureWidth(tiny->renderTarget), 1);
+  Stop();
+  EXPECT_TRUE(testkit::D3D9Clean());
 }
 
 TEST_F(PostProcessTest, ContainerHoldsSixteenBuffers) {

@@ -127,6 +127,8 @@ TEST_F(RenderTargetTest, ZStencilSameBppForcesTheBackBufferBits) {
     EXPECT_EQ(t->texture->m_Format, c.format) << c.alpha << " " << c.flags;
     r->DestroyRenderTarget(t);
   }
+  Stop();
+  EXPECT_TRUE(testkit::D3D9Clean());
 }
 
 TEST_F(RenderTargetTest, BindingTargetsAndFacesAndTheBackBuffer) {
@@ -271,6 +273,8 @@ TEST_F(RenderTargetTest, CaptureLargerThanTheBackBufferKeepsItsCorner) {
   ASSERT_TRUE(g_pRenderer->GetBackBuffer(32, 16, 32, argb.data(), 0));
   EXPECT_EQ(argb[(7 * 32 + 15) * 4], 0x03);
   EXPECT_EQ(argb[(7 * 32 + 15) * 4 + 3], 0xFF);
+  Stop();
+  EXPECT_TRUE(testkit::D3D9Clean());
 }
 
 TEST_F(RenderTargetTest, BadCaptureRequestsLeaveTheBufferUntouched) {
@@ -292,6 +296,8 @@ TEST_F(RenderTargetTest, BadCaptureRequestsLeaveTheBufferUntouched) {
   EXPECT_FALSE(g_pRenderer->GetFrontBuffer(4, 2, 8, buffer.data(), 0));
   EXPECT_NE(Log().find("C3D3RendererL::GetFrontBuffer(..): unknow bpp: 8\r\n"), std::string::npos);
   EXPECT_EQ(buffer, std::vector<BYTE>(64, 0xEE));
+  Stop();
+  EXPECT_TRUE(testkit::D3D9Clean());
 }
 
 TEST_F(RenderTargetTest, CaptureFailuresOfTheDevice) {
@@ -355,6 +361,8 @@ TEST_F(RenderTargetTest, NullDeviceHasNoBackBufferToCapture) {
             std::string::npos)
       << Log();
   EXPECT_EQ(buffer, std::vector<BYTE>(32, 0xEE));
+  Stop();
+  EXPECT_TRUE(testkit::D3D9Clean());
 }
 
 TEST_F(RenderTargetTest, FrontBufferCaptureReadsThePresentedFrame) {
