@@ -201,6 +201,8 @@ bool CD3DRenderer::ResetRenderer() {
   }
 
   AcquireDeviceSurfaces();
+  // The reset device draws into its back buffer.
+  m_pCurrentTarget = nullptr;
   if (m_iRTDepthWidth > 0 && m_iRTDepthHeight > 0) CreateRTDepthStencil(m_iRTDepthWidth, m_iRTDepthHeight);
   if (DXFailed(g_pD3DDevice->EvictManagedResources()))
     Log_Printf("[CD3DRenderer::ResetRenderer] Reset failed %s\n", DXErrorText());

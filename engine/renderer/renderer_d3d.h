@@ -3,6 +3,7 @@
 // which load Direct3D 9 and make and destroy the one renderer.
 #pragma once
 
+#include "engine/renderer/render_target.h"
 #include "engine/renderer/renderer.h"
 #include "platform/win32/module.h"
 
@@ -161,6 +162,8 @@ class CD3DRenderer : public CRenderer {
   void FinishFSAARenderTarget();
   // Whether the device's back buffer is multisampled.
   bool DeviceMultisamples() const;
+  // Whether the target counts on the shared depth-stencil surface.
+  bool UsesSharedDepth(const SRenderTarget* target) const;
 
   // --- device reset ---
 
@@ -266,6 +269,10 @@ class CD3DRenderer : public CRenderer {
   // Takes the device's back buffer and depth-stencil surface.
   void AcquireDeviceSurfaces();
   void ReleaseDeviceSurfaces();
+  // Converts the top-left corner of `source` into the caller's buffer and
+  // releases `source`.
+  bool CopySurfaceToMemory(IDirect3DSurface9* source, int width, int height, int bitsPerPixel, void* buffer,
+                           int pitch, bool front);
 };
 
 // The renderer, null outside r_Initialize .. r_Shutdown.

@@ -1,4 +1,4 @@
-// Renderer slots whose work belongs to the render-target, surface,
+// Renderer slots whose work belongs to the surface,
 // render-list, dynamic-geometry, commit and fog code. Each exists with its
 // final signature; where that code is not there yet the slot does the least,
 // as its comment says.
@@ -19,20 +19,6 @@ bool LevelIndex(int index) { return index >= 0 && index < r_RENDER_TARGET_LEVELS
 void CD3DRenderer::Precache() {}
 
 void CD3DRenderer::NoOperation() {}
-
-// --- render targets and capture: none until the render-target code ---
-
-void CD3DRenderer::BeginRenderToTexture(SRenderTarget*, int) {}
-
-void CD3DRenderer::EndRenderToTexture() { m_bRenderToTexture = 0; }
-
-bool CD3DRenderer::GetFrontBuffer(int, int, int, void*, int) { return false; }
-
-bool CD3DRenderer::GetBackBuffer(int, int, int, void*, int) { return false; }
-
-SRenderTarget* CD3DRenderer::CreateRenderTarget(int, int, int, int, int, int) { return nullptr; }
-
-void CD3DRenderer::DestroyRenderTarget(SRenderTarget*) {}
 
 // --- surfaces, render list, dynamic geometry: none until their code ---
 

@@ -54,6 +54,8 @@ TEST_F(FrameTest, ClearColourPacksEachChannelIntoItsByte) {
     r->SetClearColor(c.r, c.g, c.b, c.a);
     EXPECT_EQ(r->m_ClearColor, c.packed) << c.r << " " << c.g << " " << c.b << " " << c.a;
   }
+  Stop();
+  EXPECT_TRUE(testkit::D3D9Clean());
 }
 
 TEST_F(FrameTest, ClearTargetTakesFlagsFromTheLevelAndTheAvailableBuffers) {
@@ -99,6 +101,8 @@ TEST_F(FrameTest, ClearTargetTakesFlagsFromTheLevelAndTheAvailableBuffers) {
   r->ClearTarget(-1);
   EXPECT_EQ(d3d9record::CallsOf("Clear").size(), before);
   EXPECT_TRUE(testkit::D3D9NoFaults());
+  Stop();
+  EXPECT_TRUE(testkit::D3D9Clean());
 }
 
 TEST_F(FrameTest, ViewportIsCutToTheBackBufferAndAppliedWhenRenderingToATexture) {
@@ -131,6 +135,8 @@ TEST_F(FrameTest, ViewportIsCutToTheBackBufferAndAppliedWhenRenderingToATexture)
   }
   r->m_bRenderToTexture = 0;
   EXPECT_TRUE(testkit::D3D9NoFaults());
+  Stop();
+  EXPECT_TRUE(testkit::D3D9Clean());
 }
 
 TEST_F(FrameTest, FramesAlternateTheTwoQueriesCreatedOnce) {
@@ -172,6 +178,8 @@ TEST_F(FrameTest, PresentWaitsForTheEarlierFrameOneMillisecondPerPoll) {
   const std::vector<std::string> polls = Args("GetData");
   ASSERT_EQ(polls.size(), 5u);
   EXPECT_EQ(polls.back(), "NULL, 0, 0x1");
+  Stop();
+  EXPECT_TRUE(testkit::D3D9Clean());
 }
 
 TEST_F(FrameTest, PresentFailuresEndTheFrame) {
@@ -247,6 +255,8 @@ TEST_F(FrameTest, PresentToATargetWindowUsesTheViewportAndTheWindowInClientCoord
                                         std::to_string(corners[0].y) + " " + std::to_string(corners[1].x) + " " +
                                         std::to_string(corners[1].y) + "}, NULL, NULL");
   DestroyWindow(target);
+  Stop();
+  EXPECT_TRUE(testkit::D3D9Clean());
 }
 
 TEST_F(FrameTest, BeginFrameRestartsStatisticsAndTheDynamicBuffer) {
@@ -259,6 +269,8 @@ TEST_F(FrameTest, BeginFrameRestartsStatisticsAndTheDynamicBuffer) {
   EXPECT_EQ(r->m_iStatClears + r->m_iStatBatches + r->m_iStatTriangles, 0);
   EXPECT_EQ(r->m_uDynamicBufferUsed, 4096u);
   r->EndFrame();
+  Stop();
+  EXPECT_TRUE(testkit::D3D9Clean());
 }
 
 TEST_F(FrameTest, GammaRampInFullScreenOnly) {
@@ -293,6 +305,8 @@ TEST_F(FrameTest, GammaRampInFullScreenOnly) {
   g_pRenderer->SetGamma(1.0f);
   g_pRenderer->ApplyGammaRamp();
   EXPECT_EQ(d3d9record::CallsOf("SetGammaRamp").size(), before);
+  Stop();
+  EXPECT_TRUE(testkit::D3D9Clean());
 }
 
 TEST_F(FrameTest, FogParametersFollowTheSignFlagAndTheMode) {
@@ -339,6 +353,8 @@ TEST_F(FrameTest, FogParametersFollowTheSignFlagAndTheMode) {
   ASSERT_EQ(state("D3DRS_FOGENABLE").size(), enables + 1);
   EXPECT_EQ(state("D3DRS_FOGENABLE").back(), "0");
   EXPECT_FALSE(r->m_bFogEnabled);
+  Stop();
+  EXPECT_TRUE(testkit::D3D9Clean());
 }
 
 TEST_F(FrameTest, LightsFillTheTableByKindAndMarkOnlyChanges) {
@@ -380,6 +396,8 @@ TEST_F(FrameTest, LightsFillTheTableByKindAndMarkOnlyChanges) {
   EXPECT_EQ(r->m_LightCounts[r_LIGHT_SPOT_MAP], 0);
   r->SetLights(nullptr, 0);
   EXPECT_EQ(r->m_LightCounts[0], 0);
+  Stop();
+  EXPECT_TRUE(testkit::D3D9Clean());
 }
 
 }  // namespace

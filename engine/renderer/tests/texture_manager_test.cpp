@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/renderer/dyn_cube_map.h"
 #include "engine/renderer/tests/texture_fixture.h"
 #include "shared/log/engine_exception.h"
 
@@ -285,6 +286,8 @@ TEST_F(TextureTest, ReleaseUnsetsStagesAndIgnoresMisuse) {
 
   Load("tex/a.tga");
   Load("tex/b.tga");
+  // The renderer's shutdown drops the cube map's reference first.
+  g_DynCubeMapMgr.Release();
   g_TextureMgr.Shutdown();
   EXPECT_EQ(g_TextureMgr.GetFirstTexture(), nullptr);
   const std::string log = Log();
