@@ -1,6 +1,7 @@
 // Lightmap loading: one block of 20,000 patches of mixed sizes read, tested
 // for uniformity, sorted and packed into banks, beside reading the same
-// file's bytes into a buffer.
+// file's bytes into a buffer. Uploads: four whole banks converted to 16 bits
+// on the recording device, beside a copy of their texels.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "engine/model/image3da.h"
 #include "engine/renderer/lmap/lightmap_mgr.h"
+#include "engine/renderer/tests/recording_renderer.h"
 
 namespace {
 
@@ -106,5 +108,63 @@ void BM_FreadFile(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(buffer.size()));
 }
 BENCHMARK(BM_FreadFile)->Unit(benchmark::kMillisecond);
+
+constexpr int kBanks = 4;
+constexpr size_t kBankBytes = size_t{1024} * 1024 * 3;
+
+// Four 1024 x 1024 patches of four sub-meshes: one bank each.
+const std::string& BankFile() {
+  static const std::string path = [] {
+    S3DANode node;
+    node.name = "Bench_0";
+    S3DASubMesh mesh;
+    for (int s = 0; s < kBanks; ++s) node.subMeshes.push_back(mesh);
+    std::vector<SLightmapFilePatch> patches(kBanks);
+    for (int p = 0; p < kBanks; ++p) {
+      patches[p].width = patches[p].height = 1022;
+      patches[p].subMesh = static_cast<uint32_t>(p);
+      patches[p].texels.resize(kBankBytes);
+      for (size_t i = 0; i < kBankBytes; ++i) patches[p].texels[i] = static_cast<uint8_t>(i * 13 + p);
+    }
+    return WriteTemporary("lightmap_banks.lmap", node, patches);
+  }();
+  return path;
+}
+
+void BM_FlushBanks(benchmark::State& state) {
+  if (!recording_renderer::Start()) {
+    state.SkipWithError("no renderer");
+    return;
+  }
+  const std::string& path = BankFile();
+  for (auto _ : state) {
+    state.PauseTiming();
+    CLightmapMgr mgr;
+    mgr.Init(false);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    mgr.LoadHeader(file);
+    const bool loaded = mgr.LoadEntity(file, "models/bench.3da", "Bench_0") != nullptr;
+    std::fclose(file);
+    if (!loaded || mgr.Banks().size() != kBanks) state.SkipWithError("load failed");
+    state.ResumeTiming();
+    mgr.FlushBanks();
+    state.PauseTiming();
+    mgr.Shutdown();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBanks * kBankBytes));
+}
+BENCHMARK(BM_FlushBanks)->Unit(benchmark::kMillisecond);
+
+void BM_CopyBankTexels(benchmark::State& state) {
+  std::vector<uint8_t> source(kBanks * kBankBytes, 7);
+  std::vector<uint8_t> target(kBanks * kBankBytes);
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.data(), source.size());
+    benchmark::DoNotOptimize(target.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
+}
+BENCHMARK(BM_CopyBankTexels)->Unit(benchmark::kMillisecond);
 
 }  // namespace

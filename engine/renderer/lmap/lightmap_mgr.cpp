@@ -5,7 +5,10 @@
 
 #include "engine/base/assertion.h"
 #include "engine/model/image3da.h"
+#include "engine/renderer/texture.h"
+#include "engine/renderer/texture_manager.h"
 #include "platform/crt/crt.h"
+#include "shared/ImageLib/raw_image.h"
 #include "shared/log/log.h"
 
 CLightmapMgr g_LightmapMgr;
@@ -13,6 +16,18 @@ CLightmapMgr g_LightmapMgr;
 namespace {
 
 constexpr size_t kInitialSortEntries = 256;
+
+// Fill callback of a bank's texture: the bank's texels as a 24-bit image.
+// A bank whose texels were freed after its last upload leaves the texture as
+// it is.
+void FillBankTexture(CTexture* texture, void* argument) {
+  const SLightmapBank* bank = static_cast<const SLightmapBank*>(argument);
+  if (!bank || bank->texels.empty()) return;
+  CRawImage image;
+  if (!image.Create(IMG_R8G8B8, bank->width, bank->height, 1, false, false)) return;
+  std::memcpy(image.levels[0][0], bank->texels.data(), bank->texels.size());
+  g_TextureMgr.LoadAndConvert(texture, &image);
+}
 
 }  // namespace
 
@@ -226,6 +241,9 @@ void CLightmapMgr::Remap(int subMesh, float* set3, unsigned vertexCount, const u
 SLightmapBank* CLightmapMgr::CreateBank() {
   m_Banks.push_back(std::make_unique<SLightmapBank>(static_cast<int>(m_Banks.size())));
   SLightmapBank& bank = *m_Banks.back();
+  // Textures exist while the renderer's texture manager runs.
+  if (g_TextureMgr.m_bInitialized)
+    bank.texture = g_TextureMgr.CreateDynamicTexture("Lightmap", &FillBankTexture, &bank, false, TEXQ_HIGH, 0, true);
   if (m_bCacheOn) OpenDatForWriting(bank);
   return &bank;
 }
@@ -241,6 +259,9 @@ void CLightmapMgr::FlushBanks() {
         std::fclose(raw);
       }
     }
+    if (bank.texture && !bank.texels.empty())
+      g_TextureMgr.UpdateTexture(bank.texture, bank.texels.data(), 0, 0, 0, 0, bank.width, bank.height, bank.width * 3,
+                                 24);
     if (bank.full) std::vector<uint8_t>().swap(bank.texels);
     bank.dirty = false;
   }
@@ -249,17 +270,38 @@ void CLightmapMgr::FlushBanks() {
 
 CTexture* CLightmapMgr::GetLightmapTexture(int bankId) const {
   if (bankId < 0 || static_cast<size_t>(bankId) >= m_Banks.size()) return nullptr;
-  return m_Banks[bankId]->texture;
+  CTexture* texture = m_Banks[bankId]->texture;
+  if (texture) ++texture->m_iRefCount;
+  return texture;
 }
 
 void CLightmapMgr::ReleaseBank(SLightmapBank& bank) {
-  bank.texture = nullptr;
+  if (bank.texture) {
+    // A material may keep the texture: it must not reach the freed bank.
+    bank.texture->m_pFillCallback = nullptr;
+    bank.texture->m_pFillArgument = nullptr;
+    g_TextureMgr.ReleaseTexture(bank.texture);
+    bank.texture = nullptr;
+  }
   std::vector<uint8_t>().swap(bank.texels);
 }
 
 void CLightmapMgr::Shutdown() {
   m_Patches.clear();
-  for (const auto& bank : m_Banks) ReleaseBank(*bank);
+  if (g_TextureMgr.m_bInitialized) {
+    // Banks whose texture only the bank holds go first.
+    auto owned = std::remove_if(m_Banks.begin(), m_Banks.end(), [this](std::unique_ptr<SLightmapBank>& bank) {
+      if (bank->texture && bank->texture->m_iRefCount > 1) return false;
+      ReleaseBank(*bank);
+      return true;
+    });
+    m_Banks.erase(owned, m_Banks.end());
+    if (!m_Banks.empty()) {
+      for (const auto& bank : m_Banks) ReleaseBank(*bank);
+      Log_Printf("CLightmapMgr::Shutdown(): some lightmaps still referenced! (materials not freed)\n");
+    }
+  }
+  // Without the texture manager its records are gone: nothing to release.
   m_Banks.clear();
   CloseDatFile();
   std::vector<RadixRecord>().swap(m_SortBuffer);
