@@ -27,8 +27,7 @@ size_t BlockBytes(ImageFormat format) { return format == IMG_DXT1 ? 8 : 16; }
 
 // Bytes from the start of a row to texel (or block) column x.
 size_t ColumnOffset(ImageFormat format, UINT x) {
-  return Image_IsDXT(format) ? size_t(x / 4) * BlockBytes(format)
-                             : size_t(x) * Image_GetBitsPerPixel(format) / 8;
+  return Image_IsDXT(format) ? size_t(x / 4) * BlockBytes(format) : size_t(x) * Image_GetBitsPerPixel(format) / 8;
 }
 
 void DecodeBlock(ImageFormat format, const uint8_t* block, ImagePixel texels[16]) {
@@ -49,8 +48,7 @@ std::vector<ImagePixel> ReadBox(const PixelMemory& src, const D3DBOX& box, Pixel
     ImagePixel* out = texels.data() + size_t(z) * size.w * size.h;
     if (!Image_IsDXT(src.format)) {
       for (UINT y = 0; y < size.h; ++y)
-        Image_ReadPixels(src.format,
-                         slice + size_t(box.Top + y) * src.rowPitch + ColumnOffset(src.format, box.Left),
+        Image_ReadPixels(src.format, slice + size_t(box.Top + y) * src.rowPitch + ColumnOffset(src.format, box.Left),
                          size.w, out + size_t(y) * size.w, channels);
       continue;
     }
@@ -68,52 +66,12 @@ std::vector<ImagePixel> ReadBox(const PixelMemory& src, const D3DBOX& box, Pixel
   return texels;
 }
 
-void ApplyColorKey(ImagePixel* texels, size_t count, D3DCOLOR key) {
+void ApplyColorKey(std::vector<ImagePixel>& texels, D3DCOLOR key) {
   if (key == 0) return;
-  for (size_t i = 0; i < count; ++i) {
-    ImagePixel& t = texels[i];
+  for (ImagePixel& t : texels) {
     const D3DCOLOR argb = D3DCOLOR(t.a) << 24 | D3DCOLOR(t.r) << 16 | D3DCOLOR(t.g) << 8 | D3DCOLOR(t.b);
     if (argb == key) t = {0, 0, 0, 0};
   }
-}
-
-// Box shrinking by whole factors on every axis from a source that is not
-// DXT: each source row is read once and summed into its destination
-// texels, so no full-size copy of the source is made. Same result as
-// Resample's box.
-bool CanSumRows(ImageFormat format, Size3 from, Size3 to, Filter filter) {
-  return filter == Filter::kBox && !Image_IsDXT(format) && from.w % to.w == 0 && from.h % to.h == 0 &&
-         from.d % to.d == 0;
-}
-
-std::vector<ImagePixel> SumRows(const PixelMemory& src, const D3DBOX& box, Size3 to, PixelChannels channels,
-                                D3DCOLOR key) {
-  const Size3 from = SizeOf(box);
-  const UINT fx = from.w / to.w, fy = from.h / to.h, fz = from.d / to.d;
-  std::vector<uint64_t> sums(to.Count() * 4, 0);
-  std::vector<ImagePixel> row(from.w);
-  for (UINT z = 0; z < from.d; ++z)
-    for (UINT y = 0; y < from.h; ++y) {
-      Image_ReadPixels(src.format,
-                       src.bits + size_t(box.Front + z) * src.slicePitch +
-                           size_t(box.Top + y) * src.rowPitch + ColumnOffset(src.format, box.Left),
-                       from.w, row.data(), channels);
-      ApplyColorKey(row.data(), row.size(), key);
-      uint64_t* sum = sums.data() + ((size_t(z / fz) * to.h + y / fy) * to.w) * 4;
-      const ImagePixel* t = row.data();
-      for (UINT x = 0; x < to.w; ++x, sum += 4)
-        for (UINT k = 0; k < fx; ++k, ++t)
-          sum[0] += uint64_t(t->r), sum[1] += uint64_t(t->g), sum[2] += uint64_t(t->b),
-              sum[3] += uint64_t(t->a);
-    }
-  const uint64_t n = uint64_t(fx) * fy * fz;
-  std::vector<ImagePixel> out(to.Count());
-  for (size_t i = 0; i < out.size(); ++i) {
-    const uint64_t* sum = sums.data() + i * 4;
-    out[i] = {int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n), int((sum[2] + n / 2) / n),
-              int((sum[3] + n / 2) / n)};
-  }
-  return out;
 }
 
 // Source span [first, last) of each destination index along one axis.
@@ -161,7 +119,7 @@ std::vector<ImagePixel> Resample(std::vector<ImagePixel> in, Size3 from, Size3 t
               r += uint64_t(t.r), g += uint64_t(t.g), b += uint64_t(t.b), a += uint64_t(t.a), ++n;
             }
         out[(size_t(z) * to.h + y) * to.w + x] = {int((r + n / 2) / n), int((g + n / 2) / n),
-                                                  int((b + n / 2) / n), int((a + n / 2) / n)};
+                                                   int((b + n / 2) / n), int((a + n / 2) / n)};
       }
   return out;
 }
@@ -174,8 +132,7 @@ void WriteBox(const PixelMemory& dst, UINT width, UINT height, const D3DBOX& box
     const ImagePixel* in = texels.data() + size_t(z) * size.w * size.h;
     if (!Image_IsDXT(dst.format)) {
       for (UINT y = 0; y < size.h; ++y)
-        Image_WritePixels(dst.format,
-                          slice + size_t(box.Top + y) * dst.rowPitch + ColumnOffset(dst.format, box.Left),
+        Image_WritePixels(dst.format, slice + size_t(box.Top + y) * dst.rowPitch + ColumnOffset(dst.format, box.Left),
                           size.w, in + size_t(y) * size.w, channels);
       continue;
     }
@@ -203,8 +160,8 @@ void WriteBox(const PixelMemory& dst, UINT width, UINT height, const D3DBOX& box
 // Same format and size: rows of bytes (rows of whole blocks for DXT, which
 // must then start on block edges in both and end on them or on the
 // destination's edge).
-bool CanCopyBytes(const PixelMemory& dst, UINT width, UINT height, const D3DBOX& dstBox,
-                  const PixelMemory& src, const D3DBOX& srcBox) {
+bool CanCopyBytes(const PixelMemory& dst, UINT width, UINT height, const D3DBOX& dstBox, const PixelMemory& src,
+                  const D3DBOX& srcBox) {
   const Size3 a = SizeOf(dstBox), b = SizeOf(srcBox);
   if (dst.format != src.format || a.w != b.w || a.h != b.h || a.d != b.d) return false;
   if (!Image_IsDXT(dst.format)) return true;
@@ -220,8 +177,8 @@ void CopyBytes(const PixelMemory& dst, const D3DBOX& dstBox, const PixelMemory& 
   const UINT rows = dxt ? (size.h + 3) / 4 : size.h;
   const UINT unit = dxt ? 4 : 1;
   for (UINT z = 0; z < size.d; ++z) {
-    uint8_t* to = dst.bits + size_t(dstBox.Front + z) * dst.slicePitch +
-                  size_t(dstBox.Top / unit) * dst.rowPitch + ColumnOffset(dst.format, dstBox.Left);
+    uint8_t* to = dst.bits + size_t(dstBox.Front + z) * dst.slicePitch + size_t(dstBox.Top / unit) * dst.rowPitch +
+                  ColumnOffset(dst.format, dstBox.Left);
     const uint8_t* from = src.bits + size_t(srcBox.Front + z) * src.slicePitch +
                           size_t(srcBox.Top / unit) * src.rowPitch + ColumnOffset(src.format, srcBox.Left);
     for (UINT r = 0; r < rows; ++r) std::memcpy(to + r * dst.rowPitch, from + r * src.rowPitch, rowBytes);
@@ -235,70 +192,40 @@ bool IsGrey(ImageFormat format) { return format == IMG_L8 || format == IMG_A8L8 
 
 ImageFormat ToImageFormat(D3DFORMAT format) {
   switch (format) {
-    case D3DFMT_R8G8B8:
-      return IMG_R8G8B8;
-    case D3DFMT_A8R8G8B8:
-      return IMG_A8R8G8B8;
-    case D3DFMT_X8R8G8B8:
-      return IMG_X8R8G8B8;
-    case D3DFMT_A8B8G8R8:
-      return IMG_A8B8G8R8;
-    case D3DFMT_X8B8G8R8:
-      return IMG_X8B8G8R8;
-    case D3DFMT_R5G6B5:
-      return IMG_R5G6B5;
-    case D3DFMT_X1R5G5B5:
-      return IMG_X1R5G5B5;
-    case D3DFMT_A1R5G5B5:
-      return IMG_A1R5G5B5;
-    case D3DFMT_A4R4G4B4:
-      return IMG_A4R4G4B4;
-    case D3DFMT_X4R4G4B4:
-      return IMG_X4R4G4B4;
-    case D3DFMT_A8:
-      return IMG_A8;
-    case D3DFMT_L8:
-      return IMG_L8;
-    case D3DFMT_A8L8:
-      return IMG_A8L8;
-    case D3DFMT_A4L4:
-      return IMG_A4L4;
-    case D3DFMT_DXT1:
-      return IMG_DXT1;
-    case D3DFMT_DXT3:
-      return IMG_DXT3;
-    case D3DFMT_DXT5:
-      return IMG_DXT5;
-    case D3DFMT_V8U8:
-      return IMG_V8U8;
-    case D3DFMT_L6V5U5:
-      return IMG_L6V5U5;
-    case D3DFMT_X8L8V8U8:
-      return IMG_X8L8V8U8;
-    case D3DFMT_Q8W8V8U8:
-      return IMG_Q8W8V8U8;
-    case D3DFMT_CxV8U8:
-      return IMG_CxV8U8;
-    default:
-      return IMG_NONE;
+    case D3DFMT_R8G8B8: return IMG_R8G8B8;
+    case D3DFMT_A8R8G8B8: return IMG_A8R8G8B8;
+    case D3DFMT_X8R8G8B8: return IMG_X8R8G8B8;
+    case D3DFMT_A8B8G8R8: return IMG_A8B8G8R8;
+    case D3DFMT_X8B8G8R8: return IMG_X8B8G8R8;
+    case D3DFMT_R5G6B5: return IMG_R5G6B5;
+    case D3DFMT_X1R5G5B5: return IMG_X1R5G5B5;
+    case D3DFMT_A1R5G5B5: return IMG_A1R5G5B5;
+    case D3DFMT_A4R4G4B4: return IMG_A4R4G4B4;
+    case D3DFMT_X4R4G4B4: return IMG_X4R4G4B4;
+    case D3DFMT_A8: return IMG_A8;
+    case D3DFMT_L8: return IMG_L8;
+    case D3DFMT_A8L8: return IMG_A8L8;
+    case D3DFMT_A4L4: return IMG_A4L4;
+    case D3DFMT_DXT1: return IMG_DXT1;
+    case D3DFMT_DXT3: return IMG_DXT3;
+    case D3DFMT_DXT5: return IMG_DXT5;
+    case D3DFMT_V8U8: return IMG_V8U8;
+    case D3DFMT_L6V5U5: return IMG_L6V5U5;
+    case D3DFMT_X8L8V8U8: return IMG_X8L8V8U8;
+    case D3DFMT_Q8W8V8U8: return IMG_Q8W8V8U8;
+    case D3DFMT_CxV8U8: return IMG_CxV8U8;
+    default: return IMG_NONE;
   }
 }
 
 bool ParseFilter(DWORD filter, Filter* out) {
   switch (filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : filter & 0xFFFF) {
-    case D3DX_FILTER_NONE:
-      *out = Filter::kNone;
-      return true;
-    case D3DX_FILTER_POINT:
-      *out = Filter::kPoint;
-      return true;
+    case D3DX_FILTER_NONE: *out = Filter::kNone; return true;
+    case D3DX_FILTER_POINT: *out = Filter::kPoint; return true;
     case D3DX_FILTER_LINEAR:
     case D3DX_FILTER_TRIANGLE:
-    case D3DX_FILTER_BOX:
-      *out = Filter::kBox;
-      return true;
-    default:
-      return false;
+    case D3DX_FILTER_BOX: *out = Filter::kBox; return true;
+    default: return false;
   }
 }
 
@@ -329,8 +256,8 @@ bool CheckSourceBox(const D3DBOX& box, ImageFormat format, size_t rowPitch, size
   return box.Back <= 1 || rows * rowPitch <= slicePitch;
 }
 
-HRESULT CopyPixels(const PixelMemory& dst, UINT width, UINT height, const D3DBOX& dstBox,
-                   const PixelMemory& src, const D3DBOX& srcBox, Filter filter, D3DCOLOR colorKey) {
+HRESULT CopyPixels(const PixelMemory& dst, UINT width, UINT height, const D3DBOX& dstBox, const PixelMemory& src,
+                   const D3DBOX& srcBox, Filter filter, D3DCOLOR colorKey) {
   if (colorKey == 0 && CanCopyBytes(dst, width, height, dstBox, src, srcBox)) {
     CopyBytes(dst, dstBox, src, srcBox);
     return S_OK;
@@ -340,19 +267,13 @@ HRESULT CopyPixels(const PixelMemory& dst, UINT width, UINT height, const D3DBOX
     return E_OUTOFMEMORY;
   // Channel by channel with a bump format on either side, and between
   // luminance formats, whose grey would otherwise lose by truncation.
-  const PixelChannels channels =
-      IsBump(dst.format) || IsBump(src.format) || (IsGrey(dst.format) && IsGrey(src.format))
-          ? PixelChannels::kByChannel
-          : PixelChannels::kAsColour;
+  const PixelChannels channels = IsBump(dst.format) || IsBump(src.format) || (IsGrey(dst.format) && IsGrey(src.format))
+                                 ? PixelChannels::kByChannel
+                                 : PixelChannels::kAsColour;
   try {
-    std::vector<ImagePixel> texels;
-    if (CanSumRows(src.format, from, to, filter)) {
-      texels = SumRows(src, srcBox, to, channels, colorKey);
-    } else {
-      texels = ReadBox(src, srcBox, channels);
-      ApplyColorKey(texels.data(), texels.size(), colorKey);
-      texels = Resample(std::move(texels), from, to, filter);
-    }
+    std::vector<ImagePixel> texels = ReadBox(src, srcBox, channels);
+    ApplyColorKey(texels, colorKey);
+    texels = Resample(std::move(texels), from, to, filter);
     WriteBox(dst, width, height, dstBox, texels, channels);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
