@@ -35,10 +35,6 @@ SSortRecord* CD3DRenderer::AddToRenderList(CSurface*, SMaterial*, CEntity*, void
 
 uint32_t CD3DRenderer::AddToRenderList(CSurface*, SMaterial*, CEntity*, void*, float, bool) { return 0; }
 
-void* CD3DRenderer::LockSurface(CSurface*, int, int, int, uint32_t, bool) { return nullptr; }
-
-void CD3DRenderer::UnlockSurface(CSurface*, int, int) {}
-
 CSurface* CD3DRenderer::GetVertexDeclaration(const SStreamElement*) { return nullptr; }
 
 // Makes nothing: both outputs null, false.

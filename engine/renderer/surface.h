@@ -78,6 +78,21 @@ class CSurface {
   SDeclaration* decl = nullptr;
   CSurface* morph_target = nullptr;
   uint8_t morph_dirty = 0;
+
+  // Index locks: `count` indices from `first` of the list part or of the
+  // strip part behind it. Null (and a log line) for a range beyond the part
+  // or data that has neither buffer nor system copy; throws CEngineException
+  // for a refused read lock or a device failure.
+  uint16_t* LockTriListIndices(uint32_t first, uint32_t count, bool setDrawCount, bool read);
+  uint16_t* LockTriStripIndices(uint32_t first, uint32_t count, bool setDrawCount, bool read);
+  // Unlocks, uploading the system copy of all indices after a write lock.
+  void UnlockIndices();
+  // Stride of the first stream of `semantic`, 0 for none.
+  uint32_t GetStreamStride(int semantic) const;
+
+ private:
+  uint16_t* LockIndexPart(const char* name, uint32_t partStart, uint32_t partCount, uint32_t first,
+                          uint32_t count, bool read, DWORD dynamicFlags);
 };
 
 // Byte sizes of an element type 0-18; 0 outside.
@@ -94,6 +109,9 @@ void FreeSystemCopy(void* raw);
 // Bytes held by surfaces in device vertex buffers and in system copies.
 extern int64_t g_iVertexBufferBytes;
 extern int64_t g_iSystemCopyBytes;
+
+// Throws CEngineException with `format` given the last device error text.
+[[noreturn]] void ThrowDeviceError(const char* format, const char* file, int line);
 
 // Creates the device buffer and the system copy the stream's mode asks for
 // and does not have yet, for `count` vertices rounded up to 4. Dynamic

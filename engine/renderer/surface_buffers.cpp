@@ -40,6 +40,12 @@ SSystemCopy AllocSystemCopy(uint32_t size) {
 
 void FreeSystemCopy(void* raw) { std::free(raw); }
 
+void ThrowDeviceError(const char* format, const char* file, int line) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, DXErrorText());
+  throw CEngineException(text, file, line);
+}
+
 static uint32_t RoundUp4(uint32_t count) { return (count + 3u) & ~3u; }
 
 void CreateStreamBuffer(SSurfaceStream* stream, uint32_t count, bool writeOnly) {
@@ -58,11 +64,7 @@ void CreateStreamBuffer(SSurfaceStream* stream, uint32_t count, bool writeOnly) 
     IDirect3DVertexBuffer9* buffer = nullptr;
     HRESULT hr = g_pD3DDevice ? g_pD3DDevice->CreateVertexBuffer(size, usage, 0, pool, &buffer, nullptr)
                               : D3DERR_INVALIDCALL;
-    if (DXFailed(hr)) {
-      char text[512];
-      std::snprintf(text, sizeof text, "CD3DRenderer::CreateSurface(..): %s", DXErrorText());
-      throw CEngineException(text, "VBManager", 67);
-    }
+    if (DXFailed(hr)) ThrowDeviceError("CD3DRenderer::CreateSurface(..): %s", "VBManager", 67);
     stream->dx_data = buffer;
     g_iVertexBufferBytes += size;
   }

@@ -27,20 +27,6 @@ int CountElements(const SStreamElement* elements) {
 
 bool WriteOnlyStreams() { return !g_pRenderer || g_pRenderer->m_bWriteOnlyStreams; }
 
-[[noreturn]] void ThrowDeviceError(const char* format, const char* file, int line) {
-  char text[512];
-  std::snprintf(text, sizeof text, format, DXErrorText());
-  throw CEngineException(text, file, line);
-}
-
-// A released buffer whose creation added `bytes` to the vertex counter.
-void ReleaseVertexBuffer(IDirect3DVertexBuffer9*& buffer, int64_t bytes) {
-  if (!buffer) return;
-  buffer->Release();
-  buffer = nullptr;
-  g_iVertexBufferBytes -= bytes;
-}
-
 }  // namespace
 
 bool CVBManager::FillVertexElementArray(D3DVERTEXELEMENT9* out, int slots, const SStreamElement* elements,
