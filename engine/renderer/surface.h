@@ -66,6 +66,20 @@ struct SIndexData {
 struct SDeclaration;
 struct SVertexBank;
 
+// Interleaved layout of a dynamic surface: the stride and the byte offset of
+// each attribute it knows, -1 where the layout has none.
+struct SDynamicLayout {
+  uint32_t stride = 0;
+  int position[3] = {-1, -1, -1};          // FLOAT2, FLOAT3, FLOAT4
+  int normal = -1;                         // FLOAT3
+  int tangent = -1;                        // FLOAT3
+  int texcoord[3][8];                      // FLOAT2, FLOAT3, FLOAT4 by usage index
+  int color[2][2] = {{-1, -1}, {-1, -1}};  // [D3DCOLOR, FLOAT4][index 0, any other]
+
+  SDynamicLayout();
+  explicit SDynamicLayout(const SStreamElement* elements);
+};
+
 class CSurface {
  public:
   SSurfaceStream* streams = nullptr;
@@ -76,6 +90,7 @@ class CSurface {
   SIndexData indices;
   uint32_t flags = 0;
   SDeclaration* decl = nullptr;
+  SDynamicLayout layout;
   CSurface* morph_target = nullptr;
   uint8_t morph_dirty = 0;
 

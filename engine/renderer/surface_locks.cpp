@@ -18,17 +18,19 @@ SSurfaceStream* FindStream(CSurface* surface, int semantic, int usageIndex) {
 
 bool WriteOnlyStreams() { return !g_pRenderer || g_pRenderer->m_bWriteOnlyStreams; }
 
-const char kVertexReadRefused[] = "CSurface::LockSurface(..): cannot lock stream to read. Write only flag set!";
+const char kVertexReadRefused[] =
+    "CSurface::LockSurface(..): cannot lock stream to read. Write only flag set!";
 
 }  // namespace
 
-void* CD3DRenderer::LockSurface(CSurface* surface, int semantic, int usageIndex, int vertexCount, uint32_t firstVertex,
-                                bool read) {
+void* CD3DRenderer::LockSurface(CSurface* surface, int semantic, int usageIndex, int vertexCount,
+                                uint32_t firstVertex, bool read) {
   SSurfaceStream* stream = FindStream(surface, semantic, usageIndex);
   if (!stream || (!stream->dx_data && !stream->sm_data)) return nullptr;
   // Below 0: every vertex from `firstVertex` on.
-  const uint64_t count = vertexCount < 0 ? (firstVertex <= surface->num_vertices ? surface->num_vertices - firstVertex : 0)
-                                         : uint64_t(vertexCount);
+  const uint64_t count =
+      vertexCount < 0 ? (firstVertex <= surface->num_vertices ? surface->num_vertices - firstVertex : 0)
+                      : uint64_t(vertexCount);
   if (uint64_t(firstVertex) + count > surface->num_vertices) {
     Log_Printf("CSurface::LockSurface(..): vertices %u..%llu beyond the surface's %u\n", firstVertex,
                static_cast<unsigned long long>(firstVertex + count), surface->num_vertices);
@@ -81,16 +83,19 @@ uint16_t* CSurface::LockIndexPart(const char* name, uint32_t partStart, uint32_t
     return nullptr;
   }
   indices.read_locked = read;
-  if (!(indices.mode & SM_DIRECT_LOCK)) return indices.sm_data ? indices.sm_data + partStart + first : nullptr;
+  if (!(indices.mode & SM_DIRECT_LOCK))
+    return indices.sm_data ? indices.sm_data + partStart + first : nullptr;
   if (read) {
     char text[160];
-    std::snprintf(text, sizeof text, "CSurface::%s(..): cannot lock stream to read. Write only flag set!", name);
+    std::snprintf(text, sizeof text, "CSurface::%s(..): cannot lock stream to read. Write only flag set!",
+                  name);
     throw CEngineException(text, "Surface", partStart ? 105 : 59);
   }
   if (!indices.dx_data) return nullptr;
   const DWORD flags = (indices.mode & SM_DYNAMIC) ? dynamicFlags : 0;
   void* data = nullptr;
-  if (DXFailed(indices.dx_data->Lock((indices.base_index + partStart + first) * 2, count * 2, &data, flags))) {
+  if (DXFailed(
+          indices.dx_data->Lock((indices.base_index + partStart + first) * 2, count * 2, &data, flags))) {
     char format[80];
     std::snprintf(format, sizeof format, "CSurface::%s(..): %%s", name);
     ThrowDeviceError(format, "Surface", partStart ? 119 : 75);
@@ -106,8 +111,8 @@ uint16_t* CSurface::LockTriListIndices(uint32_t first, uint32_t count, bool setD
 
 uint16_t* CSurface::LockTriStripIndices(uint32_t first, uint32_t count, bool setDrawCount, bool read) {
   if (setDrawCount) indices.draw_strip_count = count;
-  return LockIndexPart("LockTriStripIndices", indices.num_list_indices, indices.num_strip_indices, first, count,
-                       read, D3DLOCK_NOOVERWRITE);
+  return LockIndexPart("LockTriStripIndices", indices.num_list_indices, indices.num_strip_indices, first,
+                       count, read, D3DLOCK_NOOVERWRITE);
 }
 
 void CSurface::UnlockIndices() {
@@ -121,10 +126,11 @@ void CSurface::UnlockIndices() {
   const uint32_t total = indices.num_list_indices + indices.num_strip_indices;
   void* data = nullptr;
   if (DXFailed(indices.dx_data->Lock(indices.base_index * 2, total * 2, &data,
-                                      (indices.mode & SM_DYNAMIC) ? D3DLOCK_DISCARD : 0)))
+                                     (indices.mode & SM_DYNAMIC) ? D3DLOCK_DISCARD : 0)))
     ThrowDeviceError("CSurface::UnlockIndices(..): %s", "Surface", 162);
   std::memcpy(data, indices.sm_data, size_t(total) * 2);
-  if (DXFailed(indices.dx_data->Unlock())) ThrowDeviceError("CSurface::UnlockIndices(..): %s", "Surface", 162);
+  if (DXFailed(indices.dx_data->Unlock()))
+    ThrowDeviceError("CSurface::UnlockIndices(..): %s", "Surface", 162);
 }
 
 uint32_t CSurface::GetStreamStride(int semantic) const {

@@ -42,7 +42,10 @@ bool CVBManager::FillVertexElementArray(D3DVERTEXELEMENT9* out, int slots, const
     if (interleaved) offset += size;
     if (e.usage == DECLUSAGE_VBLEND || e.usage == DECLUSAGE_VMORPH) continue;
     if (fixedOnly && !IsFixedFunctionStream(e.usage, e.usage_index)) {
-      if (interleaved) Log_Printf("ERROR [CVBManager::FillVertexElementArray] Stream not compatible with FFP used in dynamic surface!!!\n");
+      if (interleaved)
+        Log_Printf(
+            "ERROR [CVBManager::FillVertexElementArray] Stream not compatible with FFP used in dynamic "
+            "surface!!!\n");
       continue;
     }
     if (written >= slots - 1) {
@@ -113,8 +116,8 @@ void CVBManager::AllocVertices(CSurface* surface, const SStreamElement* elements
   const uint32_t n = RoundUp4(count);
   const int numElements = CountElements(elements);
   if (numElements > r_DECL_SLOTS)
-    throw CEngineException("CVBManager::CreateDeclaration(..): cannot create vertex declaration!\n", "VBManager",
-                           354);
+    throw CEngineException("CVBManager::CreateDeclaration(..): cannot create vertex declaration!\n",
+                           "VBManager", 354);
   D3DVERTEXELEMENT9 array[r_DECL_SLOTS];
   const bool fits = FillVertexElementArray(array, r_DECL_SLOTS, elements, false, false);
 
@@ -178,8 +181,9 @@ void CVBManager::AllocVertices(CSurface* surface, const SStreamElement* elements
 }
 
 void CVBManager::FreeBuffers(CSurface* surface) {
-  auto it = std::find_if(m_Banks.begin(), m_Banks.end(),
-                         [surface](const std::unique_ptr<SVertexBank>& p) { return p.get() == surface->bank; });
+  auto it = std::find_if(m_Banks.begin(), m_Banks.end(), [surface](const std::unique_ptr<SVertexBank>& p) {
+    return p.get() == surface->bank;
+  });
   if (!surface->bank || it == m_Banks.end()) {
     Log_Printf("*** error: [FreeBuffers] releasing unknown bank\n");
     return;
@@ -200,7 +204,8 @@ void CVBManager::FreeBuffers(CSurface* surface) {
 int CVBManager::GetSummarySize() const {
   int64_t bytes = 0;
   for (const auto& bank : m_Banks)
-    for (uint32_t k = 0; k < bank->num_streams; ++k) bytes += int64_t(bank->streams[k].stride) * bank->capacity;
+    for (uint32_t k = 0; k < bank->num_streams; ++k)
+      bytes += int64_t(bank->streams[k].stride) * bank->capacity;
   return int(std::min<int64_t>(bytes, INT32_MAX));
 }
 
@@ -222,17 +227,7 @@ void CIBManager::AllocIndices(SIndexData* data, uint32_t listCount, uint32_t str
     throw CEngineException("[CIBManager::AllocIndices] too many indices", "IBManager", 97);
   const uint32_t total = uint32_t(total64);
   if (!(data->mode & SM_BANKED)) {
-    if (data->mode & SM_DEVICE_BUFFER) {
-      const DWORD usage = (data->mode & SM_DYNAMIC) ? D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY : D3DUSAGE_WRITEONLY;
-      const D3DPOOL pool = (data->mode & SM_DEFAULT_POOL) ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
-      HRESULT hr = g_pD3DDevice ? g_pD3DDevice->CreateIndexBuffer(total * 2, usage, D3DFMT_INDEX16, pool,
-                                                                  &data->dx_data, nullptr)
-                                : D3DERR_INVALIDCALL;
-      if (DXFailed(hr)) {
-        data->dx_data = nullptr;
-        ThrowDeviceError("[create_ib] %s", "IBManager", 33);
-      }
-    }
+    if (data->mode & SM_DEVICE_BUFFER) CreateOwnBuffer(data, total);
     data->base_index = 0;
   } else {
     SIndexBank* bank = nullptr;
@@ -242,8 +237,8 @@ void CIBManager::AllocIndices(SIndexData* data, uint32_t listCount, uint32_t str
       auto fresh = std::make_unique<SIndexBank>();
       fresh->capacity = std::max(kMinBankIndices, total);
       HRESULT hr = g_pD3DDevice ? g_pD3DDevice->CreateIndexBuffer(fresh->capacity * 2, D3DUSAGE_WRITEONLY,
-                                                                  D3DFMT_INDEX16, D3DPOOL_MANAGED, &fresh->buffer,
-                                                                  nullptr)
+                                                                  D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                                                  &fresh->buffer, nullptr)
                                 : D3DERR_INVALIDCALL;
       if (DXFailed(hr)) ThrowDeviceError("[CIBManager::AllocIndices] %s", "IBManager", 97);
       fresh->free = fresh->capacity;
@@ -263,6 +258,18 @@ void CIBManager::AllocIndices(SIndexData* data, uint32_t listCount, uint32_t str
   }
   data->num_list_indices = listCount;
   data->num_strip_indices = stripCount;
+}
+
+void CIBManager::CreateOwnBuffer(SIndexData* data, uint32_t total) {
+  const DWORD usage = (data->mode & SM_DYNAMIC) ? D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY : D3DUSAGE_WRITEONLY;
+  const D3DPOOL pool = (data->mode & SM_DEFAULT_POOL) ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
+  HRESULT hr = g_pD3DDevice ? g_pD3DDevice->CreateIndexBuffer(total * 2, usage, D3DFMT_INDEX16, pool,
+                                                              &data->dx_data, nullptr)
+                            : D3DERR_INVALIDCALL;
+  if (DXFailed(hr)) {
+    data->dx_data = nullptr;
+    ThrowDeviceError("[create_ib] %s", "IBManager", 33);
+  }
 }
 
 void CIBManager::FreeIndices(SIndexData* data) {

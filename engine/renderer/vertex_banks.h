@@ -93,6 +93,9 @@ class CIBManager {
   // Gives the index data its buffer (own or in a bank, by its mode) and
   // system copy for list + strip indices; nothing for none.
   void AllocIndices(SIndexData* data, uint32_t listCount, uint32_t stripCount);
+  // Creates the index data's own buffer of `total` indices, usage and pool
+  // by its mode; throws CEngineException when the device refuses.
+  static void CreateOwnBuffer(SIndexData* data, uint32_t total);
   // Hands the indices back and clears the index data.
   void FreeIndices(SIndexData* data);
 

@@ -135,7 +135,8 @@ TEST_F(SurfaceLocksTest, DirectLocksAndTheirReadRefusals) {
 }
 
 TEST_F(SurfaceLocksTest, DynamicStreamsDiscardAndRefuseReads) {
-  Make(SM_DEVICE_BUFFER | SM_DIRECT_LOCK | SM_DYNAMIC, SM_DEVICE_BUFFER | SM_DYNAMIC | SM_DEFAULT_POOL | SM_SYSTEM_COPY);
+  Make(SM_DEVICE_BUFFER | SM_DIRECT_LOCK | SM_DYNAMIC,
+       SM_DEVICE_BUFFER | SM_DYNAMIC | SM_DEFAULT_POOL | SM_SYSTEM_COPY);
   EXPECT_NE(s_.streams[0].mode & SM_DEFAULT_POOL, 0u);
   IDirect3DVertexBuffer9* buffer = s_.streams[0].dx_data;
   const size_t start = d3d9record::Calls().size();

@@ -1,3 +1,5 @@
+#include "engine/renderer/vertex_banks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include "engine/renderer/renderer_d3d.h"
 #include "engine/renderer/surface.h"
 #include "engine/renderer/tests/renderer_fixture.h"
-#include "engine/renderer/vertex_banks.h"
 #include "shared/log/engine_exception.h"
 
 namespace renderer_test {
@@ -20,9 +21,12 @@ SStreamElement E(int usage, int index, int type, int mode = 0x202, int semantic 
 // position FLOAT3, normal FLOAT3, texcoord0 FLOAT2, tangent FLOAT3, colour,
 // and a vblend stream that never reaches the device.
 std::vector<SStreamElement> FiveElements() {
-  return {E(0, 0, D3DDECLTYPE_FLOAT3, 0x202, SS_POSITION), E(3, 0, D3DDECLTYPE_FLOAT3, 0x202, SS_NORMAL),
-          E(5, 0, D3DDECLTYPE_FLOAT2, 0x202, SS_TEXCOORD),  E(6, 0, D3DDECLTYPE_FLOAT3, 0x202, SS_TANGENT),
-          E(10, 0, D3DDECLTYPE_D3DCOLOR, 0x202, SS_DIFFUSE), E(14, 0, DECLTYPE_VBLEND, 0x100, SS_VBLEND),
+  return {E(0, 0, D3DDECLTYPE_FLOAT3, 0x202, SS_POSITION),
+          E(3, 0, D3DDECLTYPE_FLOAT3, 0x202, SS_NORMAL),
+          E(5, 0, D3DDECLTYPE_FLOAT2, 0x202, SS_TEXCOORD),
+          E(6, 0, D3DDECLTYPE_FLOAT3, 0x202, SS_TANGENT),
+          E(10, 0, D3DDECLTYPE_D3DCOLOR, 0x202, SS_DIFFUSE),
+          E(14, 0, DECLTYPE_VBLEND, 0x100, SS_VBLEND),
           SStreamElement::End()};
 }
 
@@ -90,9 +94,10 @@ TEST(VertexVocabulary, TypeSizesAndFixedFunctionStreams) {
   struct Case {
     int usage, index;
     bool ffp;
-  } cases[] = {{0, 0, true}, {0, 1, false}, {3, 0, true}, {3, 1, false}, {10, 0, true}, {10, 1, false},
+  } cases[] = {{0, 0, true}, {0, 1, false}, {3, 0, true},  {3, 1, false}, {10, 0, true},  {10, 1, false},
                {5, 0, true}, {5, 7, true},  {1, 0, false}, {6, 0, false}, {14, 0, false}, {15, 0, false}};
-  for (const Case& c : cases) EXPECT_EQ(IsFixedFunctionStream(c.usage, c.index), c.ffp) << c.usage << "/" << c.index;
+  for (const Case& c : cases)
+    EXPECT_EQ(IsFixedFunctionStream(c.usage, c.index), c.ffp) << c.usage << "/" << c.index;
 }
 
 TEST(VertexDeclarationArrays, NonInterleavedAndInterleavedWithTheirFixedFunctionCopies) {
@@ -109,7 +114,8 @@ TEST(VertexDeclarationArrays, NonInterleavedAndInterleavedWithTheirFixedFunction
   for (const Case& c : cases) {
     D3DVERTEXELEMENT9 array[r_DECL_SLOTS];
     std::memset(array, 0xCD, sizeof array);
-    ASSERT_TRUE(CVBManager::FillVertexElementArray(array, r_DECL_SLOTS, list.data(), c.interleaved, c.fixedOnly));
+    ASSERT_TRUE(
+        CVBManager::FillVertexElementArray(array, r_DECL_SLOTS, list.data(), c.interleaved, c.fixedOnly));
     const std::vector<Slot> slots = Slots(array);
     ASSERT_EQ(slots.size(), c.expected.size()) << c.interleaved << c.fixedOnly;
     for (size_t i = 0; i < slots.size(); ++i) {
