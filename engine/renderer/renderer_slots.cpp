@@ -27,19 +27,11 @@ CSurface* CD3DRenderer::CreateSurface(const char*, uint32_t, uint32_t, uint32_t,
   return nullptr;
 }
 
-void CD3DRenderer::DestroySurface(CSurface*) {}
-
 void CD3DRenderer::FlushRenderList(bool) {}
 
 SSortRecord* CD3DRenderer::AddToRenderList(CSurface*, SMaterial*, CEntity*, void*, bool) { return nullptr; }
 
 uint32_t CD3DRenderer::AddToRenderList(CSurface*, SMaterial*, CEntity*, void*, float, bool) { return 0; }
-
-void* CD3DRenderer::LockSurface(CSurface*, int, int, int, uint32_t, bool) { return nullptr; }
-
-void CD3DRenderer::UnlockSurface(CSurface*, int, int) {}
-
-CSurface* CD3DRenderer::GetVertexDeclaration(const SStreamElement*) { return nullptr; }
 
 // Makes nothing: both outputs null, false.
 bool CD3DRenderer::CreateDynamicSurface(const char*, CSurface** layout, SMaterial** outMaterial,
@@ -60,10 +52,6 @@ void CD3DRenderer::ReleaseDynamicBuffer() {}
 bool CD3DRenderer::CreateDynamicLayouts() { return true; }
 
 void CD3DRenderer::ReleaseDynamicLayouts() {}
-
-void CD3DRenderer::ReleaseSurfaceBuffers() {}
-
-void CD3DRenderer::RestoreSurfaceBuffers() {}
 
 // --- materials ---
 
