@@ -15,6 +15,8 @@ Vector3 Lerp(const Vector3& a, const Vector3& b, float f) {
   return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f};
 }
 
+float Lerp(float a, float b, float f) { return a + (b - a) * f; }
+
 std::string Ptr(const void* p) {
   char text[32];
   std::snprintf(text, sizeof text, "%p", p);
@@ -99,21 +101,12 @@ float CFilmTrack::LoopTime(int kind, float t) const {
   }
 }
 
-bool CFilmTrack::VectorAt(int kind, float t, Vector3* out) const {
-  auto valueOf = [kind](const CFilmKey* key) {
-    if (kind == FILMKEY_COLOR) return key->colour;
-    if (kind == FILMKEY_CAMERA_POSITION || kind == FILMKEY_TARGET_POSITION) {
-      // A linked point follows its object.
-      Vector3 v = key->position;
-      if (key->linkObject) {
-        const Matrix4& world = key->linkObject->GetWorldMatrix();
-        v = {v.x + world.m[3][0], v.y + world.m[3][1], v.z + world.m[3][2]};
-      }
-      return v;
-    }
-    return key->value;
-  };
-  t = LoopTime(kind, t);
+namespace {
+
+// The value of the keys of `kind` at t: between neighbours linear in time,
+// else the nearest key's; false when there is none.
+template <class T, class Value>
+bool Interpolate(const std::vector<CFilmKey*>& keys, int kind, float t, Value valueOf, T* out) {
   const CFilmKey* before = nullptr;
   for (const CFilmKey* key : keys) {
     if (key->kind != kind) continue;
@@ -133,26 +126,27 @@ bool CFilmTrack::VectorAt(int kind, float t, Vector3* out) const {
   return true;
 }
 
-bool CFilmTrack::FloatAt(int kind, float t, float* out) const {
-  t = LoopTime(kind, t);
-  const CFilmKey* before = nullptr;
-  for (const CFilmKey* key : keys) {
-    if (key->kind != kind) continue;
-    if (key->time > t) {
-      if (!before) {
-        *out = key->fvalue;
-      } else {
-        const float span = key->time - before->time;
-        const float f = span > 0 ? (t - before->time) / span : 1.0f;
-        *out = before->fvalue + (key->fvalue - before->fvalue) * f;
+}  // namespace
+
+bool CFilmTrack::VectorAt(int kind, float t, Vector3* out) const {
+  auto valueOf = [kind](const CFilmKey* key) {
+    if (kind == FILMKEY_COLOR) return key->colour;
+    if (kind == FILMKEY_CAMERA_POSITION || kind == FILMKEY_TARGET_POSITION) {
+      // A linked point follows its object.
+      Vector3 v = key->position;
+      if (key->linkObject) {
+        const Matrix4& world = key->linkObject->GetWorldMatrix();
+        v = {v.x + world.m[3][0], v.y + world.m[3][1], v.z + world.m[3][2]};
       }
-      return true;
+      return v;
     }
-    before = key;
-  }
-  if (!before) return false;
-  *out = before->fvalue;
-  return true;
+    return key->value;
+  };
+  return Interpolate(keys, kind, LoopTime(kind, t), valueOf, out);
+}
+
+bool CFilmTrack::FloatAt(int kind, float t, float* out) const {
+  return Interpolate(keys, kind, LoopTime(kind, t), [](const CFilmKey* key) { return key->fvalue; }, out);
 }
 
 void CFilmTrack::EvaluateTransform(IEngineObject* target, float t, bool withParent) {
@@ -272,8 +266,15 @@ void CFilmTrack::FillPath(CameraPathRecord* record, int /*flag*/) {
   const int segments = record->segments;
   for (int i = 0; i <= segments; ++i) {
     EvaluateCamera(segments ? length * static_cast<float>(i) / static_cast<float>(segments) : 0.0f);
-    *record->cameraPoints->At(i) = position;
-    *record->targetPoints->At(i) = target;
+    Vector3* cameraPoint = record->cameraPoints->At(i);
+    Vector3* targetPoint = record->targetPoints->At(i);
+    if (!cameraPoint || !targetPoint) {
+      if (factory) factory->Fail("CFilmTrack::FillPath: a point list gave no point");
+      break;
+    }
+    *cameraPoint = position;
+    *targetPoint = target;
   }
+  EvaluateCamera(film ? film->time : 0.0f);
   if (film) film->SetTime(film->time, -1.0f);
 }
