@@ -79,6 +79,7 @@ void TreeManager::Rebuild(const MinMaxBox& box, int countX, int countZ) {
   countX = std::max(countX, 1);
   countZ = std::max(countZ, 1);
   m_cells.assign(static_cast<size_t>(countX) * countZ, EngineTreeCell{nullptr, 0});
+  m_tails.assign(m_cells.size(), nullptr);
   grid.cells = m_cells.data();
   grid.countX = countX;
   grid.countZ = countZ;
@@ -105,6 +106,7 @@ void TreeManager::DropInstances() {
     }
     cell = {nullptr, 0};
   }
+  std::fill(m_tails.begin(), m_tails.end(), nullptr);
   m_cellOf.clear();
 }
 
@@ -129,9 +131,15 @@ EngineTreeInstance* TreeManager::Insert(const EngineTreeInstance& instance) {
   if (cell < 0) return nullptr;
   EngineTreeNode* node = new EngineTreeNode{nullptr, instance};
   EngineTreeCell& c = m_cells[cell];
-  EngineTreeNode** tail = &c.first;
-  while (*tail) tail = &(*tail)->next;
-  *tail = node;
+  // The plug-in may relink chains itself: the kept tail counts only while
+  // it still ends the chain.
+  EngineTreeNode* tail = m_tails[cell];
+  if (!tail || tail->next || !c.first) {
+    tail = c.first;
+    while (tail && tail->next) tail = tail->next;
+  }
+  (tail ? tail->next : c.first) = node;
+  m_tails[cell] = node;
   ++c.count;
   m_cellOf[&node->inst] = cell;
   return &node->inst;
@@ -161,10 +169,12 @@ void TreeManager::RemoveTree(EngineTreeInstance* instance) {
   auto found = m_cellOf.find(instance);
   if (found == m_cellOf.end()) return m_host.Fail("IEngineTreeManager::RemoveTree: unknown instance");
   EngineTreeCell& cell = m_cells[found->second];
-  for (EngineTreeNode** link = &cell.first; *link; link = &(*link)->next) {
+  EngineTreeNode* previous = nullptr;
+  for (EngineTreeNode** link = &cell.first; *link; previous = *link, link = &(*link)->next) {
     if (&(*link)->inst != instance) continue;
     EngineTreeNode* node = *link;
     *link = node->next;
+    if (m_tails[found->second] == node) m_tails[found->second] = previous;
     delete node;
     --cell.count;
     break;

@@ -50,6 +50,7 @@ class TreeManager : public IEngineTreeManager {
   void ClearType(int type);
   EditorHost& m_host;
   std::vector<EngineTreeCell> m_cells;
+  std::vector<EngineTreeNode*> m_tails;  // the last node of each cell's chain
   std::unique_ptr<EngineTreeModel> m_models[256];
   std::unordered_map<const EngineTreeInstance*, int> m_cellOf;
 };

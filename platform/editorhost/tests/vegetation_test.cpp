@@ -111,6 +111,11 @@ TEST_F(VegetationTest, RemoveTreeKeepsTheChainAndRefusesUnknownPointers) {
   EXPECT_EQ(host.failures.size(), 2u);
   EXPECT_EQ(Chain(1), (std::vector<EngineTreeInstance*>{added[0], added[2]}));
   EXPECT_EQ(trees->CountInstances(type), 2);
+  // Removing the tail, then adding: the chain stays whole and in order.
+  trees->RemoveTree(added[2]);
+  const Matrix4 m = At(140, 0, 10);
+  EngineTreeInstance* last = trees->AddTree(type, &m, 0);
+  EXPECT_EQ(Chain(1), (std::vector<EngineTreeInstance*>{added[0], last}));
 }
 
 TEST_F(VegetationTest, FindTreeTypeMatchesFileNamesAndFillsUp) {
