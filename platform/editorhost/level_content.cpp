@@ -401,6 +401,7 @@ void LoadFilms(Scene& scene, fs::file& file, int end) {
         CFilmKey* key = table.factory.CreateKey(kind);
         try {
           VisitKey(in, *key);
+          if (key->lane < 0) throw std::runtime_error("film " + std::to_string(index) + ": negative camera lane");
         } catch (...) {
           table.factory.DeleteKey(key);
           throw;
