@@ -43,6 +43,9 @@ bool KindIsA(unsigned kind, unsigned asked);
 unsigned KindOfClass(const std::string& className, unsigned fallback);
 
 class EditorHost;
+class TreeManager;
+class GrassManager;
+class FilmTable;
 
 // One call a plug-in made into the host: operation name and arguments.
 struct HostCall {
@@ -319,6 +322,8 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   void RefreshTextures() override;
   void MakeTextureMatrix(Matrix4* matrix, int width, float sizeX, int reserved) override;
   bool SaveImage(const char* path, const CRawImage* image, const CImagePalette* palette) override;
+  IEngineTreeManager* GetTreeManager() override;  // also IEngineLevel's
+  IEngineGrassManager* GetGrassManager() override;
   // IEngineLevel
   IEngineTerrain* GetTerrain() override;
   IEngineObject* FindObjectById(int id) override;
@@ -330,6 +335,7 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   SLevelEnvironment* GetEnvironment() override;
   const char* GetName() override;
   const char* GetFileName() override;
+  IEngineFilmTable* GetFilmTable() override;
   // IEngineCameraManager
   IEngineCamera* GetViewCamera(int view) override;
 
@@ -379,6 +385,17 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   std::set<std::string> textureFiles;  // names ReloadTexture knows besides the textures
   int textureRefreshes = 0;
 
+  // The level's content models. The getters answer null for a model
+  // switched off here; CreateTerrain rebuilds the grids over the terrain.
+  TreeManager& trees() { return *m_trees; }
+  GrassManager& grass() { return *m_grass; }
+  FilmTable& films() { return *m_films; }
+  bool hasTreeManager = true;
+  bool hasGrassManager = true;
+  bool hasFilmTable = true;
+  int treeCellsX = 16, treeCellsZ = 16;  // the tree grid of the next CreateTerrain
+  int grassCellsPerSide = 16;
+
  private:
   EditorHost& m_host;
   std::vector<std::unique_ptr<SceneObject>> m_objects;
@@ -388,6 +405,9 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   unsigned m_nextTexture = 1;
   std::string m_levelName;  // GetName's answer
   unsigned MakeTexture(const char* op, const CRawImage* image, const char* name);
+  std::unique_ptr<TreeManager> m_trees;
+  std::unique_ptr<GrassManager> m_grass;
+  std::unique_ptr<FilmTable> m_films;
 };
 
 class EditorHost : public IEditorApp {
@@ -638,6 +658,10 @@ class EditorHost : public IEditorApp {
   void Unregister(std::vector<IPlugin*>& registry, IPlugin* plugin, const char* op);
   bool HasOwnRecord(SceneObject& object);
   bool LoadObjectChunk(fs::file& file, int end, std::map<int, int>& parentOf, std::string* error);
+  // Hands a chunk to the first plug-in that claims it.
+  void LoadPluginChunk(SceneObject* object, fs::file& file, uint16_t id, int size);
+  // The films, then the plug-ins' chunks of the film table.
+  bool LoadFilmTableChunk(fs::file& file, int end, std::string* error);
   // Sets the loaded objects' parents; a cycle drops the object that would
   // close it and every later one, and sets `error`.
   void LinkParents(const std::map<int, int>& parentOf, std::string* error);

@@ -8,7 +8,11 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/editorhost/chunk_reader.h"
 #include "platform/editorhost/editor_host.h"
+#include "platform/editorhost/films.h"
+#include "platform/editorhost/level_content.h"
+#include "platform/editorhost/vegetation.h"
 #include "platform/editorhost/little_endian.h"
 #include "shared/file/QuelmarEngine2.h"
 #include "shared/file/file.h"
@@ -21,57 +25,10 @@ enum : uint16_t {
   HOST_OBJECT = 0x0100,
   HOST_RECORD = 0x0101,
   HOST_OWNER_DATA = 0x0102,
+  HOST_VEGETATION = 0x0103,  // in the level object's chunk
+  HOST_FILM_TABLE = 0x0110,  // after the objects: the films, then the plug-ins' chunks
+  HOST_FILMS = 0x0111,
 };
-
-// Reads within [position, end): throws a host error past the end.
-struct Reader {
-  fs::file& file;
-  int end;
-
-  void Need(int count) {
-    if (count < 0 || file.Tell() + count > end) throw std::runtime_error("record runs past its chunk");
-  }
-  uint32_t U32() {
-    Need(4);
-    uint8_t b[4];
-    file.Read(b, 4);
-    return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-  }
-  float Float() {
-    const uint32_t bits = U32();
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-  }
-  std::string Text() {
-    Need(2);
-    uint8_t b[2];
-    file.Read(b, 2);
-    const int length = b[0] | (b[1] << 8);
-    Need(length);
-    std::string text(length, '\0');
-    if (length) file.Read(&text[0], length);
-    return text;
-  }
-};
-
-// Reads a chunk header at the current position; the payload must end
-// within `end`. Returns false (with `error`) otherwise.
-bool ReadHeader(fs::file& file, int end, uint16_t* id, int* size, std::string* error) {
-  const int start = file.Tell();
-  if (start + 6 > end) {
-    *error = "truncated chunk header at " + std::to_string(start);
-    return false;
-  }
-  const uint32_t raw = ChunkLoadHeader(&file, id);
-  if (raw > static_cast<uint32_t>(INT_MAX) || static_cast<int64_t>(start) + 6 + raw > end) {
-    *error = "chunk " + std::to_string(*id) + " at " + std::to_string(start) + " has a bad size " +
-             std::to_string(raw);
-    return false;
-  }
-  *size = static_cast<int>(raw);
-  return true;
-}
 
 }  // namespace
 
@@ -95,6 +52,11 @@ bool EditorHost::SaveLevel(const char* path) {
       file.WriteString(object->name.c_str());
       file.WriteString(object->className.c_str());
       ChunkSaveEnd(&file, HOST_RECORD);
+      if (object->kind == KIND_LEVEL) {
+        ChunkSaveStart(&file, HOST_VEGETATION);
+        SaveVegetation(m_scene, file);
+        ChunkSaveEnd(&file, HOST_VEGETATION);
+      }
       for (LoadedPlugin* p : Plugins()) {
         bool owns = false;
         Call(p, "OwnsObjectClass", [&] { owns = p->plugin->OwnsObjectClass(object->className.c_str()); });
@@ -108,6 +70,14 @@ bool EditorHost::SaveLevel(const char* path) {
         Call(p, "SaveObjectChunks", [&] { p->plugin->SaveObjectChunks(&file, object); });
       ChunkSaveEnd(&file, HOST_OBJECT);
     }
+    ChunkSaveStart(&file, HOST_FILM_TABLE);
+    ChunkSaveStart(&file, HOST_FILMS);
+    SaveFilms(m_scene, file);
+    ChunkSaveEnd(&file, HOST_FILMS);
+    SceneObject* table = m_scene.films().Object();
+    for (LoadedPlugin* p : Plugins())
+      Call(p, "SaveObjectChunks", [&] { p->plugin->SaveObjectChunks(&file, table); });
+    ChunkSaveEnd(&file, HOST_FILM_TABLE);
   } catch (const fs::file_exception& e) {
     Fail(std::string("SaveLevel: ") + fs::file_exception::GetText(e));
     ok = false;
@@ -145,6 +115,7 @@ bool EditorHost::LoadLevel(const char* path) {
       if (!ReadHeader(file, length, &id, &size, &error)) break;
       const int end = file.Tell() + size;
       if (id == HOST_OBJECT && !LoadObjectChunk(file, end, parentOf, &error)) break;
+      if (id == HOST_FILM_TABLE && !LoadFilmTableChunk(file, end, &error)) break;
       file.Seek(end, 0);
     }
   } catch (const fs::file_exception& e) {
@@ -182,6 +153,37 @@ void EditorHost::LinkParents(const std::map<int, int>& parentOf, std::string* er
     child->parent = parent;
   }
   while (objects.size() > kept) m_scene.RemoveObject(objects.back().get());
+}
+
+void EditorHost::LoadPluginChunk(SceneObject* object, fs::file& file, uint16_t id, int size) {
+  for (LoadedPlugin* p : Plugins()) {
+    bool claims = false;
+    Call(p, "IsOwnChunk", [&] { claims = p->plugin->IsOwnChunk(0, id); });
+    if (!claims) continue;
+    Call(p, "LoadChunk", [&] { p->plugin->LoadChunk(object, &file, id, size); });
+    break;
+  }
+}
+
+bool EditorHost::LoadFilmTableChunk(fs::file& file, int end, std::string* error) {
+  while (file.Tell() < end) {
+    uint16_t id = 0;
+    int size = 0;
+    if (!ReadHeader(file, end, &id, &size, error)) return false;
+    const int chunkEnd = file.Tell() + size;
+    if (id == HOST_FILMS) {
+      try {
+        LoadFilms(m_scene, file, chunkEnd);
+      } catch (...) {
+        m_scene.films().Clear();  // no half film
+        throw;
+      }
+    } else {
+      LoadPluginChunk(m_scene.films().Object(), file, id, size);
+    }
+    file.Seek(chunkEnd, 0);
+  }
+  return true;
 }
 
 bool EditorHost::LoadObjectChunk(fs::file& file, int end, std::map<int, int>& parentOf, std::string* error) {
@@ -249,14 +251,18 @@ bool EditorHost::LoadObjectChunk(fs::file& file, int end, std::map<int, int>& pa
           object->id = savedId;
           if (savedId >= m_scene.nextId) m_scene.nextId = savedId + 1;
         }
-      } else if (object) {
-        for (LoadedPlugin* p : Plugins()) {
-          bool claims = false;
-          Call(p, "IsOwnChunk", [&] { claims = p->plugin->IsOwnChunk(0, id); });
-          if (!claims) continue;
-          Call(p, "LoadChunk", [&] { p->plugin->LoadChunk(object, &file, id, size); });
-          break;
+      } else if (id == HOST_VEGETATION && object && object->kind == KIND_LEVEL) {
+        std::string dropped;
+        try {
+          LoadVegetation(m_scene, file, chunkEnd, &dropped);
+        } catch (...) {
+          m_scene.trees().Clear();
+          m_scene.grass().Clear();
+          throw;
         }
+        if (!dropped.empty()) Fail("LoadLevel: dropped " + dropped);
+      } else if (object) {
+        LoadPluginChunk(object, file, id, size);
       }
       file.Seek(chunkEnd, 0);  // a plug-in that reads short or long cannot desynchronise the load
     }

@@ -7,6 +7,8 @@
 #include <map>
 
 #include "platform/editorhost/editor_host.h"
+#include "platform/editorhost/films.h"
+#include "platform/editorhost/vegetation.h"
 #include "platform/editorhost/little_endian.h"
 #include "shared/file/file.h"
 #include "shared/math/matrix4.h"
@@ -339,7 +341,13 @@ void SceneObjectInfo::SetFlags(unsigned mask, bool on) {
 
 // --- Scene ---------------------------------------------------------------------
 
-Scene::Scene(EditorHost& host) : m_host(host) { SetViewCount(4); }
+Scene::Scene(EditorHost& host)
+    : m_host(host),
+      m_trees(std::make_unique<TreeManager>(host)),
+      m_grass(std::make_unique<GrassManager>(host)),
+      m_films(std::make_unique<FilmTable>(host)) {
+  SetViewCount(4);
+}
 
 Scene::~Scene() = default;
 
@@ -515,6 +523,9 @@ ILightmapManager* Scene::GetLightmapManager() {
 
 Terrain* Scene::CreateTerrain(unsigned nx, unsigned nz, float sizeX, float maxHeight, float sizeZ, float height) {
   m_terrain = std::make_unique<Terrain>(m_host, nx, nz, sizeX, maxHeight, sizeZ, height);
+  const MinMaxBox box = {{0, 0, 0}, {sizeX, maxHeight, sizeZ}};
+  m_trees->Rebuild(box, treeCellsX, treeCellsZ);
+  m_grass->Rebuild(box, grassCellsPerSide);
   return m_terrain.get();
 }
 
@@ -601,6 +612,7 @@ void Scene::RemoveObject(SceneObject* object) {
   if (!Owned(object)) return;
   m_host.DropPluginData(object);
   if (!Owned(object)) return;  // a plug-in released it meanwhile
+  m_films->ForgetObject(object);
   for (const auto& other : m_objects) {
     if (other->parent == object) other->parent = object->parent;
     if (other->copySource == object) other->copySource = nullptr;
@@ -626,6 +638,9 @@ void Scene::Clear() {
   m_objects.clear();
   m_selectionList.reset();
   affected.reset();
+  m_trees->Clear();
+  m_grass->Clear();
+  m_films->Clear();
 }
 
 void Scene::CollectObjects(CPooledList* objects, bool all) const {

@@ -77,17 +77,10 @@ IEngineObject* EditorHost::CreateObjectForControl(const CreateObjectRequest& req
   const std::string name = request.className + std::to_string(++m_controlCount);
   SceneObject* object = m_scene.AddSceneObject(name, request.className, kind);
   object->meshPath = request.templatePath;
-  // Scale, then the rotations about z, y and x, then the translation.
   Matrix4 world;
-  const Vector3 position = {request.position[0], request.position[1], request.position[2]};
-  world.SetTranslation(&position);
-  const float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  for (int i = 0; i < 3; ++i) {
-    Matrix4 rotation;
-    rotation.SetRotationAxis(request.rotation[i], axes[i][0], axes[i][1], axes[i][2]);
-    world.Multiply(&rotation);
-  }
-  world.PreScale(request.scale[0], request.scale[1], request.scale[2]);
+  world.Compose({request.position[0], request.position[1], request.position[2]},
+                {request.rotation[0], request.rotation[1], request.rotation[2]},
+                {request.scale[0], request.scale[1], request.scale[2]});
   std::memcpy(object->transform, &world, sizeof object->transform);
   RaiseObjectEvent(PLUGIN_EVENT_OBJECTS_ADDED, {object});
   return object;

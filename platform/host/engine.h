@@ -98,6 +98,9 @@ class IEngineScene {
   virtual void MakeTextureMatrix(Matrix4* matrix, int width, float sizeX, int reserved) = 0;
   // Writes the image as PNG (indexed with a palette); false on failure.
   virtual bool SaveImage(const char* path, const CRawImage* image, const CImagePalette* palette) = 0;
+  // The level's vegetation managers; either may be null.
+  virtual IEngineTreeManager* GetTreeManager() = 0;
+  virtual IEngineGrassManager* GetGrassManager() = 0;
 
  protected:
   ~IEngineScene() = default;
@@ -136,6 +139,10 @@ class IEngineLevel {
   // file name; "" before the level has a file.
   virtual const char* GetName() = 0;
   virtual const char* GetFileName() = 0;
+  // The level's vegetation managers and film table; each may be null.
+  virtual IEngineTreeManager* GetTreeManager() = 0;
+  virtual IEngineGrassManager* GetGrassManager() = 0;
+  virtual IEngineFilmTable* GetFilmTable() = 0;
 
  protected:
   ~IEngineLevel() = default;

@@ -35,6 +35,9 @@ class ILightmapManager;
 class IImageManager;
 class ITerrainOverlay;
 class ITerrain2DFunction;
+class IEngineTreeManager;
+class IEngineGrassManager;
+class IEngineFilmTable;
 class CPoint;
 struct RECT;
 

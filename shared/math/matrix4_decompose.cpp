@@ -102,3 +102,15 @@ void Matrix4::Decompose(Vector3* translation, Vector3* anglesDegrees, Vector3* s
                     static_cast<float>(beta * kToDegreesNegated),
                     static_cast<float>(gamma * kToDegreesNegated)};
 }
+
+void Matrix4::Compose(const Vector3& translation, const Vector3& anglesDegrees, const Vector3& scale) {
+  SetTranslation(&translation);
+  const float angles[3] = {anglesDegrees.x, anglesDegrees.y, anglesDegrees.z};
+  const float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int i = 0; i < 3; ++i) {
+    Matrix4 rotation;
+    rotation.SetRotationAxis(angles[i], axes[i][0], axes[i][1], axes[i][2]);
+    Multiply(&rotation);
+  }
+  PreScale(scale.x, scale.y, scale.z);
+}

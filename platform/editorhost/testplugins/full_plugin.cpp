@@ -207,6 +207,23 @@ class FullPlugin : public CPluginBase {
         CResourceSwitch guard;
         throw std::runtime_error("requested failure");
       }
+      case TEST_REQUEST_FILM_KEY: {
+        CFilmKey* key = nullptr;
+        IEngineLevel* level = GetScene() ? GetScene()->GetLevel() : nullptr;
+        IEngineFilmTable* table = level ? level->GetFilmTable() : nullptr;
+        auto* film = static_cast<IEngineFilm*>(in);
+        if (table && film) {
+          CFilmTrack* track = film->CreateCameraTrack();
+          track->cameraName = "PluginCam";
+          film->AddTrack(track);
+          key = table->GetKeyFactory()->CreateKey(FILMKEY_CAMERA_POSITION);
+          key->SetValue(Vector3{1, 2, 3});
+          key->SetTime(1.0f);
+          track->AddKey(key);
+        }
+        if (out) *static_cast<CFilmKey**>(out) = key;
+        break;
+      }
       case TEST_REQUEST_BROADCAST: {
         CResourceSwitch guard;
         if (GetApp()) GetApp()->BroadcastEvent(PLUGIN_EVENT_7, GetIdWord(), nullptr);

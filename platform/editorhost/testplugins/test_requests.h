@@ -19,6 +19,10 @@ enum {
   TEST_REQUEST_GROUP_MEMBERS = 106,    // in: a group; out: TestListReport
   TEST_REQUEST_REFUSE_DELETE = 107,    // in: int*, non-zero refuses deletions
   TEST_REQUEST_DELETE_ON_EVENT = 108,  // in: an object the plug-in deletes on the next event 4
+  // in: a film; the plug-in adds a camera track "PluginCam" with a camera
+  // position key (1, 2, 3) at 1 s made by the level's key factory;
+  // out: CFilmKey*, the key (null when something was missing)
+  TEST_REQUEST_FILM_KEY = 109,
 };
 
 // A list of the plug-in's own, filled by the host's GetGroupMembers, then

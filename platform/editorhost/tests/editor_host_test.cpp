@@ -377,9 +377,9 @@ TEST_F(EditorHostTest, LevelRoundTripWithPluginChunks) {
   EXPECT_EQ(c2->parent->name, "b");
   EXPECT_FLOAT_EQ(c2->transform[12], 7.5f);
   EXPECT_TRUE(c2->selected);
-  // Two chunks per object, both claimed; the one read short does not
-  // disturb the next object.
-  EXPECT_EQ(Report(host, host.Plugins().at(0)).loadChunkCalls, 8);
+  // Two chunks per object and two of the film table, all claimed; the one
+  // read short does not disturb the next object.
+  EXPECT_EQ(Report(host, host.Plugins().at(0)).loadChunkCalls, 10);
   host.ShutdownAll();
 }
 

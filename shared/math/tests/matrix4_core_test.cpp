@@ -136,6 +136,13 @@ TEST(Matrix4Core, Decompose) {
     ExpectVectorNear(t, c.translation, 1e-5f);
     ExpectVectorNear(angles, c.angles, 1e-3f);
     ExpectVectorNear(s, c.scale, 1e-5f);
+    // Compose builds the same matrix back from the parts (away from the
+    // gimbal lock, where the angles are not unique).
+    if (std::fabs(std::fabs(c.angles.y) - 90.0f) < 1e-3f) continue;
+    Matrix4 composed;
+    composed.Compose(c.translation, c.angles, c.scale);
+    for (int r = 0; r < 4; ++r)
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(composed.m[r][k], c.m.m[r][k], 1e-4f) << r << "," << k;
   }
 }
 

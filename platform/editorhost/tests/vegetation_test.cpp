@@ -1,0 +1,265 @@
+// The test editor's tree and grass managers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/crt/crt.h"
+#include "platform/editorhost/editor_host.h"
+#include "platform/editorhost/vegetation.h"
+#include "platform/testkit/testkit.h"
+
+using editorhost::EditorHost;
+
+namespace {
+
+Matrix4 At(float x, float y, float z) {
+  Matrix4 m;
+  m.SetTranslation(x, y, z);
+  return m;
+}
+
+// A terrain of 400 x 400 under a tree grid of 4 x 4 cells of 100 and a
+// grass grid of 4 x 4 cells of 100, both from (0, 0).
+class VegetationTest : public testkit::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    host.scene().treeCellsX = host.scene().treeCellsZ = 4;
+    host.scene().grassCellsPerSide = 4;
+    host.scene().CreateTerrain(4, 4, 400, 50, 400, 0);
+    trees = host.scene().GetTreeManager();
+    grass = host.scene().GetGrassManager();
+  }
+  std::vector<EngineTreeInstance*> Chain(int cell) {
+    std::vector<EngineTreeInstance*> out;
+    for (EngineTreeNode* node = trees->grid.cells[cell].first; node; node = node->next) out.push_back(&node->inst);
+    return out;
+  }
+  EditorHost host;
+  IEngineTreeManager* trees = nullptr;
+  IEngineGrassManager* grass = nullptr;
+};
+
+TEST_F(VegetationTest, ManagersAreReachableAndMayBeSwitchedOff) {
+  IEngineLevel* level = host.scene().GetLevel();
+  EXPECT_EQ(level->GetTreeManager(), trees);
+  EXPECT_EQ(level->GetGrassManager(), grass);
+  EXPECT_NE(level->GetFilmTable(), nullptr);
+  EXPECT_EQ(trees->grid.countX, 4);
+  EXPECT_FLOAT_EQ(trees->grid.cellSizeZ, 100.0f);
+  EXPECT_FLOAT_EQ(trees->grid.invCellSizeX, 0.01f);
+  EXPECT_EQ(grass->side, 4);
+  EXPECT_FLOAT_EQ(grass->cells[5].originX, 100.0f);
+  EXPECT_FLOAT_EQ(grass->cells[5].originZ, 100.0f);
+  host.scene().hasTreeManager = host.scene().hasGrassManager = host.scene().hasFilmTable = false;
+  EXPECT_EQ(level->GetTreeManager(), nullptr);
+  EXPECT_EQ(host.scene().GetGrassManager(), nullptr);
+  EXPECT_EQ(level->GetFilmTable(), nullptr);
+}
+
+TEST_F(VegetationTest, AddTreeChecksTypeAndStrictGridBounds) {
+  const int type = trees->FindTreeType("Data/Trees/oak.3da", true);
+  ASSERT_EQ(type, 0);
+  struct Case {
+    const char* name;
+    int type;
+    float x;
+    bool added;
+    bool failure;
+  };
+  const Case cases[] = {
+      {"on the origin line", type, 0, false, false},
+      {"on the far edge", type, 400, false, false},
+      {"inside", type, 150, true, false},
+      {"unused type", 7, 150, false, false},
+      {"type 300", 300, 150, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.failures.clear();
+    const Matrix4 m = At(c.x, 0, 50);
+    EngineTreeInstance* instance = trees->AddTree(c.type, &m, 1);
+    EXPECT_EQ(instance != nullptr, c.added);
+    EXPECT_EQ(!host.failures.empty(), c.failure);
+    if (!instance) continue;
+    EXPECT_EQ(instance->lighting, 255);
+    EXPECT_EQ(instance->flags, 0);
+    EXPECT_EQ(Chain(1), std::vector<EngineTreeInstance*>{instance});  // cell (1, 0)
+    EXPECT_EQ(trees->grid.cells[1].count, 1);
+  }
+}
+
+TEST_F(VegetationTest, RemoveTreeKeepsTheChainAndRefusesUnknownPointers) {
+  const int type = trees->FindTreeType("oak.3da", true);
+  std::vector<EngineTreeInstance*> added;
+  for (float x : {110.0f, 120.0f, 130.0f}) {
+    const Matrix4 m = At(x, 0, 10);
+    added.push_back(trees->AddTree(type, &m, 0));
+  }
+  EXPECT_EQ(Chain(1), added);  // insertion order
+  trees->RemoveTree(added[1]);
+  EXPECT_EQ(Chain(1), (std::vector<EngineTreeInstance*>{added[0], added[2]}));
+  EXPECT_EQ(trees->grid.cells[1].count, 2);
+  EXPECT_TRUE(host.failures.empty());
+
+  EngineTreeInstance foreign{};
+  trees->RemoveTree(&foreign);
+  trees->RemoveTree(added[1]);  // already gone
+  EXPECT_EQ(host.failures.size(), 2u);
+  EXPECT_EQ(Chain(1), (std::vector<EngineTreeInstance*>{added[0], added[2]}));
+  EXPECT_EQ(trees->CountInstances(type), 2);
+  // Removing the tail, then adding: the chain stays whole and in order.
+  trees->RemoveTree(added[2]);
+  const Matrix4 m = At(140, 0, 10);
+  EngineTreeInstance* last = trees->AddTree(type, &m, 0);
+  EXPECT_EQ(Chain(1), (std::vector<EngineTreeInstance*>{added[0], last}));
+}
+
+TEST_F(VegetationTest, FindTreeTypeMatchesFileNamesAndFillsUp) {
+  EXPECT_EQ(trees->FindTreeType("a/Tree.3da", true), 0);
+  EXPECT_EQ(trees->FindTreeType("tree.3DA", false), 0);
+  EXPECT_EQ(trees->FindTreeType("b\\tree.3da", false), 0);
+  EXPECT_STREQ(trees->types[0].meshName, "a/Tree.3da");
+  EXPECT_EQ(trees->typesInUse, 1);
+  EXPECT_EQ(trees->FindTreeType("pine.3da", false), 255);
+  for (int i = 1; i < 256; ++i) ASSERT_EQ(trees->FindTreeType(("t" + std::to_string(i)).c_str(), true), i);
+  EXPECT_EQ(trees->FindTreeType("one-too-many.3da", true), 255);
+  EXPECT_EQ(trees->typesInUse, 256);
+  // The default model box, and a box from the mesh table.
+  EXPECT_FLOAT_EQ(trees->types[0].model->box.max.y, 10.0f);
+  auto* manager = static_cast<editorhost::TreeManager*>(trees);
+  trees->RemoveTreeType(3);
+  manager->modelBoxes["big.3da"] = {{-5, 0, -5}, {5, 30, 5}};
+  EXPECT_EQ(trees->FindTreeType("x/BIG.3da", true), 3);
+  EXPECT_FLOAT_EQ(trees->types[3].model->box.max.y, 30.0f);
+}
+
+TEST_F(VegetationTest, RemoveTreeTypeDropsInstancesAndFreesStrings) {
+  const int type = trees->FindTreeType("oak.3da", true);
+  const int other = trees->FindTreeType("pine.3da", true);
+  for (float x : {50.0f, 250.0f}) {
+    const Matrix4 m = At(x, 0, 50);
+    ASSERT_NE(trees->AddTree(type, &m, 0), nullptr);
+  }
+  const Matrix4 m = At(60, 0, 60);
+  EngineTreeInstance* kept = trees->AddTree(other, &m, 0);
+  // The plug-in's way of setting names.
+  free(trees->types[type].typeName);
+  trees->types[type].typeName = _strdup("Oak");
+  free(trees->types[type].meshName);
+  trees->types[type].meshName = _strdup("Oak.3da");
+  trees->RemoveTreeType(type);
+  EXPECT_EQ(trees->typesInUse, 1);
+  EXPECT_EQ(trees->types[type].inUse, 0);
+  EXPECT_EQ(trees->types[type].typeName, nullptr);
+  EXPECT_EQ(trees->CountInstances(type), 0);
+  EXPECT_EQ(Chain(0), std::vector<EngineTreeInstance*>{kept});
+  trees->RemoveTreeType(type);  // not in use any more
+  EXPECT_EQ(host.failures.size(), 1u);
+}
+
+TEST_F(VegetationTest, PickTreeFindsTheNearerHitAndFitToTerrainSeatsTrees) {
+  const int type = trees->FindTreeType("oak.3da", true);  // box (-1, 0, -1) - (1, 10, 1)
+  const Matrix4 near = At(150, 0, 50), far = At(250, 0, 50);
+  EngineTreeInstance* a = trees->AddTree(type, &near, 0);
+  EngineTreeInstance* b = trees->AddTree(type, &far, 0);
+  EXPECT_EQ(trees->PickTree({300, 5, 50}, {100, 5, 50}, 0), b);
+  EXPECT_EQ(trees->PickTree({100, 5, 50}, {300, 5, 50}, 0), a);
+  EXPECT_EQ(trees->PickTree({100, 20, 50}, {300, 20, 50}, 0), nullptr);  // above both
+  EXPECT_EQ(trees->PickTree({100, 5, 50}, {140, 5, 50}, 0), nullptr);    // stops short
+
+  auto& terrain = *host.scene().terrain();
+  terrain.At(1, 0) = terrain.At(2, 0) = terrain.At(1, 1) = terrain.At(2, 1) = 20.0f;
+  trees->FitToTerrain(&terrain);
+  EXPECT_FLOAT_EQ(a->transform.m[3][1], 20.0f);
+  trees->FitToTerrain(nullptr);
+  EXPECT_EQ(host.failures.size(), 1u);
+}
+
+TEST_F(VegetationTest, RemoveGrassTypeMovesTheLastTypeIntoTheGap) {
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(grass->AddGrassType(), i);
+  std::strcpy(grass->types[2].material, "clover");
+  const Vector3 p = {10, 0, 10}, q = {20, 0, 30};
+  grass->AddPatch(2, &p, 7);
+  grass->AddPatch(2, &q, 9);
+  grass->AddPatch(0, &p, 1);
+  grass->RemoveGrassType(0);
+  EXPECT_EQ(grass->typeCount, 2);
+  EXPECT_STREQ(grass->types[0].material, "clover");
+  ASSERT_EQ(grass->cells[0].perType[0].count, 2);
+  EXPECT_EQ(grass->cells[0].perType[0].patches[0].type, 0);
+  EXPECT_EQ(grass->cells[0].perType[0].patches[1].scale, 9);
+  EXPECT_EQ(grass->CountPatches(255), 2);
+  EXPECT_EQ(grass->CountPatches(1), 0);
+  grass->RemoveGrassType(2);
+  EXPECT_EQ(host.failures.size(), 1u);
+  for (int i = grass->typeCount; i < 255; ++i) grass->AddGrassType();
+  EXPECT_EQ(grass->AddGrassType(), 255);
+}
+
+TEST_F(VegetationTest, PatchPositionsEncodeToSixteenBitsAndSizesFollowScale) {
+  const int t = grass->AddGrassType();
+  const Vector3 centre = {100 + 50, 0, 200 + 25};
+  grass->AddPatch(t, &centre, 128);
+  const EngineGrassPatch& patch = grass->cells[1 + 2 * 4].perType[t].patches[0];
+  EXPECT_EQ(patch.x, 32768);
+  EXPECT_EQ(patch.z, 16384);
+  EXPECT_EQ(patch.lighting, 255);
+  std::vector<GrassPatchRef> found;
+  grass->QueryPatches(&found, {150, 0, 225}, {1, 1, 1});
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].patch, &patch);
+  EXPECT_TRUE(found[0].position.IsNear(centre, 100.0f / 65535.0f));
+
+  const Vector3 outside = {-1, 0, 5};
+  grass->AddPatch(t, &outside, 0);
+  EXPECT_EQ(host.failures.size(), 1u);
+  EXPECT_EQ(grass->CountPatches(t), 1);
+
+  grass->SetTypeSize(t, 2, 4, 0.5f, 1.5f);
+  EXPECT_FLOAT_EQ(grass->types[t].sizeByScale[0].w, 1.0f);
+  EXPECT_FLOAT_EQ(grass->types[t].sizeByScale[0].h, 2.0f);
+  EXPECT_FLOAT_EQ(grass->types[t].sizeByScale[255].w, 3.0f);
+  EXPECT_FLOAT_EQ(grass->types[t].sizeByScale[255].h, 6.0f);
+  const std::string longName(400, 'm');
+  grass->SetTypeMaterial(t, longName.c_str());
+  EXPECT_EQ(std::strlen(grass->types[t].material), 259u);
+  grass->SetTypeMaterial(t, "grass.mat");
+  grass->types[t].texRight = 0.5f;
+  EXPECT_EQ(grass->FindGrassType("grass.mat", {0, 0}, {0.5f, 0}), t);
+  EXPECT_EQ(grass->FindGrassType("grass.mat", {0, 0}, {1, 0}), 255);
+}
+
+TEST_F(VegetationTest, StalePatchReferencesAreRefusedWithoutChanges) {
+  const int t = grass->AddGrassType();
+  for (float x : {10.0f, 20.0f, 30.0f}) {
+    const Vector3 p = {x, 0, 10};
+    grass->AddPatch(t, &p, 1);
+  }
+  std::vector<GrassPatchRef> found;
+  grass->QueryPatches(&found, {20, 0, 10}, {15, 5, 5});
+  ASSERT_EQ(found.size(), 3u);
+  const Vector3 more = {40, 0, 10};
+  grass->AddPatch(t, &more, 2);  // the cell's patches may move
+  std::vector<GrassPatchRef> stale = {found[1]};
+  grass->RemovePatches(&stale);
+  EXPECT_EQ(host.failures.size(), 1u);
+  EXPECT_EQ(grass->CountPatches(t), 4);
+
+  // Fresh references go all at once; the rest close up in order.
+  found.clear();
+  grass->QueryPatches(&found, {20, 0, 10}, {15, 5, 5});
+  std::vector<GrassPatchRef> doomed = {found[0], found[2]};
+  grass->RemovePatches(&doomed);
+  ASSERT_EQ(grass->cells[0].perType[t].count, 2);
+  EXPECT_EQ(grass->cells[0].perType[t].patches[0].scale, 1);
+  EXPECT_EQ(grass->cells[0].perType[t].patches[1].scale, 2);
+  std::vector<GrassPatchRef> foreign = {{nullptr, {0, 0, 0}, 0}};
+  grass->RemovePatches(&foreign);
+  EXPECT_EQ(host.failures.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The test editor's tree and grass managers over the terrain's box.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/host/vegetation.h"
+
+namespace editorhost {
+
+class EditorHost;
+
+class TreeManager : public IEngineTreeManager {
+ public:
+  explicit TreeManager(EditorHost& host);
+  ~TreeManager();
+  TreeManager(const TreeManager&) = delete;
+  TreeManager& operator=(const TreeManager&) = delete;
+
+  EngineTreeInstance* AddTree(int type, const Matrix4* transform, int collision) override;
+  void RemoveTree(EngineTreeInstance* instance) override;
+  int FindTreeType(const char* mesh, bool create) override;
+  void RemoveTreeType(int type) override;
+  EngineTreeInstance* PickTree(const Vector3& from, const Vector3& to, int reserved) override;
+  int CountInstances(int type) override;
+  void FitToTerrain(IEngineTerrain* terrain) override;
+
+  // Test side. A grid of countX x countZ cells over the box's x/z extent;
+  // drops every instance.
+  void Rebuild(const MinMaxBox& box, int countX, int countZ);
+  // Drops every instance and type.
+  void Clear();
+  bool IsLive(const EngineTreeInstance* instance) const { return m_cellOf.count(instance) != 0; }
+  // Instances in cell order, chain order.
+  std::vector<EngineTreeInstance*> Instances() const;
+  // Appends without the grid and type checks of AddTree (a loaded level);
+  // null when the position lies outside the grid.
+  EngineTreeInstance* Insert(const EngineTreeInstance& instance);
+  // Puts a type in place (its strings become the manager's) with its model box.
+  void LoadType(int index, const EngineTreeType& record, const MinMaxBox& box);
+  // Model boxes of FindTreeType's new types by mesh file name (lower case).
+  std::map<std::string, MinMaxBox> modelBoxes;
+
+ private:
+  void DropInstances();
+  int CellOf(float x, float z) const;  // -1 outside (strictly inside counts)
+  void ClearType(int type);
+  EditorHost& m_host;
+  std::vector<EngineTreeCell> m_cells;
+  std::vector<EngineTreeNode*> m_tails;  // the last node of each cell's chain
+  std::unique_ptr<EngineTreeModel> m_models[256];
+  std::unordered_map<const EngineTreeInstance*, int> m_cellOf;
+};
+
+class GrassManager : public IEngineGrassManager {
+ public:
+  explicit GrassManager(EditorHost& host);
+  ~GrassManager();
+  GrassManager(const GrassManager&) = delete;
+  GrassManager& operator=(const GrassManager&) = delete;
+
+  void FitToTerrain(IEngineTerrain* terrain) override;
+  int CountPatches(int type) override;
+  void SetTypeSize(int type, float width, float height, float scaleMin, float scaleMax) override;
+  void SetTypeVisibility(int type, float range) override;
+  void SetTypeMaterial(int type, const char* material) override;
+  int FindGrassType(const char* material, const GrassTexPoint& leftTop, const GrassTexPoint& rightBottom) override;
+  int AddGrassType() override;
+  void RemoveGrassType(int type) override;
+  void AddPatch(int type, const Vector3* position, int scale) override;
+  void RemovePatches(std::vector<GrassPatchRef>* patches) override;
+  void QueryPatches(std::vector<GrassPatchRef>* out, const Vector3& centre, const Vector3& halfSize) override;
+
+  // Test side. side x side cells over the box's x/z extent (square cells of
+  // the larger extent); drops every patch.
+  void Rebuild(const MinMaxBox& box, int side);
+  // Drops every patch and type.
+  void Clear();
+  // Appends a patch as stored (a loaded level); false for a bad cell or type.
+  bool Insert(int cell, const EngineGrassPatch& patch);
+  // Appends a type record (its name becomes the manager's); 255 when full.
+  int InsertType(const EngineGrassType& record);
+  int PatchCount() const;  // CountPatches(255) without a record
+  // Patches of (cell, type).
+  const std::vector<EngineGrassPatch>& Patches(int cell, int type) const { return m_patches[cell][type]; }
+
+ private:
+  bool CheckType(int type, const char* op);
+  void Publish(int cell);  // points the cell's records at the storage
+  void Touch(int cell, int type);
+  EditorHost& m_host;
+  std::vector<EngineGrassCell> m_cellRecords;
+  std::vector<std::vector<EngineGrassPatchArray>> m_arrays;            // [cell][type]
+  std::vector<std::vector<std::vector<EngineGrassPatch>>> m_patches;  // [cell][type]
+  std::vector<EngineGrassType> m_types;
+  unsigned m_nextGeneration = 1;
+};
+
+}  // namespace editorhost
