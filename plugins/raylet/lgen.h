@@ -1,0 +1,61 @@
+// The lightmap generator of one model object: lights, settings and the
+// lighting of one sample.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shared/math/vector3.h"
+
+struct SLGenLight {
+  Vector3 position{0, 0, 0};
+  Vector3 direction{0, 0, 1};
+  Vector3 colour{1, 1, 1};
+  float hotSpot = 0.5236f;   // full cone angle in radians; cos(angle / 2) once added
+  float fallOff = 0.7854f;   // full outer cone angle; cos(angle / 2) once added
+  float attenuationStart = 0;
+  float attenuationRange = 0;  // 0 or less: no attenuation
+  int type = 1;                // 0 omni, 1 spot, 2 directional
+  int negative = 0;            // non-zero: the light darkens
+
+  SLGenLight() = default;
+};
+
+// One lightmap texel's point on a patch.
+struct SLGenSample {
+  int used = 0;
+  Vector3 position{0, 0, 0};
+  Vector3 normal{0, 0, 0};
+  Vector3 colour{0, 0, 0};
+};
+
+class CLGen {
+ public:
+  CLGen() = default;
+
+  // Appends a copy with its direction normalised and its cone angles turned
+  // into half-angle cosines.
+  void AddLight(const SLGenLight& light);
+  void SetAmbient(float r, float g, float b) { ambient_ = {r, g, b}; }
+  void SetTexelDensity(float texelsPer100Units) { texelDensity_ = texelsPer100Units; }
+  void SetSmoothingAngle(float radians) { smoothingAngle_ = radians; }
+  void SetLevelDir(const char* directory) { levelDir_ = directory ? directory : ""; }
+
+  const std::vector<SLGenLight>& Lights() const { return lights_; }
+  const Vector3& Ambient() const { return ambient_; }
+  float TexelDensity() const { return texelDensity_; }
+  float SmoothingAngle() const { return smoothingAngle_; }
+  const std::string& LevelDir() const { return levelDir_; }
+
+  // The colour an added light (model space) gives the sample in *out; false,
+  // with *out zero, when nothing arrives. Throws CEngineException for an
+  // unknown light type.
+  static bool CalcLighting(Vector3* out, const SLGenSample& sample, const SLGenLight& light);
+
+ private:
+  std::vector<SLGenLight> lights_;
+  Vector3 ambient_{0, 0, 0};
+  float texelDensity_ = 2.0f;
+  float smoothingAngle_ = 0.7853982f;
+  std::string levelDir_;
+};
