@@ -52,6 +52,10 @@ class CLGen {
   // unknown light type.
   static bool CalcLighting(Vector3* out, const SLGenSample& sample, const SLGenLight& light);
 
+  // Texels along a patch side of `span` units at `density` texels per 100
+  // units: even, 2..256 whatever the inputs (NaN, infinite, zero or negative).
+  static int TexelCount(float span, float density);
+
  private:
   std::vector<SLGenLight> lights_;
   Vector3 ambient_{0, 0, 0};

@@ -69,3 +69,11 @@ bool CLGen::CalcLighting(Vector3* out, const SLGenSample& sample, const SLGenLig
   *out = {light.colour.x * k, light.colour.y * k, light.colour.z * k};
   return true;
 }
+
+int CLGen::TexelCount(float span, float density) {
+  const float texels = std::ceil(span * density * 0.01f + 1.5f);
+  if (!(texels >= 2.0f)) return 2;  // NaN, or no texels asked for
+  if (texels >= 256.0f) return 256;
+  const int count = static_cast<int>(texels);
+  return count + (count & 1);
+}

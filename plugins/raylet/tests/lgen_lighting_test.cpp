@@ -127,4 +127,18 @@ TEST(LGenLights, UnknownTypeThrows) {
   }
 }
 
+TEST(LGenLights, TexelCountTable) {
+  const float inf = INFINITY, nan = NAN;
+  struct Case {
+    float span, density;
+    int expected;
+  } cases[] = {
+      {0, 2, 2},       {1000, 2, 22},   {10, 2, 2},      {50, 2, 4},    {100, 2, 4},
+      {40000, 2, 256}, {12700, 2, 256}, {12650, 2, 256}, {12600, 2, 254}, {1000, 0, 2},  {1000, -3, 2},
+      {1000, nan, 2},  {nan, 2, 2},     {1000, inf, 256}, {inf, 0, 2},  {-50, 2, 2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CLGen::TexelCount(c.span, c.density), c.expected) << c.span << " at " << c.density;
+}
+
 }  // namespace
