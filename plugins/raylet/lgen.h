@@ -2,9 +2,11 @@
 // lighting of one sample.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "plugins/raylet/lgen_mesh.h"
 #include "shared/math/vector3.h"
 
 struct SLGenLight {
@@ -27,6 +29,28 @@ struct SLGenSample {
   Vector3 position{0, 0, 0};
   Vector3 normal{0, 0, 0};
   Vector3 colour{0, 0, 0};
+};
+
+// One triangle of a patch.
+struct SLGenFace {
+  Vector3 corners[3];
+  Vector3 projected[3];  // on the patch plane
+  Vector3 normals[3];
+  float uv[3][2];       // lightmap coordinates in the patch, 0..1
+  Vector3 normal;
+  uint32_t index = 0;   // triangle number in the sub-mesh
+  uint16_t border = 0;  // 1: a neighbour outside the patch
+};
+
+// A flat group of faces with its grid of samples, width along S, rows along T.
+struct SLGenPatch {
+  Vector3 axisS, axisT, normal, centre;
+  float sizeS = 0, sizeT = 0;  // widened spans along S and T
+  std::vector<SLGenFace> faces;
+  int width = 0, height = 0;
+  std::vector<SLGenSample> samples;  // width x height, row by row
+  int subMesh = 0;
+  uint32_t number = 0;  // 1, 2, ... within its sub-mesh
 };
 
 class CLGen {
@@ -55,6 +79,12 @@ class CLGen {
   // Texels along a patch side of `span` units at `density` texels per 100
   // units: even, 2..256 whatever the inputs (NaN, infinite, zero or negative).
   static int TexelCount(float span, float density);
+
+  // Cuts one sub-mesh (positions, normals, triangle-list indices) into patches
+  // with placed samples and appends them. Faces with a non-finite normal take
+  // part in no patch.
+  void BuildNodePatches(const SLGenMesh& subMesh, int subMeshIndex,
+                        std::vector<SLGenPatch>* patches) const;
 
  private:
   std::vector<SLGenLight> lights_;
