@@ -51,6 +51,7 @@ struct SLGenPatch {
   std::vector<SLGenSample> samples;  // width x height, row by row
   int subMesh = 0;
   uint32_t number = 0;  // 1, 2, ... within its sub-mesh
+  std::vector<uint8_t> image;  // (height + 2) x (width + 2) texels, bytes B, G, R
 };
 
 class CLGen {
@@ -85,6 +86,10 @@ class CLGen {
   // part in no patch.
   void BuildNodePatches(const SLGenMesh& subMesh, int subMeshIndex,
                         std::vector<SLGenPatch>* patches) const;
+
+  // Fills the patch's bordered image from its sample colours: every texel
+  // becomes the average of the used samples around it, trunc(x 255).
+  static void BuildPatchImage(SLGenPatch* patch);
 
  private:
   std::vector<SLGenLight> lights_;
