@@ -1,21 +1,13 @@
 #include <cmath>
 
 #include "plugins/raylet/lgen.h"
+#include "plugins/raylet/lgen_vec.h"
 #include "shared/log/engine_exception.h"
 
+using lgen::Dot;
+using lgen::NormalizeSafe;
+
 namespace {
-
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-// Normalises v in place; false (v unchanged) for a zero or non-finite length.
-bool NormalizeSafe(Vector3* v) {
-  const float length = std::sqrt(Dot(*v, *v));
-  if (!(length > 0.0f) || !std::isfinite(length)) return false;
-  v->x /= length;
-  v->y /= length;
-  v->z /= length;
-  return true;
-}
 
 float Attenuation(const SLGenLight& light, float distance) {
   if (light.attenuationRange <= 0.0f) return 1.0f;

@@ -2,21 +2,16 @@
 #include <cmath>
 
 #include "plugins/raylet/lgen.h"
+#include "plugins/raylet/lgen_vec.h"
 #include "shared/log/log.h"
+
+using namespace lgen;
 
 namespace {
 
-Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Scale(const Vector3& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-Vector3 Normalized(const Vector3& v) {
-  const float length = std::sqrt(Dot(v, v));
-  return length > 0.0f ? Scale(v, 1.0f / length) : v;
+Vector3 Normalized(Vector3 v) {
+  NormalizeSafe(&v);
+  return v;
 }
 
 // Helper axis for the patch axes: y unless the normal is nearly along y.
