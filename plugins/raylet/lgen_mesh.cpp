@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "plugins/raylet/lgen_sort.h"
+#include "plugins/raylet/lgen_vec.h"
 
 namespace {
 
@@ -179,12 +180,9 @@ Vector3 SLGenMesh::FaceNormal(uint32_t triangle) const {
   const Vector3* b = CornerPosition(triangle, 1);
   const Vector3* c = CornerPosition(triangle, 2);
   if (!a || !b || !c) return {nan, nan, nan};
-  const Vector3 e1{b->x - a->x, b->y - a->y, b->z - a->z};
-  const Vector3 e2{c->x - a->x, c->y - a->y, c->z - a->z};
-  const Vector3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
-  const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-  if (!(length > 0.0f)) return {nan, nan, nan};
-  return {n.x / length, n.y / length, n.z / length};
+  Vector3 n = lgen::Cross(lgen::Sub(*b, *a), lgen::Sub(*c, *a));
+  if (!lgen::NormalizeSafe(&n)) return {nan, nan, nan};
+  return n;
 }
 
 const Vector3* SLGenMesh::CornerPosition(uint32_t triangle, int corner) const {

@@ -1,0 +1,71 @@
+#include <cmath>
+
+#include "plugins/raylet/lgen.h"
+#include "plugins/raylet/lgen_vec.h"
+#include "shared/log/engine_exception.h"
+
+using lgen::Dot;
+using lgen::NormalizeSafe;
+
+namespace {
+
+float Attenuation(const SLGenLight& light, float distance) {
+  if (light.attenuationRange <= 0.0f) return 1.0f;
+  if (distance > light.attenuationRange) return 0.0f;
+  if (distance > light.attenuationStart)
+    return 1.0f - (distance - light.attenuationStart) /
+                      (light.attenuationRange - light.attenuationStart);
+  return 1.0f;
+}
+
+}  // namespace
+
+void CLGen::AddLight(const SLGenLight& light) {
+  SLGenLight added = light;
+  NormalizeSafe(&added.direction);  // a zero axis stays zero and lights nothing
+  added.hotSpot = std::cos(light.hotSpot * 0.5f);
+  added.fallOff = std::cos(light.fallOff * 0.5f);
+  lights_.push_back(added);
+}
+
+bool CLGen::CalcLighting(Vector3* out, const SLGenSample& sample, const SLGenLight& light) {
+  *out = {0, 0, 0};
+  const Vector3& p = sample.position;
+  const Vector3& n = sample.normal;
+  Vector3 toSample{p.x - light.position.x, p.y - light.position.y, p.z - light.position.z};
+  const float a = Attenuation(light, std::sqrt(Dot(toSample, toSample)));
+  float w = 0.0f;
+  float s = 1.0f;
+  switch (light.type) {
+    case 0:  // omni
+      if (a <= 0.0f || !NormalizeSafe(&toSample)) return false;
+      w = -Dot(toSample, n);
+      break;
+    case 1: {  // spot
+      if (a <= 0.0f || !NormalizeSafe(&toSample)) return false;
+      const float c = Dot(toSample, light.direction);
+      if (!(c > light.fallOff)) return false;
+      w = -Dot(toSample, n);
+      if (c < light.hotSpot) s = 1.0f - (light.hotSpot - c) / (light.hotSpot - light.fallOff);
+      break;
+    }
+    case 2:  // directional
+      if (a <= 0.0f) return false;
+      w = -Dot(light.direction, n);
+      break;
+    default:
+      throw CEngineException("CLGen::CalcLighting(..): Unknown light type!", __FILE__, __LINE__);
+  }
+  if (!(w > 0.0f)) return false;
+  const float k = w * s * a;
+  *out = {light.colour.x * k, light.colour.y * k, light.colour.z * k};
+  return true;
+}
+
+int CLGen::TexelCount(float span, float density) {
+  const float texels = std::ceil(span * density * 0.01f + 1.5f);
+  if (!(texels >= 2.0f)) return 2;  // NaN, or no texels asked for
+  if (texels >= 256.0f) return 256;
+  const int count = static_cast<int>(texels);
+  return count + (count & 1);
+}
