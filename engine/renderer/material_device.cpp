@@ -23,6 +23,8 @@ SMaterialDeviceFacts Material_DeviceFacts() {
   return facts;
 }
 
+const D3DCAPS9* Material_DeviceCaps() { return g_pD3DRenderer ? &g_pD3DRenderer->m_Caps : nullptr; }
+
 void Material_SetDeviceFactsForTest(const SMaterialDeviceFacts* facts) {
   g_testFactsSet = facts != nullptr;
   g_testFacts = facts ? *facts : SMaterialDeviceFacts();

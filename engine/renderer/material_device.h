@@ -20,3 +20,7 @@ SMaterialDeviceFacts Material_DeviceFacts();
 // Tests of the grammar alone: facts to answer instead of the renderer's
 // (null: back to the renderer). Only tests call it.
 void Material_SetDeviceFactsForTest(const SMaterialDeviceFacts* facts);
+
+struct D3DCAPS9;
+// The renderer's capability copy; null without a renderer.
+const D3DCAPS9* Material_DeviceCaps();

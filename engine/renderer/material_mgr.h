@@ -6,11 +6,16 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/renderer/material_records.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/filesystem/filesystem.h"
 
 class CTCPARSE_KEYWORD;
+class CPSManager;
+class CVSManager;
 
 // What a pass collects while its block is parsed and that is only loaded when
 // the block is accepted: texture file names per unit and frame, each unit's
@@ -30,25 +35,46 @@ struct SPassScratch {
 // k of a light group.
 enum { MATERIAL_SCRATCH_COUNT = r_MAT_MAX_PASSES + r_MAT_MAX_LIGHT_GROUPS * r_MAT_MAX_LIGHT_PASSES };
 
-class CMaterialMgr {
+// Materials are shared by (name, variant) with a reference count; a file
+// that is missing or has no usable block gives the default material.
+class CMaterialMgr : public IFSNotify {
  public:
-  // No renderer or device needed; Init fills the keyword maps.
+  // No renderer or device needed: empty list, no shader managers, no default.
   CMaterialMgr();
-  ~CMaterialMgr();
+  // Shuts down a manager left initialised.
+  ~CMaterialMgr() override;
   CMaterialMgr(const CMaterialMgr&) = delete;
   CMaterialMgr& operator=(const CMaterialMgr&) = delete;
 
-  // Id counter 0, the keyword maps filled.
+  // Id counter 0, the keyword maps filled, both shader managers made (no
+  // device touched), registered for file-change notification.
   void Init();
-  // Empties the keyword maps.
+  // Unregisters, drops the default, empties the maps, frees (and logs) every
+  // material still listed and deletes the shader managers.
   void Shutdown();
 
-  // The renderer's entry points. Until materials are loaded and shared by
-  // name, LoadMaterial gives null, ReleaseMaterial ignores its argument and
-  // ReplaceMaterial only keeps the default material's name.
+  // The material of the file and variant with one more reference. A missing
+  // or unusable file logs "[LoadMaterial] Default mat used instead of %s"
+  // and gives the default with one more reference, or null when there is no
+  // default. `deferTextures` governs texture loads until the next call.
   SMaterial* LoadMaterial(const char* name, int variant, bool deferTextures);
+  // One reference less; the last frees the material. Null, and any call
+  // while the manager is not initialised, do nothing.
   void ReleaseMaterial(SMaterial* material);
+  // The material of the file (variant -1) becomes the default; the old
+  // default loses its reference.
   void ReplaceMaterial(const char* name);
+  // A listed material of the normalised name, any variant (case ignored).
+  SMaterial* FindMaterialByName(const char* name) const;
+  // The listed material of the normalised name and variant (case ignored).
+  SMaterial* FindMaterial(const char* name, int variant) const;
+  // Reloads the materials whose files changed, then the changed shaders.
+  void OnFileChanged() override;
+
+  SMaterial* DefaultMaterial() const { return default_material_; }
+  const std::vector<SMaterial*>& Materials() const { return materials_; }
+  CPSManager* PSManager() const { return ps_mgr_; }
+  CVSManager* VSManager() const { return vs_mgr_; }
 
   // Parses the file (normalised name) and takes the first Shader block that
   // walks, validates and finishes; the material id goes into the sort word
@@ -65,11 +91,20 @@ class CMaterialMgr {
   void BeginMaterial(SMaterial* material);
   // Frees the passes and the stream array; every place emptied.
   void ClearMaterial(SMaterial* material);
+  // Gives the pass's shaders and textures back and deletes it.
   void FreePass(SMaterialPass* pass);
-  // Whether the walked block can be drawn on the device.
+  // Whether the walked block can be drawn on the renderer's device (every
+  // block is accepted without a renderer). A failing check is logged
+  // nowhere; its text is dropped.
   bool ValidateMaterial(SMaterial* material);
-  // Completes an accepted block.
+  // The first failing check of a pass as text, "" when it passes. A LOD bias
+  // the device cannot apply is set to 0.
+  static std::string ValidatePass(const D3DCAPS9& caps, SMaterialPass* pass, int index);
+  // Completes an accepted block: shaders, stream array, textures,
+  // lightmaps, instance count, depth sorting. Throws CEngineException.
   void FinishMaterial(SMaterial* material);
+  void LoadPassShaders(SMaterial* material, SMaterialPass* pass, const SPassScratch& scratch);
+  void LoadPassTextures(SMaterialPass* pass, const SPassScratch& scratch);
 
   // The grammar walker. Each throws CEngineException on the first error.
   void ParseMaterial(const CTCPARSE_KEYWORD* first, SMaterial* material, bool lightmapsAllowed);
@@ -93,13 +128,15 @@ class CMaterialMgr {
   // its argument types.
   static const char kDeclarations[];
 
-  // The name given by ReplaceMaterial.
-  std::string default_name;
+  // Most instances one draw gathers.
+  static constexpr uint32_t kMaxInstances = 64;
 
   // The shader quality level that ShaderQuality is compared with.
   int32_t shader_quality = 3;
   // Material id counter; ids are its value masked to 14 bits.
   uint32_t id_counter = 0;
+  // Of the latest LoadMaterial call.
+  bool defer_textures = false;
 
   // State of the block being parsed.
   std::string block_material_name;  // for the messages of shader loads
@@ -109,6 +146,29 @@ class CMaterialMgr {
   SPassScratch scratch[MATERIAL_SCRATCH_COUNT];
 
  private:
+  // A zeroed material with one reference, the next id and its name group.
+  SMaterial* NewMaterial(const std::string& name, int variant);
+  // The fallback of LoadMaterial: the message, then the default.
+  SMaterial* UseDefault(const std::string& name);
+  // Loads the changed file into a scratch record and moves it into
+  // `material` on success; false leaves `material` untouched.
+  bool ReloadMaterial(SMaterial* material);
+  void ReloadMaterials();
+  void FreeAllMaterials();
+  void Unlist(SMaterial* material);
+  // The largest instance count of the passes' vertex shaders.
+  static uint32_t ShaderInstanceCount(const SMaterial* material);
+  // Raises (never lowers) the material's instance count; flag 0x10 above 0.
+  static void RaiseInstanceCount(SMaterial* material, uint32_t count);
+  static std::string IndexKey(const std::string& name, int variant);
+
+  std::vector<SMaterial*> materials_;                     // load order
+  std::unordered_map<std::string, SMaterial*> index_;    // (lower-cased name, variant)
+  CPSManager* ps_mgr_ = nullptr;
+  CVSManager* vs_mgr_ = nullptr;
+  SMaterial* default_material_ = nullptr;
+  bool registered_ = false;
+
   // The scratch of a pass place, cleared for a pass that takes the place.
   SPassScratch* TakeScratch(int place);
   uint32_t scratchUsed_ = 0;  // bit per scratch place written since BeginMaterial
