@@ -247,5 +247,9 @@ void CVSManager::ReloadVertexShaders(bool changedOnly) {
     std::swap(record->shader, fresh->shader);
     std::swap(record->code, fresh->code);
     record->bindings.swap(fresh->bindings);
+    // Instance counts only grow, so the materials holding the record can
+    // follow a larger one (they never lower theirs).
+    for (int i = 0; i < 2; ++i)
+      record->instance_counts[i] = std::max(record->instance_counts[i], fresh->instance_counts[i]);
   }
 }

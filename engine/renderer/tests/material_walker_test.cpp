@@ -64,7 +64,7 @@ TEST_F(MaterialTest, RichFileTakesTheFallbackBlockWithItsDefaults) {
   EXPECT_EQ(sort & 0xFF, 0u);
   EXPECT_EQ(material.cull_mode, 1);
   EXPECT_EQ(material.shade_mode, 2);
-  EXPECT_EQ(material.material_flags, 0u);
+  EXPECT_EQ(material.material_flags, static_cast<uint32_t>(MAT_DEPTH_SORTED));
   EXPECT_EQ(material.surface_flags, 0);
   EXPECT_EQ(mgr.scratch[0].pixel_shader, "");  // the first block left nothing
 
@@ -134,9 +134,13 @@ TEST_F(MaterialTest, ShaderBlockIsTakenOnADeviceWithPixelShaders) {
   SMaterialDeviceFacts device;
   device.pixel_shader_version = D3DPS_VERSION(1, 1);
   SetDevice(device);
-  ASSERT_TRUE(mgr.LoadMaterialFile(&material, "rich.mat", -1));
+  ASSERT_EQ(WalkShader("PSVersion(1, 1) Pass() { PixelShader(\"water.psh\") }"), "");
   EXPECT_EQ(mgr.scratch[0].pixel_shader, "water.psh");
   EXPECT_EQ((material.sort_word >> 22) & 0x1F, 3u);  // opaque
+  // Without a device no shader can be made: the file falls back to block 2.
+  ASSERT_TRUE(mgr.LoadMaterialFile(&material, "rich.mat", -1));
+  EXPECT_EQ(material.passes[0]->pixel_shader, nullptr);
+  EXPECT_EQ((material.sort_word >> 22) & 0x1F, 12u);
 }
 
 TEST_F(MaterialTest, NewMaterialDefaults) {
