@@ -23,9 +23,9 @@ CMaterialMgr g_MaterialMgr;
 
 CMaterialMgr::CMaterialMgr() = default;
 
-CMaterialMgr::~CMaterialMgr() {
-  if (ps_mgr_) Shutdown();
-}
+// Runs at process exit for the global, when other globals may be gone:
+// nothing but the manager's own members is touched. Shutdown frees.
+CMaterialMgr::~CMaterialMgr() = default;
 
 void CMaterialMgr::Init() {
   id_counter = 0;

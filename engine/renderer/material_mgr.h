@@ -41,7 +41,7 @@ class CMaterialMgr : public IFSNotify {
  public:
   // No renderer or device needed: empty list, no shader managers, no default.
   CMaterialMgr();
-  // Shuts down a manager left initialised.
+  // Frees nothing of the materials; Shutdown does.
   ~CMaterialMgr() override;
   CMaterialMgr(const CMaterialMgr&) = delete;
   CMaterialMgr& operator=(const CMaterialMgr&) = delete;
