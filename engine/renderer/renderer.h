@@ -107,10 +107,10 @@ class CRenderer {
   virtual void DestroyRenderTarget(SRenderTarget* target) = 0;
 
   // --- slots 30-45: surfaces, frames, the render list, materials ---
-  virtual CSurface* CreateSurface(const char* material, uint32_t vertexCount, uint32_t listIndexCount,
-                                  uint32_t stripIndexCount, uint32_t indexMemoryMode, uint32_t flags,
-                                  int materialVariant, int loadArgument, SMBundle* pSMBundle,
-                                  const uint32_t* typeOverrides) = 0;
+  virtual bool CreateSurface(const char* material, uint32_t vertexCount, uint32_t listIndexCount,
+                             uint32_t stripIndexCount, uint32_t indexMemoryMode, uint32_t flags,
+                             int materialVariant, int loadArgument, SMBundle* pSMBundle,
+                             const uint32_t* typeOverrides) = 0;
   virtual void DestroySurface(CSurface* surface) = 0;
   virtual HRESULT BeginFrame();
   virtual void EndFrame();

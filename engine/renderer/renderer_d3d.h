@@ -3,6 +3,8 @@
 // which load Direct3D 9 and make and destroy the one renderer.
 #pragma once
 
+#include <vector>
+
 #include "engine/renderer/render_target.h"
 #include "engine/renderer/renderer.h"
 #include "platform/win32/module.h"
@@ -73,9 +75,18 @@ class CD3DRenderer : public CRenderer {
   SRenderTarget* CreateRenderTarget(int width, int height, int textureKind, int colorBits, int alphaBits,
                                     int flags) override;
   void DestroyRenderTarget(SRenderTarget* target) override;
-  CSurface* CreateSurface(const char* material, uint32_t vertexCount, uint32_t listIndexCount,
-                          uint32_t stripIndexCount, uint32_t indexMemoryMode, uint32_t flags, int materialVariant,
-                          int loadArgument, SMBundle* pSMBundle, const uint32_t* typeOverrides) override;
+  // Fills the bundle with the material's surface and, where allowed, its
+  // instanced variant's; false (bundle untouched) for a null bundle or a
+  // plain slot too large for 16-bit indices. Throws CEngineException for a
+  // missing material, a refused flag pair or a device failure, with
+  // everything made so far given back.
+  bool CreateSurface(const char* material, uint32_t vertexCount, uint32_t listIndexCount, uint32_t stripIndexCount,
+                     uint32_t indexMemoryMode, uint32_t flags, int materialVariant, int loadArgument,
+                     SMBundle* pSMBundle, const uint32_t* typeOverrides) override;
+  // A surface of the element list: banked, own streams or (software expand)
+  // an interleaved layout with system-memory streams, plus its indices.
+  CSurface* BuildSurface(const SStreamElement* elements, uint32_t vertexCount, uint32_t listCount,
+                         uint32_t stripCount, uint32_t indexMode, uint32_t flags);
   void DestroySurface(CSurface* surface) override;
   HRESULT BeginFrame() override;
   void EndFrame() override;
@@ -186,6 +197,8 @@ class CD3DRenderer : public CRenderer {
   void ReleaseDynamicBuffer();
   bool CreateDynamicLayouts();
   void ReleaseDynamicLayouts();
+  void MakeSurfaceElements(SMaterial* material, const uint32_t* typeOverrides, std::vector<SStreamElement>* list,
+                           uint32_t* flags, uint32_t* indexMode);
   // Default-pool buffers of every surface of the pool.
   void ReleaseSurfaceBuffers();
   void RestoreSurfaceBuffers();

@@ -22,11 +22,6 @@ void CD3DRenderer::NoOperation() {}
 
 // --- surfaces, render list, dynamic geometry: none until their code ---
 
-CSurface* CD3DRenderer::CreateSurface(const char*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, int, int,
-                                      SMBundle*, const uint32_t*) {
-  return nullptr;
-}
-
 void CD3DRenderer::FlushRenderList(bool) {}
 
 SSortRecord* CD3DRenderer::AddToRenderList(CSurface*, SMaterial*, CEntity*, void*, bool) { return nullptr; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/renderer/stream_usage.h"
 #include "platform/d3d9/d3d9.h"
@@ -109,6 +110,20 @@ class CSurface {
   uint16_t* LockIndexPart(const char* name, uint32_t partStart, uint32_t partCount, uint32_t first,
                           uint32_t count, bool read, DWORD dynamicFlags);
 };
+
+struct SMaterial;
+
+// What CreateSurface fills: the surface and its instanced variant with
+// their materials; null entries where a slot was not made.
+struct SMBundle {
+  CSurface* surface = nullptr;
+  CSurface* instanced_surface = nullptr;
+  SMaterial* material = nullptr;
+  SMaterial* instanced_material = nullptr;
+};
+
+// "dir/wall.mat" -> "dir/wallInst.mat"; a name without '.' gets "Inst.mat".
+std::string InstancedMaterialName(const char* name);
 
 // Byte sizes of an element type 0-18; 0 outside.
 uint32_t GetDeclTypeSize(int type);
