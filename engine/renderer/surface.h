@@ -130,6 +130,10 @@ uint32_t GetDeclTypeSize(int type);
 // True for the elements the fixed-function pipeline reads: position, normal
 // and colour at index 0, texture coordinates at any index.
 bool IsFixedFunctionStream(int usage, int usageIndex);
+// A stream's semantic, usage index and fixed-function flag from its element.
+void SetStreamIdentity(SSurfaceStream* stream, const SStreamElement& element);
+// The identity above plus the element's memory mode and its type's stride.
+void SetStreamFromElement(SSurfaceStream* stream, const SStreamElement& element);
 
 // Allocates a zero-filled, 16-byte-aligned block of `size` bytes
 // (std::bad_alloc on failure) and frees one.

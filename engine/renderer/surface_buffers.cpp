@@ -28,6 +28,18 @@ bool IsFixedFunctionStream(int usage, int usageIndex) {
   }
 }
 
+void SetStreamIdentity(SSurfaceStream* stream, const SStreamElement& element) {
+  stream->semantic = element.semantic;
+  stream->usage_index = element.usage_index;
+  stream->ffp_ok = IsFixedFunctionStream(element.usage, element.usage_index);
+}
+
+void SetStreamFromElement(SSurfaceStream* stream, const SStreamElement& element) {
+  stream->mode = uint32_t(element.mode);
+  stream->stride = GetDeclTypeSize(element.type);
+  SetStreamIdentity(stream, element);
+}
+
 SSystemCopy AllocSystemCopy(uint32_t size) {
   SSystemCopy copy;
   copy.raw = std::calloc(1, size_t(size) + 16);

@@ -151,11 +151,7 @@ CSurface* CD3DRenderer::BuildSurface(const SStreamElement* elements, uint32_t ve
       if (!(flags & r_CS_SOFTWARE_EXPAND)) surface->decl = g_VBManager.CreateDeclaration(elements, false);
       for (uint32_t k = 0; k < n; ++k) {
         SSurfaceStream& s = surface->streams[k];
-        s.mode = uint32_t(elements[k].mode);
-        s.stride = GetDeclTypeSize(elements[k].type);
-        s.semantic = elements[k].semantic;
-        s.usage_index = elements[k].usage_index;
-        s.ffp_ok = IsFixedFunctionStream(elements[k].usage, elements[k].usage_index);
+        SetStreamFromElement(&s, elements[k]);
         CreateStreamBuffer(&s, vertexCount, m_bWriteOnlyStreams);
       }
     }

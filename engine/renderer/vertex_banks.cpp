@@ -149,11 +149,7 @@ void CVBManager::AllocVertices(CSurface* surface, const SStreamElement* elements
       fresh->decl = CreateDeclaration(elements, false);
       for (int k = 0; k < numElements; ++k) {
         SSurfaceStream& s = fresh->streams[k];
-        s.mode = uint32_t(elements[k].mode);
-        s.stride = GetDeclTypeSize(elements[k].type);
-        s.semantic = elements[k].semantic;
-        s.usage_index = elements[k].usage_index;
-        s.ffp_ok = IsFixedFunctionStream(elements[k].usage, elements[k].usage_index);
+        SetStreamFromElement(&s, elements[k]);
         CreateStreamBuffer(&s, fresh->capacity, WriteOnlyStreams());
       }
     } catch (...) {
@@ -168,9 +164,7 @@ void CVBManager::AllocVertices(CSurface* surface, const SStreamElement* elements
   for (int k = 0; k < numElements; ++k) {
     SSurfaceStream& s = records[size_t(k)];
     s = bank->streams[k];
-    s.semantic = elements[k].semantic;
-    s.usage_index = elements[k].usage_index;
-    s.ffp_ok = IsFixedFunctionStream(elements[k].usage, elements[k].usage_index);
+    SetStreamIdentity(&s, elements[k]);
     s.read_locked = 0;
   }
   surface->streams = records.release();

@@ -169,18 +169,23 @@ CTreeListItem* CTreeListCtrl::ListRowItem(int row) const {
   return reinterpret_cast<CTreeListItem*>(data.lParam);
 }
 
+CTreeListItem* CTreeListCtrl::NewItemUnder(CTreeListItem* parent) {
+  auto* item = new CTreeListItem;
+  item->m_parent = parent;
+  item->m_level = parent ? parent->m_level + 1 : 0;
+  if (parent) parent->m_hasChildren = 1;
+  m_items.push_back(item);
+  return item;
+}
+
 CTreeListItem* CTreeListCtrl::ItemForNewRow(CMember* parent, const std::string& category) {
   CTreeListItem* parentItem = parent ? Lookup(parent) : nullptr;
   if (category.empty()) return parentItem;
   auto key = std::make_pair(static_cast<const CTreeListItem*>(parentItem), category);
   auto found = m_categories.find(key);
   if (found != m_categories.end()) return found->second;
-  auto* item = new CTreeListItem;
+  CTreeListItem* item = NewItemUnder(parentItem);
   item->m_categoryText = category;
-  item->m_parent = parentItem;
-  item->m_level = parentItem ? parentItem->m_level + 1 : 0;
-  if (parentItem) parentItem->m_hasChildren = 1;
-  m_items.push_back(item);
   m_categories[key] = item;
   ShowNewItem(item);
   return item;
@@ -201,13 +206,9 @@ CMember* CTreeListCtrl::AddMember(CMember* member, CMember* parent, bool copy) {
     shown->SetState(MEMBER_STATE_OWN);
   }
   CTreeListItem* under = ItemForNewRow(parent, shown->GetCategory());
-  auto* item = new CTreeListItem;
+  CTreeListItem* item = NewItemUnder(under);
   item->m_member = shown;
   item->m_ownsMember = copy ? 1 : 0;
-  item->m_parent = under;
-  item->m_level = under ? under->m_level + 1 : 0;
-  if (under) under->m_hasChildren = 1;
-  m_items.push_back(item);
   m_byMember[shown] = item;
   ShowNewItem(item);
   return shown;

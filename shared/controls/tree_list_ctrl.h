@@ -145,6 +145,8 @@ class CTreeListCtrl : public CListCtrl {
   // The engine enumeration values a combo box offers at most.
   static constexpr int kMaxEngineEnumValues = 4096;
   CTreeListItem* ItemForNewRow(CMember* parent, const std::string& category);
+  // A new item under `parent` (null: top level), added to the items.
+  CTreeListItem* NewItemUnder(CTreeListItem* parent);
   void ShowNewItem(CTreeListItem* item);
   // Writes the rows waiting to be shown (a const reader may need them).
   void FlushPending() const;
