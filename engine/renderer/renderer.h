@@ -16,6 +16,7 @@ class CEntity;
 class CDynCubeMap;
 class CFile3DA;
 struct SMaterial;
+struct SMaterialPass;
 struct SMBundle;
 struct SStreamElement;
 struct SRenderTarget;

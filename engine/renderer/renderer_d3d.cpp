@@ -52,10 +52,11 @@ void CD3DRenderer::ResetUserState() {
   }
   u.cubeMap = nullptr;
   for (float& c : u.color) c = 1.0f;
-  u.depthCompare = D3DCMP_LESSEQUAL;
+  // Compare and blend words are the material maps' values (Direct3D's - 1).
+  u.depthCompare = D3DCMP_LESSEQUAL - 1;
   u.depthWrite = 1;
-  u.blendSource = D3DBLEND_SRCALPHA;
-  u.blendDestination = D3DBLEND_INVSRCALPHA;
+  u.blendSource = D3DBLEND_SRCALPHA - 1;
+  u.blendDestination = D3DBLEND_INVSRCALPHA - 1;
   for (SUserRenderTarget& level : u.targets) {
     level.target = nullptr;
     level.cubeFace = 0;
@@ -168,6 +169,11 @@ void CD3DRenderer::SetDefaultStates() {
   m_pCachedPS = nullptr;
   for (CTexture*& texture : m_pStageTextures) texture = nullptr;
   m_bClearDepthStencilLatch = 0;
+  m_pCurrentMaterial = nullptr;
+  m_pCurrentPass = nullptr;
+  m_pCurrentLight = nullptr;
+  std::memset(m_pLightTable, 0, sizeof m_pLightTable);
+  std::memset(m_LightCounts, 0, sizeof m_LightCounts);
   m_bViewportPending = 1;
   for (SUserRenderTarget& level : m_UserState.targets) level.clearFlags = level.currentClearFlags = 63;
 }

@@ -9,6 +9,21 @@
 #include "engine/renderer/renderer.h"
 #include "platform/win32/module.h"
 
+// State-dirty bits: what changed since the last material commit.
+enum : uint32_t {
+  r_STATE_MATERIAL = 0x01,      // current material
+  r_STATE_PASS = 0x02,          // current pass
+  r_STATE_USER = 0x04,          // a user-state value
+  r_STATE_USER_COLOR = 0x08,    // the user colour
+  r_STATE_LIGHTS_FIXED = 0x10,  // light table, fixed-function side
+  r_STATE_LIGHTS_SHADER = 0x20, // light table, shader side
+  r_STATE_LIGHT = 0x40,         // current light
+  r_STATE_ALL = 0x7F,
+};
+// Matrix-dirty banks: fixed-function and shader side.
+constexpr uint32_t r_BANK_FIXED = 0x000FFF00;
+constexpr uint32_t r_BANK_SHADER = 0xFFF00000;
+
 // Render-target levels of the user state.
 enum { r_RENDER_TARGET_LEVELS = 8 };
 
@@ -30,9 +45,9 @@ struct SUserState {
   CTexture* maps[8];
   CDynCubeMap* cubeMap;
   float color[4];
-  uint32_t depthCompare;
+  uint32_t depthCompare;  // Compare map value
   uint8_t depthWrite;
-  uint32_t blendSource;
+  uint32_t blendSource;  // BlendFunc map values
   uint32_t blendDestination;
   SUserRenderTarget targets[r_RENDER_TARGET_LEVELS];
 };
@@ -126,6 +141,24 @@ class CD3DRenderer : public CRenderer {
   void SetupDeviceInformation() override;
   // Slot 67: all user state to its defaults.
   virtual void ResetUserState();
+
+  // --- material commit (material_commit*.cpp) ---
+
+  // The drawers' current objects. Each stores the pointer and, when it
+  // changed, sets r_STATE_MATERIAL, r_STATE_PASS or r_STATE_LIGHT.
+  void SetCurrentMaterial(SMaterial* material);
+  void SetCurrentPass(SMaterialPass* pass);
+  void SetCurrentLight(CLight* light);
+  // Makes the device state match the current material, pass, light and
+  // camera, sending only what the dirty masks and the FORCE_RS_* tweaks ask.
+  void CommitMaterialPass();
+  // The steps of the commit, each setting the device states of one area.
+  void CommitMaterialStep();
+  void CommitPassStep();
+  void CommitColorStep();
+  void CommitTexCoordStep();
+  void CommitTransformStep();
+  void CommitLightStep();
 
   // --- cached products of the world matrix and the current camera ---
 
@@ -244,6 +277,12 @@ class CD3DRenderer : public CRenderer {
   float m_TextureFactor[4] = {};
   Matrix4 m_mTextureMatrices[8];
   uint8_t m_bClearDepthStencilLatch = 0;
+  // What the drawers set before each commit; the current key is the sort key
+  // of the draw request being drawn (its top bit asks for ClearDepthStencil).
+  SMaterial* m_pCurrentMaterial = nullptr;
+  SMaterialPass* m_pCurrentPass = nullptr;
+  CLight* m_pCurrentLight = nullptr;
+  uint32_t m_uCurrentKey = 0;
   SUserState m_UserState;
   Matrix4 m_mOrtho2D;
   // 21. Device surfaces held while the device lives.

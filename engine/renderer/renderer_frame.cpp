@@ -5,6 +5,7 @@
 
 #include "engine/renderer/color_pack.h"
 #include "engine/renderer/light.h"
+#include "engine/renderer/render_math.h"
 #include "engine/renderer/renderer_d3d.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/window.h"
@@ -134,17 +135,6 @@ void CD3DRenderer::SetFogParams(float r, float g, float b, float start, float en
   m_iFogMode = mode;
   ApplyFogScale(1.0f);
 }
-
-namespace {
-
-DWORD FloatBits(float value) {
-  DWORD bits;
-  static_assert(sizeof bits == sizeof value, "render-state floats are 32-bit");
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-}  // namespace
 
 void CD3DRenderer::ApplyFogScale(float scale) {
   m_fFogScale = scale;

@@ -1,15 +1,7 @@
 // The renderer's cached products of the world matrix and the current camera.
 #include "engine/renderer/camera.h"
+#include "engine/renderer/render_math.h"
 #include "engine/renderer/renderer_d3d.h"
-
-namespace {
-
-// out := first x second (first applied first).
-void Product(Matrix4* out, const Matrix4& first, const Matrix4& second) {
-  MatrixMulTable[MATMUL_FULL_FULL](out, &second, &first);
-}
-
-}  // namespace
 
 const Matrix4& CD3DRenderer::GetWorldView() {
   if (m_uMatrixDirty & r_DIRTY_WORLDVIEW) {
@@ -42,7 +34,7 @@ const Matrix4& CD3DRenderer::GetInvWorld() {
 
 const Matrix4& CD3DRenderer::GetWorldViewProj() {
   if (m_uMatrixDirty & r_DIRTY_WORLDVIEWPROJ) {
-    Product(&m_mWorldViewProj, m_mWorld, m_pCamera ? m_pCamera->GetFinalViewProj() : m_mOrtho2D);
+    Product(&m_mWorldViewProj, m_mWorld, m_pCamera ? m_pCamera->GetFinalViewProj() : *SetOrtho2D());
     m_uMatrixDirty &= ~static_cast<uint32_t>(r_DIRTY_WORLDVIEWPROJ);
   }
   return m_mWorldViewProj;

@@ -9,7 +9,12 @@
 
 namespace {
 
-bool LevelIndex(int index) { return index >= 0 && index < r_RENDER_TARGET_LEVELS; }
+// Whether a user-state index is 0-7; a refused one is logged once per call.
+bool UserIndex(const char* setter, int index) {
+  if (index >= 0 && index < 8) return true;
+  Log_Printf("CD3DRenderer::%s(..): index %d outside 0-7, ignored\n", setter, index);
+  return false;
+}
 
 }  // namespace
 
@@ -58,14 +63,15 @@ void CD3DRenderer::ReleaseMaterial(SMaterial* material) { g_MaterialMgr.ReleaseM
 
 // --- user state ---
 
+// The matrix is the caller's and is read at every commit.
 void CD3DRenderer::SetUserTexMatrix(int index, Matrix4* matrix) {
-  if (index < 0 || index >= 8) return;
+  if (!UserIndex("SetUserTexMatrix", index)) return;
   m_UserState.texMatrices[index] = matrix;
   m_uStateDirty |= 0x04;
 }
 
 void CD3DRenderer::SetUserMap(int index, CTexture* texture) {
-  if (index < 0 || index >= 8 || m_UserState.maps[index] == texture) return;
+  if (!UserIndex("SetUserMap", index) || m_UserState.maps[index] == texture) return;
   m_UserState.maps[index] = texture;
   m_uStateDirty |= 0x04;
 }
@@ -96,7 +102,7 @@ void CD3DRenderer::SetUserDepthFunc(uint32_t compare, uint8_t write) {
 }
 
 void CD3DRenderer::SetUserRenderTarget(int index, SRenderTarget* target, int cubeFace, uint32_t clearFlags) {
-  if (!LevelIndex(index)) return;
+  if (!UserIndex("SetUserRenderTarget", index)) return;
   SUserRenderTarget& level = m_UserState.targets[index];
   level.target = target;
   level.cubeFace = cubeFace;
@@ -106,31 +112,42 @@ void CD3DRenderer::SetUserRenderTarget(int index, SRenderTarget* target, int cub
 }
 
 void CD3DRenderer::SetRenderTargetClearColor(int index, float r, float g, float b, float a) {
-  if (!LevelIndex(index)) return;
+  if (!UserIndex("SetRenderTargetClearColor", index)) return;
   m_UserState.targets[index].clearColor = PackColorARGB(r, g, b, a);
   m_uStateDirty |= 0x04;
 }
 
 void CD3DRenderer::SetRenderTargetClearDepth(int index, float depth) {
-  if (!LevelIndex(index)) return;
+  if (!UserIndex("SetRenderTargetClearDepth", index)) return;
   m_UserState.targets[index].clearDepth = depth;
   m_uStateDirty |= 0x04;
 }
 
 void CD3DRenderer::SetRenderTargetClearStencil(int index, int stencil) {
-  if (!LevelIndex(index)) return;
+  if (!UserIndex("SetRenderTargetClearStencil", index)) return;
   m_UserState.targets[index].clearStencil = stencil;
   m_uStateDirty |= 0x04;
 }
 
 void CD3DRenderer::SetRenderTargetClearSource(int index, uint32_t mask) {
-  if (!LevelIndex(index)) return;
+  if (!UserIndex("SetRenderTargetClearSource", index)) return;
   m_UserState.targets[index].clearSource = mask;
   m_uStateDirty |= 0x04;
 }
 
-// The 2D projection: identity until the commit code defines it.
-Matrix4* CD3DRenderer::SetOrtho2D() { return &m_mOrtho2D; }
+// Pixel coordinates of the viewport, with the half-pixel offset, to clip
+// space; one matrix shared by all callers, rebuilt on every call.
+Matrix4* CD3DRenderer::SetOrtho2D() {
+  const float w = static_cast<float>(m_Viewport.Width);
+  const float h = static_cast<float>(m_Viewport.Height);
+  m_mOrtho2D = IdentityMatrix;
+  m_mOrtho2D.m[0][0] = 2.0f / w;
+  m_mOrtho2D.m[1][1] = -2.0f / h;
+  m_mOrtho2D.m[2][2] = -1.0f;
+  m_mOrtho2D.m[3][0] = -1.0f - 1.0f / w;
+  m_mOrtho2D.m[3][1] = 1.0f + 1.0f / h;
+  return &m_mOrtho2D;
+}
 
 // --- fog calibration: with the fog code; until then the sign flags stay ---
 
