@@ -360,6 +360,8 @@ void CD3DRenderer::SetViewport(int x, int y, int width, int height) {
   m_Viewport.Height = static_cast<DWORD>(height);
   m_Viewport.MinZ = 0.0f;
   m_Viewport.MaxZ = 1.0f;
+  // The 2D projection follows the viewport.
+  SetOrtho2D();
   if (m_bRenderToTexture && g_pD3DDevice) {
     g_pD3DDevice->SetViewport(&m_Viewport);
     m_bViewportPending = 0;

@@ -34,7 +34,7 @@ const Matrix4& CD3DRenderer::GetInvWorld() {
 
 const Matrix4& CD3DRenderer::GetWorldViewProj() {
   if (m_uMatrixDirty & r_DIRTY_WORLDVIEWPROJ) {
-    Product(&m_mWorldViewProj, m_mWorld, m_pCamera ? m_pCamera->GetFinalViewProj() : *SetOrtho2D());
+    Product(&m_mWorldViewProj, m_mWorld, m_pCamera ? m_pCamera->GetFinalViewProj() : m_mOrtho2D);
     m_uMatrixDirty &= ~static_cast<uint32_t>(r_DIRTY_WORLDVIEWPROJ);
   }
   return m_mWorldViewProj;

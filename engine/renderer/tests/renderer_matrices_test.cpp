@@ -27,7 +27,7 @@ TEST(RendererMatricesTest, CachedProductsFollowTheirDirtyBits) {
   ExpectRow3(r.GetWorldView(), 1, 2, 3);
   ExpectRow3(r.GetInvWorld(), -1, -2, -3);
   ExpectRow3(r.GetInvWorldView(), -1, -2, -3);
-  r.SetOrtho2D()->m[0][0] = 2.0f;
+  r.m_mOrtho2D.m[0][0] = 2.0f;
   ExpectRow3(r.GetWorldViewProj(), 2, 2, 3);
   EXPECT_FLOAT_EQ(r.GetWorldViewProj().m[0][0], 2.0f);
   EXPECT_EQ(r.m_uMatrixDirty, 0u);
