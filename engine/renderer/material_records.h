@@ -194,6 +194,8 @@ struct SMaterial {
   uint32_t name_group_id = 0;
   uint32_t material_id = 0;  // 14 bits
   uint32_t instance_count = 0;
+  // What instance i of an instanced surface is numbered by: i x step.
+  uint32_t instance_step = 1;
   // The ordered stream list with its end record; num_streams elements before it.
   std::vector<SStreamElement> streams;
   int32_t num_streams = 0;

@@ -1,0 +1,242 @@
+// Surfaces of 3DA mesh nodes: the creation flags per sub-mesh and the
+// filling of each stream and index list, copy by copy for instanced
+// materials.
+#include <cstring>
+
+#include "engine/model/file3da.h"
+#include "engine/model/image3da.h"
+#include "engine/renderer/lmap/lightmap_mgr.h"
+#include "engine/renderer/material_records.h"
+#include "engine/renderer/renderer.h"
+#include "engine/renderer/stream_usage.h"
+#include "platform/crt/crt.h"
+#include "shared/log/engine_exception.h"
+#include "shared/log/log.h"
+
+namespace {
+
+const char kFile[] = ".\\File3DA.cpp";
+
+[[noreturn]] void ThrowStride(const char* format, int value, int line) {
+  const std::string text = Log_Format(format, value);
+  throw CEngineException(text.c_str(), kFile, line);
+}
+
+uint32_t StreamStride(const CSurface* surface, int semantic, int usageIndex) {
+  for (uint32_t i = 0; i < surface->num_streams; ++i)
+    if (surface->streams[i].semantic == semantic && surface->streams[i].usage_index == usageIndex)
+      return surface->streams[i].stride;
+  return 0;
+}
+
+void PutF32(uint8_t* at, float value) { std::memcpy(at, &value, 4); }
+void PutU16(uint8_t* at, uint16_t value) { std::memcpy(at, &value, 2); }
+
+// One locked stream: all N copies of V vertices, unlocked when done.
+class StreamLock {
+ public:
+  StreamLock(CSurface* surface, int semantic, int usageIndex)
+      : surface_(surface), semantic_(semantic), usageIndex_(usageIndex) {
+    data_ = static_cast<uint8_t*>(g_pRenderer->LockSurface(surface, semantic, usageIndex, -1, 0, false));
+  }
+  ~StreamLock() {
+    if (data_) g_pRenderer->UnlockSurface(surface_, semantic_, usageIndex_);
+  }
+  StreamLock(const StreamLock&) = delete;
+  StreamLock& operator=(const StreamLock&) = delete;
+  uint8_t* data() const { return data_; }
+
+ private:
+  CSurface* surface_;
+  int semantic_;
+  int usageIndex_;
+  uint8_t* data_ = nullptr;
+};
+
+// Writes `floats` floats of each vertex of `view` (then `pad` extra values
+// from padValue(instance)) into every copy.
+template <class Pad>
+void WriteFloats(uint8_t* out, uint32_t stride, const View3DA& view, uint32_t vertexCount, uint32_t copies,
+                 int floats, Pad padValue) {
+  for (uint32_t i = 0; i < copies; ++i)
+    for (uint32_t v = 0; v < vertexCount; ++v, out += stride) {
+      for (int c = 0; c < floats; ++c) PutF32(out + 4 * c, view.F32(v, 4 * c));
+      if (stride > 4u * floats) PutF32(out + 4 * floats, padValue(i));
+    }
+}
+
+std::vector<uint16_t> ReadIndices(const View3DA& view) {
+  std::vector<uint16_t> indices(view.Count());
+  for (uint32_t k = 0; k < view.Count(); ++k) indices[k] = view.U16(k);
+  return indices;
+}
+
+// Copy i of the indices is offset by V x i, wrapping at 16 bits.
+void WriteIndices(uint16_t* out, const std::vector<uint16_t>& indices, uint32_t vertexCount, uint32_t copies) {
+  for (uint32_t i = 0; i < copies; ++i)
+    for (uint16_t index : indices) *out++ = static_cast<uint16_t>(index + vertexCount * i);
+}
+
+}  // namespace
+
+void CFile3DA::CreateSurface(CEntity3DA* entity, const S3DANode& node, const Image3DA& image, int mode,
+                             bool lightmapped, int surfaceArg) {
+  if (entity->type == NODE3DA_HELPER || entity->type == NODE3DA_BONE) return;
+  if (_stricmp(entity->name, "CollisionHull_0") == 0 || node.subMeshes.empty()) return;
+  entity->bundles.assign(node.subMeshes.size(), SMBundle());
+
+  for (size_t j = 0; j < node.subMeshes.size(); ++j) {
+    const S3DASubMesh& sub = node.subMeshes[j];
+    uint32_t flags = 0;
+    if (entity->type == NODE3DA_SKINNED)
+      flags = sub.listIndices.Count() < 128 ? r_CS_SOFTWARE_EXPAND : r_CS_VERTEX_BLENDING;
+    if (mode != 0) {
+      if (flags & r_CS_VERTEX_BLENDING)
+        throw CEngineException(
+            "CFile3DA::CreateSurface(..): cannot apply morphing and vertex blending at the same time!!!", kFile,
+            928);
+      flags |= r_CS_VERTEX_MORPHING;
+      if (mode == 1) flags |= r_CS_SYSTEM_ONLY;
+    }
+    int bank = -1;
+    if (lightmapped) {
+      flags |= r_CS_LIGHTMAPPED;
+      bank = g_LightmapMgr.GetSubMeshBank(static_cast<int>(j));
+    }
+    SMBundle& bundle = entity->bundles[j];
+    const char* material = image.materials()[sub.material].name.c_str();
+    if (!g_pRenderer ||
+        !g_pRenderer->CreateSurface(material, sub.vertexCount, sub.listIndices.Count(), sub.stripIndices.Count(), 0,
+                                    flags, bank, surfaceArg, &bundle, nullptr))
+      throw CEngineException("CFile3DA::CreateSurface(..): can not create surface!", kFile, 963);
+    m_MaterialSlots[sub.material] = bundle.material;
+    CreateSurfaces(static_cast<int>(j), bundle.surface, sub, bundle.material, flags, lightmapped);
+    if (bundle.instanced_surface)
+      CreateSurfaces(static_cast<int>(j), bundle.instanced_surface, sub, bundle.instanced_material, flags,
+                     lightmapped);
+  }
+}
+
+void CFile3DA::CreateSurfaces(int subMeshIndex, CSurface* surface, const S3DASubMesh& sub,
+                              const SMaterial* material, uint32_t, bool lightmapped) {
+  if (!surface || !material) return;
+  const uint32_t V = sub.vertexCount;
+  const uint32_t N = material->instance_count > 1 ? material->instance_count : 1;
+  const uint32_t step = material->instance_step;
+  const View3DA* arrays = sub.arrays;
+
+  if (const uint32_t stride = StreamStride(surface, SS_BLENDWEIGHT, 0); stride == 4 || stride == 16) {
+    StreamLock lock(surface, SS_BLENDWEIGHT, 0);
+    if (uint8_t* out = lock.data()) {
+      for (uint32_t i = 0; i < N; ++i)
+        for (uint32_t v = 0; v < V; ++v, out += stride) {
+          if (stride == 4) {
+            PutF32(out, 0.0f);
+            continue;
+          }
+          for (int w = 0; w < 4; ++w)
+            PutF32(out + 4 * w, arrays[ARRAY3DA_BLEND].U16(v, 4 + 2 * w) * (1.0f / 32768.0f));
+        }
+    }
+  }
+
+  for (int index = 0; index < 2; ++index) {
+    const uint32_t stride = StreamStride(surface, SS_POSITION, index);
+    if (stride == 0) continue;
+    if (stride != 12 && stride != 16)
+      ThrowStride("CFile3DA::CreateSurfaces(..): Unsupported position stream stride: %d", int(stride), 1077);
+    StreamLock lock(surface, SS_POSITION, index);
+    if (lock.data())
+      WriteFloats(lock.data(), stride, arrays[ARRAY3DA_POSITIONS], V, N, 3,
+                  [&](uint32_t i) { return N <= 1 ? 1.0f : float(i * step); });
+  }
+
+  for (int index = 0; index < 2; ++index) {
+    const uint32_t stride = StreamStride(surface, SS_NORMAL, index);
+    if (stride == 0) continue;
+    if (stride != 12 && stride != 16)
+      ThrowStride("CFile3DA::CreateSurfaces(..): Unsupported normal stream stride: %d", int(stride), 1106);
+    StreamLock lock(surface, SS_NORMAL, index);
+    if (lock.data()) WriteFloats(lock.data(), stride, arrays[ARRAY3DA_NORMALS], V, N, 3, [](uint32_t) { return 0.0f; });
+  }
+
+  if (const uint32_t stride = StreamStride(surface, SS_TANGENT, 0)) {
+    if (stride != 12)
+      ThrowStride("CFile3DA::CreateSurfaces(..): Unsupported tangent stream stride: %d", int(stride), 1116);
+    StreamLock lock(surface, SS_TANGENT, 0);
+    if (lock.data()) WriteFloats(lock.data(), 12, arrays[ARRAY3DA_TANGENTS], V, N, 3, [](uint32_t) { return 0.0f; });
+  }
+
+  if (const uint32_t stride = StreamStride(surface, SS_DIFFUSE, 0)) {
+    if (stride != 4) ThrowStride("CFile3DA::CreateSurfaces(..): Unsupported color stream stride: %d", int(stride), 1127);
+    StreamLock lock(surface, SS_DIFFUSE, 0);
+    if (uint8_t* out = lock.data())
+      for (uint32_t i = 0; i < N; ++i)
+        for (uint32_t v = 0; v < V; ++v, out += 4)
+          for (int c = 0; c < 4; ++c) out[c] = arrays[ARRAY3DA_COLOURS].U8(v, c);
+  }
+
+  for (int set = 0; set < 4; ++set) {
+    const uint32_t stride = StreamStride(surface, SS_TEXCOORD, set);
+    if (stride == 0) continue;
+    if (stride != 8) {
+      const std::string text = Log_Format("CFile3DA::CreateSurfaces(..): Unsupported uv(%d) stream stride: %d", set,
+                                          int(stride));
+      throw CEngineException(text.c_str(), kFile, 1140);
+    }
+    const View3DA& uv = arrays[ARRAY3DA_UV0 + set];
+    std::vector<float> values(size_t(V) * 2);
+    for (uint32_t v = 0; v < V; ++v) {
+      values[2 * v] = uv.F32(v, 0);
+      values[2 * v + 1] = uv.F32(v, 4);
+    }
+    if (set == 3 && lightmapped) {
+      const std::vector<uint16_t> list = ReadIndices(sub.listIndices);
+      g_LightmapMgr.Remap(subMeshIndex, values.data(), V, list.data(), static_cast<unsigned>(list.size()));
+    }
+    StreamLock lock(surface, SS_TEXCOORD, set);
+    if (uint8_t* out = lock.data())
+      for (uint32_t i = 0; i < N; ++i, out += size_t(V) * 8)
+        if (V) std::memcpy(out, values.data(), size_t(V) * 8);
+  }
+
+  if (const uint32_t stride = StreamStride(surface, SS_VBLEND, 0)) {
+    if (stride != 12)
+      ThrowStride("CFile3DA::CreateSurface(..): Unsupported vblend stream stride: %d", int(stride), 1157);
+    StreamLock lock(surface, SS_VBLEND, 0);
+    const View3DA& blend = arrays[ARRAY3DA_BLEND];
+    if (uint8_t* out = lock.data())
+      for (uint32_t i = 0; i < N; ++i)
+        for (uint32_t v = 0; v < V; ++v, out += 12) {
+          for (int b = 0; b < 4; ++b) out[b] = blend.U8(v, b);
+          for (int w = 0; w < 4; ++w) PutU16(out + 4 + 2 * w, blend.U16(v, 4 + 2 * w));
+        }
+  }
+
+  if (const uint32_t stride = StreamStride(surface, SS_INSTANCE, 0)) {
+    if (stride != 4)
+      ThrowStride("CFile3DA::CreateSurfaces(..): Unsupported instance stream stride: %d", int(stride), 1168);
+    StreamLock lock(surface, SS_INSTANCE, 0);
+    if (uint8_t* out = lock.data())
+      for (uint32_t i = 0; i < N; ++i)
+        for (uint32_t v = 0; v < V; ++v, out += 4) {
+          PutU16(out, static_cast<uint16_t>(i * step));
+          PutU16(out + 2, static_cast<uint16_t>(i * step));
+        }
+  }
+
+  if (const uint32_t count = sub.listIndices.Count()) {
+    const std::vector<uint16_t> indices = ReadIndices(sub.listIndices);
+    uint16_t* out = surface->LockTriListIndices(0, count * N, true, false);
+    if (!out) throw CEngineException("CFile3DA::CreateSurfaces(..): Cant lock indices", kFile, 1187);
+    WriteIndices(out, indices, V, N);
+    surface->UnlockIndices();
+  }
+  if (const uint32_t count = sub.stripIndices.Count()) {
+    const std::vector<uint16_t> indices = ReadIndices(sub.stripIndices);
+    uint16_t* out = surface->LockTriStripIndices(0, count * N, true, false);
+    if (!out) throw CEngineException("CFile3DA::CreateSurfaces(..): Cant lock indices", kFile, 1203);
+    WriteIndices(out, indices, V, N);
+    surface->UnlockIndices();
+  }
+}
