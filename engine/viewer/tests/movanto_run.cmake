@@ -1,4 +1,4 @@
-# Runs Movanto headless in a fresh folder holding the sample renderer scripts
+# Runs Movanto headless in a fresh copy of the sample data folder
 # and checks how the device was used, from its call trace.
 #   -DMOVANTO=<program> -DDATA=<data folder> -DWORK=<scratch folder>
 #   -DCASE=started        both scripts: one device, released to 0, status 0
@@ -6,9 +6,10 @@
 #                         standard error, no device, status 0
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-file(COPY ${DATA}/r_init.scr DESTINATION ${WORK})
 if(CASE STREQUAL "started")
-  file(COPY ${DATA}/r_device.scr DESTINATION ${WORK})
+  file(COPY ${DATA}/ DESTINATION ${WORK})
+else()
+  file(COPY ${DATA}/ DESTINATION ${WORK} PATTERN r_device.scr EXCLUDE)
 endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env PLATFORM_AUTOCLOSE_FRAMES=20 PLATFORM_D3D9=record
