@@ -361,7 +361,9 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   void Select(SceneObject* object, bool on);
   // Cameras of views 0 .. count-1; other views have none.
   void SetViewCount(int count);
-  ViewCamera* Camera(int view);
+  ViewCamera* Camera(int view) {
+    return view >= 0 && view < static_cast<int>(m_cameras.size()) ? m_cameras[view].get() : nullptr;
+  }
   ViewCamera* OwnedCamera(IEngineCamera* camera) const;  // null for a foreign pointer
   std::vector<DebugChannel> debugChannels;
   std::map<std::pair<std::string, int>, std::string> enums;

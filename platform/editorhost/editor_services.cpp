@@ -133,16 +133,24 @@ void EditorHost::TerrainReplaced() {
   ++terrainReplacements;
 }
 
+namespace {
+
+// Out of line: picks run per pixel and their own code stays short.
+[[gnu::noinline]] void RecordPick(EditorHost& host, int view, const CPoint* point, unsigned flags) {
+  host.Record("IEditorApp::PickTerrainPoint",
+              Args({std::to_string(view), point ? std::to_string(point->x) + " " + std::to_string(point->y) : "(null)",
+                    Hex(flags)}));
+}
+
+[[gnu::noinline]] void BadPick(EditorHost& host) { host.Fail("PickTerrainPoint: bad view or null argument"); }
+
+}  // namespace
+
 bool EditorHost::PickTerrainPoint(int view, const CPoint* point, unsigned flags, Vector3* out) {
-  if (recording)
-    Record("IEditorApp::PickTerrainPoint",
-           Args({std::to_string(view), point ? std::to_string(point->x) + " " + std::to_string(point->y) : "(null)",
-               Hex(flags)}));
-  if (!m_scene.Camera(view) || !point || !out) {
-    Fail("PickTerrainPoint: bad view or null argument");
-    return false;
-  }
-  return m_scene.PickTerrain(view, point->x, point->y, out);
+  if (recording) RecordPick(*this, view, point, flags);
+  if (m_scene.Camera(view) && point && out) return m_scene.PickTerrain(view, point->x, point->y, out);
+  BadPick(*this);
+  return false;
 }
 
 // --- Selection -----------------------------------------------------------------

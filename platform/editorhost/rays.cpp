@@ -1,10 +1,11 @@
-// Ray services of the test editor: segment tests against object boxes and
-// the terrain.
+// Ray services of the test editor: segment tests against object and tree
+// boxes and the terrain.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/editorhost/editor_host.h"
+#include "platform/editorhost/vegetation.h"
 #include "shared/math/vector3.h"
 
 namespace editorhost {
@@ -79,28 +80,43 @@ struct SegmentHit {
   float position[3] = {0, 0, 0};
   SceneObject* object = nullptr;
   bool found = false;
+
+  // Takes the box when the segment meets it nearer than the best so far;
+  // a segment starting inside a box meets it where it leaves.
+  bool Consider(const float from[3], const float to[3], float length, const float box[6]) {
+    double enter, leave;
+    if (!SlabRange(from, to, box, &enter, &leave)) return false;
+    const double t = enter * length > kMinDistance ? enter : leave;
+    if (t * length <= kMinDistance || t > 1) return false;
+    if (found && t * length >= distance) return false;
+    found = true;
+    distance = static_cast<float>(t * length);
+    for (int i = 0; i < 3; ++i) position[i] = static_cast<float>(from[i] + t * (to[i] - from[i]));
+    return true;
+  }
 };
 
 // The nearest hit further than kMinDistance from `from` up to `to`: objects
-// passing `accept` by their world boxes, and the terrain.
+// passing `accept` and, given a tree manager, tree instances without flag 8,
+// by their world boxes; and the terrain.
 template <typename Accept>
-SegmentHit NearestHit(Scene& scene, const float from[3], const float to[3], Accept accept) {
+SegmentHit NearestHit(Scene& scene, const float from[3], const float to[3], Accept accept,
+                      const TreeManager* trees = nullptr) {
   SegmentHit best;
   const float length = Length(from, to);
   if (length <= kMinDistance) return best;
+  float box[6];
   for (const auto& object : scene.Objects()) {
     if (object->hidden || !accept(*object)) continue;
-    float world[6];
-    object->WorldBox(world);
-    double enter, leave;
-    if (!SlabRange(from, to, world, &enter, &leave)) continue;
-    double t = enter * length > kMinDistance ? enter : leave;  // starting inside: the exit
-    if (t * length <= kMinDistance || t > 1) continue;
-    if (best.found && t * length >= best.distance) continue;
-    best.found = true;
-    best.distance = static_cast<float>(t * length);
-    best.object = object.get();
-    for (int i = 0; i < 3; ++i) best.position[i] = static_cast<float>(from[i] + t * (to[i] - from[i]));
+    object->WorldBox(box);
+    if (best.Consider(from, to, length, box)) best.object = object.get();
+  }
+  if (trees) {
+    for (const EngineTreeInstance* instance : trees->Instances()) {
+      if (instance->flags & 8u) continue;
+      trees->WorldBox(*instance, box);
+      if (best.Consider(from, to, length, box)) best.object = nullptr;
+    }
   }
   if (Terrain* terrain = scene.terrain()) {
     const float direction[3] = {(to[0] - from[0]) / length, (to[1] - from[1]) / length, (to[2] - from[2]) / length};
@@ -157,7 +173,9 @@ bool EditorHost::RayIntersects(const Vector3& from, const Vector3& to, RayQuery*
     return false;
   }
   const float a[3] = {from.x, from.y, from.z}, b[3] = {to.x, to.y, to.z};
-  const SegmentHit best = NearestHit(m_scene, a, b, [](SceneObject& object) { return (object.flags & 8u) != 0; });
+  const TreeManager* trees = m_scene.hasTreeManager ? &m_scene.trees() : nullptr;
+  const SegmentHit best =
+      NearestHit(m_scene, a, b, [](SceneObject& object) { return (object.flags & 8u) != 0; }, trees);
   if (query) {
     query->object = best.object;
     std::memcpy(query->position, best.position, sizeof query->position);

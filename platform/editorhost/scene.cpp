@@ -710,9 +710,4 @@ void Scene::SetViewCount(int count) {
   }
 }
 
-ViewCamera* Scene::Camera(int view) {
-  if (view < 0 || view >= static_cast<int>(m_cameras.size())) return nullptr;
-  return m_cameras[view].get();
-}
-
 }  // namespace editorhost

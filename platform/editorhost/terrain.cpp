@@ -10,7 +10,6 @@ namespace editorhost {
 namespace {
 
 const int kBlockCells = 32;
-const float kMinDistance = 1e-4f;
 
 }  // namespace
 
@@ -21,27 +20,12 @@ Terrain::Terrain(EditorHost& host, unsigned nx_, unsigned nz_, float sizeX, floa
       heights(static_cast<size_t>(nx + 1) * (nz + 1), height),
       m_host(host) {}
 
-bool Terrain::Inside(float x, float z) const { return x >= 0 && z >= 0 && x <= size[0] && z <= size[2]; }
-
 float Terrain::Sample(float x, float z, float normal[3]) const {
-  auto bilinear = [this](float px, float pz) {
-    px = std::clamp(px, 0.0f, size[0]);
-    pz = std::clamp(pz, 0.0f, size[2]);
-    const float fx = px / CellX(), fz = pz / CellZ();
-    const int ix = std::min(static_cast<int>(fx), static_cast<int>(nx) - 1);
-    const int iz = std::min(static_cast<int>(fz), static_cast<int>(nz) - 1);
-    const float u = fx - static_cast<float>(ix), v = fz - static_cast<float>(iz);
-    const float* row = &heights[static_cast<size_t>(iz) * (nx + 1) + static_cast<size_t>(ix)];
-    const float* next = row + nx + 1;
-    const float top = std::max(row[0], 0.0f) * (1 - u) + std::max(row[1], 0.0f) * u;
-    const float bottom = std::max(next[0], 0.0f) * (1 - u) + std::max(next[1], 0.0f) * u;
-    return top * (1 - v) + bottom * v;
-  };
-  const float h = bilinear(x, z);
+  const float h = Height(x, z);
   if (normal) {
     const float cx = CellX(), cz = CellZ();
-    const float dx = (bilinear(x + cx, z) - bilinear(x - cx, z)) / (2 * cx);
-    const float dz = (bilinear(x, z + cz) - bilinear(x, z - cz)) / (2 * cz);
+    const float dx = (Height(x + cx, z) - Height(x - cx, z)) / (2 * cx);
+    const float dz = (Height(x, z + cz) - Height(x, z - cz)) / (2 * cz);
     const float length = std::sqrt(dx * dx + 1 + dz * dz);
     normal[0] = -dx / length;
     normal[1] = 1 / length;
@@ -61,17 +45,11 @@ bool Terrain::Trace(const float o[3], const float d[3], float range, float hit[3
     return true;
   };
   if (horizontal < 1e-9) {
-    if (!Inside(o[0], o[2]) || d[1] >= 0) return false;
-    const float ground = Sample(o[0], o[2], nullptr);
-    const double t = (o[1] - ground) / -d[1];
-    if (t <= kMinDistance || t > range) return false;
-    hit[0] = o[0];
-    hit[1] = ground;
-    hit[2] = o[2];
-    return true;
+    if (d[1] >= 0) return false;
+    return TraceDown(o, -d[1], range, hit);
   }
   // The part of the ray over the terrain's ground rectangle.
-  double t0 = kMinDistance, t1 = range;
+  double t0 = kMinTraceDistance, t1 = range;
   const float limits[2] = {size[0], size[2]};
   for (int axis = 0; axis < 2; ++axis) {
     const int i = axis * 2;

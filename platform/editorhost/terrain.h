@@ -1,6 +1,7 @@
 // The test editor's terrain: a grid of vertex heights over a box.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,10 +36,36 @@ class Terrain : public IEngineTerrain {
   // Bilinear height in the cell (a hole counts 0) and the normal from
   // central differences, at a point clamped to the terrain.
   float Sample(float x, float z, float normal[3]) const;
-  bool Inside(float x, float z) const;
+  // Sample's height alone; inline for the callers that run per pixel.
+  float Height(float x, float z) const {
+    x = std::clamp(x, 0.0f, size[0]);
+    z = std::clamp(z, 0.0f, size[2]);
+    const float fx = x / CellX(), fz = z / CellZ();
+    const int ix = std::min(static_cast<int>(fx), static_cast<int>(nx) - 1);
+    const int iz = std::min(static_cast<int>(fz), static_cast<int>(nz) - 1);
+    const float u = fx - static_cast<float>(ix), v = fz - static_cast<float>(iz);
+    const float* row = &heights[static_cast<size_t>(iz) * (nx + 1) + static_cast<size_t>(ix)];
+    const float* next = row + nx + 1;
+    const float top = std::max(row[0], 0.0f) * (1 - u) + std::max(row[1], 0.0f) * u;
+    const float bottom = std::max(next[0], 0.0f) * (1 - u) + std::max(next[1], 0.0f) * u;
+    return top * (1 - v) + bottom * v;
+  }
+  bool Inside(float x, float z) const { return x >= 0 && z >= 0 && x <= size[0] && z <= size[2]; }
   // The first terrain point along the ray further than 1e-4 from the
   // origin and at most `range` away.
   bool Trace(const float origin[3], const float direction[3], float range, float hit[3]) const;
+  // Trace for a ray straight down (direction (0, -fall, 0), fall > 0).
+  bool TraceDown(const float origin[3], float fall, float range, float hit[3]) const {
+    if (!Inside(origin[0], origin[2])) return false;
+    const float ground = Height(origin[0], origin[2]);
+    const double t = (origin[1] - ground) / fall;
+    if (t <= kMinTraceDistance || t > range) return false;
+    hit[0] = origin[0];
+    hit[1] = ground;
+    hit[2] = origin[2];
+    return true;
+  }
+  static constexpr float kMinTraceDistance = 1e-4f;
 
   // IEngineTerrain
   bool GetHeightAndNormal(float x, float z, float* height, Vector3* normal) override;

@@ -189,6 +189,22 @@ std::vector<EngineTreeInstance*> TreeManager::Instances() const {
   return out;
 }
 
+void TreeManager::WorldBox(const EngineTreeInstance& instance, float out[6]) const {
+  const EngineTreeModel* model = types[instance.type].model;
+  const MinMaxBox box = model ? model->box : MinMaxBox{{-1, 0, -1}, {1, 10, 1}};
+  BoundingBox local, world;
+  for (int i = 0; i < 3; ++i) {
+    const float lo = (&box.min.x)[i], hi = (&box.max.x)[i];
+    local.centre[i] = (lo + hi) * 0.5f;
+    local.extent[i] = (hi - lo) * 0.5f;
+  }
+  instance.transform.TransformBox(&world, &local);
+  for (int i = 0; i < 3; ++i) {
+    out[i] = world.centre[i] - world.extent[i];
+    out[3 + i] = world.centre[i] + world.extent[i];
+  }
+}
+
 void TreeManager::LoadType(int index, const EngineTreeType& record, const MinMaxBox& box) {
   if (!types[index].inUse) ++typesInUse;
   ClearType(index);
@@ -242,21 +258,9 @@ EngineTreeInstance* TreeManager::PickTree(const Vector3& from, const Vector3& to
   EngineTreeInstance* best = nullptr;
   float bestEntry = 2.0f;
   for (EngineTreeInstance* instance : Instances()) {
-    const EngineTreeModel* model = types[instance->type].model;
-    const MinMaxBox box = model ? model->box : MinMaxBox{{-1, 0, -1}, {1, 10, 1}};
-    BoundingBox local, world;
-    for (int i = 0; i < 3; ++i) {
-      const float lo = (&box.min.x)[i], hi = (&box.max.x)[i];
-      local.centre[i] = (lo + hi) * 0.5f;
-      local.extent[i] = (hi - lo) * 0.5f;
-    }
-    instance->transform.TransformBox(&world, &local);
-    float lo[3], hi[3], entry;
-    for (int i = 0; i < 3; ++i) {
-      lo[i] = world.centre[i] - world.extent[i];
-      hi[i] = world.centre[i] + world.extent[i];
-    }
-    if (SegmentHitsBox(from, to, lo, hi, &entry) && entry < bestEntry) {
+    float box[6], entry;
+    WorldBox(*instance, box);
+    if (SegmentHitsBox(from, to, box, box + 3, &entry) && entry < bestEntry) {
       bestEntry = entry;
       best = instance;
     }

@@ -36,6 +36,9 @@ class TreeManager : public IEngineTreeManager {
   bool IsLive(const EngineTreeInstance* instance) const { return m_cellOf.count(instance) != 0; }
   // Instances in cell order, chain order.
   std::vector<EngineTreeInstance*> Instances() const;
+  // The instance's world box (its type's model box through its transform):
+  // minimum x, y, z, then maximum x, y, z.
+  void WorldBox(const EngineTreeInstance& instance, float out[6]) const;
   // Appends without the grid and type checks of AddTree (a loaded level);
   // null when the position lies outside the grid.
   EngineTreeInstance* Insert(const EngineTreeInstance& instance);

@@ -13,6 +13,13 @@ namespace {
 // Height the top views look down from.
 const float kTopHeight = 100000.0f;
 
+// Where a top view's ray through pixel (x, y) starts; it points straight down.
+void TopRayOrigin(const ViewCamera& camera, int x, int y, float origin[3]) {
+  origin[0] = static_cast<float>(x) * camera.units;
+  origin[1] = kTopHeight;
+  origin[2] = static_cast<float>(y) * camera.units;
+}
+
 }  // namespace
 
 void CameraWorld(const ViewCamera& camera, float world[4][4]) {
@@ -30,9 +37,7 @@ void CameraWorld(const ViewCamera& camera, float world[4][4]) {
 
 void PickRay(const ViewCamera& camera, int x, int y, float origin[3], float direction[3]) {
   if (camera.top) {
-    origin[0] = static_cast<float>(x) * camera.units;
-    origin[1] = kTopHeight;
-    origin[2] = static_cast<float>(y) * camera.units;
+    TopRayOrigin(camera, x, y, origin);
     direction[0] = 0;
     direction[1] = -1;
     direction[2] = 0;
@@ -68,13 +73,27 @@ void LookAt(ViewCamera& camera, const float position[3], const float target[3]) 
   camera.top = false;
 }
 
+namespace {
+
+// A perspective view's pick: kept out of Scene::PickTerrain so that the top
+// view's pick needs no frame of its own.
+[[gnu::noinline]] bool PickAlongRay(const ViewCamera& camera, const Terrain& terrain, int x, int y, Vector3* out) {
+  float origin[3], direction[3], hit[3];
+  PickRay(camera, x, y, origin, direction);
+  if (!terrain.Trace(origin, direction, camera.farPlane, hit)) return false;
+  *out = {hit[0], hit[1], hit[2]};
+  return true;
+}
+
+}  // namespace
+
 bool Scene::PickTerrain(int view, int x, int y, Vector3* out) {
   ViewCamera* camera = Camera(view);
   if (!camera || !m_terrain) return false;
-  float origin[3], direction[3];
-  PickRay(*camera, x, y, origin, direction);
-  float hit[3];
-  if (!m_terrain->Trace(origin, direction, camera->top ? 1e30f : camera->farPlane, hit)) return false;
+  if (!camera->top) return PickAlongRay(*camera, *m_terrain, x, y, out);
+  float origin[3], hit[3];
+  TopRayOrigin(*camera, x, y, origin);
+  if (!m_terrain->TraceDown(origin, 1, 1e30f, hit)) return false;
   *out = {hit[0], hit[1], hit[2]};
   return true;
 }

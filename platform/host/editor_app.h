@@ -90,8 +90,9 @@ class IEditorApp {
   // The first hit from `from` to `*to`, which moves to the hit: 2 an object
   // (`hit->ignore` is passed through), 3 the terrain, 0 nothing.
   virtual int RayCast(const Vector3& from, Vector3* to, RayHit* hit) = 0;
-  // Inside a PrepareRayTests/FinishRayTests pair: true when the terrain or
-  // a blocking object (flag 8) lies on the segment.
+  // Inside a PrepareRayTests/FinishRayTests pair: true when the terrain, a
+  // blocking object (flag 8) or a tree instance without flag 8 lies on the
+  // segment.
   virtual bool RayIntersects(const Vector3& from, const Vector3& to, RayQuery* query) = 0;
   virtual void PrepareRayTests(CPooledList* objects) = 0;
   virtual void FinishRayTests() = 0;

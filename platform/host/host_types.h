@@ -53,7 +53,7 @@ struct RayHit {
 
 // Out-record of IEditorApp::RayIntersects: what blocked the segment.
 struct RayQuery {
-  IEngineObject* object = nullptr;  // null for the terrain
+  IEngineObject* object = nullptr;  // null for the terrain or a tree
   float position[3] = {0, 0, 0};
 };
 

@@ -142,6 +142,36 @@ TEST_F(EditorServicesTest, PickingThroughTheViews) {
   EXPECT_EQ(host.failures.size(), 1u);  // view 7
 }
 
+// The top view's pick takes a short way down; it must give exactly what the
+// general ray trace gives for the same ray.
+TEST_F(EditorServicesTest, TopViewPickMatchesTheGeneralTrace) {
+  EditorHost host;
+  Terrain* terrain = host.scene().CreateTerrain(8, 8, 400, 100, 400);
+  for (unsigned iz = 0; iz <= 8; ++iz)
+    for (unsigned ix = 0; ix <= 8; ++ix) terrain->At(ix, iz) = static_cast<float>((ix * 7 + iz * 13) % 11) * 3.3f;
+  terrain->At(2, 2) = -1;        // a hole
+  terrain->At(6, 6) = 100000.0f;  // as high as the top view's eye
+  editorhost::ViewCamera* camera = host.scene().Camera(0);
+  camera->units = 1.5f;
+  // Hits but for the vertex at the eye's height and the two outside.
+  const CPoint pixels[] = {{0, 0}, {13, 77}, {66, 66}, {67, 70}, {200, 200}, {266, 266}, {266, 1}, {267, 5}, {-1, 5}};
+  int hits = 0;
+  for (const CPoint& pixel : pixels) {
+    float origin[3], direction[3], traced[3];
+    editorhost::PickRay(*camera, pixel.x, pixel.y, origin, direction);
+    const bool expected = terrain->Trace(origin, direction, 1e30f, traced);
+    Vector3 picked = {-7, -7, -7};
+    EXPECT_EQ(host.PickTerrainPoint(0, &pixel, 0, &picked), expected) << pixel.x << "," << pixel.y;
+    if (!expected) continue;
+    ++hits;
+    EXPECT_EQ(picked.x, traced[0]) << pixel.x << "," << pixel.y;
+    EXPECT_EQ(picked.y, traced[1]) << pixel.x << "," << pixel.y;
+    EXPECT_EQ(picked.z, traced[2]) << pixel.x << "," << pixel.y;
+  }
+  EXPECT_EQ(hits, 6);
+  EXPECT_TRUE(host.failures.empty());
+}
+
 // An object with a world box from `lo` to `hi`.
 SceneObject* BoxObject(EditorHost& host, const char* name, const float lo[3], const float hi[3], unsigned flags) {
   SceneObject* object = host.scene().AddSceneObject(name, "Model", editorhost::KIND_MODEL);

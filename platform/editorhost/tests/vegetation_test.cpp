@@ -179,6 +179,50 @@ TEST_F(VegetationTest, PickTreeFindsTheNearerHitAndFitToTerrainSeatsTrees) {
   EXPECT_EQ(host.failures.size(), 1u);
 }
 
+// Ray tests are blocked by tree boxes (through the transform, scale
+// included) except by instances with flag 8, the one being sampled.
+TEST_F(VegetationTest, RayTestsAreBlockedByTreesNotBeingSampled) {
+  const int type = trees->FindTreeType("oak.3da", true);  // box (-1, 0, -1) - (1, 10, 1)
+  const Matrix4 atA = At(150, 0, 50), atB = At(250, 0, 50);
+  Matrix4 atTall = At(250, 0, 150);
+  atTall.Scale3x3(2);  // 20 high
+  EngineTreeInstance* a = trees->AddTree(type, &atA, 1);
+  EngineTreeInstance* b = trees->AddTree(type, &atB, 1);
+  ASSERT_NE(trees->AddTree(type, &atTall, 1), nullptr);
+  struct Case {
+    const char* what;
+    uint8_t flagsA, flagsB;
+    Vector3 from, to;
+    bool blocked;
+    float hitX;
+  } cases[] = {
+      {"sampled A, B in the way", 8, 0, {150, 5, 50}, {350, 5, 50}, true, 249},
+      {"both sampled", 8, 8, {150, 5, 50}, {350, 5, 50}, false, 0},
+      {"A not flagged blocks where the segment leaves it", 0, 8, {150, 5, 50}, {350, 5, 50}, true, 151},
+      {"over B", 8, 0, {150, 15, 50}, {350, 15, 50}, false, 0},
+      {"B's height on the scaled tree", 8, 0, {150, 15, 150}, {350, 15, 150}, true, 248},
+      {"stops short of B", 8, 0, {150, 5, 50}, {240, 5, 50}, false, 0},
+  };
+  host.PrepareRayTests(nullptr);
+  for (const Case& c : cases) {
+    a->flags = c.flagsA;
+    b->flags = c.flagsB;
+    RayQuery query;
+    EXPECT_EQ(host.RayIntersects(c.from, c.to, &query), c.blocked) << c.what;
+    if (!c.blocked) continue;
+    EXPECT_EQ(query.object, nullptr) << c.what;
+    EXPECT_NEAR(query.position[0], c.hitX, 1e-3) << c.what;
+  }
+  // Without a tree manager trees block nothing.
+  a->flags = 8;
+  b->flags = 0;
+  host.scene().hasTreeManager = false;
+  RayQuery query;
+  EXPECT_FALSE(host.RayIntersects({150, 5, 50}, {350, 5, 50}, &query));
+  host.FinishRayTests();
+  EXPECT_TRUE(host.failures.empty());
+}
+
 TEST_F(VegetationTest, RemoveGrassTypeMovesTheLastTypeIntoTheGap) {
   for (int i = 0; i < 3; ++i) ASSERT_EQ(grass->AddGrassType(), i);
   std::strcpy(grass->types[2].material, "clover");
