@@ -151,12 +151,6 @@ class CLGen {
   // becomes the average of the used samples around it, trunc(x 255).
   static void BuildPatchImage(SLGenPatch* patch);
 
-  // Lights every used sample of the patch with the lights (model space
-  // copies of the world lights under `world`), shadows through the
-  // occlusion callback, then adds the ambient to every sample and clamps
-  // each channel to 0..1. `flag` goes to the occlusion callback.
-  void LightPatch(SLGenPatch* patch, const float world[16], int flag) const;
-
   // Shadow test from the light at L to the world point X: true when an
   // opaque hit lies between them. Transparent hits may tint *light.
   bool IsOccluded(const Vector3& L, const Vector3& X, int flag, Vector3* light) const;
@@ -173,6 +167,12 @@ class CLGen {
                               const std::vector<SLGenPatch>& patches, SLGenMesh* out);
 
  private:
+  // Lights every used sample of the patch with the lights (model space
+  // copies of the world lights under `world`), shadows through the
+  // occlusion callback, then adds the ambient to every sample and clamps
+  // each channel to 0..1. `flag` goes to the occlusion callback.
+  void LightPatch(SLGenPatch* patch, const float world[16], int flag) const;
+
   // The header and the blocks of the lit entities into `file`.
   int WriteFile(int objectId, const SLGenModel& model, FILE* file) const;
   // Lights and writes one node: LGEN_CANCELLED when the progress callback
