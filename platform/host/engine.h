@@ -21,6 +21,23 @@ struct EngineMeshElement {
   const EngineMeshElement* parent = nullptr;
 };
 
+// The material of a surface a traced ray hit, as far as shadows need it.
+struct STraceMaterial {
+  int alphaTest = 0;
+  int alphaRef = 0;
+  // 1 less, 2 equal, 3 less or equal, 4 greater, 5 not equal, 6 greater or
+  // equal; 7 and above always pass, 0 never.
+  int alphaFunc = 0;
+  int alphaBlend = 0;
+};
+
+// The surface a traced ray hit: its material and the path of its texture
+// image. The host owns the record; its address identifies the surface.
+struct STraceSurface {
+  STraceMaterial material;
+  std::string textureName;
+};
+
 // A hit of a segment traced through the level.
 struct TraceHit {
   float position[3];

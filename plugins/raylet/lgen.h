@@ -1,13 +1,18 @@
-// The lightmap generator of one model object: lights, settings and the
-// lighting of one sample.
+// The lightmap generator of one model object: lights, settings, patches,
+// the lighting of every sample, shadows and the object's lightmap file.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "plugins/raylet/lgen_mesh.h"
 #include "shared/math/vector3.h"
+
+class CLightmapMgr;
+struct S3DANode;
+struct STraceSurface;
 
 struct SLGenLight {
   Vector3 position{0, 0, 0};
@@ -54,8 +59,39 @@ struct SLGenPatch {
   std::vector<uint8_t> image;  // (height + 2) x (width + 2) texels, bytes B, G, R
 };
 
+// One entity of the object's model: lit when nodeType is 1 and it has at
+// least one surface bundle; its name selects the base model's mesh node.
+struct SLGenEntity {
+  std::string name;
+  int nodeType = 0;
+  int bundleCount = 0;
+};
+
+// The object's model: the path of its base 3DA file and its entities.
+struct SLGenModel {
+  std::string basePath;
+  std::vector<SLGenEntity> entities;
+};
+
+// Outcome of CLGen::Generate.
+enum {
+  LGEN_FAILED = 0,
+  LGEN_DONE = 1,
+  LGEN_CANCELLED = 2,
+};
+
 class CLGen {
  public:
+  // World matrix (16 floats, row by row) of the entity with that index.
+  using XformFunc = const float* (*)(void* context, int entityIndex);
+  // True when something lies between `from` and `to`; on a hit writes the
+  // hit point into *to and, when the pointers are not null, the hit surface
+  // and its texture coordinates (2 floats). `flag` 1: ignore the lit object.
+  using OcclusionFunc = bool (*)(void* context, const Vector3* from, Vector3* to, int flag,
+                                 const STraceSurface** surface, float* uv);
+  // Gets the percentage done; true asks the generator to stop.
+  using ProgressFunc = bool (*)(void* context, int percent);
+
   CLGen() = default;
 
   // Appends a copy with its direction normalised and its cone angles turned
@@ -65,12 +101,36 @@ class CLGen {
   void SetTexelDensity(float texelsPer100Units) { texelDensity_ = texelsPer100Units; }
   void SetSmoothingAngle(float radians) { smoothingAngle_ = radians; }
   void SetLevelDir(const char* directory) { levelDir_ = directory ? directory : ""; }
+  void SetLightmapManager(CLightmapMgr* manager) { manager_ = manager; }
+  void SetXformCallback(XformFunc func, void* context) {
+    xform_ = func;
+    xformContext_ = context;
+  }
+  void SetOcclusionCallback(OcclusionFunc func, void* context) {
+    occlusion_ = func;
+    occlusionContext_ = context;
+  }
+  void SetProgressCallback(ProgressFunc func, void* context) {
+    progress_ = func;
+    progressContext_ = context;
+  }
+  // 1: shadows see through transparent texels (IsOccluded); 0: the
+  // occlusion callback's answer alone.
+  void SetOcclusionMode(int mode) { occlusionMode_ = mode; }
+
+  // Computes the object's lightmap file (the name the lightmap manager
+  // gives) from its base model and the lights. The file is written under a
+  // temporary name and put in place only when complete: on failure or
+  // cancel an older file stays as it was. The light list is emptied and the
+  // bitmaps cache cleared whatever the outcome.
+  int Generate(int objectId, const SLGenModel& model);
 
   const std::vector<SLGenLight>& Lights() const { return lights_; }
   const Vector3& Ambient() const { return ambient_; }
   float TexelDensity() const { return texelDensity_; }
   float SmoothingAngle() const { return smoothingAngle_; }
   const std::string& LevelDir() const { return levelDir_; }
+  int OcclusionMode() const { return occlusionMode_; }
 
   // The colour an added light (model space) gives the sample in *out; false,
   // with *out zero, when nothing arrives. Throws CEngineException for an
@@ -91,10 +151,46 @@ class CLGen {
   // becomes the average of the used samples around it, trunc(x 255).
   static void BuildPatchImage(SLGenPatch* patch);
 
+  // Shadow test from the light at L to the world point X: true when an
+  // opaque hit lies between them. Transparent hits may tint *light.
+  bool IsOccluded(const Vector3& L, const Vector3& X, int flag, Vector3* light) const;
+
+  // The texel of the surface's texture at uv decides a hit: true for an
+  // opaque one; a transparent one may tint *light.
+  static bool SampleTexture(Vector3* light, const STraceSurface* surface, const float* uv);
+
+  // The output mesh of one sub-mesh (its arrays through an SLGenMesh):
+  // exploded, set 3 and a key of the patch number on the corners of every
+  // non-border face of its patches, welded with nothing ignored. False when
+  // the sub-mesh's arrays do not agree with its indices.
+  static bool BuildOutputMesh(const SLGenMesh& subMesh, int subMeshIndex,
+                              const std::vector<SLGenPatch>& patches, SLGenMesh* out);
+
  private:
+  // Lights every used sample of the patch with the lights (model space
+  // copies of the world lights under `world`), shadows through the
+  // occlusion callback, then adds the ambient to every sample and clamps
+  // each channel to 0..1. `flag` goes to the occlusion callback.
+  void LightPatch(SLGenPatch* patch, const float world[16], int flag) const;
+
+  // The header and the blocks of the lit entities into `file`.
+  int WriteFile(int objectId, const SLGenModel& model, FILE* file) const;
+  // Lights and writes one node: LGEN_CANCELLED when the progress callback
+  // asks to stop, LGEN_FAILED on a write error, else LGEN_DONE (also for a
+  // node skipped with a log line).
+  int GenerateNode(const S3DANode& node, int entityIndex, FILE* file) const;
+
   std::vector<SLGenLight> lights_;
   Vector3 ambient_{0, 0, 0};
   float texelDensity_ = 2.0f;
   float smoothingAngle_ = 0.7853982f;
   std::string levelDir_;
+  CLightmapMgr* manager_ = nullptr;
+  XformFunc xform_ = nullptr;
+  void* xformContext_ = nullptr;
+  OcclusionFunc occlusion_ = nullptr;
+  void* occlusionContext_ = nullptr;
+  ProgressFunc progress_ = nullptr;
+  void* progressContext_ = nullptr;
+  int occlusionMode_ = 1;
 };

@@ -1,9 +1,12 @@
 #include <cmath>
+#include <cstring>
 
 #include "plugins/raylet/lgen.h"
 #include "plugins/raylet/lgen_vec.h"
 #include "shared/log/engine_exception.h"
+#include "shared/math/matrix4.h"
 
+using lgen::Add;
 using lgen::Dot;
 using lgen::NormalizeSafe;
 
@@ -17,6 +20,9 @@ float Attenuation(const SLGenLight& light, float distance) {
                       (light.attenuationRange - light.attenuationStart);
   return 1.0f;
 }
+
+// 0..1; NaN gives 0.
+float Clamp01(float c) { return c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f; }
 
 }  // namespace
 
@@ -68,4 +74,37 @@ int CLGen::TexelCount(float span, float density) {
   if (texels >= 256.0f) return 256;
   const int count = static_cast<int>(texels);
   return count + (count & 1);
+}
+
+void CLGen::LightPatch(SLGenPatch* patch, const float world[16], int flag) const {
+  Matrix4 m, inverse;
+  std::memcpy(m.m, world, sizeof m.m);
+  inverse.SetInverseAffine(&m);
+  for (const SLGenLight& light : lights_) {
+    SLGenLight local = light;
+    inverse.TransformPoints(&local.position, &light.position, 1);
+    inverse.TransformNormalsInPlace(&local.direction, 1);
+    for (SLGenSample& sample : patch->samples) {
+      Vector3 q;
+      if (!sample.used || !CalcLighting(&q, sample, local)) continue;
+      if (light.negative) {
+        sample.colour = {sample.colour.x - q.x, sample.colour.y - q.y, sample.colour.z - q.z};
+        continue;
+      }
+      if (occlusion_) {
+        Vector3 x;
+        m.TransformPoints(&x, &sample.position, 1);
+        const Vector3 from = light.type == 2 ? Add(x, light.position) : light.position;
+        const bool occluded = occlusionMode_ == 0
+                                  ? occlusion_(occlusionContext_, &from, &x, flag, nullptr, nullptr)
+                                  : IsOccluded(from, x, flag, &q);
+        if (occluded) continue;
+      }
+      sample.colour = Add(sample.colour, q);
+    }
+  }
+  for (SLGenSample& sample : patch->samples) {
+    const Vector3 c = Add(sample.colour, ambient_);
+    sample.colour = {Clamp01(c.x), Clamp01(c.y), Clamp01(c.z)};
+  }
 }
