@@ -218,6 +218,9 @@ class CTCParse {
   // optional '-'. Null, with nothing read, where the general reader must look.
   CTCPARSE_PARAM* ReadPlainString(const char** at, int& line);
   CTCPARSE_PARAM* ReadPlainNumber(int type, const char** at, int& line);
+  // A constant of `type` named at `*at`, read on to the end of its name;
+  // null, with nothing read, when there is none.
+  CTCPARSE_PARAM* ReadPlainConstant(int type, const char** at);
   // ReadValue for values whose variable name is not kept.
   bool ReadUnnamedValue(int type, Value* value);
   bool ParseConstant();

@@ -61,15 +61,24 @@ constexpr WordChars MakeWordChars() {
 
 inline constexpr WordChars kWordChars = MakeWordChars();
 
+enum WordScan { WORD_SCANNED, WORD_AT_END, WORD_TOO_LONG };
+
 // Copies the word characters from `p` through `map` into `word`, at most
-// `limit` of them; returns where the copy stopped. No end mark is written.
-inline const char* CopyWord(const char* p, const char* end, const unsigned char* map, char* word, size_t limit) {
-  for (const char* stop = end - p > static_cast<ptrdiff_t>(limit) ? p + limit : end; p < stop; ++p) {
+// `limit` of them, without an end mark; `*stop` receives where the copy
+// stopped. A word that reaches the end of the text is WORD_AT_END; one
+// with a further word character after `limit` is WORD_TOO_LONG.
+inline WordScan ScanWord(const char* p, const char* end, const unsigned char* map, char* word, size_t limit,
+                         const char** stop) {
+  const char* const begin = p;
+  for (const char* last = end - p > static_cast<ptrdiff_t>(limit) ? p + limit : end; p < last; ++p) {
     char c = static_cast<char>(map[static_cast<unsigned char>(*p)]);
     if (!c) break;
     *word++ = c;
   }
-  return p;
+  *stop = p;
+  if (p == end) return WORD_AT_END;
+  if (static_cast<size_t>(p - begin) == limit && map[static_cast<unsigned char>(*p)]) return WORD_TOO_LONG;
+  return WORD_SCANNED;
 }
 
 // Decimal digits from `p` added to `*value` (wrapping); returns the first

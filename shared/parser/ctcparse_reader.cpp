@@ -66,18 +66,17 @@ void CTCParse::SkipWhiteAndComments() {
 
 CTCParse::WordResult CTCParse::ReadWord(char* word, bool lower, size_t* length) {
   const char* const begin = text_ + pos_;
-  const char* const end = text_ + size_;
-  const unsigned char* map = lower ? kWordChars.lower : kWordChars.same;
-  const char* p = CopyWord(begin, end, map, word, MAX_WORD_LENGTH);
+  const char* p;
+  WordScan scan = ScanWord(begin, text_ + size_, lower ? kWordChars.lower : kWordChars.same, word, MAX_WORD_LENGTH, &p);
   size_t n = static_cast<size_t>(p - begin);
   word[n] = 0;
   pos_ = static_cast<size_t>(p - text_);
-  if (n == MAX_WORD_LENGTH && p < end && map[static_cast<unsigned char>(*p)]) {
+  if (scan == WORD_TOO_LONG) {
     Error("word limit exceeded");
     return WORD_REPORTED;
   }
   if (length) *length = n;
-  return p < end ? WORD_OK : WORD_END;
+  return scan == WORD_SCANNED ? WORD_OK : WORD_END;
 }
 
 bool CTCParse::ReadVariableName(char* word) { return ReadWord(word, false) == WORD_OK; }

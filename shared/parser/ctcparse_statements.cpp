@@ -145,14 +145,11 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
   Key key{};
   static_assert(sizeof key.words > MAX_WORD_LENGTH, "a word and its end fit in a key");
   char* name = key.Name();
-  const char* wordEnd = CopyWord(p, end, kWordChars.lower, name, MAX_WORD_LENGTH);
+  const char* wordEnd;
+  WordScan scan = ScanWord(p, end, kWordChars.lower, name, MAX_WORD_LENGTH, &wordEnd);
   pos_ = static_cast<size_t>(wordEnd - text_);
-  if (wordEnd == end) {
-    Error("error in call");
-    return false;
-  }
-  if (wordEnd - p == MAX_WORD_LENGTH && kWordChars.lower[static_cast<unsigned char>(*wordEnd)]) {
-    Error("word limit exceeded");
+  if (scan != WORD_SCANNED) {
+    Error(scan == WORD_AT_END ? "error in call" : "word limit exceeded");
     return false;
   }
   const Types* types = declarations_->Find(key);
@@ -189,10 +186,13 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
     // Plain literals here, everything else through ParseArgument.
     CTCPARSE_PARAM* literal = nullptr;
     if (p < end) {
-      if (type[i] == CTCPARSE_TYPE_STRING) {
-        if (*p == '"') literal = ReadPlainString(&p, line);
-      } else if (IsDigit(*p) || *p == '-') {
+      bool number = type[i] != CTCPARSE_TYPE_STRING;
+      if (!number && *p == '"') {
+        literal = ReadPlainString(&p, line);
+      } else if (number && (IsDigit(*p) || *p == '-')) {
         literal = ReadPlainNumber(type[i], &p, line);
+      } else if (Is(*p, WORD_CHAR)) {
+        literal = ReadPlainConstant(type[i], &p);
       }
     }
     if (literal) {
@@ -276,6 +276,19 @@ CTCPARSE_PARAM* CTCParse::ReadPlainNumber(int type, const char** at, int& line) 
   *at = p;
   line = lines;
   return literal;
+}
+
+CTCPARSE_PARAM* CTCParse::ReadPlainConstant(int type, const char** at) {
+  Key key{};
+  const char* p;
+  if (ScanWord(*at, text_ + size_, kWordChars.lower, key.Name(), MAX_WORD_LENGTH, &p) != WORD_SCANNED) return nullptr;
+  auto found = constants_->find(key);
+  if (found == constants_->end() || found->second.type != type) return nullptr;
+  const Constant& constant = found->second;
+  *at = p;
+  if (type == CTCPARSE_TYPE_INT) return NewPiece<CTCPARSE_INT>(constant.intValue);
+  if (type == CTCPARSE_TYPE_FLOAT) return NewPiece<CTCPARSE_FLOAT>(constant.floatValue);
+  return CTCPARSE_STRING::Create(constant.stringValue.data(), constant.stringValue.size());
 }
 
 bool CTCParse::ParseArgument(int type, CTCPARSE_PARAM** out) {
