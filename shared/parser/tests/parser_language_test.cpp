@@ -217,25 +217,6 @@ TEST_F(ParserTest, ConstantsNamedLikeNumbers) {
   EXPECT_EQ(FloatAt(tree.get(), 1), -2.5f);
 }
 
-TEST_F(ParserTest, LinesCountedAcrossArgumentsOfOneCall) {
-  struct LineCase {
-    const char* text;
-    const char* location;
-  };
-  const LineCase cases[] = {
-      {"!a(f, i)\na(-\n/* c\n*/ 1.5, 2\n)\nzz()", "line 6\r\nzz()"},
-      {"!s(s, i)\ns(\"a\nb\", -\n2)\nzz()", "line 5\r\nzz()"},
-      {"!s(s, i)\ns(\"a\nb\" 2)", "line 3\r\nb\" 2)"},
-      {"!s(s, i)\ns(\"a\\\nb\" , // c\n 2 /* d\n */ x)", "line 5\r\n */ x)"},
-  };
-  for (const LineCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    testkit::ClearDebugOutput();
-    EXPECT_FALSE(Parse(c.text));
-    EXPECT_NE(Log().find(c.location), std::string::npos) << Log();
-  }
-}
-
 TEST_F(ParserTest, SemicolonIsReportedButKeepsTheTree) {
   Tree tree = Parse("!a(i)\na(5);", "n");
   ASSERT_TRUE(tree);
@@ -336,6 +317,11 @@ TEST_F(ParserTest, LineNumbers) {
       {"!f(f)\nf(1.5\n)\nf(5.\n)\nzz()", "line 6\r\nzz()"},
       {"!include_if_int(2 >\n3, \"\")\n!include_if_int(2 <\n3, \"\")\nzz()", "line 5\r\nzz()"},
       {"b()", "line 1\r\nb()"},
+      // Lines inside the arguments of one call.
+      {"!a(f, i)\na(-\n/* c\n*/ 1.5, 2\n)\nzz()", "line 6\r\nzz()"},
+      {"!s(s, i)\ns(\"a\nb\", -\n2)\nzz()", "line 5\r\nzz()"},
+      {"!s(s, i)\ns(\"a\nb\" 2)", "line 3\r\nb\" 2)"},
+      {"!s(s, i)\ns(\"a\\\nb\" , // c\n 2 /* d\n */ x)", "line 5\r\n */ x)"},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.text);
