@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "shared/parser/ctcparse_chars.h"
 #include "shared/parser/parser.h"
 
 class CTCParse {
@@ -55,6 +56,26 @@ class CTCParse {
  private:
   using Types = std::vector<unsigned char>;
 
+  // A name as a key: the word padded with zero bytes.
+  struct Key {
+    uint64_t words[(MAX_WORD_LENGTH + 8) / 8];
+    bool operator==(const Key& other) const {
+      uint64_t differ = 0;
+      for (size_t i = 0; i < sizeof words / sizeof words[0]; ++i) differ |= words[i] ^ other.words[i];
+      return differ == 0;
+    }
+    // The word, ended by the padding.
+    char* Name() { return reinterpret_cast<char*>(words); }
+    static Key Of(const char* name);
+  };
+  struct KeyHash {
+    size_t operator()(const Key& key) const {
+      uint64_t h = (key.words[0] ^ (key.words[1] + key.words[2] + key.words[3] + key.words[4]) * 0x9E3779B97F4A7C15ull) *
+                   0xC2B2AE3D27D4EB4Full;
+      return static_cast<size_t>(h >> 32);
+    }
+  };
+
   // Declarations in scope: per name a stack of type lists, the newest last.
   // Each block remembers the names it declared and drops them at its end.
   struct Block {
@@ -62,15 +83,12 @@ class CTCParse {
   };
   class Declarations {
    public:
-    // A name as a key: the word padded with zero bytes.
-    struct Key {
-      uint64_t words[(MAX_WORD_LENGTH + 8) / 8];
-      bool operator==(const Key& other) const;
-    };
-    static Key KeyOf(const char* name);
-
     void Declare(Block& block, const char* name, Types types);
-    const Types* Find(const Key& key) const;
+    const Types* Find(const Key& key) const {
+      if (slots_.empty()) return nullptr;
+      const Entry& e = slots_[SlotOf(key)];
+      return e.stack.empty() ? nullptr : &e.stack.back();
+    }
     void Close(Block& block);
 
    private:
@@ -80,7 +98,14 @@ class CTCParse {
       Key key{};
       std::vector<Types> stack;  // empty while the name is not in scope
     };
-    size_t SlotOf(const Key& key) const;
+    // The slot that holds `key`, or the free slot where it would go.
+    size_t SlotOf(const Key& key) const {
+      size_t mask = slots_.size() - 1;
+      for (size_t i = KeyHash()(key) & mask;; i = (i + 1) & mask) {
+        const Entry& e = slots_[i];
+        if (!e.used || e.key == key) return i;
+      }
+    }
     std::vector<Entry> slots_;
     size_t used_ = 0;
   };
@@ -91,7 +116,7 @@ class CTCParse {
     float floatValue = 0.0f;
     std::string stringValue;
   };
-  using Constants = std::unordered_map<std::string, Constant>;
+  using Constants = std::unordered_map<Key, Constant, KeyHash>;
 
   // Calls of one block as they are appended.
   struct Chain {
@@ -133,6 +158,24 @@ class CTCParse {
     return u < 64 && ((starts >> u) & 1);
   }
   void SkipWhiteAndComments();
+  // SkipWhite on a read position `p` held outside pos_, with its line count
+  // in `line`; returns the position after the white space.
+  const char* SkipWhiteFrom(const char* p, int& line) {
+    const char* const end = text_ + size_;
+    if (p < end && !StartsWhite(*p)) return p;
+    for (; p < end && ctcparse_chars::IsBlank(*p); ++p) line += *p == '\n';
+    if (p == end || *p != '/') return p;
+    pos_ = static_cast<size_t>(p - text_);
+    line_ = line;
+    SkipWhiteAndComments();
+    line = line_;
+    return text_ + pos_;
+  }
+  // Moves the read position to `p` with the line count `line`.
+  void SetPosition(const char* p, int line) {
+    pos_ = static_cast<size_t>(p - text_);
+    line_ = line;
+  }
   // Reads a word of at most 39 characters into `word` (lower-cased when
   // asked); `length` receives its length.
   WordResult ReadWord(char* word, bool lower, size_t* length = nullptr);
@@ -170,6 +213,14 @@ class CTCParse {
   bool ParseBlock(Block& block, Chain& chain, int depth, bool outermost);
   bool ParseCall(Block& block, Chain& chain, int depth);
   bool ParseArgument(int type, CTCPARSE_PARAM** out);
+  // Plain literal arguments at `*at`, read on to their end: a quoted string
+  // without backslashes or zero bytes; an int or float of digits after an
+  // optional '-'. Null, with nothing read, where the general reader must look.
+  CTCPARSE_PARAM* ReadPlainString(const char** at, int& line);
+  CTCPARSE_PARAM* ReadPlainNumber(int type, const char** at, int& line);
+  // A constant of `type` named at `*at`, read on to the end of its name;
+  // null, with nothing read, when there is none.
+  CTCPARSE_PARAM* ReadPlainConstant(int type, const char** at);
   // ReadValue for values whose variable name is not kept.
   bool ReadUnnamedValue(int type, Value* value);
   bool ParseConstant();

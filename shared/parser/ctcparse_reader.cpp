@@ -1,5 +1,6 @@
 // Lexical reading: white space and comments, words, numbers, strings,
 // constants and variables as arguments.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -7,94 +8,53 @@
 
 #include "platform/crt/crt.h"
 #include "shared/parser/ctcparse.h"
+#include "shared/parser/ctcparse_chars.h"
+
+using namespace ctcparse_chars;
 
 namespace {
 
-// Character classes of the lexical rules.
-enum : unsigned char { WORD_CHAR = 1, DIGIT = 2, TERMINATOR = 4, QUOTED_STOP = 8 };
+// Class test of a Peek() result; the end of the text (-1) is in no class.
+bool PeekIs(int c, unsigned char cls) { return c >= 0 && Is(static_cast<char>(c), cls); }
 
-struct CharClasses {
-  unsigned char of[256];
-};
-
-constexpr CharClasses MakeCharClasses() {
-  CharClasses t{};
-  for (int c = 0; c < 256; ++c) {
-    unsigned char k = 0;
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') k |= WORD_CHAR;
-    if (c >= '0' && c <= '9') k |= WORD_CHAR | DIGIT;
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ')' || c == ',') k |= TERMINATOR;
-    if (c == '"' || c == '\\' || c == '\n') k |= QUOTED_STOP;
-    t.of[c] = k;
-  }
-  return t;
-}
-
-constexpr CharClasses kClasses = MakeCharClasses();
-
-// Word characters as they are and lowered; 0 for every other character.
-struct WordChars {
-  unsigned char same[256];
-  unsigned char lower[256];
-};
-
-constexpr WordChars MakeWordChars() {
-  WordChars t{};
-  for (int c = 0; c < 256; ++c) {
-    if (kClasses.of[c] & WORD_CHAR) {
-      t.same[c] = static_cast<unsigned char>(c);
-      t.lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    }
-  }
-  return t;
-}
-
-constexpr WordChars kWordChars = MakeWordChars();
-
-bool Is(int c, unsigned char cls) { return c >= 0 && (kClasses.of[c] & cls) != 0; }
-
-bool IsDigit(int c) { return Is(c, DIGIT); }
-
-// Round-to-nearest conversion that never leaves the float range undefined.
-float ToFloat(long double v) {
-  long double magnitude = std::fabs(v);
-  if (magnitude > FLT_MAX) {
-    // Halfway between FLT_MAX and 2^128 and above rounds to infinity.
-    float r = magnitude >= 0x1.ffffffp127L ? INFINITY : FLT_MAX;
-    return v < 0 ? -r : r;
-  }
-  return static_cast<float>(v);
-}
+bool PeekIsDigit(int c) { return c >= 0 && IsDigit(static_cast<char>(c)); }
 
 }  // namespace
+
 
 void CTCParse::SkipWhiteAndComments() {
   const char* p = text_ + pos_;
   const char* const end = text_ + size_;
   int line = line_;
   while (p < end) {
-    char c = *p;
-    if (c == ' ' || c == '\t' || c == '\r') {
-      ++p;
-    } else if (c == '\n') {
-      ++p;
-      ++line;
-    } else if (c == '/' && end - p > 1 && p[1] == '/') {
+    if (IsBlank(*p)) {
+      line += *p++ == '\n';
+    } else if (*p != '/' || end - p < 2) {
+      break;
+    } else if (p[1] == '/') {
       const void* lineEnd = std::memchr(p + 2, '\n', static_cast<size_t>(end - (p + 2)));
-      if (lineEnd) {
-        p = static_cast<const char*>(lineEnd) + 1;
-        ++line;
-      } else {
+      if (!lineEnd) {
         p = end;
+        break;
       }
-    } else if (c == '/' && end - p > 1 && p[1] == '*') {
+      p = static_cast<const char*>(lineEnd) + 1;
+      ++line;
+    } else if (p[1] == '*') {
+      // To the first "*/" or the end, counting the lines on the way.
       p += 2;
-      while (p < end) {
-        if (*p == '*' && end - p > 1 && p[1] == '/') {
-          p += 2;
+      for (;;) {
+        const char* star = static_cast<const char*>(std::memchr(p, '*', static_cast<size_t>(end - p)));
+        const char* stop = star ? star : end;
+        line += static_cast<int>(std::count(p, stop, '\n'));
+        if (!star) {
+          p = end;
           break;
         }
-        if (*p++ == '\n') ++line;
+        p = star + 1;
+        if (p < end && *p == '/') {
+          ++p;
+          break;
+        }
       }
     } else {
       break;
@@ -105,25 +65,18 @@ void CTCParse::SkipWhiteAndComments() {
 }
 
 CTCParse::WordResult CTCParse::ReadWord(char* word, bool lower, size_t* length) {
-  const char* p = text_ + pos_;
-  const char* const end = text_ + size_;
-  const unsigned char* map = lower ? kWordChars.lower : kWordChars.same;
-  size_t n = 0;
-  for (; p < end; ++p) {
-    char c = static_cast<char>(map[static_cast<unsigned char>(*p)]);
-    if (!c) break;
-    if (n == MAX_WORD_LENGTH) {
-      word[n] = 0;
-      pos_ = static_cast<size_t>(p - text_);
-      Error("word limit exceeded");
-      return WORD_REPORTED;
-    }
-    word[n++] = c;
-  }
+  const char* const begin = text_ + pos_;
+  const char* p;
+  WordScan scan = ScanWord(begin, text_ + size_, lower ? kWordChars.lower : kWordChars.same, word, MAX_WORD_LENGTH, &p);
+  size_t n = static_cast<size_t>(p - begin);
   word[n] = 0;
   pos_ = static_cast<size_t>(p - text_);
+  if (scan == WORD_TOO_LONG) {
+    Error("word limit exceeded");
+    return WORD_REPORTED;
+  }
   if (length) *length = n;
-  return p < end ? WORD_OK : WORD_END;
+  return scan == WORD_SCANNED ? WORD_OK : WORD_END;
 }
 
 bool CTCParse::ReadVariableName(char* word) { return ReadWord(word, false) == WORD_OK; }
@@ -133,9 +86,10 @@ const char* CTCParse::TypeName(int type) {
 }
 
 const CTCParse::Constant* CTCParse::ReadConstant(int type) {
-  char word[MAX_WORD_LENGTH + 1];
-  if (ReadWord(word, true) != WORD_OK) return nullptr;
-  auto it = constants_->find(word);
+  Key key{};
+  const char* word = key.Name();
+  if (ReadWord(key.Name(), true) != WORD_OK) return nullptr;
+  auto it = constants_->find(key);
   if (it == constants_->end()) {
     Error("unknown const name '%s'", word);
     return nullptr;
@@ -148,16 +102,13 @@ const CTCParse::Constant* CTCParse::ReadConstant(int type) {
 }
 
 bool CTCParse::ReadIntLiteral(bool negative, int* value) {
-  if (!IsDigit(Peek())) {
+  if (!PeekIsDigit(Peek())) {
     Error("expected number");
     return false;
   }
   uint32_t accumulated = 0;
-  while (pos_ < size_ && IsDigit(text_[pos_])) {
-    accumulated = accumulated * 10u + static_cast<uint32_t>(text_[pos_] - '0');
-    ++pos_;
-  }
-  if (!Is(Peek(), TERMINATOR)) {
+  pos_ = static_cast<size_t>(AddDigits(text_ + pos_, text_ + size_, &accumulated) - text_);
+  if (!PeekIs(Peek(), TERMINATOR)) {
     Error("invalid termination of integer");
     return false;
   }
@@ -167,35 +118,13 @@ bool CTCParse::ReadIntLiteral(bool negative, int* value) {
 }
 
 bool CTCParse::ReadFloatLiteral(bool negative, float* value) {
-  if (!IsDigit(Peek())) {
+  if (!PeekIsDigit(Peek())) {
     Error("expected number");
     return false;
   }
-  // Every digit, before and after the point, goes into one number in
-  // extended precision. Up to 19 digits that number is a whole number below
-  // 2^64, exact in either, so it is counted in 64 bits first.
-  const char* const begin = text_ + pos_;
-  const char* const end = text_ + size_;
-  const char* p = begin;
-  uint64_t exact = 0;
-  for (; p < end && IsDigit(static_cast<unsigned char>(*p)); ++p) exact = exact * 10u + static_cast<unsigned>(*p - '0');
-  size_t digits = static_cast<size_t>(p - begin);
-  size_t fractionDigits = 0;
-  if (p < end && *p == '.') {
-    const char* fraction = ++p;
-    for (; p < end && IsDigit(static_cast<unsigned char>(*p)); ++p) exact = exact * 10u + static_cast<unsigned>(*p - '0');
-    fractionDigits = static_cast<size_t>(p - fraction);
-  }
-  long double accumulated = static_cast<long double>(exact);
-  if (digits + fractionDigits > 19) {
-    accumulated = 0;
-    for (const char* q = begin; q < p; ++q) {
-      if (*q != '.') accumulated = accumulated * 10 + (*q - '0');
-    }
-  }
-  pos_ = static_cast<size_t>(p - text_);
-  for (size_t i = 0; i < fractionDigits; ++i) accumulated *= 0.1L;
-  if (!Is(Peek(), TERMINATOR)) {
+  long double accumulated;
+  pos_ = static_cast<size_t>(ScanFloatDigits(text_ + pos_, text_ + size_, &accumulated) - text_);
+  if (!PeekIs(Peek(), TERMINATOR)) {
     Error("invalid termination of float");
     return false;
   }
@@ -247,7 +176,7 @@ bool CTCParse::ReadValue(int type, Value* value, char** varName) {
       ++pos_;
       return ReadQuoted(value);
     }
-  } else if (c == '-' || IsDigit(c)) {
+  } else if (c == '-' || PeekIsDigit(c)) {
     bool negative = c == '-';
     if (negative) {
       ++pos_;
@@ -271,7 +200,7 @@ bool CTCParse::ReadQuoted(Value* value) {
     const char* const end = text_ + size_;
     int lines = 0;
     for (; p < end; ++p) {
-      if (!Is(static_cast<unsigned char>(*p), QUOTED_STOP)) continue;
+      if (!Is(*p, QUOTED_STOP)) continue;
       if (*p != '\n') break;
       ++lines;
     }

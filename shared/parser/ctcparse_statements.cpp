@@ -8,8 +8,12 @@
 #include "platform/filesystem/filesystem.h"
 #include "shared/log/log.h"
 #include "shared/parser/ctcparse.h"
+#include "shared/parser/ctcparse_chars.h"
+#include "shared/parser/tree_pool.h"
 
 bool Parser_IncludeByName = false;
+
+using namespace ctcparse_chars;
 
 namespace {
 
@@ -30,6 +34,13 @@ int TypeFromLetter(int c) {
     default:
       return -1;
   }
+}
+
+// A tree piece made in the tree pool, as its class's operator new does,
+// without the call.
+template <typename T, typename... Args>
+T* NewPiece(Args... args) {
+  return ::new (TreePool::Allocate(sizeof(T))) T(args...);
 }
 
 // Comparison codes of the conditional includes.
@@ -59,27 +70,10 @@ bool Compare(T a, int op, T b) {
 
 // ---- names in scope ----
 
-CTCParse::Declarations::Key CTCParse::Declarations::KeyOf(const char* name) {
+CTCParse::Key CTCParse::Key::Of(const char* name) {
   Key key{};
   std::memcpy(key.words, name, std::min(std::strlen(name), sizeof key.words - 1));
   return key;
-}
-
-bool CTCParse::Declarations::Key::operator==(const Key& other) const {
-  uint64_t differ = 0;
-  for (size_t i = 0; i < sizeof words / sizeof words[0]; ++i) differ |= words[i] ^ other.words[i];
-  return differ == 0;
-}
-
-// The slot that holds `key`, or the free slot where it would go.
-size_t CTCParse::Declarations::SlotOf(const Key& key) const {
-  uint64_t h = (key.words[0] * 0x9E3779B97F4A7C15ull) ^ (key.words[1] * 0xC2B2AE3D27D4EB4Full) ^
-               (key.words[2] + key.words[3] + key.words[4]) * 0x165667B19E3779F9ull;
-  size_t mask = slots_.size() - 1;
-  for (size_t i = static_cast<size_t>(h ^ (h >> 29)) & mask;; i = (i + 1) & mask) {
-    const Entry& e = slots_[i];
-    if (!e.used || e.key == key) return i;
-  }
 }
 
 void CTCParse::Declarations::Declare(Block& block, const char* name, Types types) {
@@ -90,7 +84,7 @@ void CTCParse::Declarations::Declare(Block& block, const char* name, Types types
       if (e.used) slots_[SlotOf(e.key)] = std::move(e);
     }
   }
-  Key key = KeyOf(name);
+  Key key = Key::Of(name);
   Entry& e = slots_[SlotOf(key)];
   if (!e.used) {
     e.used = true;
@@ -101,15 +95,9 @@ void CTCParse::Declarations::Declare(Block& block, const char* name, Types types
   block.declared.emplace_back(name);
 }
 
-const CTCParse::Types* CTCParse::Declarations::Find(const Key& key) const {
-  if (slots_.empty()) return nullptr;
-  const Entry& e = slots_[SlotOf(key)];
-  return e.stack.empty() ? nullptr : &e.stack.back();
-}
-
 void CTCParse::Declarations::Close(Block& block) {
   for (auto name = block.declared.rbegin(); name != block.declared.rend(); ++name) {
-    Entry& e = slots_[SlotOf(KeyOf(name->c_str()))];
+    Entry& e = slots_[SlotOf(Key::Of(name->c_str()))];
     if (!e.stack.empty()) e.stack.pop_back();
   }
   block.declared.clear();
@@ -148,54 +136,84 @@ bool CTCParse::ParseBlock(Block& block, Chain& chain, int depth, bool outermost)
 }
 
 bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
-  Declarations::Key key;
-  char* name = reinterpret_cast<char*>(key.words);
+  // The read position stays in `p` and `line` between the reports and the
+  // slower readers, which take it from pos_ and line_.
+  const char* const end = text_ + size_;
+  const char* p = text_ + pos_;
+  int line = line_;
+
+  Key key{};
   static_assert(sizeof key.words > MAX_WORD_LENGTH, "a word and its end fit in a key");
-  size_t length = 0;
-  WordResult word = ReadWord(name, true, &length);
-  if (word == WORD_END) Error("error in call");
-  if (word != WORD_OK) return false;
-  std::memset(name + length, 0, sizeof key.words - length);
+  char* name = key.Name();
+  const char* wordEnd;
+  WordScan scan = ScanWord(p, end, kWordChars.lower, name, MAX_WORD_LENGTH, &wordEnd);
+  pos_ = static_cast<size_t>(wordEnd - text_);
+  if (scan != WORD_SCANNED) {
+    Error(scan == WORD_AT_END ? "error in call" : "word limit exceeded");
+    return false;
+  }
   const Types* types = declarations_->Find(key);
   if (!types) {
     Error("unknown keyword %s", name);
     return false;
   }
-  SkipWhite();
-  if (Peek() != '(') {
+  p = SkipWhiteFrom(wordEnd, line);
+  if (p == end || *p != '(') {
+    SetPosition(p, line);
     Error("opening bracket expected");
     return false;
   }
-  ++pos_;
+  ++p;
 
   // The node joins the tree at once, so that a failure leaves nothing unowned.
-  CTCPARSE_KEYWORD* node = new CTCPARSE_KEYWORD();
+  CTCPARSE_KEYWORD* node = NewPiece<CTCPARSE_KEYWORD>();
   static_assert(sizeof node->name == sizeof key.words, "a key is a keyword name");
   std::memcpy(node->name, key.words, sizeof node->name);
   chain.Append(node);
   CTCPARSE_PARAM** argument = &node->params;
-  for (size_t i = 0; i < types->size(); ++i) {
-    SkipWhite();
+  const unsigned char* type = types->data();
+  const size_t count = types->size();
+  for (size_t i = 0; i < count; ++i) {
+    p = SkipWhiteFrom(p, line);
     if (i > 0) {
-      if (Peek() != ',') {
+      if (p == end || *p != ',') {
+        SetPosition(p, line);
         Error("comma expected");
         return false;
       }
-      ++pos_;
-      SkipWhite();
+      p = SkipWhiteFrom(p + 1, line);
     }
-    if (!ParseArgument((*types)[i], argument)) return false;
+    // Plain literals here, everything else through ParseArgument.
+    CTCPARSE_PARAM* literal = nullptr;
+    if (p < end) {
+      bool number = type[i] != CTCPARSE_TYPE_STRING;
+      if (!number && *p == '"') {
+        literal = ReadPlainString(&p, line);
+      } else if (number && (IsDigit(*p) || *p == '-')) {
+        literal = ReadPlainNumber(type[i], &p, line);
+      } else if (Is(*p, WORD_CHAR)) {
+        literal = ReadPlainConstant(type[i], &p);
+      }
+    }
+    if (literal) {
+      *argument = literal;
+    } else {
+      SetPosition(p, line);
+      if (!ParseArgument(type[i], argument)) return false;
+      p = text_ + pos_;
+      line = line_;
+    }
     argument = &(*argument)->next;
   }
-  SkipWhite();
-  if (Peek() != ')') {
+  p = SkipWhiteFrom(p, line);
+  if (p == end || *p != ')') {
+    SetPosition(p, line);
     Error("closing bracket expected");
     return false;
   }
-  ++pos_;
-
-  SkipWhite();
-  if (Peek() == '{') {
+  p = SkipWhiteFrom(p + 1, line);
+  SetPosition(p, line);
+  if (p < end && *p == '{') {
     ++pos_;
     if (depth >= MAX_BLOCK_DEPTH) {
       Error("block nesting too deep");
@@ -215,30 +233,65 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
   return true;
 }
 
+CTCPARSE_PARAM* CTCParse::ReadPlainString(const char** at, int& line) {
+  const char* const end = text_ + size_;
+  const char* const begin = *at + 1;
+  const char* p = begin;
+  int lines = 0;
+  for (; p < end; ++p) {
+    if (!Is(*p, PLAIN_STRING_STOP)) continue;
+    if (*p != '\n') break;
+    ++lines;
+  }
+  if (p == end || *p != '"') return nullptr;
+  *at = p + 1;
+  line += lines;
+  size_t length = static_cast<size_t>(p - begin);
+  void* storage = TreePool::Allocate(sizeof(CTCPARSE_STRING) + length + 1);
+  return ::new (storage) CTCPARSE_STRING(begin, length, CTCPARSE_STRING::InlineTag{});
+}
+
+CTCPARSE_PARAM* CTCParse::ReadPlainNumber(int type, const char** at, int& line) {
+  const char* const end = text_ + size_;
+  const char* p = *at;
+  int lines = line;
+  bool negative = *p == '-';
+  if (negative) {
+    p = SkipWhiteFrom(p + 1, lines);
+    if (p == end || !IsDigit(*p)) return nullptr;
+  }
+  CTCPARSE_PARAM* literal;
+  if (type == CTCPARSE_TYPE_INT) {
+    uint32_t accumulated = 0;
+    p = AddDigits(p, end, &accumulated);
+    if (p == end || !Is(*p, TERMINATOR)) return nullptr;
+    if (negative) accumulated = 0u - accumulated;
+    literal = NewPiece<CTCPARSE_INT>(static_cast<int>(accumulated));
+  } else {
+    long double accumulated;
+    p = ScanFloatDigits(p, end, &accumulated);
+    if (p == end || !Is(*p, TERMINATOR)) return nullptr;
+    literal = NewPiece<CTCPARSE_FLOAT>(ToFloat(negative ? -accumulated : accumulated));
+  }
+  *at = p;
+  line = lines;
+  return literal;
+}
+
+CTCPARSE_PARAM* CTCParse::ReadPlainConstant(int type, const char** at) {
+  Key key{};
+  const char* p;
+  if (ScanWord(*at, text_ + size_, kWordChars.lower, key.Name(), MAX_WORD_LENGTH, &p) != WORD_SCANNED) return nullptr;
+  auto found = constants_->find(key);
+  if (found == constants_->end() || found->second.type != type) return nullptr;
+  const Constant& constant = found->second;
+  *at = p;
+  if (type == CTCPARSE_TYPE_INT) return NewPiece<CTCPARSE_INT>(constant.intValue);
+  if (type == CTCPARSE_TYPE_FLOAT) return NewPiece<CTCPARSE_FLOAT>(constant.floatValue);
+  return CTCPARSE_STRING::Create(constant.stringValue.data(), constant.stringValue.size());
+}
+
 bool CTCParse::ParseArgument(int type, CTCPARSE_PARAM** out) {
-  // Plain literals first: the most common arguments by far.
-  int c = Peek();
-  if (type == CTCPARSE_TYPE_STRING && c == '"') {
-    ++pos_;
-    Value value;
-    value.s = &scratch_;
-    value.mayPoint = true;
-    if (!ReadQuoted(&value)) return false;
-    *out = CTCPARSE_STRING::Create(value.text, value.length);
-    return true;
-  }
-  if (type == CTCPARSE_TYPE_INT && c >= '0' && c <= '9') {
-    int i;
-    if (!ReadIntLiteral(false, &i)) return false;
-    *out = new CTCPARSE_INT(i);
-    return true;
-  }
-  if (type == CTCPARSE_TYPE_FLOAT && c >= '0' && c <= '9') {
-    float f;
-    if (!ReadFloatLiteral(false, &f)) return false;
-    *out = new CTCPARSE_FLOAT(f);
-    return true;
-  }
   char* varName = nullptr;
   Value value;
   value.s = &scratch_;
@@ -301,7 +354,7 @@ bool CTCParse::ParseConstant() {
     return false;
   }
   ++pos_;
-  (*constants_)[name] = std::move(constant);
+  (*constants_)[Key::Of(name)] = std::move(constant);
   return true;
 }
 

@@ -51,18 +51,18 @@ char* PoolCopy(const char* text, size_t length) {
 CTCPARSE_STRING::CTCPARSE_STRING(const char* v)
     : CTCPARSE_PARAM(CTCPARSE_TYPE_STRING), value(PoolCopy(v ? v : "", v ? std::strlen(v) : 0)) {}
 
-CTCPARSE_STRING::CTCPARSE_STRING(const char* v, size_t length, InlineTag)
-    : CTCPARSE_PARAM(CTCPARSE_TYPE_STRING), value(InlineText()) {
-  if (length) std::memcpy(value, v, length);
-  value[length] = 0;
+CTCPARSE_STRING* CTCPARSE_STRING::Create(const char* v) {
+  if (!v) v = "";
+  return CreateExact(v, std::strlen(v));
 }
 
-CTCPARSE_STRING* CTCPARSE_STRING::Create(const char* v) { return Create(v ? v : "", v ? std::strlen(v) : 0); }
-
 CTCPARSE_STRING* CTCPARSE_STRING::Create(const char* v, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    if (!v[i]) length = i;
-  }
+  const void* zero = length ? std::memchr(v, 0, length) : nullptr;
+  if (zero) length = static_cast<size_t>(static_cast<const char*>(zero) - v);
+  return CreateExact(v, length);
+}
+
+CTCPARSE_STRING* CTCPARSE_STRING::CreateExact(const char* v, size_t length) {
   void* storage = TreePool::Allocate(sizeof(CTCPARSE_STRING) + length + 1);
   return ::new (storage) CTCPARSE_STRING(v, length, InlineTag{});
 }

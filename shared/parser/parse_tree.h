@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 // Argument types.
 enum { CTCPARSE_TYPE_INT = 0, CTCPARSE_TYPE_FLOAT = 1, CTCPARSE_TYPE_STRING = 2 };
@@ -55,8 +56,16 @@ class CTCPARSE_STRING : public CTCPARSE_PARAM {
   char* value;  // owned, never null; freed with the argument, not on its own
 
  private:
+  friend class CTCParse;
+  // Create for `length` bytes known to hold no zero byte.
+  static CTCPARSE_STRING* CreateExact(const char* v, size_t length);
   struct InlineTag {};
-  CTCPARSE_STRING(const char* v, size_t length, InlineTag);
+  // `length` bytes of `v` and an end mark follow the object.
+  CTCPARSE_STRING(const char* v, size_t length, InlineTag)
+      : CTCPARSE_PARAM(CTCPARSE_TYPE_STRING), value(InlineText()) {
+    if (length) std::memcpy(value, v, length);
+    value[length] = 0;
+  }
   char* InlineText() { return reinterpret_cast<char*>(this + 1); }
 };
 

@@ -22,6 +22,7 @@ char* limit = nullptr;
 
 #if defined(__SANITIZE_ADDRESS__)
 void Unpoison(void* at, size_t size) noexcept { TREE_POOL_UNPOISON(at, size); }
+void Poison(void* at, size_t size) noexcept { TREE_POOL_POISON(at, size); }
 #endif
 
 namespace {
@@ -68,15 +69,7 @@ void* AllocateSlow(size_t size) {
   return Allocate(size);
 }
 
-}  // namespace detail
-
-void Free(void* piece) noexcept {
-  using namespace detail;
-  if (!piece) return;
-  PieceHeader* header = static_cast<PieceHeader*>(piece) - 1;
-  Block* block = reinterpret_cast<Block*>(reinterpret_cast<char*>(header) - header->blockOffset);
-  TREE_POOL_POISON(header, sizeof *header + header->size);
-  if (--block->live > 0) return;
+void ReleaseBlock(Block* block) noexcept {
   if (!block->open) {
     std::free(block);
   } else if (block == current) {
@@ -85,5 +78,7 @@ void Free(void* piece) noexcept {
     TREE_POOL_POISON(cursor, static_cast<size_t>(limit - cursor));
   }
 }
+
+}  // namespace detail
 
 }  // namespace TreePool

@@ -14,7 +14,7 @@ namespace TreePool {
 // Storage for `size` bytes, aligned to 8; throws std::bad_alloc.
 inline void* Allocate(size_t size);
 // Frees what Allocate returned; null is ignored.
-void Free(void* piece) noexcept;
+inline void Free(void* piece) noexcept;
 
 namespace detail {
 
@@ -41,12 +41,16 @@ extern char* limit;
 
 // Allocate when the piece is large or the block is full.
 void* AllocateSlow(size_t size);
+// Free when the last piece of `block` is gone.
+void ReleaseBlock(Block* block) noexcept;
 // Marks a piece usable for AddressSanitizer, which otherwise sees the whole
 // free part of a block as unusable.
 #if defined(__SANITIZE_ADDRESS__)
 void Unpoison(void* at, size_t size) noexcept;
+void Poison(void* at, size_t size) noexcept;
 #else
 inline void Unpoison(void*, size_t) noexcept {}
+inline void Poison(void*, size_t) noexcept {}
 #endif
 
 }  // namespace detail
@@ -63,6 +67,15 @@ inline void* Allocate(size_t size) {
   header->size = static_cast<uint32_t>(size);
   ++current->live;
   return header + 1;
+}
+
+inline void Free(void* piece) noexcept {
+  using namespace detail;
+  if (!piece) return;
+  PieceHeader* header = static_cast<PieceHeader*>(piece) - 1;
+  Block* block = reinterpret_cast<Block*>(reinterpret_cast<char*>(header) - header->blockOffset);
+  Poison(header, sizeof *header + header->size);
+  if (--block->live == 0) ReleaseBlock(block);
 }
 
 }  // namespace TreePool

@@ -200,6 +200,23 @@ TEST_F(ParserTest, ConstantErrors) {
   for (const Case& c : cases) Check(c);
 }
 
+TEST_F(ParserTest, ConstantsNamedLikeNumbers) {
+  // A number argument is read as a number even where a constant of that
+  // name exists; a string argument looks such names up.
+  const Case cases[] = {
+      {"$1x(i,7) !a(i) a(1x)", "invalid termination of integer"},
+      {"$1x(i,7) !a(f) a(-1x)", "invalid termination of float"},
+      {"$1x(i,7) !s(s) s(1x)", "'1x' const type != 'string'"},
+      {"$2(s,\"q\") !s(s) s(2)", ""},
+      {"$x(f,2) !a(f) a(- x)", "expected number"},
+  };
+  for (const Case& c : cases) Check(c);
+  Tree tree = Parse("$2(s,\"q\") $X1(f,- 2.5) !v(s, f) v(2, x1)");
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(StringAt(tree.get(), 0), "q");
+  EXPECT_EQ(FloatAt(tree.get(), 1), -2.5f);
+}
+
 TEST_F(ParserTest, SemicolonIsReportedButKeepsTheTree) {
   Tree tree = Parse("!a(i)\na(5);", "n");
   ASSERT_TRUE(tree);
@@ -300,6 +317,11 @@ TEST_F(ParserTest, LineNumbers) {
       {"!f(f)\nf(1.5\n)\nf(5.\n)\nzz()", "line 6\r\nzz()"},
       {"!include_if_int(2 >\n3, \"\")\n!include_if_int(2 <\n3, \"\")\nzz()", "line 5\r\nzz()"},
       {"b()", "line 1\r\nb()"},
+      // Lines inside the arguments of one call.
+      {"!a(f, i)\na(-\n/* c\n*/ 1.5, 2\n)\nzz()", "line 6\r\nzz()"},
+      {"!s(s, i)\ns(\"a\nb\", -\n2)\nzz()", "line 5\r\nzz()"},
+      {"!s(s, i)\ns(\"a\nb\" 2)", "line 3\r\nb\" 2)"},
+      {"!s(s, i)\ns(\"a\\\nb\" , // c\n 2 /* d\n */ x)", "line 5\r\n */ x)"},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.text);
