@@ -52,26 +52,22 @@ bool KnownOp(DWORD op) {
 }
 
 const char* OpName(DWORD op) {
-  static const char* const kNames[] = {"D3DTOP_ADDSIGNED2X",
-                                       "D3DTOP_ADDSMOOTH",
-                                       "",
-                                       "",
-                                       "",
-                                       "D3DTOP_BLENDTEXTUREALPHAPM",
-                                       "",
-                                       "D3DTOP_PREMODULATE",
-                                       "D3DTOP_MODULATEALPHA_ADDCOLOR",
-                                       "D3DTOP_MODULATECOLOR_ADDALPHA",
-                                       "D3DTOP_MODULATEINVALPHA_ADDCOLOR",
-                                       "D3DTOP_MODULATEINVCOLOR_ADDALPHA",
-                                       "D3DTOP_BUMPENVMAP",
-                                       "D3DTOP_BUMPENVMAPLUMINANCE",
-                                       "D3DTOP_DOTPRODUCT3",
-                                       "D3DTOP_MULTIPLYADD",
-                                       "D3DTOP_LERP"};
-  if (op >= D3DTOP_ADDSIGNED2X && op <= D3DTOP_LERP && *kNames[op - D3DTOP_ADDSIGNED2X])
-    return kNames[op - D3DTOP_ADDSIGNED2X];
-  return nullptr;
+  switch (op) {
+    case D3DTOP_ADDSIGNED2X: return "D3DTOP_ADDSIGNED2X";
+    case D3DTOP_ADDSMOOTH: return "D3DTOP_ADDSMOOTH";
+    case D3DTOP_BLENDTEXTUREALPHAPM: return "D3DTOP_BLENDTEXTUREALPHAPM";
+    case D3DTOP_PREMODULATE: return "D3DTOP_PREMODULATE";
+    case D3DTOP_MODULATEALPHA_ADDCOLOR: return "D3DTOP_MODULATEALPHA_ADDCOLOR";
+    case D3DTOP_MODULATECOLOR_ADDALPHA: return "D3DTOP_MODULATECOLOR_ADDALPHA";
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return "D3DTOP_MODULATEINVALPHA_ADDCOLOR";
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return "D3DTOP_MODULATEINVCOLOR_ADDALPHA";
+    case D3DTOP_BUMPENVMAP: return "D3DTOP_BUMPENVMAP";
+    case D3DTOP_BUMPENVMAPLUMINANCE: return "D3DTOP_BUMPENVMAPLUMINANCE";
+    case D3DTOP_DOTPRODUCT3: return "D3DTOP_DOTPRODUCT3";
+    case D3DTOP_MULTIPLYADD: return "D3DTOP_MULTIPLYADD";
+    case D3DTOP_LERP: return "D3DTOP_LERP";
+    default: return nullptr;
+  }
 }
 
 // An operation this device runs; others are reported and pass the current
@@ -100,11 +96,10 @@ bool UsesArg(DWORD op, int which) {
   return true;
 }
 
-bool UsesTexture(const StageState& s) {
+// Whether an operation reads the stage's texture.
+bool ReadsTexture(DWORD op, DWORD arg1, DWORD arg2) {
   auto texture = [](DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
-  return (UsesArg(s.colorOp, 1) && texture(s.colorArg1)) || (UsesArg(s.colorOp, 2) && texture(s.colorArg2)) ||
-         (UsesArg(s.alphaOp, 1) && texture(s.alphaArg1)) || (UsesArg(s.alphaOp, 2) && texture(s.alphaArg2)) ||
-         s.colorOp == D3DTOP_BLENDTEXTUREALPHA || s.alphaOp == D3DTOP_BLENDTEXTUREALPHA;
+  return (UsesArg(op, 1) && texture(arg1)) || (UsesArg(op, 2) && texture(arg2)) || op == D3DTOP_BLENDTEXTUREALPHA;
 }
 
 bool KnownBlend(DWORD factor) { return factor >= D3DBLEND_ZERO && factor <= D3DBLEND_SRCALPHASAT; }
@@ -330,13 +325,16 @@ bool PreparePixelState(const RasterInput& input, PixelState* out) {
     const DWORD flags = s.StageState(i, D3DTSS_TEXTURETRANSFORMFLAGS);
     const int count = static_cast<int>(flags & 0xFF);
     st.divide = (flags & D3DTTFF_PROJECTED) && count >= 2 && count <= 4 ? count - 1 : -1;
-    st.usesTexture = UsesTexture(st);
-    if (st.usesTexture) {
-      // A stage that reads a texture but has none passes the current value
-      // on, as the fixed-function pipeline does for untextured drawing.
-      if (!input.textures[i]) st.colorOp = st.alphaOp = kPassCurrent;
-      st.usesTexture = input.textures[i] != nullptr;
-      st.sampler = MakeSampler(input.textures[i], s.samplerStates[i]);
+    const bool colorReads = ReadsTexture(st.colorOp, st.colorArg1, st.colorArg2);
+    const bool alphaReads = ReadsTexture(st.alphaOp, st.alphaArg1, st.alphaArg2);
+    if (input.textures[i]) {
+      st.usesTexture = colorReads || alphaReads;
+      if (st.usesTexture) st.sampler = MakeSampler(input.textures[i], s.samplerStates[i]);
+    } else {
+      // An operation that reads a texture the stage does not have passes
+      // the current value on, as fixed-function untextured drawing expects.
+      if (colorReads) st.colorOp = kPassCurrent;
+      if (alphaReads) st.alphaOp = kPassCurrent;
     }
     p.stages = i + 1;
   }

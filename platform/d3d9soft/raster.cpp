@@ -237,8 +237,10 @@ void Raster::Line(const ClipVertex& a, const ClipVertex& b) {
 }
 
 void Raster::DrawLine(const ScreenVertex& a, const ScreenVertex& b) {
+  for (const ScreenVertex* v : {&a, &b})
+    if (!(std::fabs(v->x) < kScreenLimit && std::fabs(v->y) < kScreenLimit)) return;
   const float dx = b.x - a.x, dy = b.y - a.y;
-  if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0.f && dy == 0.f)) return;
+  if (dx == 0.f && dy == 0.f) return;
   const bool xMajor = std::fabs(dx) >= std::fabs(dy);
   const float start = xMajor ? std::min(a.x, b.x) : std::min(a.y, b.y);
   const float end = xMajor ? std::max(a.x, b.x) : std::max(a.y, b.y);

@@ -83,7 +83,7 @@ int Address(int64_t i, int size, DWORD mode) {
 // exact; NaN gives 0.
 int64_t TexelIndex(double coordinate, int size, double offset, double* fraction) {
   double x = coordinate * size + offset;
-  if (!(x == x)) x = 0.0;
+  if (!std::isfinite(x)) x = 0.0;
   // Far outside the texture every mode has already repeated or clamped;
   // keep the phase of the period (2 * size covers WRAP and MIRROR).
   constexpr double kLimit = 1e15;

@@ -27,7 +27,8 @@ class SoftScene : public ::testing::Test {
   // A device of the given back-buffer size and format with a D24S8 depth
   // buffer, cleared to black (alpha 0) and depth 1, lighting off, culling
   // off, inside BeginScene.
-  void Start(UINT width = 64, UINT height = 64, D3DFORMAT format = D3DFMT_A8R8G8B8);
+  void Start(UINT width = 64, UINT height = 64, D3DFORMAT format = D3DFMT_A8R8G8B8,
+             const d3d9record::Config& config = d3d9soft::SoftConfig());
   // EndScene and Present; the presented frame.
   const d3d9record::Image& Finish();
 

@@ -25,8 +25,8 @@ void SoftScene::TearDown() {
   d3d9soft::ClearUnsupported();
 }
 
-void SoftScene::Start(UINT width, UINT height, D3DFORMAT format) {
-  testkit::UseSoftD3D9();
+void SoftScene::Start(UINT width, UINT height, D3DFORMAT format, const d3d9record::Config& config) {
+  testkit::UseSoftD3D9(config);
   d3d = d3d9record::Direct3DCreate9(D3D_SDK_VERSION);
   ASSERT_NE(d3d, nullptr);
   D3DPRESENT_PARAMETERS present = {};
