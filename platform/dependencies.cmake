@@ -16,3 +16,7 @@ set(platform_pixel_core
     ${CMAKE_SOURCE_DIR}/shared/ImageLib/dxt_decode.cpp)
 target_sources(platform PRIVATE ${platform_pixel_core})
 set_source_files_properties(${platform_pixel_core} PROPERTIES COMPILE_OPTIONS -fvisibility=hidden)
+
+# The software Direct3D 9 device writes its frames as PNG files.
+find_package(PNG REQUIRED)
+target_link_libraries(platform PRIVATE PNG::PNG)

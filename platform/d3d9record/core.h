@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,13 @@ Interface* InterfaceOf(ObjectCore* object) {
   return object ? dynamic_cast<Interface*>(object->Unknown()) : nullptr;
 }
 
+struct RasterInput;
+// A device that draws for real (platform/d3d9soft) hooks in here: the
+// rasteriser runs at every draw the checks let through, the presenter at
+// every successful Present with the frame and the device window.
+using Rasterizer = std::function<void(const RasterInput& input)>;
+using Presenter = std::function<void(const Image& frame, HWND window)>;
+
 struct Recorder {
   Config config = DefaultConfig();
   std::vector<Call> calls;
@@ -77,6 +85,8 @@ struct Recorder {
   unsigned nextId = 1;
   unsigned lastSeq = 0;
   DrawHook drawHook;
+  Rasterizer rasterizer;
+  Presenter presenter;
   Image front;
   std::string tracePath;
   std::FILE* trace = nullptr;

@@ -347,6 +347,10 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
         front.pixels[static_cast<size_t>(y) * store.width + x] = ToD3DColor(color);
     }
   }
+  if (Rec().presenter)
+    Rec().presenter(front, hDestWindowOverride ? hDestWindowOverride
+                           : present_.hDeviceWindow ? present_.hDeviceWindow
+                                                     : creation_.hFocusWindow);
   return call.Done(S_OK);
 }
 

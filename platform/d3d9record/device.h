@@ -203,7 +203,9 @@ class Device : public Object<IDirect3DDevice9> {
   bool CheckPool(CallScope& call, D3DPOOL pool, DWORD usage);
   HRESULT DrawChecks(CallScope& call, D3DPRIMITIVETYPE type, UINT primitives);
   HRESULT CheckStreams(CallScope& call, UINT firstVertex, UINT vertexCount);
-  void RecordDraw(CallScope& call, const char* method, D3DPRIMITIVETYPE type, UINT primitives);
+  // Records a draw that passed the checks (its method, type, primitives and
+  // parameters set) and hands it to the hooks.
+  void RecordDraw(CallScope& call, DrawCall draw);
   Surface* SurfaceOf(CallScope& call, IDirect3DSurface9* surface, const char* role);
   template <class T>
   HRESULT HandOut(CallScope& call, T* object, T** out);

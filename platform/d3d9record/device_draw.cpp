@@ -4,6 +4,7 @@
 
 #include "platform/d3d9record/device.h"
 #include "platform/d3d9record/names.h"
+#include "platform/d3d9record/raster_input.h"
 
 namespace d3d9record {
 
@@ -82,6 +83,7 @@ void CopyBlocks(PixelStore& src, const Area& from, PixelStore& dst, const Area& 
 // the formats differ. Block-compressed areas must pass BlockCopyFits.
 bool CopyPixels(PixelStore& src, const Area& from, PixelStore& dst, const Area& to) {
   if (from.Empty() || to.Empty()) return true;
+  dst.decoded.clear();
   if (Blocked(src, dst)) {
     if (!BlockCopyFits(src, from, dst, to)) return false;
     CopyBlocks(src, from, dst, to);
@@ -304,6 +306,7 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* pSourceTexture,
     if (from.format != to.format || from.width != to.width || from.height != to.height)
       return call.Invalid("textures do not match");
     to.bytes = from.bytes;
+    to.decoded.clear();
   }
   return call.Done(S_OK);
 }
@@ -426,23 +429,31 @@ HRESULT Device::CheckStreams(CallScope& call, UINT firstVertex, UINT vertexCount
   return S_OK;
 }
 
-void Device::RecordDraw(CallScope& call, const char* method, D3DPRIMITIVETYPE type, UINT primitives) {
+void Device::RecordDraw(CallScope& call, DrawCall draw) {
   Recorder& rec = Rec();
-  DrawCall draw;
   draw.seq = call.Seq();
-  draw.method = method;
-  draw.type = type;
-  draw.primitives = primitives;
   draw.state = state_;
   if (rec.config.keepRecords) rec.draws.push_back(std::move(draw));
-  if (!rec.drawHook) return;
+  const DrawCall& recorded = rec.config.keepRecords ? rec.draws.back() : draw;
   Surface* target = static_cast<Surface*>(renderTargets_[0]);
   Surface* depth = static_cast<Surface*>(depthStencil_);
-  SurfaceView targetView, depthView;
-  if (target) targetView = target->store.View();
-  if (depth) depthView = depth->store.View();
-  rec.drawHook(rec.config.keepRecords ? rec.draws.back() : draw, target ? &targetView : nullptr,
-               depth ? &depthView : nullptr);
+  if (rec.drawHook) {
+    SurfaceView targetView, depthView;
+    if (target) targetView = target->store.View();
+    if (depth) depthView = depth->store.View();
+    rec.drawHook(recorded, target ? &targetView : nullptr, depth ? &depthView : nullptr);
+  }
+  if (!rec.rasterizer) return;
+  RasterInput input;
+  input.draw = &recorded;
+  input.target = target;
+  input.depth = depth;
+  for (UINT s = 0; s < kStreams; ++s) input.streams[s] = static_cast<VertexBuffer*>(streams_[s]);
+  input.indices = static_cast<IndexBuffer*>(indices_);
+  input.declaration = static_cast<VertexDeclaration*>(declaration_);
+  for (UINT t = 0; t < kSamplerSlots; ++t) input.textures[t] = textures_[t];
+  input.shaderBound = vertexShader_ || pixelShader_;
+  rec.rasterizer(input);
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) {
@@ -452,7 +463,12 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
   if (FAILED(DrawChecks(call, PrimitiveType, PrimitiveCount)) ||
       FAILED(CheckStreams(call, StartVertex, VertexCount(PrimitiveType, PrimitiveCount))))
     return D3DERR_INVALIDCALL;
-  RecordDraw(call, "DrawPrimitive", PrimitiveType, PrimitiveCount);
+  DrawCall draw;
+  draw.method = "DrawPrimitive";
+  draw.type = PrimitiveType;
+  draw.primitives = PrimitiveCount;
+  draw.startVertex = StartVertex;
+  RecordDraw(call, std::move(draw));
   return call.Done(S_OK);
 }
 
@@ -479,7 +495,15 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
   const int64_t first = static_cast<int64_t>(BaseVertexIndex) + MinVertexIndex;
   if (first < 0) return call.Invalid("negative first vertex");
   if (FAILED(CheckStreams(call, static_cast<UINT>(first), NumVertices))) return D3DERR_INVALIDCALL;
-  RecordDraw(call, "DrawIndexedPrimitive", PrimitiveType, primCount);
+  DrawCall draw;
+  draw.method = "DrawIndexedPrimitive";
+  draw.type = PrimitiveType;
+  draw.primitives = primCount;
+  draw.baseVertexIndex = BaseVertexIndex;
+  draw.minIndex = MinVertexIndex;
+  draw.numVertices = NumVertices;
+  draw.startIndex = startIndex;
+  RecordDraw(call, std::move(draw));
   return call.Done(S_OK);
 }
 
@@ -495,7 +519,13 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCo
   SetBinding(streams_[0], state_.streams[0].buffer, nullptr);
   state_.streams[0].offset = 0;
   state_.streams[0].stride = VertexStreamZeroStride;
-  RecordDraw(call, "DrawPrimitiveUP", PrimitiveType, PrimitiveCount);
+  DrawCall draw;
+  draw.method = "DrawPrimitiveUP";
+  draw.type = PrimitiveType;
+  draw.primitives = PrimitiveCount;
+  draw.userVertices = pVertexStreamZeroData;
+  draw.userStride = VertexStreamZeroStride;
+  RecordDraw(call, std::move(draw));
   state_.streams[0].stride = 0;
   return call.Done(S_OK);
 }
@@ -524,7 +554,17 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinV
   SetBinding(indices_, state_.indices, nullptr);
   state_.streams[0].offset = 0;
   state_.streams[0].stride = VertexStreamZeroStride;
-  RecordDraw(call, "DrawIndexedPrimitiveUP", PrimitiveType, PrimitiveCount);
+  DrawCall draw;
+  draw.method = "DrawIndexedPrimitiveUP";
+  draw.type = PrimitiveType;
+  draw.primitives = PrimitiveCount;
+  draw.minIndex = MinVertexIndex;
+  draw.numVertices = NumVertices;
+  draw.userVertices = pVertexStreamZeroData;
+  draw.userStride = VertexStreamZeroStride;
+  draw.userIndices = pIndexData;
+  draw.userIndexFormat = IndexDataFormat;
+  RecordDraw(call, std::move(draw));
   state_.streams[0].stride = 0;
   return call.Done(S_OK);
 }

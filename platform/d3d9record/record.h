@@ -155,6 +155,18 @@ struct DrawCall {
   D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
   UINT primitives = 0;
   StateSnapshot state;
+  // The draw's own parameters: DrawPrimitive sets startVertex; the indexed
+  // draws set baseVertexIndex, minIndex, numVertices and startIndex; the
+  // user-pointer draws point at the caller's data, valid during the call.
+  UINT startVertex = 0;
+  INT baseVertexIndex = 0;
+  UINT minIndex = 0;
+  UINT numVertices = 0;
+  UINT startIndex = 0;
+  const void* userVertices = nullptr;
+  UINT userStride = 0;
+  const void* userIndices = nullptr;
+  D3DFORMAT userIndexFormat = D3DFMT_UNKNOWN;
 };
 
 // The pixels of a surface for a draw hook; pitch in bytes.

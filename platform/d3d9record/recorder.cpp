@@ -95,6 +95,8 @@ void Recorder::Clear() {
   nextId = 1;
   lastSeq = 0;
   drawHook = nullptr;
+  rasterizer = nullptr;
+  presenter = nullptr;
   front = Image();
 }
 

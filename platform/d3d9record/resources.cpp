@@ -81,6 +81,7 @@ void PixelStore::Allocate(UINT w, UINT h, UINT d, D3DFORMAT f) {
   slicePitch = rowPitch * RowCount(info, h);
   bytes.assign(static_cast<size_t>(slicePitch) * d, 0);
   locked = false;
+  decoded.clear();
 }
 
 SurfaceView PixelStore::View() {
@@ -136,6 +137,7 @@ HRESULT UnlockPixels(CallScope& call, PixelStore& store) {
   if (call.Injected()) return call.Done(call.InjectedResult());
   if (!store.locked) return call.Invalid("not locked");
   store.locked = false;
+  store.decoded.clear();
   return call.Done(S_OK);
 }
 

@@ -101,6 +101,9 @@ struct PixelStore {
   UINT slicePitch = 0;
   std::vector<BYTE> bytes;
   bool locked = false;
+  // A8R8G8B8 copy of block-compressed pixels, made by whoever samples them
+  // first; every write through the device drops it.
+  std::vector<D3DCOLOR> decoded;
 
   void Allocate(UINT w, UINT h, UINT d, D3DFORMAT f);
   SurfaceView View();

@@ -37,4 +37,10 @@ void UseRecordingD3D9(const d3d9record::Config& config) {
                            {{"Direct3DCreate9", reinterpret_cast<FARPROC>(&d3d9record::Direct3DCreate9)}});
 }
 
+void UseSoftD3D9(const d3d9record::Config& config, const d3d9soft::OutputOptions& output) {
+  d3d9soft::Reset(config, output);
+  headless::RegisterModule("d3d9.dll",
+                           {{"Direct3DCreate9", reinterpret_cast<FARPROC>(&d3d9record::Direct3DCreate9)}});
+}
+
 }  // namespace testkit

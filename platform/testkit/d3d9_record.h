@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/d3d9record/record.h"
+#include "platform/d3d9soft/soft.h"
 
 namespace testkit {
 
@@ -18,5 +19,8 @@ namespace testkit {
 // that LoadLibraryA("d3d9.dll") and GetProcAddress(.., "Direct3DCreate9")
 // reach it. headless::ResetWin32 removes the module again.
 void UseRecordingD3D9(const d3d9record::Config& config = d3d9record::DefaultConfig());
+// The same for the software drawing device (no output unless asked).
+void UseSoftD3D9(const d3d9record::Config& config = d3d9soft::SoftConfig(),
+                 const d3d9soft::OutputOptions& output = d3d9soft::OutputOptions());
 
 }  // namespace testkit

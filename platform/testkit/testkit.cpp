@@ -13,12 +13,15 @@
 #include <sstream>
 #include <vector>
 
+
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
 #include <locale.h>
 
 #include "platform/crt/disk_write.h"
+#include "platform/d3d9soft/soft.h"
 #include "platform/d3dx9/d3dx9shader.h"
 #include "platform/filesystem/filesystem_testing.h"
 #include "platform/win32/debug_output.h"
@@ -56,6 +59,7 @@ void ResetPlatformState() {
   Log_ResetForTest();
   ClearDebugOutput();
   headless::SetShaderCompiler(nullptr);
+  d3d9soft::ClearUnsupported();
 }
 
 namespace {

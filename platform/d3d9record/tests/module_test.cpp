@@ -53,7 +53,7 @@ TEST_F(PlatformD3D9Test, SwitchesChooseOrRefuse) {
   ASSERT_TRUE(d3d9record::InstallPlatformD3D9(&error));
   EXPECT_EQ(LoadLibraryA("d3d9.dll"), nullptr);
 
-  setenv("PLATFORM_D3D9", "soft", 1);
+  setenv("PLATFORM_D3D9", "hal", 1);
   EXPECT_FALSE(d3d9record::InstallPlatformD3D9(&error));
   EXPECT_NE(error.find("PLATFORM_D3D9"), std::string::npos);
 

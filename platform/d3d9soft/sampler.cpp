@@ -1,0 +1,268 @@
+#include "platform/d3d9soft/sampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/d3d9record/names.h"
+#include "platform/d3d9soft/unsupported.h"
+#include "shared/ImageLib/raw_image.h"
+
+namespace d3d9soft {
+
+namespace {
+
+using d3d9record::PixelStore;
+
+constexpr float k255 = 1.f / 255.f;
+
+inline uint32_t Read16(const BYTE* p) { return p[0] | static_cast<uint32_t>(p[1]) << 8; }
+inline uint32_t Read32(const BYTE* p) {
+  return p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+inline void FromArgb(uint32_t c, float out[4]) {
+  out[0] = static_cast<float>(c >> 16 & 0xFF) * k255;
+  out[1] = static_cast<float>(c >> 8 & 0xFF) * k255;
+  out[2] = static_cast<float>(c & 0xFF) * k255;
+  out[3] = static_cast<float>(c >> 24) * k255;
+}
+
+// Decodes a block-compressed level once into the store's A8R8G8B8 copy.
+void DecodeBlocks(PixelStore& store) {
+  const UINT w = store.width, h = store.height;
+  store.decoded.assign(static_cast<size_t>(w) * h, 0);
+  const UINT blockBytes = store.info.bitsPerPixel / 8;
+  const UINT bw = (w + 3) / 4, bh = (h + 3) / 4;
+  for (UINT by = 0; by < bh; ++by) {
+    for (UINT bx = 0; bx < bw; ++bx) {
+      const size_t at = static_cast<size_t>(by) * store.rowPitch + static_cast<size_t>(bx) * blockBytes;
+      if (at + blockBytes > store.bytes.size()) continue;
+      ImagePixel pixels[16] = {};
+      const uint8_t* block = store.bytes.data() + at;
+      if (store.format == D3DFMT_DXT1) {
+        for (ImagePixel& p : pixels) p.a = 255;
+        Image_DecodeDXT1Block(block, pixels);
+      } else if (store.format == D3DFMT_DXT3) {
+        Image_DecodeDXT3Block(block, pixels);
+      } else {
+        Image_DecodeDXT5Block(block, pixels);
+      }
+      for (UINT k = 0; k < 16; ++k) {
+        const UINT x = bx * 4 + k % 4, y = by * 4 + k / 4;
+        if (x >= w || y >= h) continue;
+        const ImagePixel& p = pixels[k];
+        store.decoded[static_cast<size_t>(y) * w + x] =
+            static_cast<uint32_t>(p.a) << 24 | static_cast<uint32_t>(p.r) << 16 |
+            static_cast<uint32_t>(p.g) << 8 | static_cast<uint32_t>(p.b);
+      }
+    }
+  }
+}
+
+// Maps a texel index onto 0..size-1 by the addressing mode.
+int Address(int64_t i, int size, DWORD mode) {
+  switch (mode) {
+    case D3DTADDRESS_WRAP: {
+      const int64_t m = i % size;
+      return static_cast<int>(m < 0 ? m + size : m);
+    }
+    case D3DTADDRESS_MIRROR: {
+      const int64_t period = 2 * static_cast<int64_t>(size);
+      int64_t m = i % period;
+      if (m < 0) m += period;
+      return static_cast<int>(m < size ? m : period - 1 - m);
+    }
+    default:
+      return static_cast<int>(std::min<int64_t>(std::max<int64_t>(i, 0), size - 1));
+  }
+}
+
+// floor(u * size + offset) kept in a range where every addressing mode is
+// exact; NaN gives 0.
+int64_t TexelIndex(double coordinate, int size, double offset, double* fraction) {
+  double x = coordinate * size + offset;
+  if (!std::isfinite(x)) x = 0.0;
+  // Far outside the texture every mode has already repeated or clamped;
+  // keep the phase of the period (2 * size covers WRAP and MIRROR).
+  constexpr double kLimit = 1e15;
+  if (x > kLimit || x < -kLimit) x = std::fmod(x, 2.0 * size);
+  const double f = std::floor(x);
+  if (fraction) *fraction = x - f;
+  return static_cast<int64_t>(f);
+}
+
+DWORD CheckedAddress(DWORD mode) {
+  if (mode == D3DTADDRESS_WRAP || mode == D3DTADDRESS_MIRROR || mode == D3DTADDRESS_CLAMP) return mode;
+  Unsupported(mode == D3DTADDRESS_BORDER       ? "D3DTADDRESS_BORDER"
+              : mode == D3DTADDRESS_MIRRORONCE ? "D3DTADDRESS_MIRRORONCE"
+                                               : "texture address mode " + std::to_string(mode));
+  return D3DTADDRESS_CLAMP;
+}
+
+void SampleLevel(PixelStore& store, float u, float v, bool linear, DWORD au, DWORD av, float out[4]) {
+  const int w = static_cast<int>(store.width), h = static_cast<int>(store.height);
+  if (!linear) {
+    const int x = Address(TexelIndex(u, w, 0.0, nullptr), w, au);
+    const int y = Address(TexelIndex(v, h, 0.0, nullptr), h, av);
+    FetchTexel(store, x, y, out);
+    return;
+  }
+  double fx = 0, fy = 0;
+  const int64_t x0 = TexelIndex(u, w, -0.5, &fx), y0 = TexelIndex(v, h, -0.5, &fy);
+  const int xs[2] = {Address(x0, w, au), Address(x0 + 1, w, au)};
+  const int ys[2] = {Address(y0, h, av), Address(y0 + 1, h, av)};
+  const float wx[2] = {1.f - static_cast<float>(fx), static_cast<float>(fx)};
+  const float wy[2] = {1.f - static_cast<float>(fy), static_cast<float>(fy)};
+  for (int c = 0; c < 4; ++c) out[c] = 0.f;
+  for (int j = 0; j < 2; ++j) {
+    for (int i = 0; i < 2; ++i) {
+      float texel[4];
+      FetchTexel(store, xs[i], ys[j], texel);
+      const float weight = wx[i] * wy[j];
+      for (int c = 0; c < 4; ++c) out[c] += texel[c] * weight;
+    }
+  }
+}
+
+DWORD CheckedFilter(DWORD filter) {
+  if (filter == D3DTEXF_POINT || filter == D3DTEXF_NONE) return D3DTEXF_POINT;
+  if (filter != D3DTEXF_LINEAR)
+    Unsupported(d3d9record::FilterName(static_cast<D3DTEXTUREFILTERTYPE>(filter)));
+  return D3DTEXF_LINEAR;
+}
+
+}  // namespace
+
+bool SampledFormat(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_L8:
+    case D3DFMT_A8L8:
+    case D3DFMT_A8:
+    case D3DFMT_DXT1:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT5:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void FetchTexel(PixelStore& store, int x, int y, float out[4]) {
+  const BYTE* row = store.bytes.data() + static_cast<size_t>(y) * store.rowPitch;
+  switch (store.format) {
+    case D3DFMT_A8R8G8B8:
+      FromArgb(Read32(row + x * 4), out);
+      return;
+    case D3DFMT_X8R8G8B8:
+      FromArgb(Read32(row + x * 4) | 0xFF000000u, out);
+      return;
+    case D3DFMT_R5G6B5: {
+      const uint32_t c = Read16(row + x * 2);
+      out[0] = static_cast<float>(c >> 11) / 31.f;
+      out[1] = static_cast<float>(c >> 5 & 63) / 63.f;
+      out[2] = static_cast<float>(c & 31) / 31.f;
+      out[3] = 1.f;
+      return;
+    }
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5: {
+      const uint32_t c = Read16(row + x * 2);
+      out[0] = static_cast<float>(c >> 10 & 31) / 31.f;
+      out[1] = static_cast<float>(c >> 5 & 31) / 31.f;
+      out[2] = static_cast<float>(c & 31) / 31.f;
+      out[3] = store.format == D3DFMT_X1R5G5B5 || (c & 0x8000) ? 1.f : 0.f;
+      return;
+    }
+    case D3DFMT_A4R4G4B4: {
+      const uint32_t c = Read16(row + x * 2);
+      out[0] = static_cast<float>(c >> 8 & 15) / 15.f;
+      out[1] = static_cast<float>(c >> 4 & 15) / 15.f;
+      out[2] = static_cast<float>(c & 15) / 15.f;
+      out[3] = static_cast<float>(c >> 12) / 15.f;
+      return;
+    }
+    case D3DFMT_L8:
+      out[0] = out[1] = out[2] = row[x] * k255;
+      out[3] = 1.f;
+      return;
+    case D3DFMT_A8L8:
+      out[0] = out[1] = out[2] = row[x * 2] * k255;
+      out[3] = row[x * 2 + 1] * k255;
+      return;
+    case D3DFMT_A8:
+      out[0] = out[1] = out[2] = 0.f;
+      out[3] = row[x] * k255;
+      return;
+    case D3DFMT_DXT1:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT5:
+      if (store.decoded.empty()) DecodeBlocks(store);
+      FromArgb(store.decoded[static_cast<size_t>(y) * store.width + x], out);
+      return;
+    default:
+      out[0] = out[1] = out[2] = 0.f;
+      out[3] = 1.f;
+      return;
+  }
+}
+
+bool NeedsLod(const SamplerState& sampler) {
+  return sampler.texture && (sampler.magFilter != sampler.minFilter ||
+                             (sampler.mipFilter != D3DTEXF_NONE && sampler.texture->levels.size() > 1));
+}
+
+void Sample(const SamplerState& sampler, float u, float v, float lod, float out[4]) {
+  const d3d9record::Texture* texture = sampler.texture;
+  if (!texture) {
+    out[0] = out[1] = out[2] = 0.f;
+    out[3] = 1.f;
+    return;
+  }
+  lod += sampler.lodBias;
+  size_t level = 0;
+  if (sampler.mipFilter != D3DTEXF_NONE && texture->levels.size() > 1) {
+    // Point selection of the nearest level, also under a linear mip filter.
+    const float chosen = std::floor(lod + 0.5f);
+    const size_t last = texture->levels.size() - 1;
+    level = chosen > 0.f ? static_cast<size_t>(std::min(chosen, static_cast<float>(last))) : 0;
+    level = std::min(std::max<size_t>(level, sampler.maxMipLevel), last);
+  }
+  const bool linear = (lod > 0.f ? sampler.minFilter : sampler.magFilter) == D3DTEXF_LINEAR;
+  SampleLevel(texture->levels[level]->store, u, v, linear, sampler.addressU, sampler.addressV, out);
+}
+
+SamplerState MakeSampler(d3d9record::ObjectCore* bound, const DWORD* states) {
+  SamplerState sampler;
+  if (!bound) return sampler;
+  auto* texture = dynamic_cast<d3d9record::Texture*>(bound);
+  if (!texture) {
+    Unsupported(std::string("sampling a ") + bound->ClassName());
+    return sampler;
+  }
+  if (texture->levels.empty() || !SampledFormat(texture->levels[0]->store.format)) {
+    Unsupported(texture->levels.empty() ? std::string("texture without levels")
+                                        : d3d9record::FormatName(texture->levels[0]->store.format));
+    return sampler;
+  }
+  sampler.texture = texture;
+  sampler.addressU = CheckedAddress(states[D3DSAMP_ADDRESSU]);
+  sampler.addressV = CheckedAddress(states[D3DSAMP_ADDRESSV]);
+  sampler.magFilter = CheckedFilter(states[D3DSAMP_MAGFILTER]);
+  sampler.minFilter = CheckedFilter(states[D3DSAMP_MINFILTER]);
+  sampler.mipFilter = states[D3DSAMP_MIPFILTER] == D3DTEXF_NONE ? D3DTEXF_NONE : D3DTEXF_POINT;
+  sampler.maxMipLevel = states[D3DSAMP_MAXMIPLEVEL];
+  float bias;
+  std::memcpy(&bias, &states[D3DSAMP_MIPMAPLODBIAS], sizeof bias);
+  sampler.lodBias = std::isfinite(bias) ? bias : 0.f;
+  return sampler;
+}
+
+}  // namespace d3d9soft

@@ -1,0 +1,318 @@
+// The software device's fixed-function stages, one table of cases each:
+// texture operations and arguments, blending, alpha test, write mask,
+// scissor, fill modes, point sizes, lighting, texture transforms and mip
+// levels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "platform/d3d9soft/tests/soft_scene.h"
+#include "platform/testkit/d3d9_record.h"
+
+namespace {
+
+using softtest::ColorVertex;
+using softtest::CountColor;
+using softtest::FloatBits;
+
+::testing::AssertionResult NearRgb(D3DCOLOR actual, D3DCOLOR expected, int tolerance = 1) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int a = static_cast<int>(actual >> shift & 0xFF), e = static_cast<int>(expected >> shift & 0xFF);
+    if (std::abs(a - e) > tolerance) {
+      char text[64];
+      std::snprintf(text, sizeof text, "0x%06X against 0x%06X", actual & 0xFFFFFF, expected & 0xFFFFFF);
+      return ::testing::AssertionFailure() << text;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class SoftStages : public softtest::SoftScene {
+ protected:
+  void Restart() {
+    EXPECT_EQ(d3d9soft::UnsupportedCount(), 0u);
+    EXPECT_TRUE(testkit::D3D9NoFaults());
+    if (device) device->Release();
+    if (d3d) d3d->Release();
+    device = nullptr;
+    d3d = nullptr;
+  }
+};
+
+TEST_F(SoftStages, TextureOperationsCombineFactorAndDiffuse) {
+  const D3DCOLOR diffuse = 0x804080C0, factor = 0x40804020;
+  struct Case {
+    const char* name;
+    DWORD op, arg1;
+    D3DCOLOR expected;
+  };
+  const Case cases[] = {
+      {"SELECTARG1", D3DTOP_SELECTARG1, D3DTA_TFACTOR, 0x804020},
+      {"SELECTARG2", D3DTOP_SELECTARG2, D3DTA_TFACTOR, 0x4080C0},
+      {"MODULATE", D3DTOP_MODULATE, D3DTA_TFACTOR, 0x202018},
+      {"MODULATE2X", D3DTOP_MODULATE2X, D3DTA_TFACTOR, 0x404030},
+      {"MODULATE4X", D3DTOP_MODULATE4X, D3DTA_TFACTOR, 0x808060},
+      {"ADD", D3DTOP_ADD, D3DTA_TFACTOR, 0xC0C0E0},
+      {"ADDSIGNED", D3DTOP_ADDSIGNED, D3DTA_TFACTOR, 0x404060},
+      {"SUBTRACT", D3DTOP_SUBTRACT, D3DTA_TFACTOR, 0x400000},
+      {"BLENDDIFFUSEALPHA", D3DTOP_BLENDDIFFUSEALPHA, D3DTA_TFACTOR, 0x606070},
+      {"BLENDFACTORALPHA", D3DTOP_BLENDFACTORALPHA, D3DTA_TFACTOR, 0x507098},
+      {"BLENDCURRENTALPHA", D3DTOP_BLENDCURRENTALPHA, D3DTA_TFACTOR, 0x606070},
+      {"DISABLE", D3DTOP_DISABLE, D3DTA_TFACTOR, 0x4080C0},
+      {"COMPLEMENT", D3DTOP_SELECTARG1, D3DTA_TFACTOR | D3DTA_COMPLEMENT, 0x7FBFDF},
+      {"ALPHAREPLICATE", D3DTOP_SELECTARG1, D3DTA_TFACTOR | D3DTA_ALPHAREPLICATE, 0x404040},
+      {"SPECULAR", D3DTOP_SELECTARG1, D3DTA_SPECULAR, 0x000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(4, 4);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, c.op);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, c.arg1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, .5f, diffuse));
+    EXPECT_TRUE(NearRgb(Finish().At(1, 1), c.expected));
+    Restart();
+  }
+}
+
+TEST_F(SoftStages, LaterStagesReadTheCurrentResult) {
+  Start(4, 4);
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40804020);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+  Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, .5f, 0x804080C0));
+  EXPECT_TRUE(NearRgb(Finish().At(1, 1), 0x202018));
+  Restart();
+}
+
+TEST_F(SoftStages, BlendFactorsAndOperations) {
+  const D3DCOLOR dest = 0x80404040, source = 0x40C08000;
+  struct Case {
+    const char* name;
+    DWORD op, src, dst;
+    D3DCOLOR expected;
+  };
+  const Case cases[] = {
+      {"one zero", D3DBLENDOP_ADD, D3DBLEND_ONE, D3DBLEND_ZERO, 0xC08000},
+      {"zero one", D3DBLENDOP_ADD, D3DBLEND_ZERO, D3DBLEND_ONE, 0x404040},
+      {"source alpha", D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0x605030},
+      {"dest alpha", D3DBLENDOP_ADD, D3DBLEND_DESTALPHA, D3DBLEND_INVDESTALPHA, 0x806020},
+      {"source colour", D3DBLENDOP_ADD, D3DBLEND_SRCCOLOR, D3DBLEND_INVSRCCOLOR, 0xA06040},
+      {"dest colour", D3DBLENDOP_ADD, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, 0x302000},
+      {"inverse dest colour", D3DBLENDOP_ADD, D3DBLEND_INVDESTCOLOR, D3DBLEND_ONE, 0xD0A040},
+      {"saturated alpha", D3DBLENDOP_ADD, D3DBLEND_SRCALPHASAT, D3DBLEND_ONE, 0x706040},
+      {"subtract", D3DBLENDOP_SUBTRACT, D3DBLEND_ONE, D3DBLEND_ONE, 0x804000},
+      {"reverse subtract", D3DBLENDOP_REVSUBTRACT, D3DBLEND_ONE, D3DBLEND_ONE, 0x000040},
+      {"min", D3DBLENDOP_MIN, D3DBLEND_ZERO, D3DBLEND_ZERO, 0x404000},
+      {"max", D3DBLENDOP_MAX, D3DBLEND_ZERO, D3DBLEND_ZERO, 0xC08040},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(4, 4);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, dest, 1.f, 0);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_BLENDOP, c.op);
+    device->SetRenderState(D3DRS_SRCBLEND, c.src);
+    device->SetRenderState(D3DRS_DESTBLEND, c.dst);
+    Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, .5f, source));
+    EXPECT_TRUE(NearRgb(Finish().At(1, 1), c.expected, 2));
+    Restart();
+  }
+}
+
+TEST_F(SoftStages, AlphaTestComparesWithTheReference) {
+  struct Case {
+    DWORD func;
+    bool passes;  // alpha 0x80 against reference 0x80
+  };
+  const Case cases[] = {{D3DCMP_NEVER, false}, {D3DCMP_LESS, false},   {D3DCMP_EQUAL, true},
+                        {D3DCMP_LESSEQUAL, true}, {D3DCMP_GREATER, false}, {D3DCMP_NOTEQUAL, false},
+                        {D3DCMP_GREATEREQUAL, true}, {D3DCMP_ALWAYS, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.func);
+    Start(4, 4);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    device->SetRenderState(D3DRS_ALPHAFUNC, c.func);
+    Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, .5f, 0x80FFFFFF));
+    EXPECT_EQ(Finish().At(1, 1) & 0xFFFFFF, c.passes ? 0xFFFFFFu : 0u);
+    Restart();
+  }
+}
+
+TEST_F(SoftStages, WriteMaskAndScissorLimitWhatIsWritten) {
+  Start();
+  device->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_ALPHA);
+  device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+  const RECT scissor = {8, 8, 24, 40};
+  device->SetScissorRect(&scissor);
+  Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, .5f, 0xFFFFFFFF));
+  const d3d9record::Image& frame = Finish();
+  EXPECT_EQ(CountColor(frame, 0xFF0000), 16u * 32u);
+  EXPECT_EQ(frame.At(8, 8) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(frame.At(23, 39) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(frame.At(24, 39) & 0xFFFFFF, 0u);
+  Restart();
+}
+
+TEST_F(SoftStages, FillModesDrawEdgesOrCorners) {
+  struct Case {
+    DWORD fill;
+    size_t atLeast, atMost;
+  };
+  for (const Case& c : {Case{D3DFILL_SOLID, 48u * 48u, 48u * 48u}, Case{D3DFILL_WIREFRAME, 4 * 46u, 5 * 48u},
+                        Case{D3DFILL_POINT, 3u, 6u}}) {
+    SCOPED_TRACE(c.fill);
+    Start();
+    device->SetRenderState(D3DRS_FILLMODE, c.fill);
+    Draw(D3DPT_TRIANGLELIST, Quad(-0.75f, -0.75f, 0.75f, 0.75f, .5f, 0xFFFFFFFF));
+    const d3d9record::Image& frame = Finish();
+    const size_t drawn = CountColor(frame, 0xFFFFFF);
+    EXPECT_GE(drawn, c.atLeast);
+    EXPECT_LE(drawn, c.atMost);
+    if (c.fill != D3DFILL_SOLID) {
+      EXPECT_EQ(frame.At(20, 30) & 0xFFFFFF, 0u);
+    }
+    Restart();
+  }
+}
+
+TEST_F(SoftStages, PointSizesAreSquaresClampedToOneToSixtyFour) {
+  struct Case {
+    float size;
+    size_t pixels;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const Case& c : {Case{4.f, 16u}, Case{1000.f, 64u * 64u}, Case{-5.f, 1u}, Case{nan, 1u}, Case{0.f, 1u}}) {
+    SCOPED_TRACE(c.size);
+    Start();
+    device->SetRenderState(D3DRS_POINTSIZE, FloatBits(c.size));
+    Draw(D3DPT_POINTLIST, {{0, 0, .5f, 0xFFFFFFFF}});
+    EXPECT_EQ(CountColor(Finish(), 0xFFFFFF), c.pixels);
+    Restart();
+  }
+}
+
+struct LitVertex {
+  float x, y, z;
+  float nx, ny, nz;
+  D3DCOLOR color;
+};
+
+TEST_F(SoftStages, LightsAttenuateAndTakeTheirColourSources) {
+  struct Case {
+    const char* name;
+    D3DLIGHTTYPE type;
+    float range, att0, att1, att2;
+    DWORD diffuseSource;
+    bool specular;
+    D3DCOLOR expected;
+  };
+  // A point of the triangle 1.5 in front of the light, normal towards it.
+  const Case cases[] = {
+      {"constant", D3DLIGHT_POINT, 10.f, 1.f, 0.f, 0.f, D3DMCS_MATERIAL, false, 0xFFFFFF},
+      {"linear", D3DLIGHT_POINT, 10.f, 0.f, 1.f, 0.f, D3DMCS_MATERIAL, false, 0xAAAAAA},
+      {"quadratic", D3DLIGHT_POINT, 10.f, 0.f, 0.f, 1.f, D3DMCS_MATERIAL, false, 0x717171},
+      {"out of range", D3DLIGHT_POINT, 1.f, 1.f, 0.f, 0.f, D3DMCS_MATERIAL, false, 0x000000},
+      {"vertex colour", D3DLIGHT_DIRECTIONAL, 0.f, 0.f, 0.f, 0.f, D3DMCS_COLOR1, false, 0x336699},
+      {"specular", D3DLIGHT_DIRECTIONAL, 0.f, 0.f, 0.f, 0.f, D3DMCS_MATERIAL, true, 0xFFFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(4, 4);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, c.diffuseSource);
+    device->SetRenderState(D3DRS_SPECULARENABLE, c.specular);
+    D3DMATERIAL9 material = {};
+    material.Diffuse = c.specular ? D3DCOLORVALUE{0.25f, 0.25f, 0.25f, 1} : D3DCOLORVALUE{1, 1, 1, 1};
+    material.Specular = {1, 1, 1, 1};
+    material.Power = 10.f;
+    device->SetMaterial(&material);
+    D3DLIGHT9 light = {};
+    light.Type = c.type;
+    light.Diffuse = {1, 1, 1, 1};
+    light.Specular = {0.75f, 0.75f, 0.75f, 1};
+    light.Position = {0, 0, -1};
+    light.Direction = {0, 0, 1};
+    light.Range = c.range;
+    light.Attenuation0 = c.att0, light.Attenuation1 = c.att1, light.Attenuation2 = c.att2;
+    device->SetLight(0, &light);
+    device->LightEnable(0, TRUE);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
+    // The centre pixel lies at the point straight in front of the light.
+    const LitVertex centre[1] = {{0, 0, .5f, 0, 0, -1, 0xFF336699}};
+    device->SetRenderState(D3DRS_POINTSIZE, FloatBits(4.f));
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, centre, sizeof(LitVertex)), S_OK);
+    EXPECT_TRUE(NearRgb(Finish().At(2, 2), c.expected, 2));
+    Restart();
+  }
+}
+
+struct TexVertex {
+  float x, y, z;
+  float u, v;
+};
+
+TEST_F(SoftStages, TextureMatrixAndMipLevels) {
+  struct Case {
+    const char* name;
+    float uvScale;          // coordinates 0..uvScale over the target
+    DWORD transformFlags;   // with a matrix that adds 0.5 to u through the third row
+    DWORD mipFilter, maxMipLevel;
+    D3DCOLOR expected;      // at pixel (0, 0)
+  };
+  // Levels: 4 x 4 red, 2 x 2 green, 1 x 1 blue; level 0's left half is red,
+  // its right half yellow.
+  const Case cases[] = {
+      {"level 0", 1.f, D3DTTFF_DISABLE, D3DTEXF_POINT, 0, 0xFF0000},
+      {"level 1", 32.f, D3DTTFF_DISABLE, D3DTEXF_POINT, 0, 0x00FF00},
+      {"level 2", 64.f, D3DTTFF_DISABLE, D3DTEXF_POINT, 0, 0x0000FF},
+      {"no mipmaps", 64.f, D3DTTFF_DISABLE, D3DTEXF_NONE, 0, 0xFFFF00},
+      {"max level", 1.f, D3DTTFF_DISABLE, D3DTEXF_POINT, 1, 0x00FF00},
+      {"matrix", 1.f, D3DTTFF_COUNT2, D3DTEXF_POINT, 0, 0xFFFF00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 3, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), S_OK);
+    const D3DCOLOR fills[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    for (UINT level = 0; level < 3; ++level) {
+      D3DLOCKED_RECT locked;
+      ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), S_OK);
+      const UINT side = 4 >> level;
+      for (UINT y = 0; y < side; ++y)
+        for (UINT x = 0; x < side; ++x)
+          reinterpret_cast<D3DCOLOR*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] =
+              level == 0 && x >= 2 ? 0xFFFFFF00 : fills[level];
+      texture->UnlockRect(level);
+    }
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, D3DSAMP_MIPFILTER, c.mipFilter);
+    device->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, c.maxMipLevel);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, c.transformFlags);
+    D3DMATRIX shift = {};
+    shift._11 = shift._22 = shift._33 = shift._44 = 1.f;
+    shift._31 = 0.5f;
+    device->SetTransform(D3DTS_TEXTURE0, &shift);
+    const float s = c.uvScale;
+    const TexVertex quad[4] = {{-1, 1, .5f, 0, 0}, {1, 1, .5f, s, 0}, {-1, -1, .5f, 0, s}, {1, -1, .5f, s, s}};
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexVertex)), S_OK);
+    EXPECT_EQ(Finish().At(0, 0) & 0xFFFFFF, c.expected);
+    texture->Release();
+    Restart();
+  }
+}
+
+}  // namespace
