@@ -35,6 +35,8 @@ inline bool Start() {
               "!BBoxModel(s)\n!BSphereModel(s)\n!ODEBoxModel(s)\n!ODESphereModel(s)\n!ODECylinderModel(s)\n"
               "!ODEConeModel(s)\n!DefaultModel(s)\n!DefaultMaterial(s)\n!MonitorTextures(s)\n"
               "MonitorTextures(\"textures\")\n");
+    WriteText("line.mat", "Shader() { Stream(\"color\", 0) Pass() { } }\r\n");
+    WriteText("point.mat", "Shader() { Stream(\"color\", 0) Pass() { } }\r\n");
     FS_add_source("", 1, 1, 1);
     // The processor measurement waits on the clock.
     headless::SetClockMode(headless::ClockMode::Auto);
