@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/base/radix_sort.h"
+
 class CSurface;
 struct SMaterial;
 class CEntity;

@@ -195,7 +195,7 @@ void CD3DRenderer::MorphVertices(CSurface* surface, CSurface* target) {
   if (!p_source->dx_data || !p_source->sm_data || !p_target->sm_data) return;
   const SSurfaceStream* morph = FindStream(surface, SS_VMORPH);
   // The target must hold as many vertices; everything is three floats.
-  if (!Holds(p_source, 12, n) || !Holds(p_target, 12, n) || !Holds(morph, 4, n)) {
+  if (target->num_vertices < n || !Holds(p_source, 12, n) || !Holds(p_target, 12, n) || !Holds(morph, 4, n)) {
     LOG_ONCE("CD3DRenderer::MorphVertices(..): streams do not match the target, not morphed\n");
     return;
   }
