@@ -289,3 +289,38 @@ TEST_F(DynamicGeometryTest, DynamicSurfacesFromMaterials) {
 
 }  // namespace
 }  // namespace renderer_test
+
+namespace renderer_test {
+namespace {
+
+// Device refusals: the buffer cannot be made (logged, batches refused), and
+// a refused declaration is logged while the draw goes on.
+TEST_F(RendererTest, DynamicBufferAndDeclarationRefusals) {
+  d3d9record::Config config = d3d9record::DefaultConfig();
+  d3d9record::Fault fault;
+  fault.method = "CreateVertexBuffer";
+  config.faults = {fault};
+  ASSERT_TRUE(StartDevice(800, 600, 32, 0, 0, config));
+  CD3DRenderer* r = g_pD3DRenderer;
+  EXPECT_EQ(r->m_pDynamicVB, nullptr);
+  EXPECT_EQ(Count(Log(), "ERROR: Create dynamic VB failed!"), 1);
+  EXPECT_FALSE(r->BeginDynamic(r->GetDynamicLayout(r_DYN_LAYOUT_PC), r->m_pLineMaterial, r_DYN_POINTLIST, 1));
+  EXPECT_EQ(Count(Log(), "ERROR: Lock dynamic VB failed!"), 1);
+  ASSERT_TRUE(r->CreateDynamicBuffer());
+
+  r->BeginFrame();
+  d3d9record::Fault refused;
+  refused.method = "SetVertexDeclaration";
+  refused.first = unsigned(d3d9record::CallsOf("SetVertexDeclaration").size()) + 1;
+  d3d9record::CurrentConfig().faults = {refused};
+  ASSERT_TRUE(r->BeginDynamic(r->GetDynamicLayout(r_DYN_LAYOUT_PC), r->m_pLineMaterial, r_DYN_POINTLIST, 1));
+  r->NextDynamicVertex();
+  r->DrawDynamic();
+  d3d9record::CurrentConfig().faults.clear();
+  EXPECT_EQ(Count(Log(), "FATAL ERROR SetVertexDeclaration failed (D3DERR_INVALIDCALL)"), 1);
+  EXPECT_EQ(d3d9record::CallsOf("DrawPrimitive").size(), 1u);
+  r->EndFrame();
+}
+
+}  // namespace
+}  // namespace renderer_test

@@ -17,6 +17,7 @@
 #include "engine/renderer/tests/renderer_fixture.h"
 #include "engine/renderer/vertex_banks.h"
 #include "platform/win32/msgbox.h"
+#include "shared/log/engine_exception.h"
 
 namespace renderer_test {
 namespace {
@@ -391,6 +392,40 @@ TEST_F(RenderListTest, DynamicLayoutRequestsDrawThroughTheirEntity) {
   r_->FlushRenderList(true);
   EXPECT_EQ(Args("DrawPrimitive"), (std::vector<std::string>{"D3DPT_LINELIST, 0, 1"}));
   EXPECT_NE(Log().find("dynamic surface without entity"), std::string::npos);
+}
+
+// Requests an entity queues while the list is drawn are dropped with the
+// list; a refused stream binding throws with the device's error.
+TEST_F(RenderListTest, RequestsQueuedDuringTheFlushAndRefusedStreams) {
+  SMBundle& s = Surface("plain.mat");
+  struct Queuer : Entity {
+    uint32_t Render(SDrawRequest* request) override {
+      for (int i = 0; i < 1500; ++i)
+        g_pD3DRenderer->AddToRenderList(request->surface, request->material, this, nullptr, false);
+      return Entity::Render(request);
+    }
+  } queuer;
+  r_->AddToRenderList(s.surface, s.material, &queuer, User(1), false);
+  r_->AddToRenderList(s.surface, s.material, &queuer, User(2), false);
+  EXPECT_EQ(r_->FlushRenderList(true), 4);
+  EXPECT_EQ(queuer.Firsts(), (std::vector<uintptr_t>{1, 2}));
+  EXPECT_EQ(r_->m_uRequestCount, 0u);
+
+  r_->ClearStreamCaches();
+  d3d9record::Fault refused;
+  refused.method = "SetStreamSource";
+  refused.first = unsigned(d3d9record::CallsOf("SetStreamSource").size()) + 1;
+  d3d9record::CurrentConfig().faults = {refused};
+  r_->AddToRenderList(s.surface, s.material, nullptr, nullptr, false);
+  try {
+    r_->FlushRenderList(true);
+    ADD_FAILURE();
+  } catch (const CEngineException& e) {
+    EXPECT_STREQ(e.text, "CD3DRenderer::SetStreamSource(..): D3DERR_INVALIDCALL");
+    EXPECT_EQ(e.line, 1202);
+  }
+  d3d9record::CurrentConfig().faults.clear();
+  r_->m_uRequestCount = r_->m_uSortCount = 0;
 }
 
 }  // namespace
