@@ -208,6 +208,29 @@ TEST_F(VertexDeformTest, MorphingInterpolatesTowardTheTarget) {
   EXPECT_EQ(Count(Log(), "streams do not match the target"), 1);
 }
 
+// The shader form hands the weights to the weight stream's device buffer;
+// a surface without one raises "weight".
+TEST_F(VertexDeformTest, ShaderMorphingHandsTheWeightsOver) {
+  Write("weighted.mat", "Shader() { Stream(\"weight\", 0) Pass() { } }\r\n");
+  CSurface* s = Make("weighted.mat", 3, 3, r_CS_VERTEX_MORPHING_HW);
+  CSurface* target = Make("weighted.mat", 3, 3, r_CS_VERTEX_MORPHING_HW);
+  ASSERT_EQ(Stream(s, SS_BLENDWEIGHT)->stride, 4u);
+  SetFloats(s, SS_VMORPH, {0.25f, 0.5f, 0.75f});
+  s->morph_dirty = 1;
+  r_->MorphVertices(s, target);
+  EXPECT_EQ(s->morph_dirty, 0);
+  ExpectNear(Device(s, SS_BLENDWEIGHT, 3), {0.25f, 0.5f, 0.75f});
+
+  CSurface* plain = Make("skin.mat", 3, 3, r_CS_VERTEX_MORPHING);
+  plain->flags |= r_CS_VERTEX_MORPHING_HW;
+  headless::QueueMessageBoxAnswer(IDIGNORE);
+  headless::QueueMessageBoxAnswer(IDNO);
+  r_->MorphVertices(plain, plain);
+  ASSERT_FALSE(headless::MessageBoxes().empty());
+  EXPECT_NE(headless::MessageBoxes()[0].text.find("Condition: weight"), std::string::npos);
+  EXPECT_NE(headless::MessageBoxes()[0].text.find("RD3DSurfaces(1081)"), std::string::npos);
+}
+
 // The flush blends a blended surface and morphs a dirty morphing one before
 // drawing them.
 TEST_F(VertexDeformTest, FlushDeformsBeforeDrawing) {
