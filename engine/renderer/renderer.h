@@ -20,7 +20,7 @@ struct SMaterialPass;
 struct SMBundle;
 struct SStreamElement;
 struct SRenderTarget;
-struct SSortRecord;
+struct RadixRecord;
 
 // Mode flags of Initialize.
 enum {
@@ -116,8 +116,9 @@ class CRenderer {
   virtual HRESULT BeginFrame();
   virtual void EndFrame();
   virtual void NoOperation() = 0;
-  virtual void FlushRenderList(bool sort) = 0;
-  virtual SSortRecord* AddToRenderList(CSurface* surface, SMaterial* material, CEntity* entity, void* user,
+  // Draws and empties the render list; the primitives this flush drew.
+  virtual int FlushRenderList(bool sort) = 0;
+  virtual RadixRecord* AddToRenderList(CSurface* surface, SMaterial* material, CEntity* entity, void* user,
                                        bool flag) = 0;
   virtual uint32_t AddToRenderList(CSurface* surface, SMaterial* material, CEntity* entity, void* user,
                                    float viewDistance, bool flag) = 0;
@@ -129,8 +130,8 @@ class CRenderer {
   virtual CSurface* GetVertexDeclaration(const SStreamElement* elements) = 0;
   virtual bool CreateDynamicSurface(const char* material, CSurface** layout, SMaterial** outMaterial,
                                     const uint32_t* typeOverrides) = 0;
-  virtual bool BeginDynamic(CSurface* layout, SMaterial* material, D3DPRIMITIVETYPE type,
-                            uint32_t primitiveCount) = 0;
+  // `type` is a batch type r_DYN_* (dynamic_geometry.h).
+  virtual bool BeginDynamic(CSurface* layout, SMaterial* material, int type, uint32_t primitiveCount) = 0;
   virtual void DrawDynamic() = 0;
 
   // --- slots 46-57: user state ---

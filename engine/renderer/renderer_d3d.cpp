@@ -23,11 +23,15 @@ CD3DRenderer::CD3DRenderer(const D3DCAPS9& caps) {
   std::memset(&m_GammaRamp, 0, sizeof m_GammaRamp);
   std::memset(&m_Viewport, 0, sizeof m_Viewport);
   CD3DRenderer::ResetState();
+  AllocRenderList();
   m_Caps = caps;
   EnumerateDisplayModes();
 }
 
-CD3DRenderer::~CD3DRenderer() { CD3DRenderer::Shutdown(); }
+CD3DRenderer::~CD3DRenderer() {
+  CD3DRenderer::Shutdown();
+  FreeRenderList();
+}
 
 void CD3DRenderer::ResetState() {
   CRenderer::ResetState();
@@ -42,6 +46,11 @@ void CD3DRenderer::ResetState() {
   ResetUserState();
   ReleaseQueries();
   for (CFile3DA*& model : m_pDebugModels) model = nullptr;
+  m_sExcludeFilter.clear();
+  m_sIncludeFilter.clear();
+  m_iSkipPass = m_iPassLimit = -1;
+  m_bNoLightPasses = m_bNoLightmapPasses = m_bOutline = 0;
+  m_bSRGBTexture = m_bSRGBWrite = m_bNoIndexedDraws = m_bNoPlainDraws = 0;
 }
 
 void CD3DRenderer::ResetUserState() {
@@ -155,6 +164,7 @@ bool CD3DRenderer::ChangeMode(int width, int height, int bitsPerPixel, int multi
 void CD3DRenderer::SetDefaultStates() {
   if (!g_pD3DDevice) return;
   g_pD3DDevice->ShowCursor(FALSE);
+  ClearStreamCaches();
   g_pD3DDevice->SetRenderState(D3DRS_DITHERENABLE, TRUE);
   g_pD3DDevice->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
   g_pD3DDevice->SetRenderState(D3DRS_LOCALVIEWER, TRUE);

@@ -3,8 +3,10 @@
 // which load Direct3D 9 and make and destroy the one renderer.
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "engine/renderer/render_list.h"
 #include "engine/renderer/render_target.h"
 #include "engine/renderer/renderer.h"
 #include "platform/win32/module.h"
@@ -106,8 +108,8 @@ class CD3DRenderer : public CRenderer {
   HRESULT BeginFrame() override;
   void EndFrame() override;
   void NoOperation() override;
-  void FlushRenderList(bool sort) override;
-  SSortRecord* AddToRenderList(CSurface* surface, SMaterial* material, CEntity* entity, void* user,
+  int FlushRenderList(bool sort) override;
+  RadixRecord* AddToRenderList(CSurface* surface, SMaterial* material, CEntity* entity, void* user,
                                bool flag) override;
   uint32_t AddToRenderList(CSurface* surface, SMaterial* material, CEntity* entity, void* user, float viewDistance,
                            bool flag) override;
@@ -119,7 +121,7 @@ class CD3DRenderer : public CRenderer {
   CSurface* GetVertexDeclaration(const SStreamElement* elements) override;
   bool CreateDynamicSurface(const char* material, CSurface** layout, SMaterial** outMaterial,
                             const uint32_t* typeOverrides) override;
-  bool BeginDynamic(CSurface* layout, SMaterial* material, D3DPRIMITIVETYPE type, uint32_t primitiveCount) override;
+  bool BeginDynamic(CSurface* layout, SMaterial* material, int type, uint32_t primitiveCount) override;
   void DrawDynamic() override;
   void SetUserTexMatrix(int index, Matrix4* matrix) override;
   void SetUserMap(int index, CTexture* texture) override;
@@ -225,7 +227,8 @@ class CD3DRenderer : public CRenderer {
   // --- hooks of other parts of the renderer, called around device creation,
   // reset and shutdown ---
 
-  // The dynamic vertex buffer and the built-in dynamic layouts.
+  // The dynamic vertex buffer (false, logged, when the device refuses it)
+  // and the built-in dynamic layouts r_DYN_LAYOUT_*.
   bool CreateDynamicBuffer();
   void ReleaseDynamicBuffer();
   bool CreateDynamicLayouts();
@@ -238,6 +241,63 @@ class CD3DRenderer : public CRenderer {
 
   // Default device states; run after creation and after each reset.
   void SetDefaultStates();
+
+  // --- dynamic geometry (dynamic_geometry.cpp, dynamic_geometry.h) ---
+
+  // Ends the current vertex of the open batch (written at the staging
+  // cursor, g_DynamicStaging): the cursor moves on, whole blocks of eight
+  // go to the buffer, and a vertex beyond the plan draws and restarts the
+  // batch. Nothing without an open batch. Defined in dynamic_geometry.h.
+  inline void NextDynamicVertex();
+  // The built-in layout `index` (r_DYN_LAYOUT_*), null outside.
+  CSurface* GetDynamicLayout(int index) const;
+
+  // --- software deformation (vertex_deform.cpp) ---
+
+  // Two-bone blending of a blended surface's positions (and normals) from
+  // its system copies into its device buffers, with the bone palette.
+  void BlendVertices(CSurface* surface);
+  // A software-expand surface written through the dynamic buffer as a
+  // triangle list of its first draw_list_count indices, blended.
+  void ExpandSoftwareSurface(CSurface* surface);
+  // Interpolation toward `target` by the morph weights (or, for
+  // r_CS_VERTEX_MORPHING_HW, the weights handed to the weight stream).
+  void MorphVertices(CSurface* surface, CSurface* target);
+
+  // --- render list (render_list.cpp) ---
+
+  // The arrays with room for 1024 requests; freed by the destructor.
+  void AllocRenderList();
+  void FreeRenderList();
+  // Room for one more request in both arrays (grown to the count + 1
+  // rounded up to 1024); false when memory runs out.
+  bool GrowRenderList();
+  // Appends a request and its sort record; null when there is no room.
+  RadixRecord* AppendRequest(CSurface* surface, SMaterial* material, CEntity* entity, void* user, uint32_t key);
+  // The per-flush reset of step 4 (counters, current objects, stage slots,
+  // fill mode, sRGB states).
+  void BeginFlush();
+  // The stream and declaration caches forgotten (the device's bindings are
+  // no longer known).
+  void ClearStreamCaches();
+  // Draws the current surface with the current material's passes, then the
+  // outline when it is on.
+  void DrawSurface();
+  // Binds the surface's streams and its declaration through the caches;
+  // throws CEngineException when the device refuses.
+  void SetStreamSource(CSurface* surface);
+  // The surface's list and strip parts.
+  void DrawIndexedSurface(CSurface* surface);
+  // Walks the current material's passes as every drawer does (skipped pass,
+  // pass limit, lightmap passes, light passes per light with the user colour
+  // set and restored); each draw commits the pass, then draws `surface` or,
+  // for null, `dynamicPrimitives` of the open dynamic batch.
+  void DrawWithPasses(CSurface* surface, uint32_t dynamicPrimitives);
+  // One draw of the open dynamic batch with the committed pass.
+  void DrawDynamicPass(uint32_t primitives);
+  // Locks the batch's bytes behind the used bytes (NOOVERWRITE), or at 0
+  // with DISCARD when they do not fit; false, logged, when the lock fails.
+  bool LockDynamicBatch();
 
   // 12. Capabilities, patched at device creation.
   D3DCAPS9 m_Caps;
@@ -309,9 +369,61 @@ class CD3DRenderer : public CRenderer {
   SRenderTarget* m_pCurrentTarget = nullptr;
   int m_iCurrentFace = 0;
   int m_iStatTargetSwitches = 0;
-  // 25. Dynamic vertex buffer: its size and the bytes used this frame.
+  // 25. Dynamic vertex buffer: the buffer, its size, the bytes used since
+  // the last discard; the open batch: its first vertex, lock pointer and
+  // locked bytes, vertex count rounded to 8, layout, material and type.
+  IDirect3DVertexBuffer9* m_pDynamicVB = nullptr;
   uint32_t m_uDynamicBufferSize = 0;
   uint32_t m_uDynamicBufferUsed = 0;
+  uint32_t m_uDynamicFirstVertex = 0;
+  uint8_t* m_pDynamicLock = nullptr;
+  uint32_t m_uDynamicLockBytes = 0;
+  uint32_t m_uDynamicBatchVertices = 0;
+  CSurface* m_pDynamicBatchLayout = nullptr;
+  SMaterial* m_pDynamicBatchMaterial = nullptr;
+  int m_iDynamicBatchType = 0;
+  uint8_t m_bDynamicLocked = 0;
+  CSurface* m_pDynamicLayouts[7] = {};
+  // 26. Render list: the draw requests and their sort records, with the
+  // scratch the sort borrows (as large as the sort records); how often the
+  // arrays grew.
+  SDrawRequest* m_pRequests = nullptr;
+  uint32_t m_uRequestCount = 0;
+  uint32_t m_uRequestCapacity = 0;
+  RadixRecord* m_pSortRecords = nullptr;
+  RadixRecord* m_pSortScratch = nullptr;
+  uint32_t m_uSortCount = 0;
+  uint32_t m_uSortCapacity = 0;
+  int m_iRenderListGrowths = 0;
+  // 27. The flush: the request being drawn, the entity's result word, the
+  // flush's primitive and draw-call counters.
+  CSurface* m_pCurrentSurface = nullptr;
+  CEntity* m_pCurrentEntity = nullptr;
+  void* m_pCurrentUser = nullptr;
+  uint32_t m_uCurrentResult = 0;
+  int m_iFlushPrimitives = 0;
+  int m_iFlushDrawCalls = 0;
+  // 28. Draw switches (off after ResetState): material-name filters (empty:
+  // none), the skipped pass index and the pass limit (-1: none), light and
+  // lightmap passes off, outline, sRGB, draw suppression.
+  std::string m_sExcludeFilter;
+  std::string m_sIncludeFilter;
+  int32_t m_iSkipPass = -1;
+  int32_t m_iPassLimit = -1;
+  uint8_t m_bNoLightPasses = 0;
+  uint8_t m_bNoLightmapPasses = 0;
+  uint8_t m_bOutline = 0;
+  uint8_t m_bSRGBTexture = 0;
+  uint8_t m_bSRGBWrite = 0;
+  uint8_t m_bNoIndexedDraws = 0;
+  uint8_t m_bNoPlainDraws = 0;
+  // 29. Stream and declaration caches with their change counters; the time
+  // spent on software deformation (performance-counter ticks).
+  IDirect3DVertexBuffer9* m_pStreamCache[16] = {};
+  IDirect3DVertexDeclaration9* m_pDeclarationCache = nullptr;
+  int m_iStatStreamChanges = 0;
+  int m_iStatDeclarationChanges = 0;
+  int64_t m_iDeformTicks = 0;
 
  private:
   void EnumerateDisplayModes();

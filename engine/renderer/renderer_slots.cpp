@@ -25,34 +25,6 @@ void CD3DRenderer::Precache() {}
 
 void CD3DRenderer::NoOperation() {}
 
-// --- surfaces, render list, dynamic geometry: none until their code ---
-
-void CD3DRenderer::FlushRenderList(bool) {}
-
-SSortRecord* CD3DRenderer::AddToRenderList(CSurface*, SMaterial*, CEntity*, void*, bool) { return nullptr; }
-
-uint32_t CD3DRenderer::AddToRenderList(CSurface*, SMaterial*, CEntity*, void*, float, bool) { return 0; }
-
-// Makes nothing: both outputs null, false.
-bool CD3DRenderer::CreateDynamicSurface(const char*, CSurface** layout, SMaterial** outMaterial,
-                                        const uint32_t*) {
-  if (layout) *layout = nullptr;
-  if (outMaterial) *outMaterial = nullptr;
-  return false;
-}
-
-bool CD3DRenderer::BeginDynamic(CSurface*, SMaterial*, D3DPRIMITIVETYPE, uint32_t) { return false; }
-
-void CD3DRenderer::DrawDynamic() {}
-
-bool CD3DRenderer::CreateDynamicBuffer() { return true; }
-
-void CD3DRenderer::ReleaseDynamicBuffer() {}
-
-bool CD3DRenderer::CreateDynamicLayouts() { return true; }
-
-void CD3DRenderer::ReleaseDynamicLayouts() {}
-
 // --- materials ---
 
 SMaterial* CD3DRenderer::LoadMaterial(const char* name, int variant, bool deferTextures) {

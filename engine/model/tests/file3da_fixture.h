@@ -30,6 +30,7 @@ class ModelLoadTest : public renderer_test::ShaderMgrTest {
     Write("plain.mat", "Shader() { Stream(\"texcoord\", 0) Pass() { } }\r\n");
     Write("r_init.scr", std::string(renderer_test::kInitScript) + "DefaultMaterial(\"default.mat\")\n");
     ASSERT_TRUE(StartDevice(800, 600, 32, 0, flags));
+    renderer_test::ReleaseStartUpSurfaces();
     logMark_ = Log().size();
   }
   void TearDown() override {

@@ -27,6 +27,7 @@ class MaterialMgrTest : public ShaderMgrTest {
     Write("default.mat", kPlain);
     Write("r_init.scr", std::string(kInitScript) + (withDefault ? "DefaultMaterial(\"default.mat\")\n" : ""));
     ASSERT_TRUE(StartDevice(800, 600, 32, 0, 0, config));
+    ReleaseStartUpSurfaces();
     logMark_ = Log().size();
   }
 

@@ -25,33 +25,48 @@ inline void WriteText(const char* name, const std::string& text) {
   }
 }
 
-// True when the renderer runs; later calls answer the first one.
+// Makes a fresh temporary folder the current one, mounted, with the two
+// configuration scripts and the line and point materials; the clock moves
+// by itself, as the processor measurement waits on it.
+inline bool PrepareFolder() {
+  char folder[] = "/tmp/recording_rendererXXXXXX";
+  if (!mkdtemp(folder) || chdir(folder) != 0) return false;
+  WriteText("r_device.scr", "!Vendor(i)\n!Device(i)\n!Tweak(s)\nVendor(0)\n{\n  Device(0)\n  {\n  }\n}\n");
+  WriteText("r_init.scr",
+            "!BBoxModel(s)\n!BSphereModel(s)\n!ODEBoxModel(s)\n!ODESphereModel(s)\n!ODECylinderModel(s)\n"
+            "!ODEConeModel(s)\n!DefaultModel(s)\n!DefaultMaterial(s)\n!MonitorTextures(s)\n"
+            "MonitorTextures(\"textures\")\n");
+  WriteText("line.mat", "Shader() { Stream(\"color\", 0) Pass() { } }\r\n");
+  WriteText("point.mat", "Shader() { Stream(\"color\", 0) Pass() { } }\r\n");
+  FS_add_source("", 1, 1, 1);
+  headless::SetClockMode(headless::ClockMode::Auto);
+  headless::SetClockStepPerRead(1000000);
+  return true;
+}
+
+// r_Initialize(nullDevice) and Initialize for 800 x 600 on a headless window.
+inline bool StartRenderer(bool nullDevice) {
+  if (!r_Initialize(nullDevice)) return false;
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "RecordingRenderer";
+  RegisterClassA(&wc);
+  HWND window = CreateWindowExA(0, "RecordingRenderer", "renderer", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
+                                nullptr, nullptr, nullptr);
+  return g_pD3DRenderer->Initialize(window, 800, 600, 32, 0, 0);
+}
+
+// True when the renderer runs on the recording device; later calls answer
+// the first one.
 inline bool Start() {
   static const bool started = [] {
-    char folder[] = "/tmp/recording_rendererXXXXXX";
-    if (!mkdtemp(folder) || chdir(folder) != 0) return false;
-    WriteText("r_device.scr", "!Vendor(i)\n!Device(i)\n!Tweak(s)\nVendor(0)\n{\n  Device(0)\n  {\n  }\n}\n");
-    WriteText("r_init.scr",
-              "!BBoxModel(s)\n!BSphereModel(s)\n!ODEBoxModel(s)\n!ODESphereModel(s)\n!ODECylinderModel(s)\n"
-              "!ODEConeModel(s)\n!DefaultModel(s)\n!DefaultMaterial(s)\n!MonitorTextures(s)\n"
-              "MonitorTextures(\"textures\")\n");
-    FS_add_source("", 1, 1, 1);
-    // The processor measurement waits on the clock.
-    headless::SetClockMode(headless::ClockMode::Auto);
-    headless::SetClockStepPerRead(1000000);
+    if (!PrepareFolder()) return false;
     d3d9record::Config config = d3d9record::DefaultConfig();
     config.keepRecords = false;
     d3d9record::Reset(config);
     headless::RegisterModule("d3d9.dll",
                              {{"Direct3DCreate9", reinterpret_cast<FARPROC>(&d3d9record::Direct3DCreate9)}});
-    if (!r_Initialize(false)) return false;
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "RecordingRenderer";
-    RegisterClassA(&wc);
-    HWND window = CreateWindowExA(0, "RecordingRenderer", "renderer", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
-                                  nullptr, nullptr, nullptr);
-    return g_pD3DRenderer->Initialize(window, 800, 600, 32, 0, 0);
+    return StartRenderer(false);
   }();
   return started;
 }

@@ -43,6 +43,20 @@ class RendererTest : public testkit::DataDirTest {
   HWND window_ = nullptr;
 };
 
+// Gives back what the start-up makes beside the device (the built-in
+// dynamic layouts, the line and point surfaces and their materials), for
+// tests that count surfaces, declarations and materials from zero.
+inline void ReleaseStartUpSurfaces() {
+  CD3DRenderer* r = g_pD3DRenderer;
+  r->ReleaseDynamicLayouts();
+  r->DestroySurface(r->m_pLineSurface);
+  r->DestroySurface(r->m_pPointSurface);
+  r->ReleaseMaterial(r->m_pLineMaterial);
+  r->ReleaseMaterial(r->m_pPointMaterial);
+  r->m_pLineSurface = r->m_pPointSurface = nullptr;
+  r->m_pLineMaterial = r->m_pPointMaterial = nullptr;
+}
+
 // A recording configuration whose display modes are `modes` for every
 // adapter format.
 d3d9record::Config ConfigWithModes(const std::vector<D3DDISPLAYMODE>& modes);
@@ -58,6 +72,10 @@ inline const char kInitScript[] =
     "!ODEConeModel(s)\n!DefaultModel(s)\n!DefaultMaterial(s)\n!MonitorTextures(s)\n"
     "MonitorTextures(\"textures\")\n";
 
+// The debug line and point materials every start-up loads.
+inline const char kLineMaterial[] = "Shader() { Stream(\"color\", 0) Pass() { } }\r\n";
+inline const char kPointMaterial[] = "Shader() { Stream(\"color\", 0) Pass() { } }\r\n";
+
 inline void RendererTest::SetUp() {
   DataDirTest::SetUp();
   headless::ResetWin32();
@@ -67,6 +85,8 @@ inline void RendererTest::SetUp() {
   FS_add_source("", 1, 1, 1);
   Write("r_device.scr", kDeviceScript);
   Write("r_init.scr", kInitScript);
+  Write("line.mat", kLineMaterial);
+  Write("point.mat", kPointMaterial);
 }
 
 inline void RendererTest::TearDown() {

@@ -33,6 +33,7 @@ class SurfaceCreateTest : public ShaderMgrTest {
     Write("inst16.vsh", InstancedShader(16));
     Write("inst.mat", "Shader() { Pass() { VertexShader(\"inst16.vsh\") } }\r\n");
     ASSERT_TRUE(StartDevice());
+    ReleaseStartUpSurfaces();
     logMark_ = Log().size();
   }
   void TearDown() override {

@@ -41,6 +41,7 @@ class SurfaceLifeTest : public RendererTest {
   void SetUp() override {
     RendererTest::SetUp();
     ASSERT_TRUE(StartDevice());
+    ReleaseStartUpSurfaces();
     objects_ = d3d9record::LiveObjects();
     vbBytes_ = g_iVertexBufferBytes;
     smBytes_ = g_iSystemCopyBytes;

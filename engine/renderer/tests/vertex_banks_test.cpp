@@ -66,7 +66,10 @@ class VertexBanksTest : public RendererTest {
   void SetUp() override {
     RendererTest::SetUp();
     ASSERT_TRUE(StartDevice());
+    ReleaseStartUpSurfaces();
     buffersBefore_ = d3d9record::LiveObjects();
+    logStart_ = Log().size();
+    callsStart_ = d3d9record::Calls().size();
     bytesBefore_ = g_iVertexBufferBytes;
     copyBytesBefore_ = g_iSystemCopyBytes;
   }
@@ -81,6 +84,9 @@ class VertexBanksTest : public RendererTest {
   }
 
   size_t buffersBefore_ = 0;
+  // The log and the calls the test made, after the start-up's.
+  size_t logStart_ = 0;
+  size_t callsStart_ = 0;
   int64_t bytesBefore_ = 0;
   int64_t copyBytesBefore_ = 0;
 };
@@ -170,7 +176,7 @@ TEST_F(VertexBanksTest, DeclarationsAreSharedByTheirElementArrays) {
   EXPECT_EQ(g_VBManager.NumDeclarations(), 1);
   g_VBManager.ReleaseDeclaration(b);
   g_VBManager.ReleaseDeclaration(nullptr);
-  const std::string log = Log();
+  const std::string log = Log().substr(logStart_);
   EXPECT_EQ(Count(log, "[CVBManager::CreateDeclaration] num declarations 1"), 1);
   EXPECT_EQ(Count(log, "[CVBManager::CreateDeclaration] num declarations 2"), 1);
   EXPECT_EQ(Count(log, "[CVBManager::ReleaseDeclaration] num declarations 1"), 1);
@@ -254,7 +260,9 @@ TEST_F(VertexBanksTest, SurfacesShareBanksByLayoutAndMode) {
   EXPECT_EQ(g_VBManager.NumBanks(), 3);
 
   // Managed write-only buffers of capacity × stride.
-  const std::vector<d3d9record::Call> creates = d3d9record::CallsOf("CreateVertexBuffer");
+  std::vector<d3d9record::Call> creates;
+  for (size_t i = callsStart_; i < d3d9record::Calls().size(); ++i)
+    if (d3d9record::Calls()[i].method == "CreateVertexBuffer") creates.push_back(d3d9record::Calls()[i]);
   ASSERT_FALSE(creates.empty());
   EXPECT_NE(creates.front().args.find("196608"), std::string::npos) << creates.front().args;
   EXPECT_NE(creates.front().args.find("MANAGED"), std::string::npos) << creates.front().args;

@@ -34,6 +34,9 @@ class ViewerFrameTest : public testkit::DataDirTest {
     testkit::UseRecordingD3D9();
     testkit::WriteFile(Path("r_device.scr"), kDeviceScript);
     testkit::WriteFile(Path("r_init.scr"), kInitScript);
+    // The debug line and point materials the start-up loads.
+    testkit::WriteFile(Path("line.mat"), "Shader() { Stream(\"color\", 0) Pass() { } }\r\n");
+    testkit::WriteFile(Path("point.mat"), "Shader() { Stream(\"color\", 0) Pass() { } }\r\n");
   }
 
   // Runs the program until Esc, typed on the first timer tick.
