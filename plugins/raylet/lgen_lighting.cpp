@@ -39,16 +39,25 @@ bool CLGen::CalcLighting(Vector3* out, const SLGenSample& sample, const SLGenLig
   const Vector3& p = sample.position;
   const Vector3& n = sample.normal;
   Vector3 toSample{p.x - light.position.x, p.y - light.position.y, p.z - light.position.z};
-  const float a = Attenuation(light, std::sqrt(Dot(toSample, toSample)));
+  const bool attenuated = light.attenuationRange > 0.0f;
+  // The distance serves the attenuation and the unit vector to the sample.
+  const float distance = attenuated || light.type != 2 ? std::sqrt(Dot(toSample, toSample)) : 0.0f;
+  const float a = attenuated ? Attenuation(light, distance) : 1.0f;
+  auto toUnit = [&] {
+    if (!(distance > 0.0f) || !std::isfinite(distance)) return false;
+    const float inv = 1.0f / distance;
+    toSample = {toSample.x * inv, toSample.y * inv, toSample.z * inv};
+    return true;
+  };
   float w = 0.0f;
   float s = 1.0f;
   switch (light.type) {
     case 0:  // omni
-      if (a <= 0.0f || !NormalizeSafe(&toSample)) return false;
+      if (a <= 0.0f || !toUnit()) return false;
       w = -Dot(toSample, n);
       break;
     case 1: {  // spot
-      if (a <= 0.0f || !NormalizeSafe(&toSample)) return false;
+      if (a <= 0.0f || !toUnit()) return false;
       const float c = Dot(toSample, light.direction);
       if (!(c > light.fallOff)) return false;
       w = -Dot(toSample, n);

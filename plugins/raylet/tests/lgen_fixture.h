@@ -176,6 +176,20 @@ class GenerateTest : public testkit::DataDirTest {
     return out;
   }
 
+  // Runs the generator, expecting success, and reads its file back.
+  LmapFile GenerateFile(CLGen& gen, const SLGenModel& model, int id = 7) {
+    EXPECT_EQ(gen.Generate(id, model), LGEN_DONE);
+    LmapFile file = ReadLmap(OutputPath(model.basePath.substr(0, model.basePath.size() - 4), id));
+    EXPECT_TRUE(file.ok);
+    return file;
+  }
+
+  static std::vector<std::string> BlockNames(const LmapFile& file) {
+    std::vector<std::string> names;
+    for (const Block& block : file.blocks) names.push_back(block.name);
+    return names;
+  }
+
   // A w x h A8R8G8B8 texture file of `rgba` pixels (R, G, B, A each).
   std::string WriteTexture(const std::string& name, unsigned w, unsigned h, const std::vector<uint8_t>& rgba) {
     CRawImage image;

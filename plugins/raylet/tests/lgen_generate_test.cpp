@@ -303,12 +303,7 @@ TEST_F(GenerateTest, OnlyLitEntitiesThatTheBaseHasGetBlocks) {
       },
       &asked);
   gen.AddLight(DownLight());
-  EXPECT_EQ(gen.Generate(7, model), LGEN_DONE);
-  const LmapFile file = ReadLmap(OutputPath());
-  ASSERT_TRUE(file.ok);
-  ASSERT_EQ(file.blocks.size(), 2u);
-  EXPECT_EQ(file.blocks[0].name, "Quad_0");
-  EXPECT_EQ(file.blocks[1].name, "Cube_0");
+  EXPECT_EQ(BlockNames(GenerateFile(gen, model)), (std::vector<std::string>{"Quad_0", "Cube_0"}));
   EXPECT_EQ(asked, (std::vector<int>{1, 4}));  // the index counts every entity
   EXPECT_NE(Log().find("CLGen::Generate(..): cannot find entity 'Missing'. generation failed."), std::string::npos);
 }
@@ -324,10 +319,7 @@ TEST_F(GenerateTest, CubeRoundTripsThroughTheEngineReader) {
   omni.type = 0;
   omni.position = {3, 4, 5};
   gen.AddLight(omni);
-  ASSERT_EQ(gen.Generate(12, model), LGEN_DONE);
-
-  const LmapFile file = ReadLmap(OutputPath("Cube", 12));
-  ASSERT_TRUE(file.ok);
+  const LmapFile file = GenerateFile(gen, model, 12);
   ASSERT_EQ(file.blocks.size(), 1u);
   const S3DASubMesh& sub = file.blocks[0].node.subMeshes.at(0);
   EXPECT_EQ(sub.vertexCount, 24u);
@@ -380,15 +372,12 @@ TEST_F(GenerateTest, DegenerateFacesLeaveNoNaN) {
   CLGen gen;
   Configure(&gen);
   gen.AddLight(DownLight());
-  ASSERT_EQ(gen.Generate(7, model), LGEN_DONE);
+  const LmapFile file = GenerateFile(gen, model);
   EXPECT_NE(Log().find("invalid normal vector!"), std::string::npos);
-  const LmapFile file = ReadLmap(OutputPath());
-  ASSERT_TRUE(file.ok);
   ASSERT_EQ(file.blocks.size(), 1u);
   ASSERT_EQ(file.blocks[0].patches.size(), 1u);
   EXPECT_EQ(file.blocks[0].patches[0].faces, (std::vector<uint16_t>{0, 1}));
-  const std::string bytes = testkit::ReadFile(OutputPath());
-  // Every 4-byte-aligned float of the mesh part is finite.
+  // Positions and lightmap coordinates are finite.
   const S3DASubMesh& out = file.blocks[0].node.subMeshes[0];
   for (const int array : {ARRAY3DA_POSITIONS, ARRAY3DA_UV3})
     for (uint32_t v = 0; v < out.vertexCount; ++v)
@@ -425,11 +414,7 @@ TEST_F(GenerateTest, NodesTheFileCannotHoldAreSkipped) {
   Configure(&gen);
   gen.SetSmoothingAngle(1e-4f);
   gen.AddLight(DownLight());
-  ASSERT_EQ(gen.Generate(7, model), LGEN_DONE);
-  const LmapFile file = ReadLmap(OutputPath());
-  ASSERT_TRUE(file.ok);
-  ASSERT_EQ(file.blocks.size(), 1u);
-  EXPECT_EQ(file.blocks[0].name, "Quad_0");
+  EXPECT_EQ(BlockNames(GenerateFile(gen, model)), std::vector<std::string>{"Quad_0"});
   EXPECT_NE(Log().find("CLGen::Generate(..): 'Strips_0' has triangle strips only, skipped"), std::string::npos);
   EXPECT_NE(Log().find("CLGen::Generate(..): 'Many_0' has more than 65535 vertices in a sub-mesh, skipped"),
             std::string::npos);
