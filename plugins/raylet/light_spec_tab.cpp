@@ -58,6 +58,8 @@ float FiniteValue(const std::string& text) {
 }
 
 BEGIN_MESSAGE_MAP(CLightSpecTab, CDialog)
+// Both notifications of a choice (the handler does the same twice).
+ON_CBN_SELCHANGE(IDC_COMBO_TYPE, OnCbnSelchangeComboType)
 ON_CBN_SELENDOK(IDC_COMBO_TYPE, OnCbnSelchangeComboType)
 ON_BN_CLICKED(IDC_BUTTON_LIGHT_COLOR, OnButtonColor)
 ON_BN_CLICKED(IDC_BUTTON_CLEAR_MODEL_FLAG, OnButtonClearModelFlag)

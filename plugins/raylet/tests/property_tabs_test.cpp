@@ -268,6 +268,12 @@ TEST_F(PropertyTabsTest, ObjectTabMergesAGroupThroughItsModels) {
   }
   EXPECT_EQ(CPluginLParams::Get(nested, false), nullptr);  // groups themselves are not stored
 
+  // A chosen ambient colour reaches every model at the commit.
+  headless::QueueColorDialogAnswer(true, RGB(255, 0, 0));
+  Press(tab, IDC_BUTTON_AMBIENT);
+  plugin().UpdatePropertyTabs();
+  for (SceneObject* m : {a, b, c}) EXPECT_EQ(Params(m)->ambient[0], 1.0f);
+
   // Two objects: no "Save"; none: no "Load" either.
   Show({a, b});
   EXPECT_FALSE(Enabled(tab, IDC_BUTTON_SAVE_MODEL));
