@@ -11,7 +11,9 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 
 #undef RAND_MAX
 #define RAND_MAX 0x7fff
@@ -37,6 +39,28 @@ int _chdir(const char* path);
 // The current folder. A null buffer is allocated (malloc) with at least
 // `size` bytes; null (errno ERANGE) when a given buffer is too small.
 char* _getcwd(char* buffer, int size);
+
+// Folder listing: one folder, '*' and '?' in the file-name part only,
+// matched without regard to ASCII case; "." and ".." are never listed.
+// Names come in byte order. _findfirst answers a handle (-1 with errno
+// ENOENT when nothing matches, EINVAL for a null argument); _findnext 0,
+// or -1 (ENOENT) after the last name; _findclose 0, or -1 for an unknown
+// handle.
+#define _A_NORMAL 0x00
+#define _A_RDONLY 0x01
+#define _A_SUBDIR 0x10
+#define _A_ARCH 0x20
+struct _finddata_t {
+  unsigned attrib;
+  time_t time_create;
+  time_t time_access;
+  time_t time_write;
+  unsigned long size;
+  char name[260];
+};
+intptr_t _findfirst(const char* pattern, struct _finddata_t* data);
+int _findnext(intptr_t handle, struct _finddata_t* data);
+int _findclose(intptr_t handle);
 
 // The platform replaces these calls of <cstdio> for the whole process:
 // rename fails (-1, errno EEXIST) when the target exists, as on Windows;

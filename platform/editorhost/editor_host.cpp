@@ -259,6 +259,7 @@ IEditorAction* EditorHost::FindAction(const std::string& name) const {
 
 bool EditorHost::RunEditorAction(const char* name, CPooledList* objects, void* parameters) {
   Record("IEditorApp::RunEditorAction", name ? name : "(null)");
+  if (actionWatcher) actionWatcher(name, objects, parameters);
   IEditorAction* action = name ? FindAction(name) : nullptr;
   if (!action) return false;
   int result = 0;

@@ -98,6 +98,7 @@ class SceneObject : public IEngineObject {
   std::vector<std::unique_ptr<EngineMeshElement>> meshElements;
   EngineMeshElement* AddMeshElement(const std::string& name, int type, const EngineMeshElement* parent);
   std::string meshPath;      // the mesh file, relative to the data path
+  SLoadedModel model;        // the 3DA model (GetModelPath)
   float colour[4] = {1, 1, 1, 1};
   int renders = 0;  // Render calls
 
@@ -139,6 +140,7 @@ class SceneObject : public IEngineObject {
   const char* GetMeshName() override;
   int FindAnimation(const char* name) override;
   const EngineMeshElement* FindMeshElement(const char* name) override;
+  const char* GetModelPath() override;
 
   EditorHost& Host() { return m_host; }
 
@@ -496,6 +498,8 @@ class EditorHost : public IEditorApp {
     std::string title;
   };
   std::vector<PropertyTab> propertyTabs;
+  // Sees every RunEditorAction call (name, objects, record) before the action runs.
+  std::function<void(const char* name, CPooledList* objects, void* parameters)> actionWatcher;
   // The window the property tabs live in (made on first use).
   CWnd* PropertyPanel();
   std::string dataPath = "./";  // GetDataPath adds a missing '/'

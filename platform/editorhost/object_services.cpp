@@ -38,6 +38,11 @@ const char* SceneObject::GetMeshName() {
   return meshPath.c_str();
 }
 
+const char* SceneObject::GetModelPath() {
+  m_host.Record("IEngineObject::GetModelPath", std::to_string(id));
+  return model.path.c_str();
+}
+
 int SceneObject::FindAnimation(const char* animation) {
   m_host.Record("IEngineObject::FindAnimation", Args({std::to_string(id), Text(animation)}));
   if (!animation) return -1;

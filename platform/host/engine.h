@@ -280,6 +280,8 @@ class IEngineObject {
   virtual int FindAnimation(const char* name) = 0;
   // The named element of the mesh, or null.
   virtual const EngineMeshElement* FindMeshElement(const char* name) = 0;
+  // The path of the object's 3DA model ("" without one).
+  virtual const char* GetModelPath() = 0;
 
  protected:
   ~IEngineObject() = default;

@@ -5,6 +5,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 class IPlugin;
 class IEditorAction;
@@ -102,6 +103,19 @@ struct DeleteObjectReason {
 struct SLevelEnvironment {
   float sunDirection[3];
   float sunColour[3];
+};
+
+// The model an object shows, as the engine loaded it: the 3DA file and the
+// entities of its nodes with their world matrices.
+struct SLoadedEntity {
+  std::string name;
+  int nodeType = 0;
+  int bundleCount = 0;
+  float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+struct SLoadedModel {
+  std::string path;
+  std::vector<SLoadedEntity> entities;
 };
 
 // The editor's class defaults of an object; `flags` tells which fields count.

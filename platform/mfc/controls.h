@@ -6,6 +6,7 @@
 
 #include "platform/mfc/wnd.h"
 #include "platform/win32/combo_box.h"
+#include "platform/win32/list_box.h"
 
 class CButton : public CWnd {
   DECLARE_DYNAMIC(CButton)
@@ -62,4 +63,30 @@ class CComboBox : public CWnd {
   std::string GetLBText(int index) const;
   void ShowDropDown(BOOL show = TRUE) { SendMessageA(m_hWnd, CB_SHOWDROPDOWN, static_cast<WPARAM>(show), 0); }
   BOOL GetDroppedState() const { return static_cast<BOOL>(SendMessageA(m_hWnd, CB_GETDROPPEDSTATE, 0, 0)); }
+};
+
+class CListBox : public CWnd {
+  DECLARE_DYNAMIC(CListBox)
+
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  void ResetContent() { SendMessageA(m_hWnd, LB_RESETCONTENT, 0, 0); }
+  int AddString(LPCSTR text) {
+    return static_cast<int>(SendMessageA(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
+  }
+  int GetCount() const { return static_cast<int>(SendMessageA(m_hWnd, LB_GETCOUNT, 0, 0)); }
+  int GetCurSel() const { return static_cast<int>(SendMessageA(m_hWnd, LB_GETCURSEL, 0, 0)); }
+  int SetCurSel(int index) { return static_cast<int>(SendMessageA(m_hWnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0)); }
+  // LB_ERR for no such entry.
+  int SetItemDataPtr(int index, void* data) {
+    return static_cast<int>(
+        SendMessageA(m_hWnd, LB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(data)));
+  }
+  // The entry's pointer; (void*)LB_ERR for no such entry, as Windows answers.
+  void* GetItemDataPtr(int index) const {
+    return reinterpret_cast<void*>(SendMessageA(m_hWnd, LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+  }
+  // The text of entry `index`; empty for no such entry.
+  std::string GetText(int index) const;
+  void SetRedraw(BOOL redraw = TRUE) { SendMessageA(m_hWnd, WM_SETREDRAW, static_cast<WPARAM>(redraw), 0); }
 };

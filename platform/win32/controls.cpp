@@ -5,6 +5,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/win32/combo_box.h"
 #include "platform/win32/input.h"
+#include "platform/win32/list_box.h"
 #include "platform/win32/list_view.h"
 #include "platform/win32/tooltip.h"
 #include "platform/win32/window.h"
@@ -290,6 +291,7 @@ void RegisterControlClasses() {
   Register("Static", &StaticProc, 0);
   RegisterListViewClass();
   RegisterComboBoxClass();
+  RegisterListBoxClass();
   RegisterToolTipClass();
 }
 

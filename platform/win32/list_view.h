@@ -7,9 +7,8 @@
 #include <string>
 
 #include "platform/win32/controls.h"
+#include "platform/win32/messages.h"
 #include "platform/win32/types.h"
-
-#define WM_SETREDRAW 0x000B
 
 // Styles and extended styles.
 #define LVS_REPORT 0x0001

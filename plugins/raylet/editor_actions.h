@@ -8,6 +8,20 @@
 
 namespace Raylet {
 
+class CLightContainer;
+
+// The parameter record of "Generate terrain lightmap".
+struct STerrainLightmapParams {
+  std::string fileName;
+  int width = 0;
+  int height = 0;
+  unsigned char useSun = 0;
+  float extents[6] = {0, 0, 0, 0, 0, 0};  // minimum x, y, z, maximum x, y, z
+  unsigned char wholeTerrain = 0;
+  unsigned char raytraceBoth = 0;
+  CLightContainer* lights = nullptr;  // set by the action
+};
+
 class CEAJGenerateLightmapsForObjects : public CEditorActionJobList {
  public:
   CEAJGenerateLightmapsForObjects();

@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "plugins/raylet/editor_actions.h"
+#include "plugins/raylet/light_spec_tab.h"
+#include "plugins/raylet/lighting_model.h"
+#include "plugins/raylet/object_lightmap_dlg.h"
+#include "plugins/raylet/terrain_lightmap_dlg.h"
 #include "shared/log/log.h"
 #include "shared/math/vector3.h"
 #include "shared/plugin/pooled_list.h"
@@ -15,8 +19,6 @@
 namespace Raylet {
 
 namespace {
-
-const AFX_STRING_RESOURCE kStrings[] = {{1, "Raylet"}};
 
 IPluginImpl g_plugin;
 
@@ -31,16 +33,41 @@ bool IsLightClass(const char* name) { return name && std::strcmp(name, "LightEdi
 
 }  // namespace
 
-const AFX_RESOURCE_TABLE kResources = {nullptr, 0, kStrings, AfxCountOf(kStrings), nullptr, 0};
-
 IPluginImpl& Plugin() { return g_plugin; }
 
 IPluginImpl::IPluginImpl() = default;
 
 IPluginImpl::~IPluginImpl() {
+  DestroyTabs();
   m_modelLights.Clear();
   m_lights.Clear();
 }
+
+void IPluginImpl::DestroyTabs() {
+  // Each window goes while its own handlers can still run.
+  if (m_lightTab) m_lightTab->DestroyWindow();
+  if (m_terrainTab) m_terrainTab->DestroyWindow();
+  if (m_objectTab) m_objectTab->DestroyWindow();
+  m_lightTab.reset();
+  m_terrainTab.reset();
+  m_objectTab.reset();
+}
+
+namespace {
+
+// Creates the tab from the plug-in's resources on first use; null when that fails.
+template <typename Tab>
+Tab* EnsureTab(std::unique_ptr<Tab>& tab) {
+  if (!tab) {
+    CResourceSwitch guard;
+    auto made = std::make_unique<Tab>();
+    if (!made->Create(made->m_templateId)) return nullptr;
+    tab = std::move(made);
+  }
+  return tab.get();
+}
+
+}  // namespace
 
 void IPluginImpl::ForgetAllLights() {
   m_modelLights.ForgetHelpers();
@@ -75,11 +102,34 @@ SSelectionTabs IPluginImpl::EvaluateTabs(CPooledList* selection) {
 }
 
 void IPluginImpl::AddPropertyTabs() {
-  if (!GetCore()) return;
-  m_lastTabs = EvaluateTabs(GetCore()->GetSelection());
+  if (!GetCore() || !GetApp()) return;
+  CPooledList* selection = GetCore()->GetSelection();
+  m_lastTabs = EvaluateTabs(selection);
+  if (m_lastTabs.light)
+    if (CLightSpecTab* tab = EnsureTab(m_lightTab)) {
+      GetApp()->AddPropertyTab(tab, "Light");
+      tab->FillFromSelection(selection);
+    }
+  if (m_lastTabs.terrain)
+    if (CTerrainLightmapDlg* tab = EnsureTab(m_terrainTab)) {
+      GetApp()->AddPropertyTab(tab, "Lighting");
+      tab->LoadSettings();
+    }
+  if (m_lastTabs.object)
+    if (CObjectLightmapDlg* tab = EnsureTab(m_objectTab)) {
+      GetApp()->AddPropertyTab(tab, "Lighting");
+      tab->FillFromSelection(selection);
+    }
 }
 
-bool IPluginImpl::UpdatePropertyTabs() { return false; }
+bool IPluginImpl::UpdatePropertyTabs() {
+  if (!GetCore()) return false;
+  CPooledList* selection = GetCore()->GetSelection();
+  const SSelectionTabs tabs = EvaluateTabs(selection);
+  if (tabs.light && m_lightTab) m_lightTab->ApplyChanges(selection);
+  if (tabs.terrain && m_terrainTab) m_terrainTab->StoreSettings();
+  return tabs.object && m_objectTab && m_objectTab->ApplyToSelection(selection);
+}
 
 void IPluginImpl::GetCommandText(int index, int, char* out) {
   if (out && index == GetOwnIndex()) out[0] = '\0';
@@ -113,6 +163,7 @@ void IPluginImpl::Shutdown() {
   }
   m_registered = false;
   ForgetAllLights();
+  DestroyTabs();
 }
 
 void IPluginImpl::OnCommand(int, int) { CResourceSwitch guard; }
@@ -357,6 +408,69 @@ void IPluginImpl::SetAmbientRecursive(IEngineObject* object, float red, float gr
   }
   for (IEngineObject* child = object->GetFirstChild(); child; child = child->GetNextSibling())
     SetAmbientRecursive(child, red, green, blue);
+}
+
+void IPluginImpl::PropagateGroupAmbients() {
+  PropagateWorldAmbient();
+  if (!GetApp()) return;
+  CPooledList all;
+  GetApp()->GetAllObjects(&all, 1);
+  for (IEngineObject* object : Values(&all))
+    if (object->GetKindWord() == 16387)
+      if (CPluginLParams* params = CPluginLParams::Get(object, true)) {
+        const float own[3] = {params->ambient[0], params->ambient[1], params->ambient[2]};
+        SetAmbientRecursive(object, own[0], own[1], own[2]);
+      }
+}
+
+// --- Lighting models and generation requests -----------------------------------------
+
+void IPluginImpl::SaveLightingModel(IEngineObject* object, const char* path, const char* name) {
+  CLightingModel model;
+  if (!model.Save(path, name, object)) return;
+  for (IEngineObject* child = object->GetFirstChild(); child; child = child->GetNextSibling())
+    if (IsLightClass(child->GetClassName()))
+      if (IEngineObjectInfo* info = child->GetEditorInfo()) info->SetFlags(LIGHTING_MODEL_FLAG, true);
+}
+
+void IPluginImpl::LoadLightingModelsForObjects(CPooledList* objects, const char* path, bool perObject) {
+  // Loading selects each object in turn; the selection of before comes back.
+  CPooledList saved;
+  if (GetCore())
+    for (IEngineObject* object : Values(GetCore()->GetSelection())) saved.AddTail(object);
+  CLightingModel model;  // one cache for the whole list
+  for (IEngineObject* object : Values(objects)) {
+    if (!object->IsKindOf(16385)) continue;
+    if (!perObject) {
+      model.Load(path, object);
+      continue;
+    }
+    const char* modelPath = object->GetModelPath();
+    if (modelPath && *modelPath) model.Load((WithoutExtension(modelPath) + "_0.lmf").c_str(), object);
+  }
+  if (saved.GetCount() > 0 && GetApp()) GetApp()->RestoreSelection(&saved);
+}
+
+void IPluginImpl::RequestGenerateLightmapsForObjects(CPooledList* objects) {
+  IEditorApp* app = GetApp();
+  if (!app) return;
+  unsigned char showMessage = 1;
+  app->RunEditorAction("Generate lightmaps for objects", objects, &showMessage);
+  app->UpdateAll();
+}
+
+void IPluginImpl::RequestGenerateTerrainLightmap() {
+  IEditorApp* app = GetApp();
+  if (!app) return;
+  STerrainLightmapParams params;
+  params.fileName = terrainFileName;
+  params.width = terrainWidth;
+  params.height = terrainHeight;
+  std::memcpy(params.extents, extents, sizeof params.extents);
+  params.useSun = useSun == 1 ? 1 : 0;
+  params.wholeTerrain = useExtents == 0 ? 1 : 0;
+  params.raytraceBoth = terrainRaytraceBoth == 1 ? 1 : 0;
+  app->RunEditorAction("Generate terrain lightmap", nullptr, &params);
 }
 
 void IPluginImpl::MarkSelectedLights() {

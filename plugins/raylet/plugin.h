@@ -2,6 +2,7 @@
 // registrations, events, request 15, property-tab tests and level chunks.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "plugins/raylet/light_container.h"
@@ -10,6 +11,10 @@
 #include "shared/plugin/plugin_base.h"
 
 namespace Raylet {
+
+class CLightSpecTab;
+class CObjectLightmapDlg;
+class CTerrainLightmapDlg;
 
 // Chunk ids of the level file.
 enum : uint16_t {
@@ -86,6 +91,16 @@ class IPluginImpl : public CPluginBase {
   void OnAddLoadedObjectsToGrid();
   void OnObjectsAdded(const SObjectsAddedEvent* added);
   void SetSunColourInLevel();
+  // The world ambient to every outside object, then each group's own
+  // ambient to the group and everything below it.
+  void PropagateGroupAmbients();
+
+  // Lighting models and generation requests of the tabs.
+  void SaveLightingModel(IEngineObject* object, const char* path, const char* name);
+  // With `perObject`, each object's own "<model>_0.lmf" instead of `path`.
+  void LoadLightingModelsForObjects(CPooledList* objects, const char* path, bool perObject);
+  void RequestGenerateLightmapsForObjects(CPooledList* objects);
+  void RequestGenerateTerrainLightmap();
   // The three selection tests of the property tabs; null is empty.
   SSelectionTabs EvaluateTabs(CPooledList* selection);
 
@@ -94,6 +109,10 @@ class IPluginImpl : public CPluginBase {
   const SObjectTemplate* LightTemplate() const { return m_lightTemplate; }
   int DebugChannel() const { return m_channel; }
   const SSelectionTabs& LastTabs() const { return m_lastTabs; }
+  // The tabs, null until first shown.
+  CLightSpecTab* LightTab() const { return m_lightTab.get(); }
+  CTerrainLightmapDlg* TerrainTab() const { return m_terrainTab.get(); }
+  CObjectLightmapDlg* ObjectTab() const { return m_objectTab.get(); }
 
   // Settings, in the order of the plug-in's table.
   int objectRaytraceBoth = 0;
@@ -119,6 +138,7 @@ class IPluginImpl : public CPluginBase {
   bool IsHelperClass(IEngineObject* object);
   bool DerivesFrom(IEngineObject* object, const char* base);
   void ForgetAllLights();
+  void DestroyTabs();
 
   const SObjectTemplate* m_lightTemplate = nullptr;
   int m_channel = -1;
@@ -126,6 +146,9 @@ class IPluginImpl : public CPluginBase {
   CLightContainer m_modelLights{true};
   bool m_registered = false;
   SSelectionTabs m_lastTabs = {false, false, false};
+  std::unique_ptr<CTerrainLightmapDlg> m_terrainTab;
+  std::unique_ptr<CLightSpecTab> m_lightTab;
+  std::unique_ptr<CObjectLightmapDlg> m_objectTab;
 };
 
 // The plug-in's one object.

@@ -240,8 +240,13 @@ TEST_F(EditorHostTest, CommandIdsAndCommandTextsOfIndexThree) {
 
   host.Call(p, "GetCommandText", [&] { p->plugin->GetCommandText(3, 2, text); });
   EXPECT_STREQ(text, "Run action");
+  std::vector<std::string> watched;
+  host.actionWatcher = [&](const char* name, CPooledList* objects, void* parameters) {
+    watched.push_back(std::string(name) + (objects || parameters ? " with arguments" : ""));
+  };
   host.Call(p, "OnCommand", [&] { p->plugin->OnCommand(3, 2); });
   EXPECT_EQ(CountOf(host.Ops(), "IEditorApp::RunEditorAction"), 1u);
+  EXPECT_EQ(watched, std::vector<std::string>{"Full test count"});
   host.ShutdownAll();
 }
 

@@ -62,6 +62,9 @@ TEST_F(ObjectsFrameTest, NamesBecomeUniqueAndPlacementReadsBack) {
   const EngineMeshElement* body = child->AddMeshElement("Body", 1, nullptr);
   child->AddMeshElement("Hand", 1, body);
   EXPECT_STREQ(child->GetMeshName(), "models/hero.3da");
+  EXPECT_STREQ(child->GetModelPath(), "");
+  child->model.path = "models/hero_body.3da";
+  EXPECT_STREQ(child->GetModelPath(), "models/hero_body.3da");
   EXPECT_EQ(child->FindAnimation("run"), 1);
   EXPECT_EQ(child->FindAnimation("Run"), -1);
   const EngineMeshElement* hand = child->FindMeshElement("Hand");

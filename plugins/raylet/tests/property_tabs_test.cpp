@@ -1,0 +1,529 @@
+// The light, terrain and object tabs in the test editor: merging the
+// selection, committing, the buttons and the lighting-model list.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/crt/crt.h"
+#include "platform/gdi/gdi.h"
+#include "platform/mfc/color_dialog.h"
+#include "platform/mfc/driver.h"
+#include "platform/mfc/file_dialog.h"
+#include "platform/win32/msgbox.h"
+#include "plugins/raylet/editor_actions.h"
+#include "plugins/raylet/light_spec_tab.h"
+#include "plugins/raylet/lighting_model.h"
+#include "plugins/raylet/object_lightmap_dlg.h"
+#include "plugins/raylet/resources.h"
+#include "plugins/raylet/terrain_lightmap_dlg.h"
+#include "plugins/raylet/tests/raylet_fixture.h"
+#include "shared/controls/color_button.h"
+#include "shared/controls/dv_controls.h"
+#include "shared/plugin/pooled_list.h"
+
+using editorhost::SceneObject;
+using Raylet::CLightEdObject;
+using Raylet::CPluginLParams;
+using namespace Raylet;
+
+namespace {
+
+class PropertyTabsTest : public testing_raylet::RayletTest {
+ protected:
+  void SetUp() override {
+    RayletTest::SetUp();
+    headless::ClearMessageBoxes();
+    headless::ClearColorDialogs();
+    headless::ClearFileDialogs();
+    headless::ClearModalScripts();
+    host->actionWatcher = [this](const char* name, CPooledList* objects, void* parameters) {
+      Action action{name, {}, 0, {}};
+      if (parameters) action.byte = *static_cast<unsigned char*>(parameters);
+      for (CPooledListCell* cell = objects ? objects->GetHead() : nullptr; cell; cell = cell->next)
+        action.objects.push_back(static_cast<IEngineObject*>(cell->value));
+      if (action.name == "Generate terrain lightmap" && parameters)
+        action.terrain = *static_cast<STerrainLightmapParams*>(parameters);
+      actions.push_back(action);
+    };
+  }
+  void TearDown() override {
+    EXPECT_EQ(headless::PendingModalScripts(), 0u);
+    headless::ClearMessageBoxes();
+    headless::ClearColorDialogs();
+    headless::ClearModalScripts();
+    RayletTest::TearDown();
+  }
+  // Selects the objects and lets the plug-in add its tabs.
+  void Show(const std::vector<SceneObject*>& objects) {
+    host->UserSelect(objects);
+    plugin().AddPropertyTabs();
+  }
+  CWnd* Control(CWnd* tab, int id) {
+    CWnd* control = tab ? tab->GetDlgItem(id) : nullptr;
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+  }
+  std::string Text(CWnd* tab, int id) { return Control(tab, id)->GetWindowText(); }
+  void SetText(CWnd* tab, int id, const char* text) { Control(tab, id)->SetWindowText(text); }
+  void Press(CWnd* tab, int id) { driver.Click(Control(tab, id), 2, 2); }
+  int Check(CWnd* tab, int id) { return static_cast<int>(Control(tab, id)->SendMessage(BM_GETCHECK)); }
+  bool Enabled(CWnd* tab, int id) { return IsWindowEnabled(Control(tab, id)->m_hWnd) != FALSE; }
+  CColorButton* Colour(CWnd* tab, int id) { return dynamic_cast<CColorButton*>(Control(tab, id)); }
+  SceneObject* Model(const char* name, SceneObject* parent = nullptr, const char* path = "models/box.3da") {
+    SceneObject* object = Add(name, "Model", editorhost::KIND_MODEL, parent);
+    object->model.path = path;
+    return object;
+  }
+  CPluginLParams* Params(SceneObject* object) { return CPluginLParams::Get(object, true); }
+  std::vector<SceneObject*> Lights(SceneObject* object) {
+    std::vector<SceneObject*> lights;
+    for (IEngineObject* child = object->GetFirstChild(); child; child = child->GetNextSibling())
+      if (std::string(child->GetClassName()) == "LightEditorObject") lights.push_back(static_cast<SceneObject*>(child));
+    return lights;
+  }
+  std::vector<std::string> MessageTexts() {
+    std::vector<std::string> texts;
+    for (const auto& box : headless::MessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  struct Action {
+    std::string name;
+    std::vector<IEngineObject*> objects;
+    unsigned char byte;
+    STerrainLightmapParams terrain;
+  };
+  std::vector<Action> actions;
+  ui::Driver driver;
+};
+
+// --- Light tab ------------------------------------------------------------------------
+
+TEST_F(PropertyTabsTest, LightTabMergesAndKeepsMixedFields) {
+  CLightEdObject* red = AddLight(nullptr, LIGHT_OMNI);
+  CLightEdObject* green = AddLight(nullptr, LIGHT_OMNI);
+  const float r[4] = {1, 0, 0, 1}, g[4] = {0, 1, 0, 1};
+  red->SetColor(r);
+  green->SetColor(g);
+  red->range = 100;
+  green->range = 200;
+  green->enabled = 0;
+  Show({static_cast<SceneObject*>(red->object), static_cast<SceneObject*>(green->object)});
+  CWnd* tab = plugin().LightTab();
+  ASSERT_NE(tab, nullptr);
+  ASSERT_FALSE(host->propertyTabs.empty());
+  EXPECT_EQ(host->propertyTabs.back().title, "Light");
+  EXPECT_TRUE(Colour(tab, IDC_BUTTON_LIGHT_COLOR)->IsUndefined());
+  EXPECT_EQ(Text(tab, IDC_EDIT_RANGE), "");
+  EXPECT_EQ(Text(tab, IDC_EDIT_HOTSPOT), "");  // omni
+  EXPECT_FALSE(Enabled(tab, IDC_EDIT_HOTSPOT));
+  EXPECT_EQ(Check(tab, IDC_CHECK_ENABLED), 2);
+  EXPECT_EQ(Check(tab, IDC_CHECK_ATTENUATION), 1);
+  EXPECT_FALSE(Enabled(tab, IDC_BUTTON_CLEAR_MODEL_FLAG));
+
+  EXPECT_FALSE(plugin().UpdatePropertyTabs());  // no object tab for lights
+  EXPECT_EQ(red->colour[0], 1.0f);
+  EXPECT_EQ(green->colour[1], 1.0f);
+  EXPECT_EQ(red->range, 100.0f);
+  EXPECT_EQ(green->range, 200.0f);
+  EXPECT_EQ(red->enabled, 1);
+  EXPECT_EQ(green->enabled, 0);
+
+  // A chosen colour reaches both at the next commit.
+  headless::QueueColorDialogAnswer(true, RGB(0, 0, 255));
+  Press(tab, IDC_BUTTON_LIGHT_COLOR);
+  ASSERT_EQ(headless::ColorDialogs().size(), 1u);
+  EXPECT_TRUE(headless::ColorDialogs()[0].flags & CC_FULLOPEN);
+  EXPECT_EQ(red->colour[2], 0.0f);
+  plugin().UpdatePropertyTabs();
+  for (CLightEdObject* light : {red, green}) {
+    EXPECT_EQ(light->colour[2], 1.0f);
+    EXPECT_EQ(light->colour[0], 0.0f);
+    EXPECT_EQ(light->colour[3], 1.0f);
+  }
+
+  // An empty selection shows the range "0.00".
+  plugin().LightTab()->FillFromSelection(nullptr);
+  EXPECT_EQ(Text(tab, IDC_EDIT_RANGE), "0.00");
+}
+
+TEST_F(PropertyTabsTest, LightTabClampsAnglesAndRefusesNonNumbers) {
+  struct Case {
+    const char* range;
+    const char* hot;
+    const char* fall;
+    float lightFall;  // before the commit
+    float range_, hotSpot, fallOff;
+  };
+  const Case cases[] = {
+      {"300", "10", "200", 90, 300, 10, 180},  // fall off at most 180
+      {"300", "50", "40", 90, 300, 40, 40},    // hot spot at most the fall off
+      {"300", "-5", "-1", 90, 300, 0, 0},
+      {"nan", "nan", "nan", 90, 0, 0, 0},
+      {"inf", "10", "-inf", 90, 0, 0, 0},
+      {"300", "50", "", 30, 300, 30, 30},  // mixed fall off: the light's own bounds the hot spot
+      {"", "", "", 30, 7, 5, 30},          // empty texts change nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.range) + "/" + c.hot + "/" + c.fall);
+    CLightEdObject* light = AddLight(nullptr, LIGHT_SPOT);
+    light->range = 7;
+    light->hotSpot = 5;
+    light->fallOff = c.lightFall;
+    Show({static_cast<SceneObject*>(light->object)});
+    CWnd* tab = plugin().LightTab();
+    EXPECT_TRUE(Enabled(tab, IDC_EDIT_HOTSPOT));
+    SetText(tab, IDC_EDIT_RANGE, c.range);
+    SetText(tab, IDC_EDIT_HOTSPOT, c.hot);
+    SetText(tab, IDC_EDIT_FALLOFF, c.fall);
+    plugin().UpdatePropertyTabs();
+    EXPECT_EQ(light->range, c.range_);
+    EXPECT_EQ(light->hotSpot, c.hotSpot);
+    EXPECT_EQ(light->fallOff, c.fallOff);
+    EXPECT_TRUE(std::isfinite(light->range));
+  }
+}
+
+TEST_F(PropertyTabsTest, LightTabTypeChangeAndModelFlag) {
+  CLightEdObject* light = AddLight(nullptr, LIGHT_OMNI);
+  CLightEdObject* model = AddLight(nullptr, LIGHT_OMNI);
+  static_cast<SceneObject*>(model->object)->editorFlags |= LIGHTING_MODEL_FLAG;
+  Show({static_cast<SceneObject*>(light->object)});
+  CWnd* tab = plugin().LightTab();
+  CWnd* combo = Control(tab, IDC_COMBO_TYPE);
+  EXPECT_EQ(static_cast<CComboBox*>(combo)->GetCount(), 3);
+  driver.ChooseComboItem(combo, 1);  // "Spot"
+  EXPECT_EQ(Text(tab, IDC_EDIT_HOTSPOT), "0.0");
+  EXPECT_EQ(Text(tab, IDC_EDIT_FALLOFF), "0.0");
+  EXPECT_TRUE(Enabled(tab, IDC_EDIT_FALLOFF));
+  SetText(tab, IDC_EDIT_FALLOFF, "60");
+  plugin().UpdatePropertyTabs();
+  EXPECT_EQ(light->type, LIGHT_SPOT);
+  EXPECT_EQ(light->fallOff, 60.0f);
+  Show({static_cast<SceneObject*>(light->object)});
+  EXPECT_EQ(Text(tab, IDC_EDIT_FALLOFF), "60.0");
+  driver.ChooseComboItem(combo, 0);  // "Omni"
+  EXPECT_EQ(Text(tab, IDC_EDIT_FALLOFF), "");
+  EXPECT_FALSE(Enabled(tab, IDC_EDIT_FALLOFF));
+  plugin().UpdatePropertyTabs();
+  EXPECT_EQ(light->type, LIGHT_OMNI);
+  EXPECT_EQ(light->fallOff, 60.0f);
+
+  // The clear button only with a model light; its request clears every selected light's flag.
+  Show({static_cast<SceneObject*>(light->object), static_cast<SceneObject*>(model->object)});
+  EXPECT_TRUE(Enabled(tab, IDC_BUTTON_CLEAR_MODEL_FLAG));
+  EXPECT_EQ(Text(tab, IDC_COMBO_TYPE), "");
+  plugin().UpdatePropertyTabs();
+  EXPECT_TRUE(static_cast<SceneObject*>(model->object)->editorFlags & LIGHTING_MODEL_FLAG);
+  Press(tab, IDC_BUTTON_CLEAR_MODEL_FLAG);
+  plugin().UpdatePropertyTabs();
+  EXPECT_FALSE(static_cast<SceneObject*>(model->object)->editorFlags & LIGHTING_MODEL_FLAG);
+}
+
+// --- Object tab -----------------------------------------------------------------------
+
+TEST_F(PropertyTabsTest, ObjectTabMergesAGroupThroughItsModels) {
+  SceneObject* group = Add("group", "Group", editorhost::KIND_GROUP);
+  SceneObject* a = Model("a", group);
+  SceneObject* b = Model("b", group);
+  SceneObject* nested = Add("nested", "Group", editorhost::KIND_GROUP, group);
+  SceneObject* c = Model("c", nested);
+  Params(a)->texels = 1.0f;
+  Params(b)->texels = 1.0000005f;
+  Params(c)->texels = 1.0f;
+  for (SceneObject* m : {a, b, c}) Params(m)->samples = 2;
+  Params(b)->useLightmaps = 0;
+  Params(c)->castShadows = 0;  // only the nested model differs
+  Params(b)->ambient[0] = 0.0000004f;
+
+  Show({group});
+  CWnd* tab = plugin().ObjectTab();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(host->propertyTabs.back().title, "Lighting");
+  EXPECT_EQ(Text(tab, IDC_EDIT_TEXELS), "1.00");
+  EXPECT_EQ(Text(tab, IDC_EDIT_SAMPLES), "2");
+  EXPECT_EQ(Check(tab, IDC_CHECK_CAST_SHADOWS), 2);
+  EXPECT_EQ(Check(tab, IDC_CHECK_USE_LIGHTMAPS), 2);
+  EXPECT_EQ(Check(tab, IDC_CHECK_RECEIVE_SHADOWS), 0);
+  EXPECT_FALSE(Colour(tab, IDC_BUTTON_AMBIENT)->IsUndefined());
+  EXPECT_TRUE(Enabled(tab, IDC_BUTTON_SAVE_MODEL));
+  EXPECT_TRUE(Enabled(tab, IDC_BUTTON_LOAD_MODEL));
+  EXPECT_FALSE(Enabled(tab, IDC_BUTTON_DELETE_LIGHTMAPS));
+
+  SetText(tab, IDC_EDIT_SAMPLES, "4");
+  Press(tab, IDC_CHECK_RECEIVE_SHADOWS);
+  EXPECT_TRUE(plugin().UpdatePropertyTabs());
+  const int useLightmaps[] = {1, 0, 1}, castShadows[] = {1, 1, 0};
+  int i = 0;
+  for (SceneObject* m : {a, b, c}) {
+    EXPECT_EQ(Params(m)->samples, 4);
+    EXPECT_EQ(Params(m)->useLightmaps, useLightmaps[i]);
+    EXPECT_EQ(Params(m)->castShadows, castShadows[i]);
+    EXPECT_TRUE(m->flags & 0x1000);
+    ++i;
+  }
+  EXPECT_EQ(CPluginLParams::Get(nested, false), nullptr);  // groups themselves are not stored
+
+  // A chosen ambient colour reaches every model at the commit.
+  headless::QueueColorDialogAnswer(true, RGB(255, 0, 0));
+  Press(tab, IDC_BUTTON_AMBIENT);
+  plugin().UpdatePropertyTabs();
+  for (SceneObject* m : {a, b, c}) EXPECT_EQ(Params(m)->ambient[0], 1.0f);
+
+  // Two objects: no "Save"; none: no "Load" either.
+  Show({a, b});
+  EXPECT_FALSE(Enabled(tab, IDC_BUTTON_SAVE_MODEL));
+  EXPECT_TRUE(Enabled(tab, IDC_BUTTON_LOAD_MODEL));
+  EXPECT_EQ(Check(tab, IDC_CHECK_RECEIVE_SHADOWS), 1);
+  Show({});
+  EXPECT_FALSE(Enabled(tab, IDC_BUTTON_LOAD_MODEL));
+}
+
+TEST_F(PropertyTabsTest, ObjectTabGenerationRequestsAndJobList) {
+  SceneObject* a = Model("a");
+  SceneObject* b = Model("b");
+  Params(b)->useLightmaps = 0;
+  plugin().terrainRaytraceBoth = 0;  // the box shows the terrain's setting
+  Show({a});
+  CWnd* tab = plugin().ObjectTab();
+  EXPECT_EQ(Check(tab, IDC_CHECK_RAYTRACE_BOTH), 0);
+  Press(tab, IDC_CHECK_RAYTRACE_BOTH);
+  const int updates = host->updates;
+  Press(tab, IDC_BUTTON_GENERATE);
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0].name, "Generate lightmaps for objects");
+  EXPECT_EQ(actions[0].objects, std::vector<IEngineObject*>{a});
+  EXPECT_EQ(actions[0].byte, 1);
+  EXPECT_EQ(host->updates, updates + 1);
+  EXPECT_EQ(plugin().objectRaytraceBoth, 1);
+
+  driver.AnswerMessageBox(IDNO);
+  Press(tab, IDC_BUTTON_GENERATE_ALL);
+  EXPECT_EQ(actions.size(), 1u);
+  driver.AnswerMessageBox(IDYES);
+  Press(tab, IDC_BUTTON_GENERATE_ALL);
+  ASSERT_EQ(actions.size(), 2u);
+  for (IEngineObject* object : actions[1].objects) EXPECT_NE(object, b);
+  EXPECT_NE(std::find(actions[1].objects.begin(), actions[1].objects.end(), a), actions[1].objects.end());
+  EXPECT_EQ(MessageTexts()[0], "Are You sure You want to generate lightmaps for all objects?");
+
+  headless::ClearMessageBoxes();
+  Press(tab, IDC_BUTTON_JOB_SELECTED);
+  Press(tab, IDC_BUTTON_JOB_ALL);
+  ASSERT_EQ(headless::MessageBoxes().size(), 2u);
+  for (const auto& box : headless::MessageBoxes()) {
+    EXPECT_EQ(box.text, "Job list is not accessible");
+    EXPECT_EQ(box.type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+  }
+}
+
+TEST_F(PropertyTabsTest, ModelListAndSaveNumber) {
+  ASSERT_EQ(_mkdir("models"), 0);
+  SceneObject* box = Model("box");
+  AddLight(box, LIGHT_OMNI);
+  CLightingModel writer;
+  ASSERT_TRUE(writer.Save("models/box_0.lmf", "zero", box));
+  ASSERT_TRUE(writer.Save("models/box_2.lmf", "two", box));
+  ASSERT_TRUE(writer.Save("models/box_x.lmf", "ex", box));
+  ASSERT_TRUE(writer.Save("models/boxy_9.lmf", "other model", box));
+  testkit::WriteFile(Path("models/box_5.lmf"), "corrupt");
+  char before[4096];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+
+  Show({box});
+  auto* list = static_cast<CListBox*>(Control(plugin().ObjectTab(), IDC_LIST_MODELS));
+  ASSERT_EQ(list->GetCount(), 2);
+  EXPECT_EQ(list->GetText(0), "zero");
+  EXPECT_EQ(list->GetText(1), "two");
+  EXPECT_EQ(*static_cast<std::string*>(list->GetItemDataPtr(1)), "models/box_2.lmf");
+  EXPECT_TRUE(headless::ListBoxRedraws(list->m_hWnd));
+
+  host->inputAnswers.push_back({true, "six"});
+  Press(plugin().ObjectTab(), IDC_BUTTON_SAVE_MODEL);
+  EXPECT_EQ(CLightingModel::GetLightingModelName("models/box_6.lmf"), "six");
+  EXPECT_EQ(list->GetCount(), 3);
+  char after[4096];
+  ASSERT_NE(getcwd(after, sizeof after), nullptr);
+  EXPECT_STREQ(after, before);
+  const std::vector<std::string> ops = host->Ops();
+  EXPECT_NE(std::find(ops.begin(), ops.end(), "IEditorApp::InputString"), ops.end());
+
+  // A cancelled name writes nothing.
+  Press(plugin().ObjectTab(), IDC_BUTTON_SAVE_MODEL);
+  EXPECT_FALSE(testkit::PathExists(Path("models/box_7.lmf")));
+
+  // Models of different 3DA files list nothing.
+  SceneObject* cone = Model("cone", nullptr, "models/cone.3da");
+  Show({box, cone});
+  EXPECT_EQ(list->GetCount(), 0);
+}
+
+TEST_F(PropertyTabsTest, SaveWithoutLightsAndTheFirstNumber) {
+  ASSERT_EQ(_mkdir("models"), 0);
+  SceneObject* bare = Model("bare");
+  Show({bare});
+  Press(plugin().ObjectTab(), IDC_BUTTON_SAVE_MODEL);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"No lights are attached to this object."});
+  EXPECT_FALSE(testkit::PathExists(Path("models/box_0.lmf")));
+
+  AddLight(bare, LIGHT_SPOT);
+  host->inputAnswers.push_back({true, "first"});
+  Press(plugin().ObjectTab(), IDC_BUTTON_SAVE_MODEL);
+  EXPECT_EQ(CLightingModel::GetLightingModelName("models/box_0.lmf"), "first");
+  for (SceneObject* light : Lights(bare)) EXPECT_TRUE(light->editorFlags & LIGHTING_MODEL_FLAG);
+}
+
+TEST_F(PropertyTabsTest, LoadChosenModelAndTheQuestion) {
+  ASSERT_EQ(_mkdir("models"), 0);
+  SceneObject* source = Model("source");
+  AddLight(source, LIGHT_OMNI);
+  AddLight(source, LIGHT_SPOT);
+  CLightingModel writer;
+  ASSERT_TRUE(writer.Save("models/box_0.lmf", "one", source));
+  writer.Save("models/box_1.lmf", "two", source);
+  SceneObject* first = Model("first");
+  SceneObject* second = Model("second");
+
+  Show({first, second});
+  auto* list = static_cast<CListBox*>(Control(plugin().ObjectTab(), IDC_LIST_MODELS));
+  ASSERT_EQ(list->GetCount(), 2);
+  driver.Click(list, 2, headless::kListBoxItemHeight + 2);  // "two"
+  EXPECT_EQ(list->GetCurSel(), 1);
+  Press(plugin().ObjectTab(), IDC_BUTTON_LOAD_MODEL);
+  EXPECT_TRUE(headless::MessageBoxes().empty());
+  ASSERT_EQ(Lights(first).size(), 2u);
+  ASSERT_EQ(Lights(second).size(), 2u);
+  EXPECT_TRUE(first->selected);  // the selection of before the load
+  EXPECT_TRUE(second->selected);
+
+  // Both have model lights now: the question, answered No, changes nothing.
+  driver.AnswerMessageBox(IDNO);
+  Press(plugin().ObjectTab(), IDC_BUTTON_LOAD_MODEL);
+  const std::string question = "Several objects already have lighting models loaded,\nwhich will be lost:\nfirst(" +
+                               std::to_string(first->id) + ")\nsecond(" + std::to_string(second->id) +
+                               ")\nDo you wish to continue?";
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{question});
+  EXPECT_EQ(Lights(first).size(), 2u);
+  EXPECT_EQ(Lights(second).size(), 2u);
+
+  // Different models, no entry chosen: each object's own model_0.lmf.
+  writer.Save("models/cone_0.lmf", "cone", source);
+  SceneObject* cone = Model("cone", nullptr, "models/cone.3da");
+  SceneObject* box = Model("box");
+  Show({cone, box});
+  EXPECT_EQ(list->GetCount(), 0);
+  Press(plugin().ObjectTab(), IDC_BUTTON_LOAD_MODEL);
+  EXPECT_EQ(Lights(cone).size(), 2u);
+  EXPECT_EQ(Lights(box).size(), 2u);
+}
+
+// --- Terrain tab ------------------------------------------------------------------------
+
+TEST_F(PropertyTabsTest, TerrainTabSettingsAndGenerate) {
+  SceneObject* level = host->NewLevel();
+  plugin().terrainFileName = "maps/terrain.tga";
+  plugin().useExtents = 0;
+  plugin().terrainRaytraceBoth = 1;
+  plugin().extents[4] = 50;
+  Show({level});
+  CWnd* tab = plugin().TerrainTab();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(host->propertyTabs.back().title, "Lighting");
+  EXPECT_EQ(Text(tab, IDC_EDIT_FILE), "maps/terrain.tga");
+  EXPECT_EQ(Text(tab, IDC_EDIT_WIDTH), "512");
+  EXPECT_EQ(Check(tab, IDC_CHECK_RAYTRACE_BOTH), 1);
+  EXPECT_EQ(Check(tab, IDC_CHECK_USE_SUN), 1);
+
+  SetText(tab, IDC_EDIT_WIDTH, "256");
+  Press(tab, IDC_CHECK_USE_SUN);
+  Press(tab, IDC_BUTTON_GENERATE);
+  EXPECT_EQ(plugin().terrainWidth, 256);
+  EXPECT_EQ(plugin().useSun, 0);
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0].name, "Generate terrain lightmap");
+  EXPECT_TRUE(actions[0].objects.empty());
+  const STerrainLightmapParams& record = actions[0].terrain;
+  EXPECT_EQ(record.fileName, "maps/terrain.tga");
+  EXPECT_EQ(record.width, 256);
+  EXPECT_EQ(record.height, 512);
+  EXPECT_EQ(record.useSun, 0);
+  EXPECT_EQ(record.wholeTerrain, 1);
+  EXPECT_EQ(record.raytraceBoth, 1);
+  EXPECT_EQ(record.extents[4], 50.0f);
+
+  // "...": a save dialog whose answer comes back relative to the program directory.
+  char program[4096];
+  const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+  ASSERT_GT(length, 0);
+  program[length] = '\0';
+  std::string folder(program);
+  folder = folder.substr(0, folder.find_last_of('/'));
+  headless::QueueFileDialogScript({{}, folder + "/lightmaps/t.tga", true});
+  Press(tab, IDC_BUTTON_BROWSE);
+  ASSERT_EQ(headless::FileDialogs().size(), 1u);
+  EXPECT_FALSE(headless::FileDialogs()[0].open);
+  EXPECT_EQ(headless::FileDialogs()[0].filter, "Lightmap files (*.tga)|*.tga||");
+  EXPECT_TRUE(headless::FileDialogs()[0].flags & OFN_OVERWRITEPROMPT);
+  EXPECT_EQ(Text(tab, IDC_EDIT_FILE), "lightmaps/t.tga");
+  plugin().UpdatePropertyTabs();
+  EXPECT_EQ(plugin().terrainFileName, "lightmaps/t.tga");
+
+  // The sun colour goes to the level too.
+  host->scene().levelEnvironment = SLevelEnvironment{{0, -1, 0}, {1, 1, 1}};
+  headless::QueueColorDialogAnswer(true, RGB(255, 0, 51));
+  Press(tab, IDC_BUTTON_SUN);
+  EXPECT_EQ(plugin().sunColour[2], 51 / 255.0f);
+  EXPECT_EQ(host->scene().levelEnvironment->sunColour[2], 51 / 255.0f);
+}
+
+TEST_F(PropertyTabsTest, AmbientsPropagate) {
+  SceneObject* level = host->NewLevel();
+  SceneObject* group = Add("group", "Group", editorhost::KIND_GROUP);
+  SceneObject* inside = Model("inside", group);
+  inside->flags |= 0x10;  // in a group
+  SceneObject* outside = Model("outside");
+  Params(group)->ambient[0] = 0.9f;
+  Params(inside)->ambient[0] = 0.5f;
+  Show({level});
+  CWnd* tab = plugin().TerrainTab();
+
+  // A new world ambient, then dialog 1616 with both boxes.
+  headless::QueueColorDialogAnswer(true, RGB(51, 102, 153));
+  std::vector<int> shown;
+  driver.OnNextModal([&](CDialog& dialog) {
+    EXPECT_EQ(dialog.m_templateId, static_cast<UINT>(IDD_PROPAGATE_AMBIENTS));
+    shown = {static_cast<int>(dialog.GetDlgItem(IDC_CHECK_OUTSIDE)->SendMessage(BM_GETCHECK)),
+             static_cast<int>(dialog.GetDlgItem(IDC_CHECK_INSIDE)->SendMessage(BM_GETCHECK))};
+    EXPECT_EQ(dialog.GetDlgItem(IDOK)->GetWindowText(), "Propagate");
+    driver.Click(dialog.GetDlgItem(IDC_CHECK_INSIDE), 2, 2);
+    driver.Click(dialog.GetDlgItem(IDOK), 2, 2);
+  });
+  Press(tab, IDC_BUTTON_AMBIENT);
+  EXPECT_EQ(shown, (std::vector<int>{1, 0}));
+  const float world[3] = {0.2f, 0.4f, 0.6f};
+  for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(plugin().worldAmbient[c], world[c]);
+  for (SceneObject* object : {group, inside, outside}) EXPECT_FLOAT_EQ(Params(object)->ambient[0], 0.2f);
+
+  // "Propagate ambients": the world to outside objects, each group's own below it.
+  Params(group)->ambient[0] = 0.9f;
+  Params(outside)->ambient[0] = 0.7f;
+  driver.AnswerMessageBox(IDNO);
+  Press(tab, IDC_BUTTON_PROPAGATE);
+  EXPECT_EQ(Params(outside)->ambient[0], 0.7f);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Are you sure you want to copy ambients from groups and from "
+                                                     "world to objects?\n This procedure is undoable."});
+  driver.AnswerMessageBox(IDYES);
+  Press(tab, IDC_BUTTON_PROPAGATE);
+  EXPECT_FLOAT_EQ(Params(outside)->ambient[0], 0.2f);
+  EXPECT_EQ(Params(inside)->ambient[0], 0.9f);
+
+  // A cancelled colour dialog shows no propagation dialog.
+  Press(tab, IDC_BUTTON_AMBIENT);
+  EXPECT_FLOAT_EQ(plugin().worldAmbient[0], 0.2f);
+}
+
+}  // namespace
