@@ -63,18 +63,33 @@ inline constexpr WordChars kWordChars = MakeWordChars();
 
 enum WordScan { WORD_SCANNED, WORD_AT_END, WORD_TOO_LONG };
 
-// Copies the word characters from `p` through `map` into `word`, at most
-// `limit` of them, without an end mark; `*stop` receives where the copy
-// stopped. A word that reaches the end of the text is WORD_AT_END; one
-// with a further word character after `limit` is WORD_TOO_LONG.
-inline WordScan ScanWord(const char* p, const char* end, const unsigned char* map, char* word, size_t limit,
+// 64-bit words that hold a word of up to 39 characters and its end mark.
+constexpr size_t kKeyWords = 5;
+
+// Packs the word characters from `p`, through `map`, into `words` (which
+// the caller zero-fills), at most `limit` of them; `*stop` receives where
+// the copy stopped. A word that reaches the end of the text is
+// WORD_AT_END; one with a further word character after `limit` is
+// WORD_TOO_LONG.
+inline WordScan ScanWord(const char* p, const char* end, const unsigned char* map, uint64_t* words, size_t limit,
                          const char** stop) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first character is the lowest byte");
   const char* const begin = p;
+  // Packed in a register, so that the words are stored whole.
+  uint64_t word = 0;
+  unsigned shift = 0;
   for (const char* last = end - p > static_cast<ptrdiff_t>(limit) ? p + limit : end; p < last; ++p) {
-    char c = static_cast<char>(map[static_cast<unsigned char>(*p)]);
+    uint64_t c = map[static_cast<unsigned char>(*p)];
     if (!c) break;
-    *word++ = c;
+    word |= c << shift;
+    shift += 8;
+    if (shift == 64) {
+      *words++ = word;
+      word = 0;
+      shift = 0;
+    }
   }
+  if (shift) *words = word;
   *stop = p;
   if (p == end) return WORD_AT_END;
   if (static_cast<size_t>(p - begin) == limit && map[static_cast<unsigned char>(*p)]) return WORD_TOO_LONG;
