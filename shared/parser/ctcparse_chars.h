@@ -106,34 +106,6 @@ inline const char* AddDigits(const char* p, const char* end, T* value) {
   return p;
 }
 
-// A float literal's digits from `p` (which holds a digit): every digit,
-// before and after the point, goes into one number in extended precision,
-// then scaled by 0.1 per fraction digit. Returns the first character after
-// the literal.
-inline const char* ScanFloatDigits(const char* begin, const char* end, long double* value) {
-  // Up to 19 digits the number is a whole number below 2^64, exact in either
-  // type, so it is counted in 64 bits first.
-  uint64_t exact = 0;
-  const char* p = AddDigits(begin, end, &exact);
-  size_t digits = static_cast<size_t>(p - begin);
-  size_t fractionDigits = 0;
-  if (p < end && *p == '.') {
-    const char* fraction = ++p;
-    p = AddDigits(p, end, &exact);
-    fractionDigits = static_cast<size_t>(p - fraction);
-  }
-  long double accumulated = static_cast<long double>(exact);
-  if (digits + fractionDigits > 19) {
-    accumulated = 0;
-    for (const char* q = begin; q < p; ++q) {
-      if (*q != '.') accumulated = accumulated * 10 + (*q - '0');
-    }
-  }
-  for (size_t i = 0; i < fractionDigits; ++i) accumulated *= 0.1L;
-  *value = accumulated;
-  return p;
-}
-
 // Round-to-nearest conversion that never leaves the float range undefined.
 inline float ToFloat(long double v) {
   long double magnitude = std::fabs(v);
@@ -143,6 +115,38 @@ inline float ToFloat(long double v) {
     return v < 0 ? -r : r;
   }
   return static_cast<float>(v);
+}
+
+// A float literal's digits from `p` (which holds a digit): every digit,
+// before and after the point, goes into one number in extended precision,
+// then scaled by 0.1 per fraction digit, negated when asked and rounded to
+// float. Returns the first character after the literal.
+inline const char* ScanFloat(const char* begin, const char* end, bool negative, float* value) {
+  uint64_t exact = 0;
+  const char* p = AddDigits(begin, end, &exact);
+  size_t digits = static_cast<size_t>(p - begin);
+  size_t fractionDigits = 0;
+  if (p < end && *p == '.') {
+    const char* fraction = ++p;
+    p = AddDigits(p, end, &exact);
+    fractionDigits = static_cast<size_t>(p - fraction);
+  }
+  long double accumulated;
+  if (digits + fractionDigits <= 19) {
+    // A whole number below 2^64, exact in either type, and far below the
+    // float range.
+    accumulated = static_cast<long double>(exact);
+    for (size_t i = 0; i < fractionDigits; ++i) accumulated *= 0.1L;
+    *value = static_cast<float>(negative ? -accumulated : accumulated);
+    return p;
+  }
+  accumulated = 0;
+  for (const char* q = begin; q < p; ++q) {
+    if (*q != '.') accumulated = accumulated * 10 + (*q - '0');
+  }
+  for (size_t i = 0; i < fractionDigits; ++i) accumulated *= 0.1L;
+  *value = ToFloat(negative ? -accumulated : accumulated);
+  return p;
 }
 
 }  // namespace ctcparse_chars

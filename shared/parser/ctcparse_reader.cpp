@@ -124,13 +124,13 @@ bool CTCParse::ReadFloatLiteral(bool negative, float* value) {
     Error("expected number");
     return false;
   }
-  long double accumulated;
-  pos_ = static_cast<size_t>(ScanFloatDigits(text_ + pos_, text_ + size_, &accumulated) - text_);
+  float scanned;
+  pos_ = static_cast<size_t>(ScanFloat(text_ + pos_, text_ + size_, negative, &scanned) - text_);
   if (!PeekIs(Peek(), TERMINATOR)) {
     Error("invalid termination of float");
     return false;
   }
-  *value = ToFloat(negative ? -accumulated : accumulated);
+  *value = scanned;
   return true;
 }
 

@@ -254,10 +254,10 @@ CTCPARSE_PARAM* CTCParse::ReadPlainNumber(int type, const char** at, int& line) 
     if (negative) accumulated = 0u - accumulated;
     literal = NewPiece<CTCPARSE_INT>(static_cast<int>(accumulated));
   } else {
-    long double accumulated;
-    p = ScanFloatDigits(p, end, &accumulated);
+    float value;
+    p = ScanFloat(p, end, negative, &value);
     if (p == end || !Is(*p, TERMINATOR)) return nullptr;
-    literal = NewPiece<CTCPARSE_FLOAT>(ToFloat(negative ? -accumulated : accumulated));
+    literal = NewPiece<CTCPARSE_FLOAT>(value);
   }
   *at = p;
   line = lines;
