@@ -36,13 +36,6 @@ int TypeFromLetter(int c) {
   }
 }
 
-// A tree piece made in the tree pool, as its class's operator new does,
-// without the call.
-template <typename T, typename... Args>
-T* NewPiece(Args... args) {
-  return ::new (TreePool::Allocate(sizeof(T))) T(args...);
-}
-
 // Comparison codes of the conditional includes.
 enum { OP_EQUAL = 1, OP_NOT_EQUAL, OP_GREATER, OP_LESS, OP_GREATER_EQUAL, OP_LESS_EQUAL };
 
@@ -152,7 +145,7 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
   ++p;
 
   // The node joins the tree at once, so that a failure leaves nothing unowned.
-  CTCPARSE_KEYWORD* node = NewPiece<CTCPARSE_KEYWORD>();
+  CTCPARSE_KEYWORD* node = new CTCPARSE_KEYWORD();
   static_assert(sizeof node->name == sizeof key.words, "a key is a keyword name");
   std::memcpy(node->name, key.words, sizeof node->name);
   chain.Append(node);
@@ -252,12 +245,12 @@ CTCPARSE_PARAM* CTCParse::ReadPlainNumber(int type, const char** at, int& line) 
     p = AddDigits(p, end, &accumulated);
     if (p == end || !Is(*p, TERMINATOR)) return nullptr;
     if (negative) accumulated = 0u - accumulated;
-    literal = NewPiece<CTCPARSE_INT>(static_cast<int>(accumulated));
+    literal = new CTCPARSE_INT(static_cast<int>(accumulated));
   } else {
     float value;
     p = ScanFloat(p, end, negative, &value);
     if (p == end || !Is(*p, TERMINATOR)) return nullptr;
-    literal = NewPiece<CTCPARSE_FLOAT>(value);
+    literal = new CTCPARSE_FLOAT(value);
   }
   *at = p;
   line = lines;
@@ -272,8 +265,8 @@ CTCPARSE_PARAM* CTCParse::ReadPlainConstant(int type, const char** at) {
   if (!found || found->type != type) return nullptr;
   const Constant& constant = *found;
   *at = p;
-  if (type == CTCPARSE_TYPE_INT) return NewPiece<CTCPARSE_INT>(constant.intValue);
-  if (type == CTCPARSE_TYPE_FLOAT) return NewPiece<CTCPARSE_FLOAT>(constant.floatValue);
+  if (type == CTCPARSE_TYPE_INT) return new CTCPARSE_INT(constant.intValue);
+  if (type == CTCPARSE_TYPE_FLOAT) return new CTCPARSE_FLOAT(constant.floatValue);
   return CTCPARSE_STRING::Create(constant.stringValue.data(), constant.stringValue.size());
 }
 
