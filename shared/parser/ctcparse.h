@@ -3,10 +3,10 @@
 // constants and callbacks. Internal to the parser.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "shared/parser/ctcparse_chars.h"
@@ -58,7 +58,7 @@ class CTCParse {
 
   // A name as a key: the word padded with zero bytes.
   struct Key {
-    uint64_t words[(MAX_WORD_LENGTH + 8) / 8];
+    uint64_t words[ctcparse_chars::kKeyWords];
     bool operator==(const Key& other) const {
       uint64_t differ = 0;
       for (size_t i = 0; i < sizeof words / sizeof words[0]; ++i) differ |= words[i] ^ other.words[i];
@@ -76,6 +76,54 @@ class CTCParse {
     }
   };
 
+  // An open-addressing table of values by key; an entry, once made, stays.
+  template <typename T>
+  class KeyTable {
+   public:
+    // The value of `key`, or null.
+    T* Find(const Key& key) {
+      if (slots_.empty()) return nullptr;
+      Entry& e = slots_[SlotOf(key)];
+      return e.used ? &e.value : nullptr;
+    }
+    // The value of `key`, made when missing.
+    T& operator[](const Key& key) {
+      if ((used_ + 1) * 2 > slots_.size()) Grow();
+      Entry& e = slots_[SlotOf(key)];
+      if (!e.used) {
+        e.used = true;
+        e.key = key;
+        ++used_;
+      }
+      return e.value;
+    }
+
+   private:
+    struct Entry {
+      bool used = false;
+      Key key{};
+      T value{};
+    };
+    // The slot that holds `key`, or the free slot where it would go.
+    size_t SlotOf(const Key& key) const {
+      for (size_t i = KeyHash()(key) & mask_;; i = (i + 1) & mask_) {
+        const Entry& e = slots_[i];
+        if (!e.used || e.key == key) return i;
+      }
+    }
+    void Grow() {
+      std::vector<Entry> old(std::max<size_t>(16, slots_.size() * 2));
+      old.swap(slots_);
+      mask_ = slots_.size() - 1;
+      for (Entry& e : old) {
+        if (e.used) slots_[SlotOf(e.key)] = std::move(e);
+      }
+    }
+    std::vector<Entry> slots_;
+    size_t used_ = 0;
+    size_t mask_ = 0;
+  };
+
   // Declarations in scope: per name a stack of type lists, the newest last.
   // Each block remembers the names it declared and drops them at its end.
   struct Block {
@@ -84,30 +132,14 @@ class CTCParse {
   class Declarations {
    public:
     void Declare(Block& block, const char* name, Types types);
-    const Types* Find(const Key& key) const {
-      if (slots_.empty()) return nullptr;
-      const Entry& e = slots_[SlotOf(key)];
-      return e.stack.empty() ? nullptr : &e.stack.back();
+    const Types* Find(const Key& key) {
+      std::vector<Types>* stack = stacks_.Find(key);
+      return stack && !stack->empty() ? &stack->back() : nullptr;
     }
     void Close(Block& block);
 
    private:
-    // One slot of an open-addressing table; a name keeps its slot once used.
-    struct Entry {
-      bool used = false;
-      Key key{};
-      std::vector<Types> stack;  // empty while the name is not in scope
-    };
-    // The slot that holds `key`, or the free slot where it would go.
-    size_t SlotOf(const Key& key) const {
-      size_t mask = slots_.size() - 1;
-      for (size_t i = KeyHash()(key) & mask;; i = (i + 1) & mask) {
-        const Entry& e = slots_[i];
-        if (!e.used || e.key == key) return i;
-      }
-    }
-    std::vector<Entry> slots_;
-    size_t used_ = 0;
+    KeyTable<std::vector<Types>> stacks_;  // a stack is empty while its name is not in scope
   };
 
   struct Constant {
@@ -116,7 +148,7 @@ class CTCParse {
     float floatValue = 0.0f;
     std::string stringValue;
   };
-  using Constants = std::unordered_map<Key, Constant, KeyHash>;
+  using Constants = KeyTable<Constant>;
 
   // Calls of one block as they are appended.
   struct Chain {

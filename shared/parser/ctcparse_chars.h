@@ -63,18 +63,33 @@ inline constexpr WordChars kWordChars = MakeWordChars();
 
 enum WordScan { WORD_SCANNED, WORD_AT_END, WORD_TOO_LONG };
 
-// Copies the word characters from `p` through `map` into `word`, at most
-// `limit` of them, without an end mark; `*stop` receives where the copy
-// stopped. A word that reaches the end of the text is WORD_AT_END; one
-// with a further word character after `limit` is WORD_TOO_LONG.
-inline WordScan ScanWord(const char* p, const char* end, const unsigned char* map, char* word, size_t limit,
+// 64-bit words that hold a word of up to 39 characters and its end mark.
+constexpr size_t kKeyWords = 5;
+
+// Packs the word characters from `p`, through `map`, into `words` (which
+// the caller zero-fills), at most `limit` of them; `*stop` receives where
+// the copy stopped. A word that reaches the end of the text is
+// WORD_AT_END; one with a further word character after `limit` is
+// WORD_TOO_LONG.
+inline WordScan ScanWord(const char* p, const char* end, const unsigned char* map, uint64_t* words, size_t limit,
                          const char** stop) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first character is the lowest byte");
   const char* const begin = p;
+  // Packed in a register, so that the words are stored whole.
+  uint64_t word = 0;
+  unsigned shift = 0;
   for (const char* last = end - p > static_cast<ptrdiff_t>(limit) ? p + limit : end; p < last; ++p) {
-    char c = static_cast<char>(map[static_cast<unsigned char>(*p)]);
+    uint64_t c = map[static_cast<unsigned char>(*p)];
     if (!c) break;
-    *word++ = c;
+    word |= c << shift;
+    shift += 8;
+    if (shift == 64) {
+      *words++ = word;
+      word = 0;
+      shift = 0;
+    }
   }
+  if (shift) *words = word;
   *stop = p;
   if (p == end) return WORD_AT_END;
   if (static_cast<size_t>(p - begin) == limit && map[static_cast<unsigned char>(*p)]) return WORD_TOO_LONG;
@@ -91,34 +106,6 @@ inline const char* AddDigits(const char* p, const char* end, T* value) {
   return p;
 }
 
-// A float literal's digits from `p` (which holds a digit): every digit,
-// before and after the point, goes into one number in extended precision,
-// then scaled by 0.1 per fraction digit. Returns the first character after
-// the literal.
-inline const char* ScanFloatDigits(const char* begin, const char* end, long double* value) {
-  // Up to 19 digits the number is a whole number below 2^64, exact in either
-  // type, so it is counted in 64 bits first.
-  uint64_t exact = 0;
-  const char* p = AddDigits(begin, end, &exact);
-  size_t digits = static_cast<size_t>(p - begin);
-  size_t fractionDigits = 0;
-  if (p < end && *p == '.') {
-    const char* fraction = ++p;
-    p = AddDigits(p, end, &exact);
-    fractionDigits = static_cast<size_t>(p - fraction);
-  }
-  long double accumulated = static_cast<long double>(exact);
-  if (digits + fractionDigits > 19) {
-    accumulated = 0;
-    for (const char* q = begin; q < p; ++q) {
-      if (*q != '.') accumulated = accumulated * 10 + (*q - '0');
-    }
-  }
-  for (size_t i = 0; i < fractionDigits; ++i) accumulated *= 0.1L;
-  *value = accumulated;
-  return p;
-}
-
 // Round-to-nearest conversion that never leaves the float range undefined.
 inline float ToFloat(long double v) {
   long double magnitude = std::fabs(v);
@@ -128,6 +115,38 @@ inline float ToFloat(long double v) {
     return v < 0 ? -r : r;
   }
   return static_cast<float>(v);
+}
+
+// A float literal's digits from `p` (which holds a digit): every digit,
+// before and after the point, goes into one number in extended precision,
+// then scaled by 0.1 per fraction digit, negated when asked and rounded to
+// float. Returns the first character after the literal.
+inline const char* ScanFloat(const char* begin, const char* end, bool negative, float* value) {
+  uint64_t exact = 0;
+  const char* p = AddDigits(begin, end, &exact);
+  size_t digits = static_cast<size_t>(p - begin);
+  size_t fractionDigits = 0;
+  if (p < end && *p == '.') {
+    const char* fraction = ++p;
+    p = AddDigits(p, end, &exact);
+    fractionDigits = static_cast<size_t>(p - fraction);
+  }
+  long double accumulated;
+  if (digits + fractionDigits <= 19) {
+    // A whole number below 2^64, exact in either type, and far below the
+    // float range.
+    accumulated = static_cast<long double>(exact);
+    for (size_t i = 0; i < fractionDigits; ++i) accumulated *= 0.1L;
+    *value = static_cast<float>(negative ? -accumulated : accumulated);
+    return p;
+  }
+  accumulated = 0;
+  for (const char* q = begin; q < p; ++q) {
+    if (*q != '.') accumulated = accumulated * 10 + (*q - '0');
+  }
+  for (size_t i = 0; i < fractionDigits; ++i) accumulated *= 0.1L;
+  *value = ToFloat(negative ? -accumulated : accumulated);
+  return p;
 }
 
 }  // namespace ctcparse_chars

@@ -67,8 +67,10 @@ void CTCParse::SkipWhiteAndComments() {
 CTCParse::WordResult CTCParse::ReadWord(char* word, bool lower, size_t* length) {
   const char* const begin = text_ + pos_;
   const char* p;
-  WordScan scan = ScanWord(begin, text_ + size_, lower ? kWordChars.lower : kWordChars.same, word, MAX_WORD_LENGTH, &p);
+  uint64_t words[kKeyWords] = {};
+  WordScan scan = ScanWord(begin, text_ + size_, lower ? kWordChars.lower : kWordChars.same, words, MAX_WORD_LENGTH, &p);
   size_t n = static_cast<size_t>(p - begin);
+  std::memcpy(word, words, n);
   word[n] = 0;
   pos_ = static_cast<size_t>(p - text_);
   if (scan == WORD_TOO_LONG) {
@@ -89,16 +91,16 @@ const CTCParse::Constant* CTCParse::ReadConstant(int type) {
   Key key{};
   const char* word = key.Name();
   if (ReadWord(key.Name(), true) != WORD_OK) return nullptr;
-  auto it = constants_->find(key);
-  if (it == constants_->end()) {
+  const Constant* constant = constants_->Find(key);
+  if (!constant) {
     Error("unknown const name '%s'", word);
     return nullptr;
   }
-  if (it->second.type != type) {
+  if (constant->type != type) {
     Error("'%s' const type != '%s'", word, TypeName(type));
     return nullptr;
   }
-  return &it->second;
+  return constant;
 }
 
 bool CTCParse::ReadIntLiteral(bool negative, int* value) {
@@ -122,13 +124,13 @@ bool CTCParse::ReadFloatLiteral(bool negative, float* value) {
     Error("expected number");
     return false;
   }
-  long double accumulated;
-  pos_ = static_cast<size_t>(ScanFloatDigits(text_ + pos_, text_ + size_, &accumulated) - text_);
+  float scanned;
+  pos_ = static_cast<size_t>(ScanFloat(text_ + pos_, text_ + size_, negative, &scanned) - text_);
   if (!PeekIs(Peek(), TERMINATOR)) {
     Error("invalid termination of float");
     return false;
   }
-  *value = ToFloat(negative ? -accumulated : accumulated);
+  *value = scanned;
   return true;
 }
 

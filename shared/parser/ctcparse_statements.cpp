@@ -36,13 +36,6 @@ int TypeFromLetter(int c) {
   }
 }
 
-// A tree piece made in the tree pool, as its class's operator new does,
-// without the call.
-template <typename T, typename... Args>
-T* NewPiece(Args... args) {
-  return ::new (TreePool::Allocate(sizeof(T))) T(args...);
-}
-
 // Comparison codes of the conditional includes.
 enum { OP_EQUAL = 1, OP_NOT_EQUAL, OP_GREATER, OP_LESS, OP_GREATER_EQUAL, OP_LESS_EQUAL };
 
@@ -77,28 +70,14 @@ CTCParse::Key CTCParse::Key::Of(const char* name) {
 }
 
 void CTCParse::Declarations::Declare(Block& block, const char* name, Types types) {
-  if ((used_ + 1) * 2 > slots_.size()) {
-    std::vector<Entry> old(std::max<size_t>(16, slots_.size() * 2));
-    old.swap(slots_);
-    for (Entry& e : old) {
-      if (e.used) slots_[SlotOf(e.key)] = std::move(e);
-    }
-  }
-  Key key = Key::Of(name);
-  Entry& e = slots_[SlotOf(key)];
-  if (!e.used) {
-    e.used = true;
-    e.key = key;
-    ++used_;
-  }
-  e.stack.push_back(std::move(types));
+  stacks_[Key::Of(name)].push_back(std::move(types));
   block.declared.emplace_back(name);
 }
 
 void CTCParse::Declarations::Close(Block& block) {
   for (auto name = block.declared.rbegin(); name != block.declared.rend(); ++name) {
-    Entry& e = slots_[SlotOf(Key::Of(name->c_str()))];
-    if (!e.stack.empty()) e.stack.pop_back();
+    std::vector<Types>* stack = stacks_.Find(Key::Of(name->c_str()));
+    if (stack && !stack->empty()) stack->pop_back();
   }
   block.declared.clear();
 }
@@ -146,7 +125,7 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
   static_assert(sizeof key.words > MAX_WORD_LENGTH, "a word and its end fit in a key");
   char* name = key.Name();
   const char* wordEnd;
-  WordScan scan = ScanWord(p, end, kWordChars.lower, name, MAX_WORD_LENGTH, &wordEnd);
+  WordScan scan = ScanWord(p, end, kWordChars.lower, key.words, MAX_WORD_LENGTH, &wordEnd);
   pos_ = static_cast<size_t>(wordEnd - text_);
   if (scan != WORD_SCANNED) {
     Error(scan == WORD_AT_END ? "error in call" : "word limit exceeded");
@@ -166,7 +145,7 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
   ++p;
 
   // The node joins the tree at once, so that a failure leaves nothing unowned.
-  CTCPARSE_KEYWORD* node = NewPiece<CTCPARSE_KEYWORD>();
+  CTCPARSE_KEYWORD* node = new CTCPARSE_KEYWORD();
   static_assert(sizeof node->name == sizeof key.words, "a key is a keyword name");
   std::memcpy(node->name, key.words, sizeof node->name);
   chain.Append(node);
@@ -266,12 +245,12 @@ CTCPARSE_PARAM* CTCParse::ReadPlainNumber(int type, const char** at, int& line) 
     p = AddDigits(p, end, &accumulated);
     if (p == end || !Is(*p, TERMINATOR)) return nullptr;
     if (negative) accumulated = 0u - accumulated;
-    literal = NewPiece<CTCPARSE_INT>(static_cast<int>(accumulated));
+    literal = new CTCPARSE_INT(static_cast<int>(accumulated));
   } else {
-    long double accumulated;
-    p = ScanFloatDigits(p, end, &accumulated);
+    float value;
+    p = ScanFloat(p, end, negative, &value);
     if (p == end || !Is(*p, TERMINATOR)) return nullptr;
-    literal = NewPiece<CTCPARSE_FLOAT>(ToFloat(negative ? -accumulated : accumulated));
+    literal = new CTCPARSE_FLOAT(value);
   }
   *at = p;
   line = lines;
@@ -281,13 +260,13 @@ CTCPARSE_PARAM* CTCParse::ReadPlainNumber(int type, const char** at, int& line) 
 CTCPARSE_PARAM* CTCParse::ReadPlainConstant(int type, const char** at) {
   Key key{};
   const char* p;
-  if (ScanWord(*at, text_ + size_, kWordChars.lower, key.Name(), MAX_WORD_LENGTH, &p) != WORD_SCANNED) return nullptr;
-  auto found = constants_->find(key);
-  if (found == constants_->end() || found->second.type != type) return nullptr;
-  const Constant& constant = found->second;
+  if (ScanWord(*at, text_ + size_, kWordChars.lower, key.words, MAX_WORD_LENGTH, &p) != WORD_SCANNED) return nullptr;
+  const Constant* found = constants_->Find(key);
+  if (!found || found->type != type) return nullptr;
+  const Constant& constant = *found;
   *at = p;
-  if (type == CTCPARSE_TYPE_INT) return NewPiece<CTCPARSE_INT>(constant.intValue);
-  if (type == CTCPARSE_TYPE_FLOAT) return NewPiece<CTCPARSE_FLOAT>(constant.floatValue);
+  if (type == CTCPARSE_TYPE_INT) return new CTCPARSE_INT(constant.intValue);
+  if (type == CTCPARSE_TYPE_FLOAT) return new CTCPARSE_FLOAT(constant.floatValue);
   return CTCPARSE_STRING::Create(constant.stringValue.data(), constant.stringValue.size());
 }
 

@@ -34,10 +34,6 @@ CTCPARSE_PARAM::~CTCPARSE_PARAM() {
   DeleteFollowing(next);
 }
 
-void* CTCPARSE_PARAM::operator new(size_t size) { return TreePool::Allocate(size); }
-
-void CTCPARSE_PARAM::operator delete(void* p) noexcept { TreePool::Free(p); }
-
 namespace {
 
 char* PoolCopy(const char* text, size_t length) {
@@ -106,10 +102,6 @@ CTCPARSE_PARAM* CTCPARSE_PARAM::CopyList(const CTCPARSE_PARAM* first) {
 }
 
 // ---- keywords ----
-
-void* CTCPARSE_KEYWORD::operator new(size_t size) { return TreePool::Allocate(size); }
-
-void CTCPARSE_KEYWORD::operator delete(void* p) noexcept { TreePool::Free(p); }
 
 CTCPARSE_KEYWORD::CTCPARSE_KEYWORD(const char* keyword) {
   name[0] = 0;

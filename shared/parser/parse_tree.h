@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shared/parser/tree_pool.h"
+
 // Argument types.
 enum { CTCPARSE_TYPE_INT = 0, CTCPARSE_TYPE_FLOAT = 1, CTCPARSE_TYPE_STRING = 2 };
 
@@ -23,8 +25,8 @@ class CTCPARSE_PARAM {
   static CTCPARSE_PARAM* CopyList(const CTCPARSE_PARAM* first);
 
   // Arguments live in the tree pool (tree_pool.h).
-  static void* operator new(size_t size);
-  static void operator delete(void* p) noexcept;
+  static void* operator new(size_t size) { return TreePool::Allocate(size); }
+  static void operator delete(void* p) noexcept { TreePool::Free(p); }
 
   CTCPARSE_PARAM* next = nullptr;  // owned
   int type;                        // CTCPARSE_TYPE_*
@@ -93,8 +95,8 @@ class CTCPARSE_KEYWORD {
   bool IsNamed(const char* keyword) const;
 
   // Keywords live in the tree pool (tree_pool.h).
-  static void* operator new(size_t size);
-  static void operator delete(void* p) noexcept;
+  static void* operator new(size_t size) { return TreePool::Allocate(size); }
+  static void operator delete(void* p) noexcept { TreePool::Free(p); }
 
   char name[NAME_SIZE];
   CTCPARSE_PARAM* params = nullptr;   // first argument, in declared order
