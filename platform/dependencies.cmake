@@ -20,3 +20,8 @@ set_source_files_properties(${platform_pixel_core} PROPERTIES COMPILE_OPTIONS -f
 # The software Direct3D 9 device writes its frames as PNG files.
 find_package(PNG REQUIRED)
 target_link_libraries(platform PRIVATE PNG::PNG)
+
+# Its frames appear in an X11 window when a display answers.
+find_package(X11 REQUIRED)
+target_include_directories(platform PRIVATE ${X11_INCLUDE_DIR})
+target_link_libraries(platform PRIVATE ${X11_LIBRARIES})

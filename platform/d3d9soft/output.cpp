@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/d3d9soft/png_output.h"
+#include "platform/d3d9soft/x11_output.h"
 
 namespace d3d9soft {
 
@@ -26,13 +27,14 @@ void StartOutput(const OutputOptions& options) {
   OutputState& state = State();
   state = OutputState();
   state.options = options;
+  CloseDisplayOutput();
+  if (options.useDisplay) OpenDisplayOutput();
 }
 
 void PresentFrame(const d3d9record::Image& frame, HWND window) {
-  (void)window;
   OutputState& state = State();
   ++state.frames;
-  const bool shown = false;
+  const bool shown = ShowOnDisplay(frame, window);
   if (state.options.pngPath.empty() || (shown && !state.options.pngWithWindow)) return;
   const std::string path = NumberedName(state.options.pngPath, state.frames);
   std::string error;

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "platform/win32/core_internal.h"
+#include "platform/win32/display_hooks.h"
 #include "platform/win32/timer.h"
 
 namespace {
@@ -61,6 +62,7 @@ void NoteLoopTurn() {
 }
 
 void NoteEmptyResult() {
+  if (const auto idle = headless::CurrentDisplayHooks().idle) idle();
   State& s = state();
   if (!s.autoCloseAfter || ++s.emptyResults < s.autoCloseAfter) return;
   s.autoCloseAfter = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32/core_internal.h"
+#include "platform/win32/display_hooks.h"
 #include "platform/win32/input.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/timer.h"
@@ -766,6 +767,7 @@ HWND GetFocus() { return state().focus; }
 int ShowCursor(BOOL show) {
   State& s = state();
   s.cursorCount += show ? 1 : -1;
+  if (const auto shown = headless::CurrentDisplayHooks().cursorShown) shown(s.cursorCount);
   return s.cursorCount;
 }
 
@@ -775,6 +777,7 @@ BOOL SetCursorPos(int x, int y) {
                     std::clamp(y, 0, std::max(s.display.height - 1, 0))};
   if (point.x == s.cursor.x && point.y == s.cursor.y) return TRUE;
   s.cursor = point;
+  if (const auto moved = headless::CurrentDisplayHooks().cursorMoved) moved(point.x, point.y);
   HWND target = GetCapture();
   if (!target) target = WindowFromPoint(point);
   if (target) {

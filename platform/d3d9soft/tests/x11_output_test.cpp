@@ -1,0 +1,368 @@
+// The software device's window on a real X server (an Xvfb the fixture
+// starts): the window, its picture, and input coming back as the headless
+// window's messages.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/d3d9soft/soft.h"
+#include "platform/testkit/d3d9_record.h"
+#include "platform/testkit/testkit.h"
+#include "platform/win32/input.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/reset.h"
+#include "platform/win32/window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace {
+
+bool OnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    const size_t end = dirs.find(':', start);
+    const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+// An Xvfb on a free display number it picks itself (-displayfd), ended by
+// its process id.
+class Xvfb {
+ public:
+  ~Xvfb() { Stop(); }
+
+  bool Start(std::string* error) {
+    if (!OnPath("Xvfb")) {
+      *error = "Xvfb is missing: install the Debian package xvfb (scripts/deps installs it)";
+      return false;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+      *error = "pipe failed";
+      return false;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      // The server goes with the test process, however that ends.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      close(fds[0]);
+      // Quiet: its probing of display numbers in use is not the test's.
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, 2);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    for (;;) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 20000) <= 0) break;
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+      *error = "Xvfb did not report a display number";
+      return false;
+    }
+    name_ = ":" + number;
+    return true;
+  }
+
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+
+  const std::string& name() const { return name_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class SoftWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testkit::ResetPlatformState();
+    headless::ResetWin32();
+    const char* outer = std::getenv("DISPLAY");
+    hadDisplay_ = outer != nullptr;
+    if (outer) outerDisplay_ = outer;
+    std::string error;
+    ASSERT_TRUE(xvfb_.Start(&error)) << error;
+    setenv("DISPLAY", xvfb_.name().c_str(), 1);
+  }
+
+  void TearDown() override {
+    if (device) device->Release();
+    if (d3d) d3d->Release();
+    if (viewer_) XCloseDisplay(viewer_);
+    d3d9record::Reset();
+    d3d9soft::Reset(d3d9record::DefaultConfig());  // closes the device's display
+    d3d9record::Reset();
+    headless::ResetWin32();
+    xvfb_.Stop();
+    if (hadDisplay_) {
+      setenv("DISPLAY", outerDisplay_.c_str(), 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
+  }
+
+  // A device window titled as the viewer's and a device of `width` x
+  // `height` showing its frames on the display.
+  void StartDevice(UINT width, UINT height) {
+    d3d9soft::OutputOptions output;
+    output.useDisplay = true;
+    testkit::UseSoftD3D9(d3d9soft::SoftConfig(), output);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = &ViewerProc;
+    windowClass.lpszClassName = "SoftViewer";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    window = CreateWindowExA(0, "SoftViewer", "Movanto 2.0 dx9", WS_VISIBLE, 0, 0, static_cast<int>(width),
+                             static_cast<int>(height), nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetFocus(window);
+    d3d = d3d9record::Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS present = {};
+    present.BackBufferWidth = width;
+    present.BackBufferHeight = height;
+    present.BackBufferFormat = D3DFMT_X8R8G8B8;
+    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    present.hDeviceWindow = window;
+    present.Windowed = TRUE;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &present, &device),
+              S_OK);
+    viewer_ = XOpenDisplay(xvfb_.name().c_str());
+    ASSERT_NE(viewer_, nullptr);
+  }
+
+  // Draws a quarter-screen coloured rectangle over a grey clear and presents.
+  void PresentPicture() {
+    const D3DRECT corner = {0, 0, 16, 8};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF333A33, 1.f, 0);
+    device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFFFF8000, 1.f, 0);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+  }
+
+  // The device's X window, found by its title.
+  ::Window FindWindow() {
+    ::Window root, parent;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    ::Window found = 0;
+    XQueryTree(viewer_, DefaultRootWindow(viewer_), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count; ++i) {
+      char* name = nullptr;
+      if (XFetchName(viewer_, children[i], &name) && name) {
+        if (std::string(name) == "Movanto 2.0 dx9") found = children[i];
+        XFree(name);
+      }
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
+  // Runs the message loop's idle step until `want` arrives (bounded: the
+  // event comes from the X server, another process).
+  std::vector<MSG> MessagesUntil(UINT want) {
+    std::vector<MSG> seen;
+    for (int turn = 0; turn < 400; ++turn) {
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        seen.push_back(msg);
+        if (msg.message == want) return seen;
+      }
+      pollfd none{-1, 0, 0};
+      poll(&none, 0, 5);
+    }
+    return seen;
+  }
+
+  void Send(::Window target, XEvent event, long mask) {
+    event.xany.window = target;
+    XSendEvent(viewer_, target, True, mask, &event);
+    XSync(viewer_, False);
+  }
+
+  XEvent Key(::Window target, KeySym sym) {
+    XEvent event = {};
+    event.xkey.type = KeyPress;
+    event.xkey.display = viewer_;
+    event.xkey.window = target;
+    event.xkey.root = DefaultRootWindow(viewer_);
+    event.xkey.keycode = XKeysymToKeycode(viewer_, sym);
+    event.xkey.same_screen = True;
+    return event;
+  }
+
+  // Shows a frame, kills the X server and goes on presenting and pumping:
+  // the device must end the process.
+  void LoseTheServer() {
+    StartDevice(16, 16);
+    PresentPicture();
+    kill(xvfb_.pid(), SIGKILL);
+    for (int turn = 0; turn < 2000; ++turn) {
+      MSG msg;
+      PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+      device->Present(nullptr, nullptr, nullptr, nullptr);
+      pollfd none{-1, 0, 0};
+      poll(&none, 0, 5);
+    }
+    std::exit(7);
+  }
+
+  Xvfb xvfb_;
+  Display* viewer_ = nullptr;
+  bool hadDisplay_ = false;
+  std::string outerDisplay_;
+  HWND window = nullptr;
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+};
+
+TEST_F(SoftWindow, PresentShowsTheFrameInAWindowOfTheViewersTitle) {
+  StartDevice(64, 48);
+  PresentPicture();
+  const ::Window target = FindWindow();
+  ASSERT_NE(target, 0u);
+  XWindowAttributes attributes;
+  ASSERT_TRUE(XGetWindowAttributes(viewer_, target, &attributes));
+  EXPECT_EQ(attributes.width, 64);
+  EXPECT_EQ(attributes.height, 48);
+  XImage* image = XGetImage(viewer_, target, 0, 0, 64, 48, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  const d3d9record::Image& frame = d3d9record::FrontImage();
+  size_t differ = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      differ += (XGetPixel(image, x, y) & 0xFFFFFF) != (frame.At(x, y) & 0xFFFFFF);
+  EXPECT_EQ(differ, 0u);
+  EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF, 0xFF8000u);
+  EXPECT_EQ(XGetPixel(image, 63, 47) & 0xFFFFFF, 0x333A33u);
+  XDestroyImage(image);
+}
+
+TEST_F(SoftWindow, KeysWheelAndCloseComeBackAsWindowMessages) {
+  StartDevice(32, 32);
+  PresentPicture();
+  const ::Window target = FindWindow();
+  ASSERT_NE(target, 0u);
+
+  Send(target, Key(target, XK_b), KeyPressMask);
+  std::vector<MSG> seen = MessagesUntil(WM_CHAR);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().message, static_cast<UINT>(WM_CHAR));
+  EXPECT_EQ(seen.back().wParam, static_cast<WPARAM>('b'));
+  EXPECT_EQ(seen.back().hwnd, window);
+
+  // Esc has no character of the key tables: one WM_CHAR all the same.
+  Send(target, Key(target, XK_Escape), KeyPressMask);
+  seen = MessagesUntil(WM_CHAR);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().wParam, static_cast<WPARAM>(0x1B));
+  size_t chars = 0;
+  for (const MSG& msg : MessagesUntil(WM_NULL)) chars += msg.message == WM_CHAR;
+  EXPECT_EQ(chars, 0u);
+
+  XEvent wheel = {};
+  wheel.xbutton.type = ButtonPress;
+  wheel.xbutton.button = Button4;
+  wheel.xbutton.x = 5;
+  wheel.xbutton.y = 6;
+  wheel.xbutton.same_screen = True;
+  Send(target, wheel, ButtonPressMask);
+  seen = MessagesUntil(WM_MOUSEWHEEL);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().message, static_cast<UINT>(WM_MOUSEWHEEL));
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(seen.back().wParam), 120);
+
+  XEvent close = {};
+  close.xclient.type = ClientMessage;
+  close.xclient.message_type = XInternAtom(viewer_, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(viewer_, "WM_DELETE_WINDOW", False));
+  Send(target, close, NoEventMask);
+  seen = MessagesUntil(WM_CLOSE);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().message, static_cast<UINT>(WM_CLOSE));
+  EXPECT_EQ(seen.back().hwnd, window);
+}
+
+TEST_F(SoftWindow, AResizedWindowShowsTheFrameAtItsOwnSize) {
+  StartDevice(64, 48);
+  PresentPicture();
+  const ::Window target = FindWindow();
+  ASSERT_NE(target, 0u);
+  XResizeWindow(viewer_, target, 20, 100);
+  XSync(viewer_, False);
+  MessagesUntil(WM_NULL);  // the device reads the new size
+  PresentPicture();
+  XImage* image = XGetImage(viewer_, target, 0, 0, 20, 48, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF, 0xFF8000u);
+  EXPECT_EQ(XGetPixel(image, 19, 47) & 0xFFFFFF, 0x333A33u);
+  XDestroyImage(image);
+}
+
+TEST_F(SoftWindow, WithoutAnXServerFramesGoToThePng) {
+  testkit::TempDir dir;
+  setenv("DISPLAY", ":9997", 1);
+  d3d9soft::OutputOptions output;
+  output.useDisplay = true;
+  output.pngPath = dir / "frame.png";
+  output.pngWithWindow = false;
+  testing::internal::CaptureStderr();
+  testkit::UseSoftD3D9(d3d9soft::SoftConfig(), output);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "soft device: no X server answers at DISPLAY=:9997; frames go to the PNG file\n");
+  d3d = d3d9record::Direct3DCreate9(D3D_SDK_VERSION);
+  D3DPRESENT_PARAMETERS present = {};
+  present.BackBufferWidth = 8;
+  present.BackBufferHeight = 8;
+  present.BackBufferFormat = D3DFMT_X8R8G8B8;
+  present.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  present.Windowed = TRUE;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, reinterpret_cast<HWND>(1), D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                              &present, &device),
+            S_OK);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(access((dir / "frame.png").c_str(), R_OK), 0);
+}
+
+TEST_F(SoftWindow, ALostConnectionEndsTheProcessWithStatusOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(LoseTheServer(), ::testing::ExitedWithCode(1), "soft device: the X connection is lost");
+}
+
+}  // namespace
