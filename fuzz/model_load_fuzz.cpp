@@ -4,36 +4,15 @@
 // to a scratch folder mounted in the file system; the first byte chooses
 // the load mode.
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "engine/model/file3da.h"
-#include "platform/filesystem/filesystem.h"
+#include "fuzz/fuzz_scratch.h"
 #include "shared/log/engine_exception.h"
 
-namespace {
-
-char g_folder[] = "/tmp/model_load_fuzz.XXXXXX";
-
-void RemoveScratchFolder() { std::filesystem::remove_all(g_folder); }
-
-const char* ScratchFolder() {
-  static const bool made = [] {
-    if (!mkdtemp(g_folder)) std::abort();
-    FS_add_source(g_folder, 1, 1, 1);
-    std::atexit(RemoveScratchFolder);
-    return true;
-  }();
-  (void)made;
-  return g_folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string folder = ScratchFolder();
+  const std::string& folder = FuzzScratchFolder("model_load_fuzz");
   std::ofstream(folder + "/input.3da", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
   CFile3DA model;
   try {
