@@ -11,6 +11,7 @@
 
 #include "engine/base/track.h"
 #include "engine/model/collision3da.h"
+#include "engine/renderer/render_list.h"
 #include "engine/renderer/surface.h"
 #include "shared/math/matrix4.h"
 
@@ -27,13 +28,17 @@ constexpr size_t k3DANameSize = 260;
 // (ASCII). Returns the length of `out`.
 size_t NormalizeModelPath(std::string* out, const char* in);
 
-class CEntity3DA {
+class CEntity3DA : public CEntity {
  public:
   CEntity3DA() = default;
   // Destroys the surfaces and releases the materials of every bundle.
-  virtual ~CEntity3DA();
+  ~CEntity3DA() override;
   CEntity3DA(const CEntity3DA&) = delete;
   CEntity3DA& operator=(const CEntity3DA&) = delete;
+
+  // Called back by the render list: the world matrix (a skinned entity: the
+  // model's node matrices as bone palette, identity world). Returns 0.
+  uint32_t Render(SDrawRequest* request) override;
 
   CFile3DA* model = nullptr;  // the owner
   uint32_t type = 0;
@@ -86,6 +91,11 @@ class CFile3DA {
   // Reads "<name without extension>.skn" when it exists, then appends the
   // "Default" skin when a material slot is filled.
   void LoadSkins(const char* name);
+
+  // Entity matrices at `time` (frames), node matrices of bones, and the
+  // bundles of the entities whose names end in the digit `lod` on the render
+  // list with (entity, this), or (entityOverride, userData) when given.
+  void Render(float time, CEntity* entityOverride, void* userData, int lod);
 
   // Builds the bundles of `node` into `entity`; `lightmapped` when the
   // node is a mesh read from a lightmap file.

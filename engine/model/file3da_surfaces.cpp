@@ -2,6 +2,8 @@
 // filling of each stream and index list, copy by copy for instanced
 // materials.
 #include <cstring>
+#include <stdexcept>
+#include <vector>
 
 #include "engine/model/file3da.h"
 #include "engine/model/image3da.h"
@@ -32,6 +34,33 @@ uint32_t StreamStride(const CSurface* surface, int semantic, int usageIndex) {
 void PutF32(uint8_t* at, float value) { std::memcpy(at, &value, 4); }
 void PutU16(uint8_t* at, uint16_t value) { std::memcpy(at, &value, 2); }
 
+uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+float LoadF32(const uint8_t* p) {
+  const uint32_t bits = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                        static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  float value;
+  std::memcpy(&value, &bits, 4);
+  return value;
+}
+
+// The first `width` bytes of each of V elements of the view, checked once;
+// null for an empty view (a missing array reads as zeros).
+const uint8_t* Elements(const View3DA& view, uint32_t vertexCount, uint32_t width) {
+  const uint8_t* data = view.Data();
+  if (data && (view.Count() < vertexCount || view.ElementSize() < width))
+    throw std::out_of_range("View3DA: element or field outside the view");
+  return data;
+}
+
+// `floats` floats of each vertex, zeros for a missing array.
+std::vector<float> VertexFloats(const View3DA& view, uint32_t vertexCount, int floats) {
+  std::vector<float> values(size_t(vertexCount) * floats, 0.0f);
+  if (const uint8_t* p = Elements(view, vertexCount, 4u * floats))
+    for (uint32_t v = 0; v < vertexCount; ++v, p += view.ElementSize())
+      for (int c = 0; c < floats; ++c) values[size_t(v) * floats + c] = LoadF32(p + 4 * c);
+  return values;
+}
+
 // One locked stream: all N copies of V vertices, unlocked when done.
 class StreamLock {
  public:
@@ -53,21 +82,25 @@ class StreamLock {
   uint8_t* data_ = nullptr;
 };
 
-// Writes `floats` floats of each vertex of `view` (then `pad` extra values
-// from padValue(instance)) into every copy.
+// Writes the `floats` values of each vertex into every copy, then, when the
+// stride has room for one more, padValue(copy).
 template <class Pad>
-void WriteFloats(uint8_t* out, uint32_t stride, const View3DA& view, uint32_t vertexCount, uint32_t copies,
-                 int floats, Pad padValue) {
-  for (uint32_t i = 0; i < copies; ++i)
-    for (uint32_t v = 0; v < vertexCount; ++v, out += stride) {
-      for (int c = 0; c < floats; ++c) PutF32(out + 4 * c, view.F32(v, 4 * c));
-      if (stride > 4u * floats) PutF32(out + 4 * floats, padValue(i));
+void WriteFloats(uint8_t* out, uint32_t stride, const std::vector<float>& values, int floats, uint32_t copies,
+                 Pad padValue) {
+  const size_t vertexCount = values.size() / floats;
+  for (uint32_t i = 0; i < copies; ++i) {
+    const float pad = padValue(i);
+    for (size_t v = 0; v < vertexCount; ++v, out += stride) {
+      std::memcpy(out, &values[v * floats], 4u * floats);
+      if (stride > 4u * floats) PutF32(out + 4 * floats, pad);
     }
+  }
 }
 
 std::vector<uint16_t> ReadIndices(const View3DA& view) {
   std::vector<uint16_t> indices(view.Count());
-  for (uint32_t k = 0; k < view.Count(); ++k) indices[k] = view.U16(k);
+  if (const uint8_t* p = Elements(view, view.Count(), 2))
+    for (uint32_t k = 0; k < view.Count(); ++k, p += view.ElementSize()) indices[k] = LoadU16(p);
   return indices;
 }
 
@@ -126,17 +159,17 @@ void CFile3DA::CreateSurfaces(int subMeshIndex, CSurface* surface, const S3DASub
   const View3DA* arrays = sub.arrays;
 
   if (const uint32_t stride = StreamStride(surface, SS_BLENDWEIGHT, 0); stride == 4 || stride == 16) {
+    std::vector<float> weights(size_t(V) * 4, 0.0f);
+    if (stride == 16)
+      if (const uint8_t* p = Elements(arrays[ARRAY3DA_BLEND], V, k3DABlendSize))
+        for (uint32_t v = 0; v < V; ++v, p += k3DABlendSize)
+          for (int w = 0; w < 4; ++w) weights[4 * v + w] = LoadU16(p + 4 + 2 * w) * (1.0f / 32768.0f);
     StreamLock lock(surface, SS_BLENDWEIGHT, 0);
     if (uint8_t* out = lock.data()) {
-      for (uint32_t i = 0; i < N; ++i)
-        for (uint32_t v = 0; v < V; ++v, out += stride) {
-          if (stride == 4) {
-            PutF32(out, 0.0f);
-            continue;
-          }
-          for (int w = 0; w < 4; ++w)
-            PutF32(out + 4 * w, arrays[ARRAY3DA_BLEND].U16(v, 4 + 2 * w) * (1.0f / 32768.0f));
-        }
+      if (stride == 4)
+        std::memset(out, 0, size_t(V) * N * 4);
+      else
+        WriteFloats(out, 16, weights, 4, N, [](uint32_t) { return 0.0f; });
     }
   }
 
@@ -145,10 +178,10 @@ void CFile3DA::CreateSurfaces(int subMeshIndex, CSurface* surface, const S3DASub
     if (stride == 0) continue;
     if (stride != 12 && stride != 16)
       ThrowStride("CFile3DA::CreateSurfaces(..): Unsupported position stream stride: %d", int(stride), 1077);
+    const std::vector<float> positions = VertexFloats(arrays[ARRAY3DA_POSITIONS], V, 3);
     StreamLock lock(surface, SS_POSITION, index);
     if (lock.data())
-      WriteFloats(lock.data(), stride, arrays[ARRAY3DA_POSITIONS], V, N, 3,
-                  [&](uint32_t i) { return N <= 1 ? 1.0f : float(i * step); });
+      WriteFloats(lock.data(), stride, positions, 3, N, [&](uint32_t i) { return N <= 1 ? 1.0f : float(i * step); });
   }
 
   for (int index = 0; index < 2; ++index) {
@@ -156,24 +189,27 @@ void CFile3DA::CreateSurfaces(int subMeshIndex, CSurface* surface, const S3DASub
     if (stride == 0) continue;
     if (stride != 12 && stride != 16)
       ThrowStride("CFile3DA::CreateSurfaces(..): Unsupported normal stream stride: %d", int(stride), 1106);
+    const std::vector<float> normals = VertexFloats(arrays[ARRAY3DA_NORMALS], V, 3);
     StreamLock lock(surface, SS_NORMAL, index);
-    if (lock.data()) WriteFloats(lock.data(), stride, arrays[ARRAY3DA_NORMALS], V, N, 3, [](uint32_t) { return 0.0f; });
+    if (lock.data()) WriteFloats(lock.data(), stride, normals, 3, N, [](uint32_t) { return 0.0f; });
   }
 
   if (const uint32_t stride = StreamStride(surface, SS_TANGENT, 0)) {
     if (stride != 12)
       ThrowStride("CFile3DA::CreateSurfaces(..): Unsupported tangent stream stride: %d", int(stride), 1116);
+    const std::vector<float> tangents = VertexFloats(arrays[ARRAY3DA_TANGENTS], V, 3);
     StreamLock lock(surface, SS_TANGENT, 0);
-    if (lock.data()) WriteFloats(lock.data(), 12, arrays[ARRAY3DA_TANGENTS], V, N, 3, [](uint32_t) { return 0.0f; });
+    if (lock.data()) WriteFloats(lock.data(), 12, tangents, 3, N, [](uint32_t) { return 0.0f; });
   }
 
   if (const uint32_t stride = StreamStride(surface, SS_DIFFUSE, 0)) {
     if (stride != 4) ThrowStride("CFile3DA::CreateSurfaces(..): Unsupported color stream stride: %d", int(stride), 1127);
+    std::vector<uint8_t> colours(size_t(V) * 4, 0);
+    if (const uint8_t* p = Elements(arrays[ARRAY3DA_COLOURS], V, 4)) std::memcpy(colours.data(), p, colours.size());
     StreamLock lock(surface, SS_DIFFUSE, 0);
     if (uint8_t* out = lock.data())
-      for (uint32_t i = 0; i < N; ++i)
-        for (uint32_t v = 0; v < V; ++v, out += 4)
-          for (int c = 0; c < 4; ++c) out[c] = arrays[ARRAY3DA_COLOURS].U8(v, c);
+      for (uint32_t i = 0; i < N; ++i, out += colours.size())
+        if (V) std::memcpy(out, colours.data(), colours.size());
   }
 
   for (int set = 0; set < 4; ++set) {
@@ -184,12 +220,7 @@ void CFile3DA::CreateSurfaces(int subMeshIndex, CSurface* surface, const S3DASub
                                           int(stride));
       throw CEngineException(text.c_str(), kFile, 1140);
     }
-    const View3DA& uv = arrays[ARRAY3DA_UV0 + set];
-    std::vector<float> values(size_t(V) * 2);
-    for (uint32_t v = 0; v < V; ++v) {
-      values[2 * v] = uv.F32(v, 0);
-      values[2 * v + 1] = uv.F32(v, 4);
-    }
+    std::vector<float> values = VertexFloats(arrays[ARRAY3DA_UV0 + set], V, 2);
     if (set == 3 && lightmapped) {
       const std::vector<uint16_t> list = ReadIndices(sub.listIndices);
       g_LightmapMgr.Remap(subMeshIndex, values.data(), V, list.data(), static_cast<unsigned>(list.size()));
@@ -203,14 +234,17 @@ void CFile3DA::CreateSurfaces(int subMeshIndex, CSurface* surface, const S3DASub
   if (const uint32_t stride = StreamStride(surface, SS_VBLEND, 0)) {
     if (stride != 12)
       ThrowStride("CFile3DA::CreateSurface(..): Unsupported vblend stream stride: %d", int(stride), 1157);
+    std::vector<uint8_t> records(size_t(V) * k3DABlendSize, 0);
+    if (const uint8_t* p = Elements(arrays[ARRAY3DA_BLEND], V, k3DABlendSize))
+      for (uint32_t v = 0; v < V; ++v, p += k3DABlendSize) {
+        uint8_t* r = &records[size_t(v) * k3DABlendSize];
+        std::memcpy(r, p, 4);
+        for (int w = 0; w < 4; ++w) PutU16(r + 4 + 2 * w, LoadU16(p + 4 + 2 * w));
+      }
     StreamLock lock(surface, SS_VBLEND, 0);
-    const View3DA& blend = arrays[ARRAY3DA_BLEND];
     if (uint8_t* out = lock.data())
-      for (uint32_t i = 0; i < N; ++i)
-        for (uint32_t v = 0; v < V; ++v, out += 12) {
-          for (int b = 0; b < 4; ++b) out[b] = blend.U8(v, b);
-          for (int w = 0; w < 4; ++w) PutU16(out + 4 + 2 * w, blend.U16(v, 4 + 2 * w));
-        }
+      for (uint32_t i = 0; i < N; ++i, out += records.size())
+        if (V) std::memcpy(out, records.data(), records.size());
   }
 
   if (const uint32_t stride = StreamStride(surface, SS_INSTANCE, 0)) {

@@ -27,15 +27,21 @@ View3DA View3DA::Whole(Bytes3DA bytes, uint32_t elementSize, const char* name) {
 }
 
 const uint8_t* View3DA::Field(size_t element, size_t at, size_t width) const {
+  const uint8_t* data = Data();
+  if (!data) return nullptr;
+  if (element >= count_ || at > elementSize_ || width > elementSize_ - at) {
+    throw std::out_of_range("View3DA: element or field outside the view");
+  }
+  return data + element * elementSize_ + at;
+}
+
+const uint8_t* View3DA::Data() const {
   if (!bytes_) return nullptr;
   if (!inRange_) {
     const std::string text = std::string("CFile3DA::CreateSurfaces(..): vertex array out of range: ") + name_;
     throw CEngineException(text.c_str(), __FILE__, __LINE__);
   }
-  if (element >= count_ || at > elementSize_ || width > elementSize_ - at) {
-    throw std::out_of_range("View3DA: element or field outside the view");
-  }
-  return bytes_->data() + offset_ + element * elementSize_ + at;
+  return bytes_->data() + offset_;
 }
 
 uint8_t View3DA::U8(size_t element, size_t at) const {

@@ -35,6 +35,9 @@ class View3DA {
   // out of range: <name>"; an element or field outside the view throws
   // std::out_of_range.
   uint8_t U8(size_t element, size_t at = 0) const;
+  // The first byte of element 0, for reading all Count() elements at once;
+  // null for an empty view. Throws as the reads do for a view out of range.
+  const uint8_t* Data() const;
   uint16_t U16(size_t element, size_t at = 0) const;
   uint32_t U32(size_t element, size_t at = 0) const;
   float F32(size_t element, size_t at = 0) const;

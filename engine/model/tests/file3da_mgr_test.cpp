@@ -113,6 +113,22 @@ TEST_F(Mgr, ParentNotBelowItsNodeThrowsAndLeavesNothing) {
   // The surfaces of node 0 are gone again (TearDown checks the pools).
 }
 
+TEST_F(Mgr, UnreadableVertexArrayThrowsAndLeavesNothing) {
+  Begin();
+  Test3DAWriter w = Box();
+  std::vector<uint8_t> bytes = w.Build();
+  Test3DAWriter::PatchU32(bytes, w.layout().subMeshes[0][0] + 20, 0x7FFFFFF0);  // positions
+  Test3DAWriter::WriteFile(bytes, Path("far.3da"));
+  try {
+    g_File3DAMgr.LoadFile("far.3da", 0, -1, 0, 0);
+    FAIL() << "no exception";
+  } catch (const CEngineException& e) {
+    EXPECT_NE(std::string(e.text).find("CFile3DA::CreateSurfaces(..): vertex array out of range"), std::string::npos)
+        << e.text;
+  }
+  EXPECT_TRUE(g_File3DAMgr.Models().empty());
+}
+
 TEST_F(Mgr, ReleaseSequencesFreeEachModelOnce) {
   Begin();
   Test3DAWriter box = Box();

@@ -212,7 +212,9 @@ TEST_F(Streams, AcceptedStridesFillEveryInstance) {
 
 TEST_F(Streams, OneCopyWritesWOfOneAndZeroWeights) {
   material_.instance_count = 0;
-  HandSurface h({{SS_POSITION, 0, 16}, {SS_BLENDWEIGHT, 0, 4}, {SS_BLENDWEIGHT, 1, 16}}, kV, 3, 4);
+  HandSurface h({{SS_POSITION, 0, 16}, {SS_BLENDWEIGHT, 0, 4}, {SS_BLENDWEIGHT, 1, 16}, {SS_NORMAL, 0, 12}}, kV, 3,
+                4);
+  h.records[3].sm_data = nullptr;  // a stream whose lock gives nothing is skipped
   model_.CreateSurfaces(0, &h.surface, Sub(), &material_, 0, false);
   for (uint32_t v = 0; v < kV; ++v) {
     EXPECT_FLOAT_EQ(h.F(0, v, 3), 1.0f);

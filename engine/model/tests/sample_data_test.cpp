@@ -72,6 +72,15 @@ TEST_F(SampleData, EveryModelLoadsWithItsMaterials) {
     EXPECT_EQ(model->Collision() ? model->Collision()->kind : 0u, c.collision);
     loaded.push_back(model);
   }
+  // Each drawn once, every level of detail, with the debug models.
+  ASSERT_EQ(g_pD3DRenderer->BeginFrame(), D3D_OK);
+  for (CFile3DA* model : loaded)
+    for (int lod = 0; lod < 2; ++lod) model->Render(10, nullptr, nullptr, lod);
+  for (CFile3DA* debug : g_pRenderer->m_pDebugModels) debug->Render(0, nullptr, nullptr, 0);
+  const uint32_t queued = g_pD3DRenderer->m_uRequestCount;
+  EXPECT_EQ(queued, 1u + 3u + 3u + 2u + 1u + 1u + 6u);  // Hull is drawn at no level
+  EXPECT_GT(g_pD3DRenderer->FlushRenderList(true), 0);
+  g_pD3DRenderer->EndFrame();
   const std::string log = Log();
   for (const char* bad : {"Cannot open", "Broken collision data", "Default mat used instead", "unknown keyword",
                           "cannot open", "ERROR"})
