@@ -259,12 +259,14 @@ IEditorAction* EditorHost::FindAction(const std::string& name) const {
 
 bool EditorHost::RunEditorAction(const char* name, CPooledList* objects, void* parameters) {
   Record("IEditorApp::RunEditorAction", name ? name : "(null)");
+  lastActionResult = 0;
   if (actionWatcher) actionWatcher(name, objects, parameters);
   IEditorAction* action = name ? FindAction(name) : nullptr;
   if (!action) return false;
   int result = 0;
   Call(const_cast<LoadedPlugin*>(m_caller), "IEditorAction::Process",
-       [&] { result = action->Process(parameters, objects); });
+       [&] { result = action->Process(objects, parameters); });
+  lastActionResult = result;
   return result != 0;
 }
 

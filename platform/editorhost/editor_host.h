@@ -17,6 +17,7 @@
 #include "platform/editorhost/images.h"
 #include "platform/editorhost/overlay.h"
 #include "platform/editorhost/terrain.h"
+#include "platform/editorhost/tracer.h"
 #include "platform/mfc/wnd.h"
 #include "shared/plugin/editor_host.h"
 #include "shared/plugin/pooled_list.h"
@@ -98,7 +99,12 @@ class SceneObject : public IEngineObject {
   std::vector<std::unique_ptr<EngineMeshElement>> meshElements;
   EngineMeshElement* AddMeshElement(const std::string& name, int type, const EngineMeshElement* parent);
   std::string meshPath;      // the mesh file, relative to the data path
-  SLoadedModel model;        // the 3DA model (GetModelPath)
+  SLoadedModel model;        // the 3DA model (GetModelPath, GetLoadedModel)
+  // What the tracer sees of the object: world-space triangles (none: the
+  // object is not hit). Replacing them in place needs traceTree.Invalidate().
+  std::vector<TraceTriangle> triangles;
+  TriangleBvh traceTree;
+  std::vector<std::pair<int, std::string>> lightmapReloads;  // (id, level directory)
   float colour[4] = {1, 1, 1, 1};
   int renders = 0;  // Render calls
 
@@ -141,6 +147,8 @@ class SceneObject : public IEngineObject {
   int FindAnimation(const char* name) override;
   const EngineMeshElement* FindMeshElement(const char* name) override;
   const char* GetModelPath() override;
+  const SLoadedModel* GetLoadedModel() override;
+  void ReloadLightmaps(int id, const char* levelDirectory) override;
 
   EditorHost& Host() { return m_host; }
 
@@ -316,7 +324,7 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   const char* FindEnum(const char* type, int value) override;
   int RegisterDebugChannel(const DebugChannelDesc& channel) override;
   bool IsDebugChannelEnabled(int channel) override;
-  ILightmapManager* GetLightmapManager() override;
+  CLightmapMgr* GetLightmapManager() override;
   void TerrainReplaced() override;
   unsigned CreateTexture(const CRawImage* image, const char* name) override;
   unsigned CreateTextureFromImage(const CRawImage* image, const char* name) override;
@@ -329,8 +337,8 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   // IEngineLevel
   IEngineTerrain* GetTerrain() override;
   IEngineObject* FindObjectById(int id) override;
-  bool TraceSegment(const Vector3& from, const Vector3& to, TraceHit* hit) override;
-  bool TraceSegmentObjects(const Vector3& from, const Vector3& to, TraceHit* hit) override;
+  bool TraceSegment(const Vector3& from, const Vector3& to, LightTraceRecord* record) override;
+  bool TraceSegmentObjects(const Vector3& from, const Vector3& to, LightTraceRecord* record) override;
   void AddToGrid(IEngineObject* object) override;
   void RemoveFromGrid(IEngineObject* object) override;
   bool IsInGrid(IEngineObject* object) override;
@@ -400,6 +408,17 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   int treeCellsX = 16, treeCellsZ = 16;  // the tree grid of the next CreateTerrain
   int grassCellsPerSide = 16;
 
+  // The level geometry the tracer sees besides the terrain (world space).
+  // Replacing triangles in place needs levelTree.Invalidate().
+  std::vector<TraceTriangle> levelTriangles;
+  TriangleBvh levelTree;
+  int traceCalls = 0;        // TraceSegment
+  int traceObjectCalls = 0;  // TraceSegmentObjects
+  // SetTextureFromMemory's pixels by texture name.
+  std::map<std::string, std::vector<uint8_t>> texturePixels;
+  // The lightmap manager (made by GetLightmapManager; null before).
+  CLightmapMgr* lightmapManager() { return m_lightmaps.get(); }
+
  private:
   EditorHost& m_host;
   std::vector<std::unique_ptr<SceneObject>> m_objects;
@@ -412,6 +431,7 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   std::unique_ptr<TreeManager> m_trees;
   std::unique_ptr<GrassManager> m_grass;
   std::unique_ptr<FilmTable> m_films;
+  std::unique_ptr<CLightmapMgr> m_lightmaps;
 };
 
 class EditorHost : public IEditorApp {
@@ -518,7 +538,10 @@ class EditorHost : public IEditorApp {
 
   // --- IEditorApp ---------------------------------------------------------
   bool RegisterEditorAction(IEditorAction* action) override;
+  // Process(objects, parameters); the action's result stays in
+  // lastActionResult (0 when no action of that name ran).
   bool RunEditorAction(const char* name, CPooledList* objects, void* parameters) override;
+  int lastActionResult = 0;
   void DollyView(int view, float distance) override;
   void PanCamera(IEngineCamera* camera, int x, int y) override;
   void SetViewFlag(int view, bool on) override;

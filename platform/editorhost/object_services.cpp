@@ -84,3 +84,18 @@ const char* Scene::GetFileName() {
 }
 
 }  // namespace editorhost
+
+namespace editorhost {
+
+const SLoadedModel* SceneObject::GetLoadedModel() {
+  m_host.Record("IEngineObject::GetLoadedModel", std::to_string(id));
+  return model.path.empty() ? nullptr : &model;
+}
+
+void SceneObject::ReloadLightmaps(int lightmapId, const char* levelDirectory) {
+  m_host.Record("IEngineObject::ReloadLightmaps", Args({std::to_string(id), std::to_string(lightmapId),
+                                                        Text(levelDirectory)}));
+  lightmapReloads.emplace_back(lightmapId, levelDirectory ? levelDirectory : "");
+}
+
+}  // namespace editorhost

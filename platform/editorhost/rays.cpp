@@ -97,8 +97,9 @@ struct SegmentHit {
 };
 
 // The nearest hit further than kMinDistance from `from` up to `to`: objects
-// passing `accept` and, given a tree manager, tree instances without flag 8,
-// by their world boxes; and the terrain.
+// passing `accept` (through their triangles when they have them, else their
+// world boxes) and, given a tree manager, tree instances without flag 8 by
+// their world boxes; and the terrain.
 template <typename Accept>
 SegmentHit NearestHit(Scene& scene, const float from[3], const float to[3], Accept accept,
                       const TreeManager* trees = nullptr) {
@@ -106,8 +107,21 @@ SegmentHit NearestHit(Scene& scene, const float from[3], const float to[3], Acce
   const float length = Length(from, to);
   if (length <= kMinDistance) return best;
   float box[6];
+  const float direction[3] = {(to[0] - from[0]) / length, (to[1] - from[1]) / length, (to[2] - from[2]) / length};
   for (const auto& object : scene.Objects()) {
     if (object->hidden || !accept(*object)) continue;
+    if (!object->triangles.empty()) {  // its geometry, not its box
+      object->traceTree.Update(object->triangles);
+      TriangleHit hit;
+      if (!object->traceTree.Nearest(from, direction, kMinDistance, best.found ? best.distance : length, &hit))
+        continue;
+      if (best.found && hit.t >= best.distance) continue;
+      best.found = true;
+      best.distance = hit.t;
+      best.object = object.get();
+      for (int i = 0; i < 3; ++i) best.position[i] = from[i] + direction[i] * hit.t;
+      continue;
+    }
     object->WorldBox(box);
     if (best.Consider(from, to, length, box)) best.object = object.get();
   }
@@ -119,7 +133,6 @@ SegmentHit NearestHit(Scene& scene, const float from[3], const float to[3], Acce
     }
   }
   if (Terrain* terrain = scene.terrain()) {
-    const float direction[3] = {(to[0] - from[0]) / length, (to[1] - from[1]) / length, (to[2] - from[2]) / length};
     float hit[3];
     if (terrain->Trace(from, direction, length, hit)) {
       const float distance = Length(from, hit);

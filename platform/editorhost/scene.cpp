@@ -10,6 +10,7 @@
 #include "platform/editorhost/films.h"
 #include "platform/editorhost/vegetation.h"
 #include "platform/editorhost/little_endian.h"
+#include "engine/renderer/lmap/lightmap_mgr.h"
 #include "shared/file/file.h"
 #include "shared/math/matrix4.h"
 #include "shared/math/vector3.h"
@@ -436,6 +437,10 @@ bool Scene::SetTextureFromMemory(const char* name, int width, int height, int bi
                 Args({name ? name : "(null)", std::to_string(width), std::to_string(height),
                       std::to_string(bitsPerPixel)}));
   if (!name || !pixels || width <= 0 || height <= 0) return false;
+  if (bitsPerPixel <= 0 || bitsPerPixel % 8 != 0 || bitsPerPixel > 32) return false;
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * (static_cast<size_t>(bitsPerPixel) / 8);
+  const auto* first = static_cast<const uint8_t*>(pixels);
+  texturePixels[name].assign(first, first + bytes);
   textures.push_back(name);
   return true;
 }
@@ -515,10 +520,11 @@ bool Scene::IsDebugChannelEnabled(int channel) {
   return channel >= 0 && channel < static_cast<int>(debugChannels.size()) && debugChannels[channel].enabled;
 }
 
-ILightmapManager* Scene::GetLightmapManager() {
+// One manager per scene, made on first use and never started for rendering.
+CLightmapMgr* Scene::GetLightmapManager() {
   m_host.Record("IEngineScene::GetLightmapManager");
-  m_host.Fail("IEngineScene::GetLightmapManager: the test editor has no lightmap manager");
-  return nullptr;
+  if (!m_lightmaps) m_lightmaps = std::make_unique<CLightmapMgr>();
+  return m_lightmaps.get();
 }
 
 Terrain* Scene::CreateTerrain(unsigned nx, unsigned nz, float sizeX, float maxHeight, float sizeZ, float height) {
@@ -537,16 +543,6 @@ IEngineTerrain* Scene::GetTerrain() {
 IEngineObject* Scene::FindObjectById(int id) {
   m_host.Record("IEngineLevel::FindObjectById", std::to_string(id));
   return Find(id);
-}
-
-bool Scene::TraceSegment(const Vector3&, const Vector3&, TraceHit*) {
-  m_host.Record("IEngineLevel::TraceSegment");
-  return false;  // no geometry: nothing is hit
-}
-
-bool Scene::TraceSegmentObjects(const Vector3&, const Vector3&, TraceHit*) {
-  m_host.Record("IEngineLevel::TraceSegmentObjects");
-  return false;
 }
 
 void Scene::AddToGrid(IEngineObject* object) {

@@ -12,6 +12,7 @@
 
 class CRawImage;
 class CImagePalette;
+class CLightmapMgr;
 
 // An element of an object's mesh: its name, its type (1: a bone of the
 // skeleton) and the element it hangs from (null for a root).
@@ -38,10 +39,26 @@ struct STraceSurface {
   std::string textureName;
 };
 
-// A hit of a segment traced through the level.
-struct TraceHit {
-  float position[3];
-  IEngineObject* object;  // null for the terrain or a hit without object
+// A segment traced through the level. In: `flags` (4: fill `surface`,
+// 8: fill `uv`) and an object the trace passes through. Out: the nearest
+// hit's position, its object (null for level geometry and the terrain),
+// surface and texture coordinates.
+struct LightTraceRecord {
+  enum : int { kWantSurface = 4, kWantCoordinates = 8 };
+  int flags = 0;
+  IEngineObject* ignore = nullptr;
+  float position[3] = {0, 0, 0};
+  IEngineObject* object = nullptr;
+  const STraceSurface* surface = nullptr;
+  float uv[2] = {0, 0};
+};
+
+// A triangle the tracer sees, in world space, with the texture coordinates
+// of its corners and its surface (may be null).
+struct TraceTriangle {
+  float corner[3][3];
+  float uv[3][2];
+  const STraceSurface* surface;
 };
 
 class IEngineCore {
@@ -102,7 +119,8 @@ class IEngineScene {
   virtual const char* FindEnum(const char* type, int value) = 0;
   virtual int RegisterDebugChannel(const DebugChannelDesc& channel) = 0;  // 97, a handle
   virtual bool IsDebugChannelEnabled(int channel) = 0;                    // 98
-  virtual ILightmapManager* GetLightmapManager() = 0;                     // 102
+  // 102: the engine's lightmap manager.
+  virtual CLightmapMgr* GetLightmapManager() = 0;
   // Reloads the level's terrain from the height-map file "Environment" names.
   virtual void TerrainReplaced() = 0;
   // A texture made from a copy of the image: its handle, 0 on failure.
@@ -142,10 +160,13 @@ class IEngineLevel {
  public:
   virtual IEngineTerrain* GetTerrain() = 0;
   virtual IEngineObject* FindObjectById(int id) = 0;  // 33
-  // 52: the first hit from `from` to `to`; false when there is none.
-  virtual bool TraceSegment(const Vector3& from, const Vector3& to, TraceHit* hit) = 0;
-  // 57: the same against the scene objects only.
-  virtual bool TraceSegmentObjects(const Vector3& from, const Vector3& to, TraceHit* hit) = 0;
+  // 52: the nearest hit from `from` to `to` on level geometry and the
+  // terrain; false when there is none. Hits nearer the start than 1e-4 do
+  // not count; triangles are two-sided.
+  virtual bool TraceSegment(const Vector3& from, const Vector3& to, LightTraceRecord* record) = 0;
+  // 57: the same against the objects in the grid that cast shadows (flag
+  // 0x8), except `record->ignore`.
+  virtual bool TraceSegmentObjects(const Vector3& from, const Vector3& to, LightTraceRecord* record) = 0;
   // The level's object grid, which the tracer and the views walk.
   virtual void AddToGrid(IEngineObject* object) = 0;
   virtual void RemoveFromGrid(IEngineObject* object) = 0;
@@ -282,6 +303,10 @@ class IEngineObject {
   virtual const EngineMeshElement* FindMeshElement(const char* name) = 0;
   // The path of the object's 3DA model ("" without one).
   virtual const char* GetModelPath() = 0;
+  // The model as loaded; null without one.
+  virtual const SLoadedModel* GetLoadedModel() = 0;
+  // 11 of the lightmap table: reads the object's lightmaps again.
+  virtual void ReloadLightmaps(int id, const char* levelDirectory) = 0;
 
  protected:
   ~IEngineObject() = default;

@@ -32,7 +32,6 @@ class IEngineCameraManager;
 class IEngineCamera;
 class IEngineObject;
 class IEngineObjectInfo;
-class ILightmapManager;
 class IImageManager;
 class ITerrainOverlay;
 class ITerrain2DFunction;

@@ -7,6 +7,7 @@
 #include "platform/win32/input.h"
 #include "platform/win32/list_box.h"
 #include "platform/win32/list_view.h"
+#include "platform/win32/progress.h"
 #include "platform/win32/tooltip.h"
 #include "platform/win32/window.h"
 
@@ -292,6 +293,7 @@ void RegisterControlClasses() {
   RegisterListViewClass();
   RegisterComboBoxClass();
   RegisterListBoxClass();
+  RegisterProgressClass();
   RegisterToolTipClass();
 }
 

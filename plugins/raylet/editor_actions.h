@@ -39,7 +39,7 @@ class CEAJGenerateTerrainLightmap : public CEditorActionJobList {
   CEAJGenerateTerrainLightmap(const CEAJGenerateTerrainLightmap& other) = default;
   IEditorAction* Clone() const override { return new CEAJGenerateTerrainLightmap(*this); }
   const char* GetName() const override { return "Generate terrain lightmap"; }
-  int Process(void* parameters, void* extra) override;
+  int Process(void* objects, void* parameters) override;
 };
 
 }  // namespace Raylet

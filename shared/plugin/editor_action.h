@@ -23,9 +23,10 @@ class IEditorAction : public IPropertyObject {
   // The key under which the action is run.
   virtual const char* GetName() const = 0;
   virtual std::string GetDescription() const = 0;
-  // Runs the action with its current member values, or with the caller's
-  // parameters where the action takes them.
-  virtual int Process(void* parameters, void* extra) = 0;
+  // Runs the action on the caller's object list (or its own choice when
+  // null) with the caller's parameters (or its current member values when
+  // null).
+  virtual int Process(void* objects, void* parameters) = 0;
   virtual int SetFlags(int mask, bool on) = 0;
   virtual int TestFlags(int mask) const = 0;
   virtual void WriteSpec(fs::file& file) const = 0;

@@ -1,0 +1,87 @@
+// Segments traced through the level: its triangles, the terrain and the
+// objects' triangles.
+#include <cmath>
+
+#include "platform/editorhost/editor_host.h"
+
+namespace editorhost {
+
+namespace {
+
+struct Segment {
+  float origin[3];
+  float direction[3];  // unit
+  float length;
+};
+
+// False for a segment too short to hit anything (no direction).
+bool MakeSegment(const Vector3& from, const Vector3& to, Segment* s) {
+  const float d[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+  const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  if (!(length > Terrain::kMinTraceDistance) || !std::isfinite(length)) return false;
+  *s = {{from.x, from.y, from.z}, {d[0] / length, d[1] / length, d[2] / length}, length};
+  return true;
+}
+
+void Fill(LightTraceRecord* record, const Segment& s, float t, IEngineObject* object, const TriangleHit* hit) {
+  if (!record) return;
+  for (int i = 0; i < 3; ++i) record->position[i] = s.origin[i] + s.direction[i] * t;
+  record->object = object;
+  if (record->flags & LightTraceRecord::kWantSurface) record->surface = hit ? hit->triangle->surface : nullptr;
+  if (record->flags & LightTraceRecord::kWantCoordinates) {
+    for (int i = 0; i < 2; ++i)
+      record->uv[i] = hit ? hit->triangle->uv[0][i] * (1 - hit->b1 - hit->b2) + hit->triangle->uv[1][i] * hit->b1 +
+                                hit->triangle->uv[2][i] * hit->b2
+                          : 0.0f;
+  }
+}
+
+}  // namespace
+
+bool Scene::TraceSegment(const Vector3& from, const Vector3& to, LightTraceRecord* record) {
+  ++traceCalls;
+  if (m_host.recording) m_host.Record("IEngineLevel::TraceSegment");
+  Segment s;
+  if (!MakeSegment(from, to, &s)) return false;
+  levelTree.Update(levelTriangles);
+  TriangleHit hit;
+  const bool onLevel = levelTree.Nearest(s.origin, s.direction, Terrain::kMinTraceDistance, s.length, &hit);
+  float ground[3];
+  if (m_terrain && m_terrain->Trace(s.origin, s.direction, onLevel ? hit.t : s.length, ground)) {
+    float t = 0;
+    for (int i = 0; i < 3; ++i) t += (ground[i] - s.origin[i]) * s.direction[i];
+    if (!onLevel || t < hit.t) {
+      Fill(record, s, t, nullptr, nullptr);
+      if (record) std::copy(ground, ground + 3, record->position);
+      return true;
+    }
+  }
+  if (!onLevel) return false;
+  Fill(record, s, hit.t, nullptr, &hit);
+  return true;
+}
+
+bool Scene::TraceSegmentObjects(const Vector3& from, const Vector3& to, LightTraceRecord* record) {
+  ++traceObjectCalls;
+  if (m_host.recording) m_host.Record("IEngineLevel::TraceSegmentObjects");
+  Segment s;
+  if (!MakeSegment(from, to, &s)) return false;
+  IEngineObject* ignore = record ? record->ignore : nullptr;
+  SceneObject* nearest = nullptr;
+  TriangleHit best;
+  float range = s.length;
+  for (const auto& object : m_objects) {
+    if (object.get() == ignore || !object->inGrid || !(object->flags & 0x8) || object->triangles.empty()) continue;
+    object->traceTree.Update(object->triangles);
+    TriangleHit hit;
+    if (!object->traceTree.Nearest(s.origin, s.direction, Terrain::kMinTraceDistance, range, &hit)) continue;
+    best = hit;
+    range = hit.t;
+    nearest = object.get();
+  }
+  if (!nearest) return false;
+  Fill(record, s, best.t, nearest, &best);
+  return true;
+}
+
+}  // namespace editorhost

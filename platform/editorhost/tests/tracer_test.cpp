@@ -1,0 +1,273 @@
+// The test editor's segment tracer (level triangles, terrain, objects) and
+// the services the lightmap generators call: loaded models, lightmap
+// reloads, the lightmap manager, texture pixels and editor actions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/renderer/lmap/lightmap_mgr.h"
+#include "platform/editorhost/editor_host.h"
+#include "platform/testkit/testkit.h"
+#include "shared/plugin/editor_action.h"
+
+using editorhost::EditorHost;
+using editorhost::SceneObject;
+
+namespace {
+
+class TracerTest : public testkit::DataDirTest {};
+
+const STraceSurface kUpper = {{1, 128, 4, 0}, "upper.tga"};
+const STraceSurface kLower = {{0, 0, 0, 0}, "lower.tga"};
+
+// Two triangles covering x, z in [x0, x1] x [z0, z1] at height y, with
+// texture coordinates running 0..1 along x and z.
+void AddQuad(std::vector<TraceTriangle>* out, float x0, float z0, float x1, float z1, float y,
+             const STraceSurface* surface) {
+  out->push_back({{{x0, y, z0}, {x1, y, z0}, {x0, y, z1}}, {{0, 0}, {1, 0}, {0, 1}}, surface});
+  out->push_back({{{x1, y, z0}, {x1, y, z1}, {x0, y, z1}}, {{1, 0}, {1, 1}, {0, 1}}, surface});
+}
+
+TEST_F(TracerTest, LevelAndTerrainGiveTheNearestHitWithWhatTheFlagsAsk) {
+  EditorHost host;
+  auto& scene = host.scene();
+  scene.CreateTerrain(4, 4, 100, 10, 100, 0);
+  AddQuad(&scene.levelTriangles, 0, 0, 10, 10, 20, &kUpper);
+  AddQuad(&scene.levelTriangles, 0, 0, 10, 10, 10, &kLower);
+  const STraceSurface* unset = &kLower;  // left alone unless asked for
+  struct Case {
+    const char* what;
+    Vector3 from, to;
+    int flags;
+    bool hit;
+    float y;  // of the hit
+    const STraceSurface* surface;
+    float u, v;
+  };
+  const Case cases[] = {
+      {"down onto the nearer quad", {2.5f, 30, 7.5f}, {2.5f, -5, 7.5f}, 12, true, 20, &kUpper, 0.25f, 0.75f},
+      {"from below: two-sided", {5, 15, 5}, {5, 30, 5}, 12, true, 20, &kUpper, 0.5f, 0.5f},
+      {"no flags: nothing but position and object", {5, 30, 5}, {5, -5, 5}, 0, true, 20, unset, -1, -1},
+      {"a hit at the start does not count", {5, 20, 5}, {5, 30, 5}, 12, false, 0, unset, -1, -1},
+      {"a hit 1e-3 from the start counts", {5, 20.001f, 5}, {5, 0.5f, 5}, 4, true, 20, &kUpper, -1, -1},
+      {"ends short of the quad", {5, 30, 5}, {5, 20.5f, 5}, 12, false, 0, unset, -1, -1},
+      {"terrain: no surface, coordinates 0", {50, 30, 50}, {50, -5, 50}, 12, true, 0, nullptr, 0, 0},
+      {"slanted onto the terrain", {40, 30, 40}, {80, -10, 80}, 0, true, 0, unset, -1, -1},
+      {"outside everything", {500, 30, 500}, {500, -5, 500}, 12, false, 0, unset, -1, -1},
+      {"zero length", {5, 30, 5}, {5, 30, 5}, 12, false, 0, unset, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LightTraceRecord record;
+    record.flags = c.flags;
+    record.surface = unset;
+    record.uv[0] = record.uv[1] = -1;
+    record.object = reinterpret_cast<IEngineObject*>(&scene);  // must become null on a hit
+    const int before = scene.traceCalls;
+    ASSERT_EQ(scene.TraceSegment(c.from, c.to, &record), c.hit);
+    EXPECT_EQ(scene.traceCalls, before + 1);
+    if (!c.hit) continue;
+    EXPECT_EQ(record.object, nullptr);
+    EXPECT_NEAR(record.position[1], c.y, 1e-3);
+    EXPECT_EQ(record.surface, c.surface);
+    EXPECT_NEAR(record.uv[0], c.u, 1e-5);
+    EXPECT_NEAR(record.uv[1], c.v, 1e-5);
+    for (float p : record.position) EXPECT_TRUE(std::isfinite(p));
+  }
+  EXPECT_EQ(scene.traceObjectCalls, 0);
+}
+
+TEST_F(TracerTest, ObjectsAreHitThroughTheirTrianglesWhenTheyCastShadows) {
+  EditorHost host;
+  auto& scene = host.scene();
+  scene.CreateTerrain(4, 4, 100, 10, 100, 0);
+  AddQuad(&scene.levelTriangles, 0, 0, 100, 100, 50, &kLower);  // level geometry: not for this trace
+  SceneObject* near = scene.AddSceneObject("near", "Model", editorhost::KIND_MODEL);
+  SceneObject* far = scene.AddSceneObject("far", "Model", editorhost::KIND_MODEL);
+  SceneObject* box = scene.AddSceneObject("box", "Model", editorhost::KIND_MODEL);  // no triangles
+  AddQuad(&near->triangles, 0, 0, 10, 10, 30, &kUpper);
+  AddQuad(&far->triangles, 0, 0, 10, 10, 20, &kLower);
+  for (SceneObject* object : {near, far, box}) object->flags |= 0x8;
+
+  auto trace = [&](IEngineObject* ignore) -> IEngineObject* {
+    LightTraceRecord record;
+    record.flags = 4;
+    record.ignore = ignore;
+    if (!scene.TraceSegmentObjects({5, 40, 5}, {5, -5, 5}, &record)) return nullptr;
+    EXPECT_EQ(record.surface, record.object == near ? &kUpper : &kLower);
+    return record.object;
+  };
+  EXPECT_EQ(trace(nullptr), near);
+  EXPECT_EQ(trace(near), far);  // the ignored object is passed through
+  near->flags &= ~0x8u;         // not a shadow caster
+  EXPECT_EQ(trace(nullptr), far);
+  near->flags |= 0x8;
+  near->inGrid = false;
+  EXPECT_EQ(trace(nullptr), far);
+  far->inGrid = false;
+  EXPECT_EQ(trace(nullptr), nullptr);  // neither the box, the level nor the terrain
+  EXPECT_EQ(scene.traceObjectCalls, 5);
+  EXPECT_EQ(scene.traceCalls, 0);
+}
+
+// Random triangles: the hierarchy answers what testing every triangle does,
+// also after triangles are added or replaced.
+TEST_F(TracerTest, HierarchyAgreesWithTestingEveryTriangle) {
+  EditorHost host;
+  host.recording = false;
+  auto& scene = host.scene();
+  std::mt19937 generator(7);
+  auto random = [&](float range) { return std::uniform_real_distribution<float>(0, range)(generator); };
+  auto soup = [&](int count) {
+    scene.levelTriangles.clear();
+    for (int k = 0; k < count; ++k) {
+      const float c[3] = {random(200), random(200), random(200)};
+      TraceTriangle t = {};
+      for (auto& corner : t.corner)
+        for (int i = 0; i < 3; ++i) corner[i] = c[i] + random(40) - 20;
+      scene.levelTriangles.push_back(t);
+    }
+  };
+  auto brute = [&](const Vector3& from, const Vector3& to, float* best) {
+    const float d[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const float o[3] = {from.x, from.y, from.z}, u[3] = {d[0] / length, d[1] / length, d[2] / length};
+    bool found = false;
+    for (const TraceTriangle& t : scene.levelTriangles) {
+      float at, b1, b2;
+      if (editorhost::IntersectTriangle(t, o, u, &at, &b1, &b2) && at > 1e-4f && at <= length &&
+          (!found || at < *best)) {
+        *best = at;
+        found = true;
+      }
+    }
+    return found;
+  };
+  auto compare = [&](int rays) {
+    int hits = 0;
+    for (int r = 0; r < rays; ++r) {
+      const Vector3 from = {random(200), random(200), random(200)}, to = {random(200), random(200), random(200)};
+      LightTraceRecord record;
+      float best = 0;
+      const bool expected = brute(from, to, &best);
+      ASSERT_EQ(scene.TraceSegment(from, to, &record), expected) << r;
+      if (!expected) continue;
+      ++hits;
+      const float d[3] = {record.position[0] - from.x, record.position[1] - from.y, record.position[2] - from.z};
+      EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), best, 1e-3) << r;
+    }
+    EXPECT_GT(hits, rays / 10);  // the comparison saw hits
+  };
+  soup(3000);
+  compare(300);
+  EXPECT_GT(scene.levelTree.NodeCount(), 1000u);
+  soup(500);  // fewer triangles: rebuilt
+  compare(300);
+  for (TraceTriangle& t : scene.levelTriangles)  // moved in place: rebuilt when told
+    for (auto& corner : t.corner) corner[1] += 3;
+  scene.levelTree.Invalidate();
+  compare(300);
+}
+
+// The editor's picking and ray tests see an object's triangles when it has
+// them, its box otherwise.
+TEST_F(TracerTest, EditorRaysHitObjectsThroughTheirTriangles) {
+  EditorHost host;
+  auto& scene = host.scene();
+  scene.CreateTerrain(4, 4, 100, 10, 100, 0);
+  SceneObject* shell = scene.AddSceneObject("shell", "Model", editorhost::KIND_MODEL);
+  for (int i = 0; i < 3; ++i) {
+    shell->box[i] = 0;
+    shell->box[3 + i] = 40;  // a box far bigger than its one quad
+  }
+  AddQuad(&shell->triangles, 10, 10, 20, 20, 30, &kUpper);
+  shell->flags |= 0x8;
+  struct Case {
+    const char* what;
+    Vector3 from, to;
+    int cast;  // RayCast's answer
+    float y;
+  };
+  const Case cases[] = {
+      {"onto the quad", {15, 60, 15}, {15, -5, 15}, 2, 30},
+      {"through the box beside the quad", {30, 60, 30}, {30, -5, 30}, 3, 0},
+  };
+  host.PrepareRayTests(nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Vector3 to = c.to;
+    RayHit hit;
+    EXPECT_EQ(host.RayCast(c.from, &to, &hit), c.cast);
+    EXPECT_NEAR(to.y, c.y, 1e-3);
+    RayQuery query;
+    EXPECT_TRUE(host.RayIntersects(c.from, c.to, &query));
+    EXPECT_EQ(query.object, c.cast == 2 ? shell : nullptr);
+  }
+  host.FinishRayTests();
+  EXPECT_TRUE(host.failures.empty());
+}
+
+class RecordingAction : public CEditorAction {
+ public:
+  explicit RecordingAction(std::vector<void*>* seen) : m_seen(seen) {}
+  IEditorAction* Clone() const override { return new RecordingAction(*this); }
+  const char* GetName() const override { return "Record"; }
+  int Process(void* objects, void* parameters) override {
+    m_seen->assign({objects, parameters});
+    return 2;
+  }
+
+ private:
+  std::vector<void*>* m_seen;
+};
+
+TEST_F(TracerTest, ServicesTheLightmapGeneratorsCall) {
+  EditorHost host;
+  auto& scene = host.scene();
+  SceneObject* object = scene.AddSceneObject("crate", "Model", editorhost::KIND_MODEL);
+  EXPECT_STREQ(object->GetModelPath(), "");
+  EXPECT_EQ(object->GetLoadedModel(), nullptr);
+  object->model.path = "models/crate.3da";
+  object->model.entities.push_back({"Box01", 1, 2, {}});
+  const SLoadedModel* model = object->GetLoadedModel();
+  ASSERT_NE(model, nullptr);
+  EXPECT_STREQ(object->GetModelPath(), "models/crate.3da");
+  EXPECT_EQ(model->entities.at(0).name, "Box01");
+
+  object->ReloadLightmaps(7, "levels/one/");
+  object->ReloadLightmaps(7, nullptr);
+  EXPECT_EQ(object->lightmapReloads,
+            (std::vector<std::pair<int, std::string>>{{7, "levels/one/"}, {7, ""}}));
+
+  // One manager, made on first use and left switched off.
+  EXPECT_EQ(scene.lightmapManager(), nullptr);
+  CLightmapMgr* manager = scene.GetLightmapManager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(scene.GetLightmapManager(), manager);
+  char name[64] = "untouched";
+  EXPECT_FALSE(manager->GetLightmapFileName(name, sizeof name, "models/crate.3da", 7));
+  EXPECT_STREQ(name, "untouched");
+
+  const unsigned char pixels[2 * 2 * 3] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  EXPECT_TRUE(scene.SetTextureFromMemory("shadowmap.png", 2, 2, 24, pixels));
+  EXPECT_EQ(scene.texturePixels.at("shadowmap.png"), std::vector<uint8_t>(pixels, pixels + 12));
+  EXPECT_FALSE(scene.SetTextureFromMemory("odd", 2, 2, 12, pixels));
+  EXPECT_EQ(scene.texturePixels.count("odd"), 0u);
+
+  // Process gets (objects, parameters); the result is kept.
+  std::vector<void*> seen;
+  host.RegisterEditorAction(new RecordingAction(&seen));
+  CPooledList objects;
+  int parameters = 1;
+  EXPECT_TRUE(host.RunEditorAction("Record", &objects, &parameters));
+  EXPECT_EQ(seen, (std::vector<void*>{&objects, &parameters}));
+  EXPECT_EQ(host.lastActionResult, 2);
+  EXPECT_FALSE(host.RunEditorAction("Missing", nullptr, nullptr));
+  EXPECT_EQ(host.lastActionResult, 0);
+  EXPECT_TRUE(host.failures.empty());
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "platform/editorhost/tracer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace editorhost {
+
+namespace {
+
+const uint32_t kLeafSize = 4;
+
+void Grow(float lo[3], float hi[3], const float p[3]) {
+  for (int i = 0; i < 3; ++i) {
+    lo[i] = std::min(lo[i], p[i]);
+    hi[i] = std::max(hi[i], p[i]);
+  }
+}
+
+// The part [t0, t1] of the ray inside the box; false when it misses.
+bool SlabTest(const float lo[3], const float hi[3], const float origin[3], const float inverse[3], float t0,
+              float t1) {
+  for (int i = 0; i < 3; ++i) {
+    float a = (lo[i] - origin[i]) * inverse[i];
+    float b = (hi[i] - origin[i]) * inverse[i];
+    if (a > b) std::swap(a, b);
+    // NaN (0 x inf, a ray along a face) keeps the old bounds.
+    if (a > t0) t0 = a;
+    if (b < t1) t1 = b;
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IntersectTriangle(const TraceTriangle& tri, const float o[3], const float d[3], float* t, float* b1,
+                       float* b2) {
+  const float* p0 = tri.corner[0];
+  const float e1[3] = {tri.corner[1][0] - p0[0], tri.corner[1][1] - p0[1], tri.corner[1][2] - p0[2]};
+  const float e2[3] = {tri.corner[2][0] - p0[0], tri.corner[2][1] - p0[1], tri.corner[2][2] - p0[2]};
+  const float p[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2], d[0] * e2[1] - d[1] * e2[0]};
+  const float det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
+  if (!(std::fabs(det) > 1e-12f)) return false;
+  const float inv = 1.0f / det;
+  const float s[3] = {o[0] - p0[0], o[1] - p0[1], o[2] - p0[2]};
+  const float u = (s[0] * p[0] + s[1] * p[1] + s[2] * p[2]) * inv;
+  if (u < 0 || u > 1) return false;
+  const float q[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2], s[0] * e1[1] - s[1] * e1[0]};
+  const float v = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) * inv;
+  if (v < 0 || u + v > 1) return false;
+  *t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) * inv;
+  *b1 = u;
+  *b2 = v;
+  return std::isfinite(*t);
+}
+
+void TriangleBvh::Update(const std::vector<TraceTriangle>& triangles) {
+  if (m_source == triangles.data() && m_sourceCount == triangles.size() && !m_nodes.empty()) return;
+  m_source = triangles.data();
+  m_sourceCount = triangles.size();
+  m_nodes.clear();
+  m_order.resize(triangles.size());
+  m_centres.resize(triangles.size() * 3);
+  for (uint32_t k = 0; k < m_order.size(); ++k) {
+    m_order[k] = k;
+    for (int i = 0; i < 3; ++i)
+      m_centres[k * 3 + i] =
+          (triangles[k].corner[0][i] + triangles[k].corner[1][i] + triangles[k].corner[2][i]) / 3.0f;
+  }
+  if (!triangles.empty()) Build(0, static_cast<uint32_t>(triangles.size()));
+  m_centres.clear();
+  m_centres.shrink_to_fit();
+}
+
+uint32_t TriangleBvh::Build(uint32_t first, uint32_t count) {
+  const uint32_t index = static_cast<uint32_t>(m_nodes.size());
+  m_nodes.push_back({});
+  Node node;
+  const float inf = std::numeric_limits<float>::infinity();
+  float clo[3] = {inf, inf, inf}, chi[3] = {-inf, -inf, -inf};
+  for (int i = 0; i < 3; ++i) {
+    node.lo[i] = inf;
+    node.hi[i] = -inf;
+  }
+  for (uint32_t k = first; k < first + count; ++k) {
+    for (const float* corner : m_source[m_order[k]].corner) Grow(node.lo, node.hi, corner);
+    Grow(clo, chi, &m_centres[m_order[k] * 3]);
+  }
+  int axis = 0;
+  for (int i = 1; i < 3; ++i)
+    if (chi[i] - clo[i] > chi[axis] - clo[axis]) axis = i;
+  if (count <= kLeafSize || !(chi[axis] - clo[axis] > 0)) {
+    node.first = first;
+    node.count = count;
+    m_nodes[index] = node;
+    return index;
+  }
+  const uint32_t half = count / 2;
+  std::nth_element(m_order.begin() + first, m_order.begin() + first + half, m_order.begin() + first + count,
+                   [&](uint32_t a, uint32_t b) { return m_centres[a * 3 + axis] < m_centres[b * 3 + axis]; });
+  node.count = 0;
+  m_nodes[index] = node;
+  Build(first, half);  // the left child follows its parent
+  const uint32_t right = Build(first + half, count - half);
+  m_nodes[index].first = right;
+  return index;
+}
+
+bool TriangleBvh::Nearest(const float origin[3], const float direction[3], float minDistance, float maxDistance,
+                          TriangleHit* hit) const {
+  if (m_nodes.empty()) return false;
+  float inverse[3];
+  for (int i = 0; i < 3; ++i) inverse[i] = 1.0f / direction[i];
+  bool found = false;
+  float best = maxDistance;
+  uint32_t stack[64];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const Node& node = m_nodes[stack[--top]];
+    if (!SlabTest(node.lo, node.hi, origin, inverse, minDistance, best)) continue;
+    if (node.count == 0) {
+      const uint32_t self = static_cast<uint32_t>(&node - m_nodes.data());
+      stack[top++] = node.first;
+      stack[top++] = self + 1;
+      continue;
+    }
+    for (uint32_t k = node.first; k < node.first + node.count; ++k) {
+      const TraceTriangle& triangle = m_source[m_order[k]];
+      float t, b1, b2;
+      if (!IntersectTriangle(triangle, origin, direction, &t, &b1, &b2)) continue;
+      if (t <= minDistance || t > best) continue;
+      best = t;
+      *hit = {t, &triangle, b1, b2};
+      found = true;
+    }
+  }
+  return found;
+}
+
+}  // namespace editorhost

@@ -1,0 +1,25 @@
+// The progress bar "msctls_progress32": a range and a position kept in a
+// side table per window. Positions stay inside the range.
+#pragma once
+
+#include "platform/win32/messages.h"
+#include "platform/win32/types.h"
+
+#define PBM_SETRANGE (WM_USER + 1)  // lParam MAKELPARAM(low, high); the old range back
+#define PBM_SETPOS (WM_USER + 2)    // the old position back
+#define PBM_SETRANGE32 (WM_USER + 6)  // wParam low, lParam high
+#define PBM_GETRANGE (WM_USER + 7)  // wParam TRUE: the low end, else the high end
+#define PBM_GETPOS (WM_USER + 8)
+
+// PBM_GETRANGE fills this when lParam points at one.
+struct PBRANGE {
+  int iLow;
+  int iHigh;
+};
+
+namespace headless {
+
+// Registers "msctls_progress32" (again after ResetWin32).
+void RegisterProgressClass();
+
+}  // namespace headless
