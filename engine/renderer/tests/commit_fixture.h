@@ -48,7 +48,7 @@ class CommitTest : public RendererTest {
   SMaterial* Use(const std::string& name, const std::string& body) {
     Write(name, "Shader() { " + body + " }\r\n");
     SMaterial* m = g_MaterialMgr.LoadMaterial(name.c_str(), -1, false);
-    EXPECT_NE(m, nullptr) << name;
+    EXPECT_NE(m, nullptr) << name << "\n" << Log();
     if (!m) return nullptr;
     loaded_.push_back(m);
     EXPECT_NE(m->passes[0], nullptr) << name;
