@@ -88,7 +88,8 @@ void CD3DRenderer::SetShaderConstants(ConstUpload upload, const SShaderConstBind
       const struct {
         uint32_t cnt;
       } c = {b.index};
-      const uint32_t m_iNumConsts = static_cast<uint32_t>(m_iBoneCount) * 4;
+      // The palette's count is in registers, four a bone.
+      const uint32_t m_iNumConsts = static_cast<uint32_t>(m_iBoneCount);
       CASSERT_AT(c.cnt == m_iNumConsts, ".\\RD3DMaterial", 1981);
       // Never past the palette: its own count when the binding asks more.
       const UINT registers = std::min(c.cnt, m_iNumConsts);

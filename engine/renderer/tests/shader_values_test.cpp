@@ -152,7 +152,7 @@ TEST_F(ShaderValuesTest, PaletteUploadNeverReadsPastThePalette) {
   bones[1].SetTranslation(4, 5, 6);
   EXPECT_THAT(Vertex({Binding("CONST_PALETTE", 20, 8)}), ElementsAre());  // no palette: nothing
   r->m_pBonePalette = bones;
-  r->m_iBoneCount = 2;
+  r->m_iBoneCount = 8;  // registers
   headless::ClearMessageBoxes();
   const std::vector<std::string> fits = Vertex({Binding("CONST_PALETTE", 20, 8)});
   ASSERT_EQ(fits.size(), 1u);
