@@ -1,5 +1,6 @@
 // The material pass commit: the drawers' current objects, the step
-// dispatch over the dirty masks, and the material, transform and light steps.
+// dispatch over the dirty masks and the constant uploads, and the material,
+// transform and light steps.
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "engine/renderer/material_records.h"
 #include "engine/renderer/render_math.h"
 #include "engine/renderer/renderer_d3d.h"
+#include "engine/renderer/ps_manager.h"
 #include "engine/renderer/vs_manager.h"
 
 namespace {
@@ -20,12 +22,6 @@ enum : uint32_t {
   kSortWeightForeground2D = 24,
   kSortWeightSprite = 26,
 };
-
-void SetDeviceTransform(D3DTRANSFORMSTATETYPE state, const Matrix4& matrix) {
-  D3DMATRIX m;
-  std::memcpy(m.m, matrix.m, sizeof m.m);
-  g_pD3DDevice->SetTransform(state, &m);
-}
 
 bool HasVertexShader(const SMaterialPass* pass) { return pass && pass->vertex_shader; }
 
@@ -72,7 +68,19 @@ void CD3DRenderer::CommitMaterialPass() {
   if ((m_uStateDirty & 0x46) || texCoordMatrices || (tweaks & r_TWEAK_FORCE_RS_TEXGEN)) CommitTexCoordStep();
   if (bankMatrices || (tweaks & r_TWEAK_FORCE_RS_MATRIX)) CommitTransformStep();
   if ((m_uStateDirty & r_STATE_LIGHTS_FIXED) || (tweaks & r_TWEAK_FORCE_RS_LIGHT)) CommitLightStep();
-  // The shader constant uploads follow with the constant values.
+  if (const SMaterialPass* pass = m_pCurrentPass) {
+    // Both masks are read as they now stand.
+    if (const SVertexShader* vs = pass->vertex_shader) {
+      if ((m_uStateDirty & vs->masks.state) || (m_uMatrixDirty & vs->masks.matrix) ||
+          (tweaks & r_TWEAK_FORCE_RS_VSH_CONST))
+        SetShaderConstants(UploadVertexConstants, vs->bindings.data(), vs->bindings.size());
+    }
+    if (const SPixelShader* ps = pass->pixel_shader) {
+      if ((m_uStateDirty & ps->masks.state) || (m_uMatrixDirty & ps->masks.matrix) ||
+          (tweaks & r_TWEAK_FORCE_RS_PSH_CONST))
+        SetShaderConstants(UploadPixelConstants, ps->bindings.data(), ps->bindings.size());
+    }
+  }
 
   m_uStateDirty &= ~0x4Fu;
   m_uMatrixDirty &= ~bank;
@@ -124,23 +132,15 @@ void CD3DRenderer::CommitMaterialStep() {
   }
 }
 
-// --- pass, colour and texture-coordinate steps follow with the stage code ---
-
-void CD3DRenderer::CommitPassStep() {}
-
-void CD3DRenderer::CommitColorStep() {}
-
-void CD3DRenderer::CommitTexCoordStep() {}
-
 // --- transform step ---
 
 void CD3DRenderer::CommitTransformStep() {
   if (m_uMatrixDirty & ((1u << 13) | (1u << 25)))
-    SetDeviceTransform(D3DTS_PROJECTION, m_pCamera ? m_pCamera->m_mProj : *SetOrtho2D());
+    SetDeviceTransform(g_pD3DDevice, D3DTS_PROJECTION, m_pCamera ? m_pCamera->m_mProj : *SetOrtho2D());
   if (HasVertexShader(m_pCurrentPass)) return;
-  if (m_uMatrixDirty & (1u << 8)) SetDeviceTransform(D3DTS_WORLD, m_mWorld);
+  if (m_uMatrixDirty & (1u << 8)) SetDeviceTransform(g_pD3DDevice, D3DTS_WORLD, m_mWorld);
   if (m_uMatrixDirty & (1u << 14))
-    SetDeviceTransform(D3DTS_VIEW, m_pCamera ? m_pCamera->GetFinalView() : IdentityMatrix);
+    SetDeviceTransform(g_pD3DDevice, D3DTS_VIEW, m_pCamera ? m_pCamera->GetFinalView() : IdentityMatrix);
 }
 
 // --- light step ---

@@ -149,6 +149,13 @@ enum { COLOR_WAVE_DIFFUSE, COLOR_WAVE_AMBIENT, COLOR_WAVE_SPECULAR, COLOR_WAVE_E
 struct SMaterialPass {
   SMaterialPass();
 
+  // The units before the first unit of kind 0.
+  int UnitCount() const {
+    int n = 0;
+    while (n < r_MAT_MAX_TMUS && units[n].kind != TMU_UNUSED) ++n;
+    return n;
+  }
+
   STmu units[r_MAT_MAX_TMUS];  // the first unit of kind 0 ends the list
   SVertexShader* vertex_shader = nullptr;
   SPixelShader* pixel_shader = nullptr;

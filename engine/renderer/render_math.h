@@ -26,3 +26,11 @@ inline Matrix4 Product(const Matrix4& first, const Matrix4& second) {
   Product(&out, first, second);
   return out;
 }
+
+// Gives the device a transform.
+inline void SetDeviceTransform(IDirect3DDevice9* device, D3DTRANSFORMSTATETYPE state, const Matrix4& matrix) {
+  D3DMATRIX m;
+  static_assert(sizeof m.m == sizeof matrix.m, "4x4 floats");
+  std::memcpy(m.m, matrix.m, sizeof m.m);
+  device->SetTransform(state, &m);
+}

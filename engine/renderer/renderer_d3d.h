@@ -54,6 +54,9 @@ struct SUserState {
   SUserRenderTarget targets[r_RENDER_TARGET_LEVELS];
 };
 
+struct STmu;
+struct SShaderConstBinding;
+
 class CD3DRenderer : public CRenderer {
  public:
   // Copies the capabilities and enumerates the adapter's display modes.
@@ -161,6 +164,39 @@ class CD3DRenderer : public CRenderer {
   void CommitTexCoordStep();
   void CommitTransformStep();
   void CommitLightStep();
+  // Texture stages the commit sets: the device's, at most 8.
+  int StageCount() const;
+  // Binds a stage's texture through the stage cache; null is always sent.
+  void BindStageTexture(DWORD stage, CTexture* texture);
+  // The frame of a unit at the current time; 0 for a single frame and for
+  // a product of time and AnimFPS that is not finite or below 0.
+  int UnitFrame(const STmu& unit) const;
+  // Texture binding and sampler states of a used unit on `stage`; false when
+  // the unit has nothing to sample (the stage is then unbound and its ops
+  // are the caller's to disable).
+  bool SetMaterialPass(DWORD stage, const STmu& unit);
+  // The matrix of a used unit at the current time into stage matrix
+  // `stage`: user matrix, then texture matrix, then modifiers. True when a
+  // modifier slot was used.
+  bool BuildUnitMatrix(int stage, const STmu& unit);
+  // Texture generation of a used unit; the fixed-function form answers the
+  // number of generated coordinates (3 for modes 1-17, else 0).
+  int FixedTexGen(DWORD stage, const STmu& unit);
+  void ShaderTexGen(DWORD stage, const STmu& unit);
+
+  // --- shader constants (shader_values.cpp) ---
+
+  // Uploads `count` vec4 registers from `first`.
+  typedef void (*ConstUpload)(CD3DRenderer* renderer, UINT first, const float* values, UINT count);
+  static void UploadVertexConstants(CD3DRenderer* renderer, UINT first, const float* values, UINT count);
+  // With ZERO_SMALL_PS_CONSTS, uploads of at most 4 registers have values
+  // below 0.001 replaced by 0.
+  static void UploadPixelConstants(CD3DRenderer* renderer, UINT first, const float* values, UINT count);
+  // Evaluates and uploads each binding in array order.
+  void SetShaderConstants(ConstUpload upload, const SShaderConstBinding* bindings, size_t count);
+  // The value of a table entry other than the palette into `out` (room for
+  // 4 registers); answers its registers.
+  UINT ShaderConstValue(const SShaderConstBinding& binding, float* out);
 
   // --- cached products of the world matrix and the current camera ---
 

@@ -1,5 +1,6 @@
 // The device's state setters and getters: transforms, lights, material,
 // render, sampler and stage states, bindings and shader constants.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/d3d9record/device.h"
@@ -75,6 +76,13 @@ bool ConstRange(CallScope& call, UINT start, UINT count, UINT size, const void* 
     return false;
   }
   return true;
+}
+
+// Float constant registers as the capabilities give them: MaxVertexShaderConst
+// for vertex shaders, 8 below pixel shader version 2.0; never past the files.
+UINT VsConstLimit() { return std::min<UINT>(kVsConstF, Rec().config.caps.MaxVertexShaderConst); }
+UINT PsConstLimit() {
+  return (Rec().config.caps.PixelShaderVersion & 0xFFFF) < (D3DPS_VERSION(2, 0) & 0xFFFF) ? 8u : kPsConstF;
 }
 
 }  // namespace
@@ -440,10 +448,10 @@ HRESULT Device::GetIndices(IDirect3DIndexBuffer9** ppIndexData) {
     return call.Done(S_OK);                                                                                 \
   }
 
-TAVISK_CONSTANTS(Vertex, F, float, vsConstF, kVsConstF, 4, FloatsText)
+TAVISK_CONSTANTS(Vertex, F, float, vsConstF, VsConstLimit(), 4, FloatsText)
 TAVISK_CONSTANTS(Vertex, I, int, vsConstI, kConstIB, 4, IntsText)
 TAVISK_CONSTANTS(Vertex, B, BOOL, vsConstB, kConstIB, 1, IntsText)
-TAVISK_CONSTANTS(Pixel, F, float, psConstF, kPsConstF, 4, FloatsText)
+TAVISK_CONSTANTS(Pixel, F, float, psConstF, PsConstLimit(), 4, FloatsText)
 TAVISK_CONSTANTS(Pixel, I, int, psConstI, kConstIB, 4, IntsText)
 TAVISK_CONSTANTS(Pixel, B, BOOL, psConstB, kConstIB, 1, IntsText)
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/renderer/material_mgr.h"
 #include "engine/renderer/material_records.h"
 #include "engine/renderer/renderer_d3d.h"
 #include "engine/renderer/tests/renderer_fixture.h"
@@ -30,6 +31,7 @@ class CommitTest : public RendererTest {
   }
 
   void TearDown() override {
+    for (SMaterial* m : loaded_) g_MaterialMgr.ReleaseMaterial(m);
     if (g_pD3DRenderer) {
       g_pD3DRenderer->SetCurrentMaterial(nullptr);
       g_pD3DRenderer->SetCurrentPass(nullptr);
@@ -40,6 +42,26 @@ class CommitTest : public RendererTest {
   }
 
   void Mark() { mark_ = d3d9record::Calls().size(); }
+
+  // A material file with `body` inside its Shader block, loaded, with its
+  // first pass made current; released at the end of the test.
+  SMaterial* Use(const std::string& name, const std::string& body) {
+    Write(name, "Shader() { " + body + " }\r\n");
+    SMaterial* m = g_MaterialMgr.LoadMaterial(name.c_str(), -1, false);
+    EXPECT_NE(m, nullptr) << name << "\n" << Log();
+    if (!m) return nullptr;
+    loaded_.push_back(m);
+    EXPECT_NE(m->passes[0], nullptr) << name;
+    r->SetCurrentMaterial(m);
+    r->SetCurrentPass(m->passes[0]);
+    return m;
+  }
+
+  // Use, then commit; the calls it made.
+  std::vector<std::string> CommitText(const std::string& name, const std::string& body) {
+    Use(name, body);
+    return Commit();
+  }
 
   // The device calls since the mark, "Method(args)", optionally only those
   // of one method.
@@ -69,6 +91,7 @@ class CommitTest : public RendererTest {
   SMaterial material;
   SMaterialPass pass;
   size_t mark_ = 0;
+  std::vector<SMaterial*> loaded_;
 };
 
 // How many of `calls` begin with `prefix`.

@@ -604,6 +604,34 @@ TEST_F(RecordTest, ShaderVersionsAboveTheCapsAreRefused) {
   vs->Release();
 }
 
+TEST_F(RecordTest, ConstantRangesFollowTheCaps) {
+  const float v[8 * 4] = {1, 2, 3, 4};
+  struct Case {
+    DWORD pixelVersion;
+    DWORD maxVertexConst;
+    UINT vsFirst, vsCount, psFirst, psCount;
+    HRESULT vs, ps;
+  } cases[] = {
+      {D3DPS_VERSION(1, 4), 96, 95, 1, 7, 1, S_OK, S_OK},
+      {D3DPS_VERSION(1, 4), 96, 95, 2, 7, 2, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL},
+      {D3DPS_VERSION(2, 0), 256, 252, 4, 8, 8, S_OK, S_OK},
+      {D3DPS_VERSION(3, 0), 300, 255, 2, 223, 2, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL},
+  };
+  for (const Case& c : cases) {
+    Config config = d3d9record::DefaultConfig();
+    config.caps.PixelShaderVersion = c.pixelVersion;
+    config.caps.MaxVertexShaderConst = c.maxVertexConst;
+    device->Release();
+    d3d->Release();
+    Start(config);
+    EXPECT_EQ(device->SetVertexShaderConstantF(c.vsFirst, v, c.vsCount), c.vs) << c.maxVertexConst;
+    EXPECT_EQ(device->SetPixelShaderConstantF(c.psFirst, v, c.psCount), c.ps) << c.pixelVersion;
+    // A refused range writes nothing and is a recorded fault.
+    const size_t faults = (c.vs != S_OK) + (c.ps != S_OK);
+    EXPECT_EQ(d3d9record::Faults().size(), faults);
+  }
+}
+
 TEST_F(RecordTest, EventQueryAnswersAfterScriptedPolls) {
   Config config = d3d9record::DefaultConfig();
   config.eventQueryPolls = 2;
