@@ -124,10 +124,11 @@ BOOL SetCurrentDirectoryA(LPCSTR path) {
 DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {
   if (!name || !*name) return 0;
   std::string text = name;
-  std::string root = "/";
+  // The file system root is drive C:, as the path translator reads it back.
+  std::string root = "C:\\";
   if (crt::IsAbsolutePath(name)) {
     if (text.size() >= 2 && text[1] == ':') {
-      root = text.substr(0, 2) + "/";
+      root = text.substr(0, 2) + "\\";
       text.erase(0, 2);
     }
   } else {
@@ -153,8 +154,8 @@ DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {
   const char last = text.empty() ? '/' : text.back();
   const bool trailing = last == '/' || last == '\\';
   std::string full = root;
-  for (size_t i = 0; i < parts.size(); ++i) full += (i ? "/" : "") + parts[i];
-  if (trailing && !parts.empty()) full += '/';
+  for (size_t i = 0; i < parts.size(); ++i) full += (i ? "\\" : "") + parts[i];
+  if (trailing && !parts.empty()) full += '\\';
   if (!buffer || full.size() + 1 > size) return static_cast<DWORD>(full.size() + 1);
   std::memcpy(buffer, full.c_str(), full.size() + 1);
   if (filePart) {

@@ -132,18 +132,21 @@ namespace {
 
 TEST_F(Win32FilesTest, FullPathNamesResolveAgainstTheCurrentDirectory) {
   ASSERT_EQ(_mkdir("Sub"), 0);
+  // The working folder as a full path name: root "C:\\", '\\' between names.
+  std::string here = "C:";
+  for (char c : dir()) here += c == '/' ? '\\' : c;
   struct Case {
     const char* name;
     std::string full;
     const char* filePart;  // null: none
   };
   const Case cases[] = {
-      {"model.3da", dir() + "/model.3da", "model.3da"},
-      {"Sub\\..\\.\\a\\\\b.3da", dir() + "/a/b.3da", "b.3da"},
-      {"/abs/./x/../m.3da", "/abs/m.3da", "m.3da"},
-      {"C:\\models\\m.3da", "C:/models/m.3da", "m.3da"},
-      {"/../..", "/", nullptr},
-      {"dir/", dir() + "/dir/", nullptr},
+      {"model.3da", here + "\\model.3da", "model.3da"},
+      {"Sub\\..\\.\\a\\\\b.3da", here + "\\a\\b.3da", "b.3da"},
+      {"/abs/./x/../m.3da", "C:\\abs\\m.3da", "m.3da"},
+      {"D:/models\\m.3da", "D:\\models\\m.3da", "m.3da"},
+      {"/../..", "C:\\", nullptr},
+      {"dir/", here + "\\dir\\", nullptr},
   };
   for (const Case& c : cases) {
     char buffer[MAX_PATH];
@@ -156,19 +159,21 @@ TEST_F(Win32FilesTest, FullPathNamesResolveAgainstTheCurrentDirectory) {
       EXPECT_EQ(filePart, nullptr) << c.name;
   }
 
-  // The directory at the time of the call counts.
+  // The directory at the time of the call counts, and the result opens.
   ASSERT_TRUE(SetCurrentDirectoryA("Sub"));
+  testkit::WriteFile(Path("Sub/M.3da"), "model");
   char buffer[MAX_PATH];
   ASSERT_GT(GetFullPathNameA("m.3da", sizeof buffer, buffer, nullptr), 0u);
-  EXPECT_EQ(std::string(buffer), dir() + "/Sub/m.3da");
+  EXPECT_EQ(std::string(buffer), here + "\\Sub\\m.3da");
+  EXPECT_EQ(GetFileAttributesA(buffer), FILE_ATTRIBUTE_NORMAL);
   ASSERT_TRUE(SetCurrentDirectoryA(dir().c_str()));
 
   // Too small: the size needed with the terminator, the buffer untouched.
   char small[8] = "keep";
-  EXPECT_EQ(GetFullPathNameA("/abcdefgh", sizeof small, small, nullptr), 10u);
+  EXPECT_EQ(GetFullPathNameA("/abcdef", sizeof small, small, nullptr), 10u);
   EXPECT_STREQ(small, "keep");
-  EXPECT_EQ(GetFullPathNameA("/abcdef", sizeof small, small, nullptr), 7u);
-  EXPECT_STREQ(small, "/abcdef");
+  EXPECT_EQ(GetFullPathNameA("/abcd", sizeof small, small, nullptr), 7u);
+  EXPECT_STREQ(small, "C:\\abcd");
   EXPECT_EQ(GetFullPathNameA("", sizeof buffer, buffer, nullptr), 0u);
   EXPECT_EQ(GetFullPathNameA(nullptr, sizeof buffer, buffer, nullptr), 0u);
 }
