@@ -1,6 +1,7 @@
 #include "engine/renderer/test_mipmap.h"
 
 #include <cstdint>
+#include <string>
 
 #include "engine/renderer/tests/renderer_fixture.h"
 #include "engine/renderer/texture.h"
@@ -22,7 +23,8 @@ TEST_F(TestMipmapTest, OneTexturePerPowerOfTwoSlot) {
     CTexture* texture = GetTestMipmapTexture(c.size);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture, g_pRenderer->m_pTestMipmaps[c.slot]);
-    EXPECT_STREQ(texture->m_szName, "TestMipmap");
+    const std::string name = texture->m_szName;  // made unique by the manager
+    EXPECT_EQ(name.substr(name.size() - 10), "TestMipmap");
     EXPECT_EQ(reinterpret_cast<intptr_t>(texture->m_pFillArgument), c.slot);
     EXPECT_TRUE(texture->m_bMipmaps);
     EXPECT_EQ(texture->m_iQuality, 5);
