@@ -212,6 +212,7 @@ bool ViewerFrame_c::Frame() {
   m_fAnimTime = length ? std::fmod(m_fAnimTime, static_cast<float>(length)) : 0.0f;
 
   if (m_bShowHelpers) DrawHelperBoxes();
+  if (m_bShowBoxes) DrawBoundingBoxes();
   if (m_bShowNormals) DrawNormals();
 
   const float zero[3] = {0.0f, 0.0f, 0.0f};
@@ -248,6 +249,13 @@ void ViewerFrame_c::DrawHelperBoxes() {
         if (!(i & bit)) r_AddDebugLine(corners[i], corners[i | bit], kWhite);
       }
     }
+  }
+}
+
+void ViewerFrame_c::DrawBoundingBoxes() {
+  for (const auto& entity : m_pModel->Entities()) {
+    if (entity->type == 3 || entity->type == 4) continue;
+    g_pD3DRenderer->DebugRender(0, entity->boxMin, entity->boxMax, &entity->current);
   }
 }
 

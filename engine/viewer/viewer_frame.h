@@ -50,6 +50,7 @@ class ViewerFrame_c : public MainFrame_c {
   // False for a character without an action.
   bool OnChar(HWND window, int character);
   void DrawHelperBoxes();
+  void DrawBoundingBoxes();
   void DrawNormals();
 };
 
