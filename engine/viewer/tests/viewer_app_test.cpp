@@ -314,3 +314,143 @@ TEST_F(ViewerAppTest, StartUpFailuresShowTheirTextAtExit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames driven one idle step at a time on the sample data.
+class ViewerFramesTest : public ViewerAppTest {
+ protected:
+  // Calls of `method` since `from`.
+  static size_t Count(size_t from, const std::string& method) {
+    size_t n = 0;
+    const auto& calls = d3d9record::Calls();
+    for (size_t i = from; i < calls.size(); ++i) n += calls[i].method == method;
+    return n;
+  }
+};
+
+TEST_F(ViewerFramesTest, FirstFrameClearsProjectsAndDrawsTheAxes) {
+  ViewerFrame_c* frame = Start("models/missing.3da");  // the default cube
+  ASSERT_EQ(frame->m_uErrorFlag, 0u) << frame->m_szError;
+  const size_t from = d3d9record::Calls().size();
+  const size_t draws = d3d9record::Draws().size();
+  frame->OnPain();
+
+  const auto& calls = d3d9record::Calls();
+  std::string clear;
+  for (size_t i = from; i < calls.size() && clear.empty(); ++i)
+    if (calls[i].method == "Clear") clear = calls[i].args;
+  EXPECT_EQ(clear, "0, NULL, 0x3, 0xFF333A33, 1, 0");
+
+  const d3d9record::DrawCall* axes = nullptr;
+  int lineDraws = 0;
+  for (size_t i = draws; i < d3d9record::Draws().size(); ++i) {
+    const d3d9record::DrawCall& draw = d3d9record::Draws()[i];
+    if (draw.type != D3DPT_LINELIST) continue;
+    ++lineDraws;
+    axes = &draw;
+  }
+  ASSERT_EQ(lineDraws, 1);
+  EXPECT_EQ(axes->primitives, 3u);
+  const D3DMATRIX projection = axes->state.Transform(D3DTS_PROJECTION);
+  EXPECT_NEAR(projection.m[0][0], 1.4281, 1e-3);
+  EXPECT_NEAR(projection.m[1][1], 1.9042, 1e-3);
+  const D3DMATRIX view = axes->state.Transform(D3DTS_VIEW);
+  EXPECT_NEAR(view.m[3][0], 0.0, 1e-4);
+  EXPECT_NEAR(view.m[3][1], -100.0, 1e-4);
+  EXPECT_NEAR(view.m[3][2], -250.0, 1e-4);
+  EXPECT_EQ(Count(from, "Present"), 1u);
+}
+
+TEST_F(ViewerFramesTest, LightingKeySwitchesThePointLight) {
+  ViewerFrame_c* frame = Start("models/tank.3da");
+  ASSERT_EQ(frame->m_uErrorFlag, 0u) << frame->m_szError;
+  struct Case {
+    const char* keys;
+    bool lit;
+  } cases[] = {{"", true}, {"l", false}, {"l", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    for (const char* key = c.keys; *key; ++key) frame->WindowProc(frame->m_hWnd, WM_CHAR, *key, 0);
+    const size_t from = d3d9record::Calls().size();
+    frame->OnPain();
+    EXPECT_EQ(g_pRenderer->m_bLightingEnabled, c.lit);
+    EXPECT_EQ(g_pD3DRenderer->m_LightCounts[1], 0);  // the flush clears the table
+    bool enabled = false, pointLight = false;
+    const auto& calls = d3d9record::Calls();
+    for (size_t i = from; i < calls.size(); ++i) {
+      if (calls[i].method == "LightEnable" && calls[i].args == "0, 1") enabled = true;
+      if (calls[i].method == "SetLight" && calls[i].args.find("{type 1 ") != std::string::npos &&
+          calls[i].args.find(" range 1000 ") != std::string::npos)
+        pointLight = true;
+    }
+    EXPECT_EQ(enabled, c.lit);
+    EXPECT_EQ(pointLight, c.lit);
+  }
+}
+
+TEST_F(ViewerFramesTest, LostDeviceWaitsTenMillisecondsPerStepUntilReset) {
+  d3d9record::Config config = d3d9record::DefaultConfig();
+  std::string error;
+  ASSERT_TRUE(d3d9record::ParseFaults("Present 5 DEVICELOST; TestCooperativeLevel 1-2 DEVICELOST", &config.faults,
+                                      &error))
+      << error;
+  Arrange(config);
+  ViewerFrame_c* frame = Start("models/tank.3da");
+  ASSERT_EQ(frame->m_uErrorFlag, 0u) << frame->m_szError;
+  headless::SetClockMode(headless::ClockMode::Manual);
+  for (int step = 1; step <= 9; ++step) {
+    SCOPED_TRACE(step);
+    const size_t from = d3d9record::Calls().size();
+    const int64_t before = headless::ClockNanoseconds();
+    frame->OnPain();
+    const bool waiting = step == 6 || step == 7;
+    EXPECT_EQ(Count(from, "BeginScene"), waiting ? 0u : 1u);
+    EXPECT_EQ(headless::ClockNanoseconds() - before, waiting ? 10000000 : 0);
+    EXPECT_EQ(Count(from, "Reset"), step == 8 ? 1u : 0u);
+    EXPECT_EQ(frame->m_bDeviceLost, step >= 5 && step <= 7);
+  }
+  EXPECT_EQ(frame->m_uErrorFlag, 0u);
+  Close();
+  EXPECT_TRUE(testkit::D3D9Clean());
+}
+
+
+TEST_F(ViewerFramesTest, SmallHelperBoxGrowsOnceAndDrawsTwelveEdges) {
+  ViewerFrame_c* frame = Start("models/arm.3da");
+  ASSERT_EQ(frame->m_uErrorFlag, 0u) << frame->m_szError;
+  CEntity3DA* tip = nullptr;
+  for (const auto& entity : frame->m_pModel->Entities())
+    if (entity->type == 3) tip = entity.get();
+  ASSERT_NE(tip, nullptr);
+  for (int c = 0; c < 3; ++c) {
+    tip->boxMin[c] = -0.1f;
+    tip->boxMax[c] = 0.1f;
+  }
+  frame->WindowProc(frame->m_hWnd, WM_CHAR, '2', 0);
+  for (int step = 0; step < 2; ++step) {
+    SCOPED_TRACE(step);
+    const size_t draws = d3d9record::Draws().size();
+    frame->OnPain();
+    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(tip->boxMax[c] - tip->boxMin[c], 10.2f);
+    UINT lines = 0;
+    for (size_t i = draws; i < d3d9record::Draws().size(); ++i)
+      if (d3d9record::Draws()[i].type == D3DPT_LINELIST) lines += d3d9record::Draws()[i].primitives;
+    EXPECT_EQ(lines, 12u + 3u);  // the box and the axes
+  }
+}
+
+// An engine exception inside a frame ends the program with its text.
+TEST_F(ViewerFramesTest, ExceptionInAFrameBecomesTheErrorText) {
+  ViewerFrame_c* frame = Start("models/tank.3da");
+  ASSERT_EQ(frame->m_uErrorFlag, 0u) << frame->m_szError;
+  g_pRenderer->m_bWriteOnlyStreams = 1;  // the normals display cannot read
+  frame->WindowProc(frame->m_hWnd, WM_CHAR, '1', 0);
+  frame->OnPain();
+  EXPECT_EQ(frame->m_uErrorFlag, 1u);
+  EXPECT_STREQ(frame->m_szError, "CSurface::LockSurface(..): cannot lock stream to read. Write only flag set!");
+  Close();
+  EXPECT_TRUE(testkit::D3D9Clean());
+}
+
+}  // namespace
