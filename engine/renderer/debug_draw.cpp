@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/model/file3da.h"
 #include "engine/renderer/camera.h"
 #include "engine/renderer/color_pack.h"
 #include "engine/renderer/dynamic_geometry.h"
@@ -103,8 +104,7 @@ void CD3DRenderer::DebugRender(int kind, const float* boxMin, const float* boxMa
   std::memcpy(record->boxMin, boxMin, sizeof record->boxMin);
   std::memcpy(record->boxMax, boxMax, sizeof record->boxMax);
   record->matrix = *matrix;
-  // Models queue their meshes with CFile3DA::Render, which is not there yet:
-  // until then the record is made and freed by the next flush, nothing drawn.
+  model->Render(0.0f, &g_DebugEntity, record, 0);
 }
 
 uint32_t CDebugEntity::Render(SDrawRequest* request) {

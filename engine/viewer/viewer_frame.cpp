@@ -210,6 +210,7 @@ bool ViewerFrame_c::Frame() {
   if (!m_bPaused) m_fAnimTime += m_pTimer->GetDelta() * m_fRate;
   const uint32_t length = m_pModel->AnimationLength();
   m_fAnimTime = length ? std::fmod(m_fAnimTime, static_cast<float>(length)) : 0.0f;
+  m_pModel->Render(m_fAnimTime, nullptr, nullptr, m_iLod);
 
   if (m_bShowHelpers) DrawHelperBoxes();
   if (m_bShowBoxes) DrawBoundingBoxes();

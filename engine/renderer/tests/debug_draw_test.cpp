@@ -10,6 +10,7 @@
 
 #include "engine/model/file3da.h"
 #include "engine/model/file3da_mgr.h"
+#include "engine/model/testing/test3da_writer.h"
 #include "engine/renderer/dynamic_geometry.h"
 #include "engine/renderer/tests/renderer_fixture.h"
 #include "shared/log/engine_exception.h"
@@ -160,6 +161,41 @@ TEST_F(DebugDrawTest, DebugEntityScalesTheShapeToTheBox) {
     // One directional light from the camera side.
     EXPECT_EQ(r_->m_LightCounts[0], 1);
   }
+}
+
+
+// Both meshes of a debug model draw with the one record, freed after the
+// flush (ASan checks the second read).
+TEST_F(DebugDrawTest, TwoMeshDebugModelSharesItsRecord) {
+  Write("shape.mat", "Shader() { Stream(\"normal\", 0) Pass() { } }\r\n");
+  Test3DAWriter writer;
+  writer.AddMaterial("shape.mat");
+  for (const char* name : {"Top_0", "Bottom_0"}) {
+    Test3DAWriter::Node node;
+    node.name = name;
+    Test3DAWriter::SubMesh mesh;
+    mesh.vertexCount = 3;
+    mesh.positions = {-1, -1, 0, 1, -1, 0, 0, 1, 0};
+    mesh.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+    mesh.list = {0, 1, 2};
+    node.subMeshes.push_back(mesh);
+    writer.AddNode(node);
+  }
+  Test3DAWriter::WriteFile(writer.Build(), Path("shape.3da"));
+  Begin();
+  r_->m_pDebugModels[0] = g_File3DAMgr.LoadFile("shape.3da", 0, 0, 0, 0);
+  ASSERT_NE(r_->m_pDebugModels[0], nullptr);
+  const float lo[3] = {0, 0, 0}, hi[3] = {2, 4, 6};
+  r_->DebugRender(0, lo, hi, &IdentityMatrix);
+  EXPECT_EQ(r_->m_uRequestCount, 2u);
+  ASSERT_EQ(r_->m_pRequests[0].user, r_->m_pRequests[1].user);
+  EXPECT_EQ(r_->m_pRequests[0].entity, &g_DebugEntity);
+  Mark();
+  r_->FlushRenderList(true);
+  EXPECT_EQ(Args("DrawIndexedPrimitive").size(), 2u);
+  // The world of the last draw is the box's: rows scaled 1.07, 2.14, 3.21.
+  EXPECT_NEAR(r_->m_mWorld.m[2][2], 3.21f, 1e-5);
+  EXPECT_NEAR(r_->m_mWorld.m[3][1], 2.0f, 1e-5);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #   -DCASE=no_device_script  without r_device.scr: the error box text on
 #                         standard error, no device, status 0
 #   -DCASE=frames         the animated sample model for 30 idle steps: each
-#                         frame clears, draws the axes and presents; the log
+#                         frame clears, draws the model and the axes and
+#                         presents; the log
 #                         holds the start-up lines
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -36,6 +37,7 @@ set(creates 0)
 set(presents 0)
 set(clears 0)
 set(axes 0)
+set(indexed 0)
 set(last_release "")
 foreach(line IN LISTS lines)
   if(line MATCHES "->CreateDevice\\(")
@@ -50,6 +52,9 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^#[0-9]+ DrawPrimitive\\(D3DPT_LINELIST, [0-9]+, 3\\)")
     math(EXPR axes "${axes} + 1")
   endif()
+  if(line MATCHES "^#[0-9]+ DrawIndexedPrimitive\\(")
+    math(EXPR indexed "${indexed} + 1")
+  endif()
   # Calls on the device name no object.
   if(line MATCHES "^#[0-9]+ Release\\(\\) -> ")
     set(last_release "${line}")
@@ -60,8 +65,10 @@ if(CASE STREQUAL "frames")
   if(NOT creates EQUAL 1 OR presents LESS 1)
     message(FATAL_ERROR "expected one CreateDevice and frames, found ${creates} and ${presents} presents")
   endif()
-  if(NOT clears EQUAL presents OR NOT axes EQUAL presents)
-    message(FATAL_ERROR "${presents} presents, ${clears} clears, ${axes} axis draws")
+  # The arm model has three meshes: three indexed draws a frame.
+  math(EXPR model_draws "${presents} * 3")
+  if(NOT clears EQUAL presents OR NOT axes EQUAL presents OR NOT indexed EQUAL model_draws)
+    message(FATAL_ERROR "${presents} presents, ${clears} clears, ${axes} axis draws, ${indexed} model draws")
   endif()
   if(errors MATCHES "Error\\.\\.\\.")
     message(FATAL_ERROR "unexpected error box:\n${errors}")
