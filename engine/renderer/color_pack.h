@@ -11,6 +11,8 @@
 inline DWORD ColorChannelByte(float value) {
   const double scaled = std::trunc(static_cast<double>(value) * 255.0);
   if (!std::isfinite(scaled)) return 0;
+  // Within the int64 range the cast keeps the same low 8 bits as the fmod.
+  if (std::fabs(scaled) < 9.0e18) return static_cast<DWORD>(static_cast<int64_t>(scaled)) & 0xFF;
   return static_cast<DWORD>(static_cast<int64_t>(std::fmod(scaled, 256.0))) & 0xFF;
 }
 

@@ -1,13 +1,72 @@
-// Debug primitives collected during a frame and drawn by the render-list
-// flush.
+// Debug primitives: coloured lines and points collected during a frame and
+// drawn by the render-list flush, and the debug models drawn around a box
+// with a matrix (CD3DRenderer::DebugRender).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "engine/renderer/render_list.h"
+#include "shared/math/matrix4.h"
+
+// Colours are 32-bit ARGB (D3DCOLOR).
+struct SLine {
+  float from[3];
+  float to[3];
+  uint32_t color;
+};
+
+struct SPoint {
+  float position[3];
+  uint32_t color;
+};
+
+// The lines of the frame; Render draws them as one line-list batch and
+// empties the list.
+class CLineList : public CEntity {
+ public:
+  uint32_t Render(SDrawRequest* request) override;
+  std::vector<SLine> m_Lines;
+};
+
+// The same for points, drawn 2 pixels wide.
+class CPointList : public CEntity {
+ public:
+  uint32_t Render(SDrawRequest* request) override;
+  std::vector<SPoint> m_Points;
+};
+
+extern CLineList g_LineList;
+extern CPointList g_PointList;
+
+// What one DebugRender call draws around: a box and a matrix.
+struct SDebugModelRecord {
+  float boxMin[3];
+  float boxMax[3];
+  Matrix4 matrix;
+};
+
+// Draws every debug model request: the unit shape scaled to the record's
+// box (7 % larger) and placed by its matrix, lit from the camera.
+class CDebugEntity : public CEntity {
+ public:
+  uint32_t Render(SDrawRequest* request) override;
+};
+
+extern CDebugEntity g_DebugEntity;
+
 // Queues a line from `from` to `to` (x, y, z each) in colour `rgba` (floats
-// 0 to 1). Until the line list exists nothing is queued.
+// 0 to 1).
 void r_AddDebugLine(const float* from, const float* to, const float* rgba);
 
 // Flush hooks, called by FlushRenderList before it sorts: queue the line
 // list and the point list with their surfaces and materials when they hold
-// anything. Until the lists exist there is nothing to queue.
+// anything. Without a surface or material the lists wait for a later flush.
 void r_QueueDebugLines();
 void r_QueueDebugPoints();
+
+// A record that lives until the end of the next flush: a model with several
+// meshes queues several requests that share it.
+SDebugModelRecord* r_NewDebugRecord();
+// Called when a flush ends: frees every record made so far.
+void r_FreeDebugRecords();

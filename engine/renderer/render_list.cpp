@@ -264,6 +264,7 @@ int CD3DRenderer::FlushRenderList(bool sort) {
   m_uCurrentKey = 0;
   for (DWORD i = 0; i < m_Caps.MaxActiveLights; ++i) g_pD3DDevice->LightEnable(i, FALSE);
 
+  r_FreeDebugRecords();
   m_iStatTriangles += m_iFlushPrimitives;
   m_iStatBatches += m_iFlushDrawCalls;
   return m_iFlushPrimitives;

@@ -255,6 +255,7 @@ void CD3DRenderer::Shutdown() {
   DestroyRTDepthStencil();
   // The pacing queries hold the device too.
   ReleaseQueries();
+  DestroyQuadSurface(&m_pPrecacheSurface, &m_pPrecacheMaterial);
 
   CRenderer::Shutdown();
 

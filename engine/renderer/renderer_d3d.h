@@ -234,6 +234,20 @@ class CD3DRenderer : public CRenderer {
   // fog turns fog off.
   void ApplyFogScale(float scale);
 
+  // --- debug drawing, fog calibration, precache ---
+
+  // Draws debug model `kind` (0-5) around the box, placed by `matrix`;
+  // nothing when that model is not loaded. Throws CEngineException for an
+  // unknown kind.
+  void DebugRender(int kind, const float* boxMin, const float* boxMax, const Matrix4* matrix);
+  // A quad of four vertices (positions, colour and texture coordinates as
+  // its material's streams take them) with indices 0 1 2 0 2 3; null, with
+  // nothing kept, when it cannot be made.
+  CSurface* MakeQuadSurface(const char* material, const float (*positions)[3], D3DCOLOR color,
+                            const float (*uv)[2], SMaterial** outMaterial);
+  // Destroys a quad and releases its material; both set to null.
+  void DestroyQuadSurface(CSurface** surface, SMaterial** material);
+
   // --- render targets ---
 
   // Binds a render target (a face 0-5 of a cube target) or, for null, the
@@ -384,6 +398,9 @@ class CD3DRenderer : public CRenderer {
   // 21. Device surfaces held while the device lives.
   IDirect3DSurface9* m_pBackBuffer = nullptr;
   IDirect3DSurface9* m_pDepthStencil = nullptr;
+  // The quad Precache draws with; made on first use, destroyed at Shutdown.
+  CSurface* m_pPrecacheSurface = nullptr;
+  SMaterial* m_pPrecacheMaterial = nullptr;
   // 22. Fog; the sign flags say whether fog distances are passed as they
   // are (set) or negated, for the fixed-function and the shader path.
   uint8_t m_bFogEnabled = 0;

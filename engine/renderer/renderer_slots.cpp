@@ -18,11 +18,6 @@ bool UserIndex(const char* setter, int index) {
 
 }  // namespace
 
-// --- precache ---
-
-// Nothing to preload until surfaces and textures exist.
-void CD3DRenderer::Precache() {}
-
 void CD3DRenderer::NoOperation() {}
 
 // --- materials ---
@@ -120,7 +115,3 @@ Matrix4* CD3DRenderer::SetOrtho2D() {
   m_mOrtho2D.m[3][1] = 1.0f + 1.0f / h;
   return &m_mOrtho2D;
 }
-
-// --- fog calibration: with the fog code; until then the sign flags stay ---
-
-void CD3DRenderer::SetupFog() {}

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -118,4 +119,47 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
 BOOL SetCurrentDirectoryA(LPCSTR path) {
   if (!path || !*path) return FALSE;
   return chdir(crt::TranslatePath(path).c_str()) == 0 ? TRUE : FALSE;
+}
+
+DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {
+  if (!name || !*name) return 0;
+  std::string text = name;
+  // The file system root is drive C:, as the path translator reads it back.
+  std::string root = "C:\\";
+  if (crt::IsAbsolutePath(name)) {
+    if (text.size() >= 2 && text[1] == ':') {
+      root = text.substr(0, 2) + "\\";
+      text.erase(0, 2);
+    }
+  } else {
+    char* here = getcwd(nullptr, 0);
+    if (!here) return 0;
+    text = std::string(here) + "/" + text;
+    free(here);
+  }
+  // Components without '.', '..' undoing the one before (never the root).
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of("/\\", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string part = text.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  const char last = text.empty() ? '/' : text.back();
+  const bool trailing = last == '/' || last == '\\';
+  std::string full = root;
+  for (size_t i = 0; i < parts.size(); ++i) full += (i ? "\\" : "") + parts[i];
+  if (trailing && !parts.empty()) full += '\\';
+  if (!buffer || full.size() + 1 > size) return static_cast<DWORD>(full.size() + 1);
+  std::memcpy(buffer, full.c_str(), full.size() + 1);
+  if (filePart) {
+    *filePart = (trailing || parts.empty()) ? nullptr : buffer + full.size() - parts.back().size();
+  }
+  return static_cast<DWORD>(full.size());
 }

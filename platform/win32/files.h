@@ -1,5 +1,5 @@
 // Win32 files: CreateFileA, WriteFile, GetFileAttributesA, the current
-// directory (CloseHandle:
+// directory, full path names (CloseHandle:
 // platform/win32/handles.h).
 // Standard handles and the console: platform/win32/console.h.
 // Paths go through the run-time's path translator (platform/crt/paths.h).
@@ -45,3 +45,11 @@ DWORD GetFileAttributesA(LPCSTR path);
 // 0 on failure.
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 BOOL SetCurrentDirectoryA(LPCSTR path);
+// `name` made absolute against the current directory in the Windows form:
+// '.' and '..' components resolved, '\\' between components, the file system
+// root as drive "C:" (a given drive is kept), so the path translator reads
+// it back. Returns the length without terminator when it fits `size`, else
+// the size needed with the terminator (buffer untouched); 0 for a null or
+// empty name. `filePart`, when given, points at the last component in
+// `buffer` (null when the path ends in a separator or is a root).
+DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart);

@@ -4,16 +4,26 @@
 #   -DCASE=started        both scripts: one device, released to 0, status 0
 #   -DCASE=no_device_script  without r_device.scr: the error box text on
 #                         standard error, no device, status 0
+#   -DCASE=frames         the animated sample model for 30 idle steps: each
+#                         frame clears, draws the model and the axes and
+#                         presents; the log
+#                         holds the start-up lines
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-if(CASE STREQUAL "started")
-  file(COPY ${DATA}/ DESTINATION ${WORK})
-else()
+if(CASE STREQUAL "no_device_script")
   file(COPY ${DATA}/ DESTINATION ${WORK} PATTERN r_device.scr EXCLUDE)
+else()
+  file(COPY ${DATA}/ DESTINATION ${WORK})
 endif()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E env PLATFORM_AUTOCLOSE_FRAMES=20 PLATFORM_D3D9=record
-                        PLATFORM_D3D9_TRACE=${WORK}/trace.txt ${MOVANTO}
+set(idle_steps 20)
+set(model)
+if(CASE STREQUAL "frames")
+  set(idle_steps 30)
+  set(model models/arm.3da)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env PLATFORM_AUTOCLOSE_FRAMES=${idle_steps} PLATFORM_D3D9=record
+                        PLATFORM_D3D9_TRACE=${WORK}/trace.txt ${MOVANTO} ${model}
                 WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status ERROR_VARIABLE errors TIMEOUT 60)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "Movanto ended with ${status}:\n${errors}")
@@ -24,10 +34,26 @@ if(EXISTS ${WORK}/trace.txt)
   file(STRINGS ${WORK}/trace.txt lines)
 endif()
 set(creates 0)
+set(presents 0)
+set(clears 0)
+set(axes 0)
+set(indexed 0)
 set(last_release "")
 foreach(line IN LISTS lines)
   if(line MATCHES "->CreateDevice\\(")
     math(EXPR creates "${creates} + 1")
+  endif()
+  if(line MATCHES "^#[0-9]+ Present\\(")
+    math(EXPR presents "${presents} + 1")
+  endif()
+  if(line MATCHES "^#[0-9]+ Clear\\(0, NULL, 0x3, 0xFF333A33, 1, 0\\)")
+    math(EXPR clears "${clears} + 1")
+  endif()
+  if(line MATCHES "^#[0-9]+ DrawPrimitive\\(D3DPT_LINELIST, [0-9]+, 3\\)")
+    math(EXPR axes "${axes} + 1")
+  endif()
+  if(line MATCHES "^#[0-9]+ DrawIndexedPrimitive\\(")
+    math(EXPR indexed "${indexed} + 1")
   endif()
   # Calls on the device name no object.
   if(line MATCHES "^#[0-9]+ Release\\(\\) -> ")
@@ -35,7 +61,23 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-if(CASE STREQUAL "started")
+if(CASE STREQUAL "frames")
+  if(NOT creates EQUAL 1 OR presents LESS 1)
+    message(FATAL_ERROR "expected one CreateDevice and frames, found ${creates} and ${presents} presents")
+  endif()
+  # The arm model has three meshes: three indexed draws a frame.
+  math(EXPR model_draws "${presents} * 3")
+  if(NOT clears EQUAL presents OR NOT axes EQUAL presents OR NOT indexed EQUAL model_draws)
+    message(FATAL_ERROR "${presents} presents, ${clears} clears, ${axes} axis draws, ${indexed} model draws")
+  endif()
+  if(errors MATCHES "Error\\.\\.\\.")
+    message(FATAL_ERROR "unexpected error box:\n${errors}")
+  endif()
+  file(READ ${WORK}/crash.log log)
+  if(NOT log MATCHES "D3DRenderer: display mode chosen:")
+    message(FATAL_ERROR "crash.log lacks the start-up lines:\n${log}")
+  endif()
+elseif(CASE STREQUAL "started")
   if(NOT creates EQUAL 1)
     message(FATAL_ERROR "expected one CreateDevice, found ${creates}")
   endif()

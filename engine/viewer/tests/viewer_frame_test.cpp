@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "engine/base/cpu.h"
@@ -15,9 +17,6 @@
 #include "platform/win32/reset.h"
 
 namespace {
-
-const char kDeviceScript[] = "!Vendor(i)\n!Device(i)\n!Tweak(s)\nVendor(0)\n{\n}\n";
-const char kInitScript[] = "!MonitorTextures(s)\nMonitorTextures(\"textures\")\n";
 
 class ViewerFrameTest : public testkit::DataDirTest {
  protected:
@@ -32,11 +31,12 @@ class ViewerFrameTest : public testkit::DataDirTest {
     headless::SetClockMode(headless::ClockMode::Auto);
     headless::SetClockStepPerRead(1000000);  // the processor measurement waits on the clock
     testkit::UseRecordingD3D9();
-    testkit::WriteFile(Path("r_device.scr"), kDeviceScript);
-    testkit::WriteFile(Path("r_init.scr"), kInitScript);
-    // The debug line and point materials the start-up loads.
-    testkit::WriteFile(Path("line.mat"), "Shader() { Stream(\"color\", 0) Pass() { } }\r\n");
-    testkit::WriteFile(Path("point.mat"), "Shader() { Stream(\"color\", 0) Pass() { } }\r\n");
+    // The sample data: the default model stands in for the empty command
+    // line.
+    const char* root = std::getenv("TAVISK_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    std::filesystem::copy(std::filesystem::path(root) / "data", dir(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   }
 
   // Runs the program until Esc, typed on the first timer tick.

@@ -127,3 +127,55 @@ TEST_F(Win32FilesTest, CurrentDirectoryFollowsEveryChanger) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Win32FilesTest, FullPathNamesResolveAgainstTheCurrentDirectory) {
+  ASSERT_EQ(_mkdir("Sub"), 0);
+  // The working folder as a full path name: root "C:\\", '\\' between names.
+  std::string here = "C:";
+  for (char c : dir()) here += c == '/' ? '\\' : c;
+  struct Case {
+    const char* name;
+    std::string full;
+    const char* filePart;  // null: none
+  };
+  const Case cases[] = {
+      {"model.3da", here + "\\model.3da", "model.3da"},
+      {"Sub\\..\\.\\a\\\\b.3da", here + "\\a\\b.3da", "b.3da"},
+      {"/abs/./x/../m.3da", "C:\\abs\\m.3da", "m.3da"},
+      {"D:/models\\m.3da", "D:\\models\\m.3da", "m.3da"},
+      {"/../..", "C:\\", nullptr},
+      {"dir/", here + "\\dir\\", nullptr},
+  };
+  for (const Case& c : cases) {
+    char buffer[MAX_PATH];
+    char* filePart = buffer;
+    EXPECT_EQ(GetFullPathNameA(c.name, sizeof buffer, buffer, &filePart), c.full.size()) << c.name;
+    EXPECT_EQ(std::string(buffer), c.full) << c.name;
+    if (c.filePart)
+      EXPECT_STREQ(filePart, c.filePart) << c.name;
+    else
+      EXPECT_EQ(filePart, nullptr) << c.name;
+  }
+
+  // The directory at the time of the call counts, and the result opens.
+  ASSERT_TRUE(SetCurrentDirectoryA("Sub"));
+  testkit::WriteFile(Path("Sub/M.3da"), "model");
+  char buffer[MAX_PATH];
+  ASSERT_GT(GetFullPathNameA("m.3da", sizeof buffer, buffer, nullptr), 0u);
+  EXPECT_EQ(std::string(buffer), here + "\\Sub\\m.3da");
+  EXPECT_EQ(GetFileAttributesA(buffer), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_TRUE(SetCurrentDirectoryA(dir().c_str()));
+
+  // Too small: the size needed with the terminator, the buffer untouched.
+  char small[8] = "keep";
+  EXPECT_EQ(GetFullPathNameA("/abcdef", sizeof small, small, nullptr), 10u);
+  EXPECT_STREQ(small, "keep");
+  EXPECT_EQ(GetFullPathNameA("/abcd", sizeof small, small, nullptr), 7u);
+  EXPECT_STREQ(small, "C:\\abcd");
+  EXPECT_EQ(GetFullPathNameA("", sizeof buffer, buffer, nullptr), 0u);
+  EXPECT_EQ(GetFullPathNameA(nullptr, sizeof buffer, buffer, nullptr), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,456 @@
+// The viewer on the sample data: start-up choices (data folder, model path),
+// failures shown at exit, input, and frames on the recording device.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "engine/model/file3da.h"
+#include "engine/model/file3da_mgr.h"
+#include "engine/renderer/renderer_d3d.h"
+#include "engine/viewer/viewer_frame.h"
+#include "platform/testkit/d3d9_record.h"
+#include "platform/testkit/testkit.h"
+#include "platform/win32/msgbox.h"
+#include "platform/win32/reset.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A path with '\\' for '/'.
+std::string Windows(const std::string& path) {
+  std::string out = path;
+  for (char& c : out)
+    if (c == '/') c = '\\';
+  return out;
+}
+
+class ViewerAppTest : public testkit::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    Arrange();
+  }
+  void TearDown() override {
+    Close();
+    DataDirTest::TearDown();
+  }
+
+  // A fresh platform on the recording device, the sample data in the
+  // working folder and the viewer's globals at their start values.
+  void Arrange(const d3d9record::Config& config = d3d9record::DefaultConfig()) {
+    headless::ResetWin32();
+    headless::SetClockMode(headless::ClockMode::Auto);
+    headless::SetClockStepPerRead(1000000);
+    testkit::UseRecordingD3D9(config);
+    const char* root = std::getenv("TAVISK_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    fs::copy(fs::path(root) / "data", dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    g_iViewerFovIndex = 6;
+    g_fViewerMoveStep = 5.0f;
+  }
+
+  // The frame made and created as the program does, without the loop.
+  ViewerFrame_c* Start(const char* commandLine) {
+    CreateMainFrame();
+    auto* frame = static_cast<ViewerFrame_c*>(g_pMainFrame);
+    commandLine_ = commandLine;
+    frame->m_szCommandLine = commandLine_.c_str();
+    EXPECT_TRUE(frame->Create(GetModuleHandleA(nullptr)));
+    return frame;
+  }
+  // Destroys the window (OnDestroy) and the frame.
+  void Close() {
+    if (!g_pMainFrame) return;
+    if (g_pMainFrame->m_hWnd) DestroyWindow(g_pMainFrame->m_hWnd);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    delete g_pMainFrame;
+    g_pMainFrame = nullptr;
+  }
+
+  // The whole program with `commandLine`, ended by Esc on the first timer
+  // tick.
+  int Run(const char* commandLine) {
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { headless::InjectChar(27); });
+    EXPECT_NE(timer, 0u);
+    commandLine_ = commandLine;
+    const int status = RunMainFrame(CreateMainFrame, GetModuleHandleA(nullptr), &commandLine_[0]);
+    KillTimer(nullptr, timer);
+    return status;
+  }
+
+  std::string commandLine_;
+};
+
+TEST_F(ViewerAppTest, FieldsStartAsTheViewerNeedsThem) {
+  ViewerFrame_c frame;
+  const float camera[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 100, 250, 1}};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(frame.m_mCamera.m[r][c], camera[r][c]);
+  EXPECT_EQ(frame.m_fFov, 70.0f);
+  EXPECT_EQ(frame.m_fRate, 30.0f);
+  EXPECT_TRUE(frame.m_bLighting);
+  EXPECT_FALSE(frame.m_bPaused || frame.m_bShowNormals || frame.m_bShowBoxes || frame.m_bShowHelpers);
+  EXPECT_EQ(frame.m_bReady, 0u);
+}
+
+// Each row: the state before, the characters typed, the state expected.
+TEST_F(ViewerAppTest, KeysChangeTheirFieldsWithinTheirLimits) {
+  struct Case {
+    const char* name;
+    std::function<void(ViewerFrame_c&)> before;
+    const char* keys;
+    std::function<void(const ViewerFrame_c&)> expect;
+  } cases[] = {
+      {"f at the last index", [](ViewerFrame_c&) { g_iViewerFovIndex = 8; }, "f",
+       [](const ViewerFrame_c& f) { EXPECT_EQ(g_iViewerFovIndex, 8); EXPECT_EQ(f.m_fFov, 90.0f); }},
+      {"F at the first index", [](ViewerFrame_c&) { g_iViewerFovIndex = 0; }, "F",
+       [](const ViewerFrame_c& f) { EXPECT_EQ(g_iViewerFovIndex, 0); EXPECT_EQ(f.m_fFov, 10.0f); }},
+      {"f then F then F", [](ViewerFrame_c&) {}, "fFF",
+       [](const ViewerFrame_c& f) { EXPECT_EQ(g_iViewerFovIndex, 5); EXPECT_EQ(f.m_fFov, 60.0f); }},
+      {"9 twelve times", [](ViewerFrame_c&) {}, "999999999999",
+       [](const ViewerFrame_c&) { EXPECT_EQ(g_fViewerMoveStep, -1.0f); }},
+      {"a negative step reverses w", [](ViewerFrame_c&) { g_fViewerMoveStep = -1.0f; }, "w",
+       [](const ViewerFrame_c& f) { EXPECT_EQ(f.m_mCamera.m[3][2], 251.0f); }},
+      {"w s a d and 0", [](ViewerFrame_c&) {}, "wwWs0ad",
+       [](const ViewerFrame_c& f) {
+         EXPECT_EQ(f.m_mCamera.m[3][2], 240.0f);
+         EXPECT_EQ(f.m_mCamera.m[3][0], 0.0f);
+         EXPECT_EQ(g_fViewerMoveStep, 5.5f);
+       }},
+      {"lod down at 0", [](ViewerFrame_c&) {}, ",<",
+       [](const ViewerFrame_c& f) { EXPECT_EQ(f.m_iLod, 0); }},
+      {"lod up to 3", [](ViewerFrame_c&) {}, "..>>.,",
+       [](const ViewerFrame_c& f) { EXPECT_EQ(f.m_iLod, 2); }},
+      {"rate with normals off", [](ViewerFrame_c& f) { f.m_fRate = 89.0f; }, "++=",
+       [](const ViewerFrame_c& f) { EXPECT_EQ(f.m_fRate, 90.0f); }},
+      {"rate down to 0", [](ViewerFrame_c& f) { f.m_fRate = 1.0f; }, "-_",
+       [](const ViewerFrame_c& f) { EXPECT_EQ(f.m_fRate, 0.0f); }},
+      {"+ with normals on", [](ViewerFrame_c&) {}, "1+-",
+       [](const ViewerFrame_c& f) { EXPECT_TRUE(f.m_bShowNormals); EXPECT_EQ(f.m_fRate, 30.0f); }},
+      {"p then [", [](ViewerFrame_c&) {}, "p[",
+       [](const ViewerFrame_c& f) { EXPECT_TRUE(f.m_bPaused); EXPECT_EQ(f.m_fAnimTime, -1.0f); }},
+      {"[ and ] while running", [](ViewerFrame_c&) {}, "[]]",
+       [](const ViewerFrame_c& f) { EXPECT_EQ(f.m_fAnimTime, 0.0f); }},
+      {"toggles", [](ViewerFrame_c&) {}, "23bBBlpp",
+       [](const ViewerFrame_c& f) {
+         EXPECT_TRUE(f.m_bShowHelpers && f.m_bWireframe && f.m_bShowBoxes);
+         EXPECT_FALSE(f.m_bLighting || f.m_bPaused || f.m_bShowNormals);
+       }},
+      {"characters without an action", [](ViewerFrame_c&) {}, "LPxq",
+       [](const ViewerFrame_c& f) { EXPECT_TRUE(f.m_bLighting); EXPECT_FALSE(f.m_bPaused); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_iViewerFovIndex = 6;
+    g_fViewerMoveStep = 5.0f;
+    ViewerFrame_c frame;
+    c.before(frame);
+    for (const char* key = c.keys; *key; ++key)
+      EXPECT_EQ(frame.WindowProc(nullptr, WM_CHAR, static_cast<unsigned char>(*key), 0), 0);
+    c.expect(frame);
+  }
+}
+
+TEST_F(ViewerAppTest, MouseTurnsAndTheWheelMoves) {
+  ViewerFrame_c frame;
+  frame.WindowProc(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(404, 300));
+  EXPECT_FLOAT_EQ(frame.m_fYaw, 1.0f);
+  EXPECT_EQ(frame.m_fPitch, 0.0f);
+  // Rx(0) x Ry(1 degree), in the quaternion's radians; the position kept.
+  const float angle = 0.017453279f;
+  EXPECT_NEAR(frame.m_mCamera.m[0][0], std::cos(angle), 1e-6);
+  EXPECT_NEAR(std::fabs(frame.m_mCamera.m[0][2]), std::sin(angle), 1e-6);
+  EXPECT_EQ(frame.m_mCamera.m[1][1], 1.0f);
+  EXPECT_EQ(frame.m_mCamera.m[3][1], 100.0f);
+  EXPECT_EQ(frame.m_mCamera.m[3][2], 250.0f);
+
+  frame.WindowProc(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(400, 700));
+  EXPECT_EQ(frame.m_fPitch, 90.0f);
+  frame.WindowProc(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(400, 0));
+  EXPECT_EQ(frame.m_fPitch, 15.0f);
+
+  // The echo of re-centring changes nothing.
+  const Matrix4 before = frame.m_mCamera;
+  frame.WindowProc(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(400, 300));
+  EXPECT_EQ(frame.m_fYaw, 1.0f);
+  EXPECT_EQ(std::memcmp(&before, &frame.m_mCamera, sizeof before), 0);
+
+  // One notch forward: 30 units against row 2.
+  EXPECT_EQ(frame.WindowProc(nullptr, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0), 0);
+  for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(frame.m_mCamera.m[3][c], before.m[3][c] - 30.0f * before.m[2][c]);
+  frame.WindowProc(nullptr, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(frame.m_mCamera.m[3][c], before.m[3][c], 1e-4);
+}
+
+TEST_F(ViewerAppTest, DataDirectoryComesFromTheWorkingFolderOrTheRegistry) {
+  const std::string longValue(2000, 'x');
+  struct Case {
+    const char* name;
+    bool initHere;
+    const char* value;  // null: no key
+    std::string expect;
+  } cases[] = {
+      {"r_init.scr here", true, "/elsewhere", ""},
+      {"registry value", false, "/data/movanto", "/data/movanto"},
+      {"missing key", false, nullptr, ""},
+      {"value too long: not used", false, longValue.c_str(), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::ClearRegistry();
+    if (c.value) headless::SetRegistryString(HKEY_CURRENT_USER, "movanto_2", nullptr, c.value);
+    if (!c.initHere) std::remove(Path("r_init.scr").c_str());
+    if (c.initHere) testkit::WriteFile(Path("r_init.scr"), "");
+    char out[1024];
+    std::memset(out, '?', sizeof out);
+    ViewerDataDirectory(out, sizeof out);
+    EXPECT_EQ(std::string(out), c.expect);
+  }
+}
+
+TEST_F(ViewerAppTest, ModelPathIsTheCommandLineMadeAbsolute) {
+  const std::string tooLong = "/" + std::string(300, 'm');
+  const std::string here = "C:" + Windows(dir());
+  struct Case {
+    const char* commandLine;
+    std::string expect;
+  } cases[] = {
+      {"models/arm.3da", here + "\\models\\arm.3da"},
+      {"\"/my models/arm.3da\"", "C:\\my models\\arm.3da"},
+      {"\"/open quote.3da", "C:\\open quote.3da"},
+      {"\"", ""},
+      {"", ""},
+      {tooLong.c_str(), tooLong.substr(0, MAX_PATH - 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    char out[MAX_PATH];
+    ViewerModelPath(c.commandLine, out);
+    EXPECT_EQ(std::string(out), c.expect);
+  }
+}
+
+// The model is named relative to where the program started, the data
+// folder comes from the registry; the model opens on disk by its full path.
+TEST_F(ViewerAppTest, RelativeModelResolvesAgainstTheStartFolder) {
+  fs::create_directory(Path("start"));
+  fs::create_directory(Path("start/mine"));
+  fs::copy_file(Path("models/arm.3da"), Path("start/mine/arm.3da"));
+  std::remove(Path("r_init.scr").c_str());
+  const char* root = std::getenv("TAVISK_SOURCE_DIR");
+  fs::copy(fs::path(root) / "data", Path("store"), fs::copy_options::recursive);
+  headless::SetRegistryString(HKEY_CURRENT_USER, "movanto_2", nullptr, Path("store"));
+  ASSERT_TRUE(SetCurrentDirectoryA(Path("start").c_str()));
+  testkit::ClearDebugOutput();
+
+  ViewerFrame_c* frame = Start("mine/arm.3da");
+  ASSERT_EQ(frame->m_uErrorFlag, 0u) << frame->m_szError;
+  ASSERT_NE(frame->m_pModel, nullptr);
+  EXPECT_EQ(frame->m_bReady, 1u);
+  EXPECT_EQ(fs::current_path(), fs::path(Path("store")));
+  EXPECT_NE(frame->m_pModel, g_File3DAMgr.DefaultModel());
+  EXPECT_EQ(frame->m_pModel->Entities().size(), 4u);
+  EXPECT_EQ(g_pRenderer->m_bWriteOnlyStreams, 0);
+  // The helper node "Tip" is named in the debug output.
+  EXPECT_NE(testkit::DebugOutput().find("Helper: Tip   pos: ("), std::string::npos) << testkit::DebugOutput();
+  Close();
+  EXPECT_EQ(g_pRenderer, nullptr);
+  EXPECT_TRUE(testkit::D3D9Clean());
+}
+
+TEST_F(ViewerAppTest, StartUpFailuresShowTheirTextAtExit) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char* commandLine;
+    std::string box;  // empty: none
+  } cases[] = {
+      {"sample model", [] {}, "models/tank.3da", ""},
+      {"missing model with a default", [] {}, "models/missing.3da", ""},
+      {"empty command line with a default", [] {}, "", ""},
+      {"missing model and no default",
+       [this] { testkit::WriteFile(Path("r_init.scr"), "!MonitorTextures(s)\nMonitorTextures(\"textures\")\n"); },
+       "models/missing.3da", "[MainFrame_c::OnCreate] Cant load file [C:" + Windows(dir()) + "\\models\\missing.3da]"},
+      {"default model missing",
+       [this] { testkit::WriteFile(Path("r_init.scr"), "!DefaultModel(s)\nDefaultModel(\"models/gone.3da\")\n"); },
+       "models/tank.3da", "CD3DRenderer::Initialize(..): cannot inititalize renderer: no default model 'models/gone.3da'!"},
+      {"no r_init.scr and no registry value", [this] { std::remove(Path("r_init.scr").c_str()); std::remove(Path("r_device.scr").c_str()); },
+       "models/tank.3da", "CD3DRenderer::SetupDeviceInformation(..): No device config file: r_device.scr"},
+      {"no varlist", [this] { fs::remove_all(Path("data")); }, "models/tank.3da", ""},
+      {"no Direct3D 9", [] { headless::UnregisterModule("d3d9.dll"); }, "models/tank.3da",
+       "MainFrame_c::WindowProc::OnCreate: Unknown error!"},
+      {"CreateDevice fails",
+       [] {
+         d3d9record::Fault fault;
+         fault.method = "CreateDevice";
+         fault.result = D3DERR_NOTAVAILABLE;
+         d3d9record::CurrentConfig().faults.push_back(fault);
+       },
+       "models/tank.3da", "MainFrame_c::WindowProc::OnCreate: Unknown error!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arrange();
+    c.arrange();
+    EXPECT_EQ(Run(c.commandLine), 0);
+    if (c.box.empty()) {
+      EXPECT_TRUE(headless::MessageBoxes().empty()) << headless::MessageBoxes()[0].text;
+    } else {
+      ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+      EXPECT_EQ(headless::MessageBoxes()[0].text, c.box);
+    }
+    EXPECT_EQ(g_pRenderer, nullptr);
+    EXPECT_TRUE(testkit::D3D9Clean());
+    EXPECT_TRUE(g_File3DAMgr.Models().empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Frames driven one idle step at a time on the sample data.
+class ViewerFramesTest : public ViewerAppTest {
+ protected:
+  // Calls of `method` since `from`.
+  static size_t Count(size_t from, const std::string& method) {
+    size_t n = 0;
+    const auto& calls = d3d9record::Calls();
+    for (size_t i = from; i < calls.size(); ++i) n += calls[i].method == method;
+    return n;
+  }
+};
+
+TEST_F(ViewerFramesTest, FirstFrameClearsProjectsAndDrawsTheAxes) {
+  ViewerFrame_c* frame = Start("models/missing.3da");  // the default cube
+  ASSERT_EQ(frame->m_uErrorFlag, 0u) << frame->m_szError;
+  const size_t from = d3d9record::Calls().size();
+  const size_t draws = d3d9record::Draws().size();
+  frame->OnPain();
+
+  const auto& calls = d3d9record::Calls();
+  std::string clear;
+  for (size_t i = from; i < calls.size() && clear.empty(); ++i)
+    if (calls[i].method == "Clear") clear = calls[i].args;
+  EXPECT_EQ(clear, "0, NULL, 0x3, 0xFF333A33, 1, 0");
+
+  const d3d9record::DrawCall* axes = nullptr;
+  int lineDraws = 0;
+  for (size_t i = draws; i < d3d9record::Draws().size(); ++i) {
+    const d3d9record::DrawCall& draw = d3d9record::Draws()[i];
+    if (draw.type != D3DPT_LINELIST) continue;
+    ++lineDraws;
+    axes = &draw;
+  }
+  ASSERT_EQ(lineDraws, 1);
+  EXPECT_EQ(axes->primitives, 3u);
+  const D3DMATRIX projection = axes->state.Transform(D3DTS_PROJECTION);
+  EXPECT_NEAR(projection.m[0][0], 1.4281, 1e-3);
+  EXPECT_NEAR(projection.m[1][1], 1.9042, 1e-3);
+  const D3DMATRIX view = axes->state.Transform(D3DTS_VIEW);
+  EXPECT_NEAR(view.m[3][0], 0.0, 1e-4);
+  EXPECT_NEAR(view.m[3][1], -100.0, 1e-4);
+  EXPECT_NEAR(view.m[3][2], -250.0, 1e-4);
+  EXPECT_EQ(Count(from, "Present"), 1u);
+}
+
+TEST_F(ViewerFramesTest, LightingKeySwitchesThePointLight) {
+  ViewerFrame_c* frame = Start("models/tank.3da");
+  ASSERT_EQ(frame->m_uErrorFlag, 0u) << frame->m_szError;
+  struct Case {
+    const char* keys;
+    bool lit;
+  } cases[] = {{"", true}, {"l", false}, {"l", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    for (const char* key = c.keys; *key; ++key) frame->WindowProc(frame->m_hWnd, WM_CHAR, *key, 0);
+    const size_t from = d3d9record::Calls().size();
+    frame->OnPain();
+    EXPECT_EQ(g_pRenderer->m_bLightingEnabled, c.lit);
+    EXPECT_EQ(g_pD3DRenderer->m_LightCounts[1], 0);  // the flush clears the table
+    bool enabled = false, pointLight = false;
+    const auto& calls = d3d9record::Calls();
+    for (size_t i = from; i < calls.size(); ++i) {
+      if (calls[i].method == "LightEnable" && calls[i].args == "0, 1") enabled = true;
+      if (calls[i].method == "SetLight" && calls[i].args.find("{type 1 ") != std::string::npos &&
+          calls[i].args.find(" range 1000 ") != std::string::npos)
+        pointLight = true;
+    }
+    EXPECT_EQ(enabled, c.lit);
+    EXPECT_EQ(pointLight, c.lit);
+  }
+}
+
+TEST_F(ViewerFramesTest, LostDeviceWaitsTenMillisecondsPerStepUntilReset) {
+  d3d9record::Config config = d3d9record::DefaultConfig();
+  std::string error;
+  ASSERT_TRUE(d3d9record::ParseFaults("Present 5 DEVICELOST; TestCooperativeLevel 1-2 DEVICELOST", &config.faults,
+                                      &error))
+      << error;
+  Arrange(config);
+  ViewerFrame_c* frame = Start("models/tank.3da");
+  ASSERT_EQ(frame->m_uErrorFlag, 0u) << frame->m_szError;
+  headless::SetClockMode(headless::ClockMode::Manual);
+  for (int step = 1; step <= 9; ++step) {
+    SCOPED_TRACE(step);
+    const size_t from = d3d9record::Calls().size();
+    const int64_t before = headless::ClockNanoseconds();
+    frame->OnPain();
+    const bool waiting = step == 6 || step == 7;
+    EXPECT_EQ(Count(from, "BeginScene"), waiting ? 0u : 1u);
+    EXPECT_EQ(headless::ClockNanoseconds() - before, waiting ? 10000000 : 0);
+    EXPECT_EQ(Count(from, "Reset"), step == 8 ? 1u : 0u);
+    EXPECT_EQ(frame->m_bDeviceLost, step >= 5 && step <= 7);
+  }
+  EXPECT_EQ(frame->m_uErrorFlag, 0u);
+  Close();
+  EXPECT_TRUE(testkit::D3D9Clean());
+}
+
+
+TEST_F(ViewerFramesTest, SmallHelperBoxGrowsOnceAndDrawsTwelveEdges) {
+  ViewerFrame_c* frame = Start("models/arm.3da");
+  ASSERT_EQ(frame->m_uErrorFlag, 0u) << frame->m_szError;
+  CEntity3DA* tip = nullptr;
+  for (const auto& entity : frame->m_pModel->Entities())
+    if (entity->type == 3) tip = entity.get();
+  ASSERT_NE(tip, nullptr);
+  for (int c = 0; c < 3; ++c) {
+    tip->boxMin[c] = -0.1f;
+    tip->boxMax[c] = 0.1f;
+  }
+  frame->WindowProc(frame->m_hWnd, WM_CHAR, '2', 0);
+  for (int step = 0; step < 2; ++step) {
+    SCOPED_TRACE(step);
+    const size_t draws = d3d9record::Draws().size();
+    frame->OnPain();
+    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(tip->boxMax[c] - tip->boxMin[c], 10.2f);
+    UINT lines = 0;
+    for (size_t i = draws; i < d3d9record::Draws().size(); ++i)
+      if (d3d9record::Draws()[i].type == D3DPT_LINELIST) lines += d3d9record::Draws()[i].primitives;
+    EXPECT_EQ(lines, 12u + 3u);  // the box and the axes
+  }
+}
+
+// An engine exception inside a frame ends the program with its text.
+TEST_F(ViewerFramesTest, ExceptionInAFrameBecomesTheErrorText) {
+  ViewerFrame_c* frame = Start("models/tank.3da");
+  ASSERT_EQ(frame->m_uErrorFlag, 0u) << frame->m_szError;
+  g_pRenderer->m_bWriteOnlyStreams = 1;  // the normals display cannot read
+  frame->WindowProc(frame->m_hWnd, WM_CHAR, '1', 0);
+  frame->OnPain();
+  EXPECT_EQ(frame->m_uErrorFlag, 1u);
+  EXPECT_STREQ(frame->m_szError, "CSurface::LockSurface(..): cannot lock stream to read. Write only flag set!");
+  Close();
+  EXPECT_TRUE(testkit::D3D9Clean());
+}
+
+}  // namespace
