@@ -1,6 +1,6 @@
 // Shadow rays through the test editor's level: sections, the target
 // tolerance, casters and non-casters.
-#include "plugins/raylet/occlusion.h"
+#include "plugins/raylet/lightmap_callbacks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "platform/editorhost/editor_host.h"
 #include "platform/testkit/testkit.h"
+#include "platform/mfc/progress_ctrl.h"
 #include "plugins/raylet/plugin_lparams.h"
 
 namespace {
@@ -137,6 +138,51 @@ TEST_F(OcclusionTest, NonCastersAreCrossedUntilACasterOrTheTarget) {
   caster->flags |= 0x8;
   to = {5, 60.2f, 5};
   EXPECT_FALSE(Test({5, 100, 5}, &to));
+}
+
+}  // namespace
+
+namespace {
+
+using Raylet::LightMapGen_ProgressCallback;
+using Raylet::LightMapGen_XformCallback;
+
+TEST_F(OcclusionTest, XformGivesTheLoadedEntitysWorldMatrix) {
+  SceneObject* object = host.scene().AddSceneObject("crate", "Model", editorhost::KIND_MODEL);
+  object->model.path = "crate.3da";
+  object->model.entities.resize(2);
+  object->model.entities[1].world[12] = 25;  // translated along x
+  context.litObject = object;
+  EXPECT_EQ(LightMapGen_XformCallback(&context, 1)[12], 25);
+  for (int outside : {-1, 2}) {
+    const float* m = LightMapGen_XformCallback(&context, outside);
+    EXPECT_EQ(m[0] + m[5] + m[10] + m[15], 4);
+    EXPECT_EQ(m[12], 0);
+  }
+  context.litObject = nullptr;
+  EXPECT_EQ(LightMapGen_XformCallback(&context, 1)[12], 0);
+}
+
+TEST_F(OcclusionTest, ProgressShowsThePercentageAndStopsOnceTheFlagIsCleared) {
+  CWnd parent;
+  ASSERT_TRUE(parent.Create(nullptr, "dialog", WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+  CProgressCtrl bar;
+  ASSERT_TRUE(bar.Create(WS_VISIBLE, CRect(0, 0, 100, 10), &parent, 1736));
+  bool go = true;
+  context.progress = &bar;
+  context.continueFlag = &go;
+  EXPECT_FALSE(LightMapGen_ProgressCallback(&context, 40));
+  EXPECT_EQ(bar.GetPos(), 40);
+  go = false;
+  EXPECT_TRUE(LightMapGen_ProgressCallback(&context, 60));
+  EXPECT_EQ(bar.GetPos(), 60);
+  bar.DestroyWindow();
+  parent.DestroyWindow();
+  {
+    Raylet::ClearOnExit guard(context);
+  }
+  EXPECT_EQ(context.progress, nullptr);  // no dangling bar after a run
+  EXPECT_EQ(context.level, nullptr);
 }
 
 }  // namespace

@@ -41,6 +41,15 @@ class ClearOnExit {
 bool LightMapGen_OcclusionTest(void* context, const Vector3* from, Vector3* to, int flag,
                                const STraceSurface** surface, float* uv);
 
+// The world matrix (16 floats) of entity `entityIndex` of the lit object's
+// loaded model; the identity out of range.
+const float* LightMapGen_XformCallback(void* context, int entityIndex);
+
+// Shows `percent` on the current object's bar, dispatches the pending
+// window messages (so "Cancel" gets through) and answers true (stop) once
+// the continue flag is cleared.
+bool LightMapGen_ProgressCallback(void* context, int percent);
+
 // Sections a shadow ray of `length` units is cut into.
 int OcclusionSections(float length);
 

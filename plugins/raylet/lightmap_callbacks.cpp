@@ -1,9 +1,12 @@
-#include "plugins/raylet/occlusion.h"
+#include "plugins/raylet/lightmap_callbacks.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/mfc/progress_ctrl.h"
+#include "platform/win32/windows.h"
 #include "plugins/raylet/plugin_lparams.h"
+#include "shared/log/log.h"
 #include "shared/math/vector3.h"
 
 namespace Raylet {
@@ -44,6 +47,26 @@ bool Occluded(const LightTraceRecord& hit, Vector3* to, const STraceSurface** su
 }
 
 }  // namespace
+
+const float* LightMapGen_XformCallback(void* context, int entityIndex) {
+  static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const auto* scene = static_cast<const SLightMapGenContext*>(context);
+  const SLoadedModel* model = scene && scene->litObject ? scene->litObject->GetLoadedModel() : nullptr;
+  if (!model || entityIndex < 0 || static_cast<size_t>(entityIndex) >= model->entities.size()) return kIdentity;
+  return model->entities[static_cast<size_t>(entityIndex)].world;
+}
+
+bool LightMapGen_ProgressCallback(void* context, int percent) {
+  const auto* scene = static_cast<const SLightMapGenContext*>(context);
+  Log_Printf("progress: %d\n", percent);
+  if (scene && scene->progress) scene->progress->SetPos(percent);
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return !scene || !scene->continueFlag || !*scene->continueFlag;
+}
 
 int OcclusionSections(float length) {
   if (!(length > 0) || !std::isfinite(length)) return 0;
