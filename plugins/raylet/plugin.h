@@ -101,6 +101,10 @@ class IPluginImpl : public CPluginBase {
   void LoadLightingModelsForObjects(CPooledList* objects, const char* path, bool perObject);
   void RequestGenerateLightmapsForObjects(CPooledList* objects);
   void RequestGenerateTerrainLightmap();
+  // Removes the lightmap file of every listed model object (the name the
+  // lightmap manager gives for its model and id) and has it reload its
+  // lightmaps.
+  void DeleteLightmapsForObjects(CPooledList* objects);
   // The three selection tests of the property tabs; null is empty.
   SSelectionTabs EvaluateTabs(CPooledList* selection);
 

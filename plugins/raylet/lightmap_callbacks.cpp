@@ -1,0 +1,128 @@
+#include "plugins/raylet/lightmap_callbacks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/mfc/progress_ctrl.h"
+#include "platform/win32/windows.h"
+#include "plugins/raylet/plugin_lparams.h"
+#include "shared/log/log.h"
+#include "shared/math/vector3.h"
+
+namespace Raylet {
+
+namespace {
+
+const float kTargetTolerance = 0.5f;
+const float kStepLength = 0.1f;
+// Pass-2 restarts within one section; each moves at least one step forward,
+// so this bounds a section of 2000 units crossing thin non-casters.
+const int kMaxRestarts = 4096;
+
+bool NearTarget(const float p[3], const Vector3& to) {
+  return std::fabs(p[0] - to.x) <= kTargetTolerance && std::fabs(p[1] - to.y) <= kTargetTolerance &&
+         std::fabs(p[2] - to.z) <= kTargetTolerance;
+}
+
+Vector3 At(const float p[3]) { return {p[0], p[1], p[2]}; }
+Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vector3 Scale(const Vector3& a, float f) { return {a.x * f, a.y * f, a.z * f}; }
+float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// An object without lighting parameters casts shadows.
+bool CastsShadows(IEngineObject* object) {
+  const CPluginLParams* params = CPluginLParams::Get(object, false);
+  return !params || params->castShadows != 0;
+}
+
+bool Occluded(const LightTraceRecord& hit, Vector3* to, const STraceSurface** surface, float* uv) {
+  *to = At(hit.position);
+  if (surface) *surface = hit.surface;
+  if (uv) {
+    uv[0] = hit.uv[0];
+    uv[1] = hit.uv[1];
+  }
+  return true;
+}
+
+}  // namespace
+
+const float* LightMapGen_XformCallback(void* context, int entityIndex) {
+  static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const auto* scene = static_cast<const SLightMapGenContext*>(context);
+  const SLoadedModel* model = scene && scene->litObject ? scene->litObject->GetLoadedModel() : nullptr;
+  if (!model || entityIndex < 0 || static_cast<size_t>(entityIndex) >= model->entities.size()) return kIdentity;
+  return model->entities[static_cast<size_t>(entityIndex)].world;
+}
+
+bool LightMapGen_ProgressCallback(void* context, int percent) {
+  const auto* scene = static_cast<const SLightMapGenContext*>(context);
+  Log_Printf("progress: %d\n", percent);
+  if (scene && scene->progress) scene->progress->SetPos(percent);
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return !scene || !scene->continueFlag || !*scene->continueFlag;
+}
+
+int OcclusionSections(float length) {
+  if (!(length > 0) || !std::isfinite(length)) return 0;
+  return std::max(1, static_cast<int>(std::ceil(static_cast<double>(length) * 0.0005)));
+}
+
+bool LightMapGen_OcclusionTest(void* context, const Vector3* from, Vector3* to, int flag,
+                               const STraceSurface** surface, float* uv) {
+  const auto* scene = static_cast<const SLightMapGenContext*>(context);
+  if (!scene || !scene->level || !from || !to) return false;
+  IEngineLevel* level = scene->level;
+  const Vector3 target = *to;
+  const Vector3 d = Sub(target, *from);
+  const float length = std::sqrt(Dot(d, d));
+  const int sections = OcclusionSections(length);
+  if (sections == 0) return false;  // no segment: nothing in between
+  const Vector3 step = Scale(d, kStepLength / length);
+
+  LightTraceRecord record;
+  if (surface) {
+    record.flags |= LightTraceRecord::kWantSurface;
+    *surface = nullptr;
+  }
+  if (uv) record.flags |= LightTraceRecord::kWantCoordinates;
+  record.ignore = flag ? scene->litObject : nullptr;
+
+  auto sectionStart = [&](int i) { return Add(*from, Scale(d, static_cast<float>(i) / sections)); };
+  // Pass 1: level geometry and terrain, forward and then backward.
+  for (int i = 0; i < sections; ++i) {
+    const Vector3 a = sectionStart(i), b = sectionStart(i + 1);
+    if (level->TraceSegment(a, b, &record)) {
+      if (!NearTarget(record.position, target)) return Occluded(record, to, surface, uv);
+      if (level->TraceSegment(b, a, &record)) return Occluded(record, to, surface, uv);
+      break;
+    }
+    if (level->TraceSegment(b, a, &record)) {
+      if (!NearTarget(record.position, target)) return Occluded(record, to, surface, uv);
+      break;
+    }
+  }
+  // Pass 2: objects; a non-caster lets the ray on a step past its hit.
+  for (int i = 0; i < sections; ++i) {
+    Vector3 start = sectionStart(i);
+    const Vector3 end = sectionStart(i + 1);
+    for (int restart = 0; restart < kMaxRestarts; ++restart) {
+      if (!level->TraceSegmentObjects(start, end, &record)) break;
+      if (NearTarget(record.position, target)) return false;
+      if (!record.object || CastsShadows(record.object)) return Occluded(record, to, surface, uv);
+      const Vector3 next = Add(At(record.position), step);
+      // On only while the rest of the section still points along the ray
+      // and the restart moved forward.
+      if (Dot(Sub(end, next), step) <= 0 || Dot(Sub(next, start), step) <= 0) break;
+      start = next;
+    }
+  }
+  return false;
+}
+
+}  // namespace Raylet
