@@ -144,7 +144,7 @@ void BM_ExpandSoftwareSurface(benchmark::State& state) {
     b.surface->indices.draw_list_count = kIndices;
   }
   r->m_pBonePalette = palette;
-  r->m_iBoneCount = 4;
+  r->m_iBoneCount = 16;  // registers: four matrices
   r->SetCurrentMaterial(bundles[0].material);
   r->BeginFrame();
   for (auto _ : state)

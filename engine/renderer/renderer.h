@@ -167,6 +167,7 @@ class CRenderer {
   Matrix4 m_mWorldCamera;
   Matrix4 m_mWorldViewProj;
   const Matrix4* m_pBonePalette = nullptr;
+  // Palette size in constant registers: four per matrix.
   int m_iBoneCount = 0;
   // 2. User shader constants.
   float m_UserConstants[256][4];

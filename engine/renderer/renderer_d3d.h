@@ -313,6 +313,8 @@ class CD3DRenderer : public CRenderer {
   // Interpolation toward `target` by the morph weights (or, for
   // r_CS_VERTEX_MORPHING_HW, the weights handed to the weight stream).
   void MorphVertices(CSurface* surface, CSurface* target);
+  // Whole matrices in the bone palette (its register count over four).
+  unsigned PaletteMatrices() const { return m_iBoneCount > 0 ? unsigned(m_iBoneCount) / 4 : 0; }
 
   // --- render list (render_list.cpp) ---
 

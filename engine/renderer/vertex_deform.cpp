@@ -67,7 +67,7 @@ void CD3DRenderer::BlendVertices(CSurface* surface) {
   SSurfaceStream* position = FindStream(surface, SS_POSITION);
   SSurfaceStream* normal = FindStream(surface, SS_NORMAL);
   const uint32_t n = surface->num_vertices;
-  if (!m_pBonePalette || m_iBoneCount <= 0) {
+  if (!m_pBonePalette || PaletteMatrices() == 0) {
     LOG_ONCE("CD3DRenderer::BlendVertices(..): no bone palette set, surface not blended\n");
     return;
   }
@@ -83,7 +83,7 @@ void CD3DRenderer::BlendVertices(CSurface* surface) {
   if (positions) {
     float* normals = normal ? LockForRewrite(normal, surface->base_vertex * 12, n * 12) : nullptr;
     const auto* src = reinterpret_cast<const float*>(position->sm_data);
-    const unsigned bones = unsigned(m_iBoneCount);
+    const unsigned bones = PaletteMatrices();
     const bool sse = GetCPUInfo().sse && Aligned16(positions) && (!normals || Aligned16(normals));
     if (normals) {
       const auto* srcN = reinterpret_cast<const float*>(normal->sm_data);
@@ -112,7 +112,7 @@ void CD3DRenderer::ExpandSoftwareSurface(CSurface* surface) {
   SSurfaceStream* color = FindStream(surface, SS_DIFFUSE, 0);
   const uint32_t n = surface->num_vertices;
   const SIndexData& ix = surface->indices;
-  if (!m_pBonePalette || m_iBoneCount <= 0) {
+  if (!m_pBonePalette || PaletteMatrices() == 0) {
     LOG_ONCE("CD3DRenderer::ExpandSoftwareSurface(..): no bone palette set, surface not drawn\n");
     return;
   }
@@ -142,7 +142,7 @@ void CD3DRenderer::ExpandSoftwareSurface(CSurface* surface) {
     SDynamicStaging& s = g_DynamicStaging;
     const auto* positions = reinterpret_cast<const float*>(position->sm_data);
     const auto* normals = normal ? reinterpret_cast<const float*>(normal->sm_data) : nullptr;
-    const unsigned bones = unsigned(m_iBoneCount);
+    const unsigned bones = PaletteMatrices();
     SBlendMatrix b;
     float out[3];
     for (uint32_t i = 0; i < ix.draw_list_count; ++i) {

@@ -45,7 +45,7 @@ class VertexDeformTest : public RendererTest {
     palette_[1] = IdentityMatrix;
     palette_[1].RotateY(90.0f);
     r_->m_pBonePalette = palette_;
-    r_->m_iBoneCount = 2;
+    r_->m_iBoneCount = 8;  // registers: two matrices
   }
   void TearDown() override {
     SetCPUProbe(nullptr);
@@ -127,6 +127,26 @@ TEST_F(VertexDeformTest, BlendingFillsTheDeviceBuffersOnBothPaths) {
   }
   // The system copies stay the rest pose.
   EXPECT_EQ(reinterpret_cast<float*>(Stream(s, SS_POSITION)->sm_data)[0], 1.0f);
+}
+
+// The palette count is in registers, four per matrix: bone indices past the
+// matrices (here 2 and 7 with 8 registers) contribute nothing.
+TEST_F(VertexDeformTest, BonesPastThePaletteMatricesContributeNothing) {
+  CSurface* s = Make("skin.mat", 2, 3, r_CS_VERTEX_BLENDING);
+  SetFloats(s, SS_POSITION, {1, 0, 0, 1, 0, 0});
+  SetFloats(s, SS_NORMAL, {1, 0, 0, 1, 0, 0});
+  SetBlend(s, 0, 2, 0, 32768, 0);
+  SetBlend(s, 1, 7, 0, 32768, 32768);
+  for (bool sse : {true, false}) {
+    SCOPED_TRACE(sse ? "SSE" : "scalar");
+    if (!sse) {
+      SetCPUProbe(&kNoSse);
+      ResetCPUDetection();
+      DetectCPU();
+    }
+    r_->BlendVertices(s);
+    ExpectNear(Device(s, SS_POSITION, 6), {0, 0, 0, 2, 2, 3});
+  }
 }
 
 TEST_F(VertexDeformTest, BlendingWithoutAPaletteOrWithWideStreamsDeformsNothing) {
