@@ -158,7 +158,8 @@ std::vector<uint8_t> LodModel() {
 }
 
 // A chain Root_0 -> Arm_0 -> Hand_0 -> Tip (a named point) over 60 frames,
-// with TCB, Bezier, linear and Euler tracks and a scale track.
+// with TCB, Bezier, linear and Euler tracks and a scale track. Sized in
+// the viewer's units: about 75 high, so its start camera shows it whole.
 std::vector<uint8_t> AnimatedModel() {
   W w;
   w.SetAnimationLength(60);
@@ -167,23 +168,24 @@ std::vector<uint8_t> AnimatedModel() {
     return W::ValueKey(type, dimension, time, v);
   };
   const float s = std::sqrt(0.5f);
-  W::Node root = StaticMesh(w, "Root_0", Box(0.5f, 0.25f, 0.5f), 0);
-  root.position = w.AddTrack(1, 3, {key(1, 3, 0, {0, 0, 0}), key(1, 3, 30, {0, 0.5f, 0}), key(1, 3, 60, {0, 0, 0})});
+  const float k = 50.0f;
+  W::Node root = StaticMesh(w, "Root_0", Box(0.5f * k, 0.25f * k, 0.5f * k), 0);
+  root.position = w.AddTrack(1, 3, {key(1, 3, 0, {0, 0, 0}), key(1, 3, 30, {0, 0.5f * k, 0}), key(1, 3, 60, {0, 0, 0})});
   root.rotation = w.AddTrack(1, 4, {key(1, 4, 0, {0, 0, 0, 1}), key(1, 4, 60, {0, s, 0, s})});
-  W::Node arm = StaticMesh(w, "Arm_0", Box(0.15f, 0.5f, 0.15f, 0, 0.5f, 0), 0);
+  W::Node arm = StaticMesh(w, "Arm_0", Box(0.15f * k, 0.5f * k, 0.15f * k, 0, 0.5f * k, 0), 0);
   arm.parent = 0;
-  arm.position = w.AddTrack(2, 3, {key(2, 3, 0, {0, 0.25f, 0}), key(2, 3, 60, {0, 0.35f, 0})});
+  arm.position = w.AddTrack(2, 3, {key(2, 3, 0, {0, 0.25f * k, 0}), key(2, 3, 60, {0, 0.35f * k, 0})});
   arm.rotation = w.AddTrack(3, 4, {key(3, 4, 0, {0, 0, 0, 1}), key(3, 4, 60, {0, 0, s, s})});
-  W::Node hand = StaticMesh(w, "Hand_0", Box(0.2f, 0.2f, 0.2f), 0);
+  W::Node hand = StaticMesh(w, "Hand_0", Box(0.2f * k, 0.2f * k, 0.2f * k), 0);
   hand.parent = 1;
-  hand.position = w.AddTrack(3, 3, {key(3, 3, 0, {0, 1, 0})});
+  hand.position = w.AddTrack(3, 3, {key(3, 3, 0, {0, k, 0})});
   const int a = w.AddTrack(3, 1, {key(3, 1, 0, {0}), key(3, 1, 60, {1.5f})});
   const int b = w.AddTrack(1, 1, {key(1, 1, 0, {0}), key(1, 1, 60, {0.5f})});
   const int c = w.AddTrack(2, 1, {key(2, 1, 0, {0}), key(2, 1, 60, {0.25f})});
   hand.rotation = w.AddEuler({a, b, c}, {0, 1, 2});
   hand.scale = w.AddTrack(3, 3, {key(3, 3, 0, {1, 1, 1}), key(3, 3, 60, {1.5f, 1.5f, 1.5f})});
   W::Node tip = Node("Tip", 3, 2);
-  tip.position = w.AddTrack(3, 3, {key(3, 3, 0, {0, 0.3f, 0})});
+  tip.position = w.AddTrack(3, 3, {key(3, 3, 0, {0, 0.3f * k, 0})});
   tip.rotation = w.AddTrack(3, 4, {key(3, 4, 0, {0, 0, 0, 1})});
   w.AddNode(root);
   w.AddNode(arm);
