@@ -14,10 +14,11 @@ std::string CreateArgs(std::initializer_list<std::string> parts, const void* out
   return text + ", " + Ptr(out) + ", " + Ptr(shared);
 }
 
-// The format answer the test scripted for a resource.
-bool FormatAccepted(DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format) {
+// The format answer the test scripted for a resource. Scratch resources are
+// memory only and take any format the recorder stores.
+bool FormatAccepted(DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format, D3DPOOL pool = D3DPOOL_DEFAULT) {
   const Config& config = Rec().config;
-  return !config.checkDeviceFormat ||
+  return pool == D3DPOOL_SCRATCH || !config.checkDeviceFormat ||
          SUCCEEDED(config.checkDeviceFormat(config.desktop.Format, usage, type, format));
 }
 
@@ -54,7 +55,7 @@ HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
   FormatInfo info;
   if (!GetFormatInfo(Format, &info) || (info.depth && !(Usage & D3DUSAGE_DEPTHSTENCIL)))
     return call.Invalid("format " + FormatName(Format));
-  if (!FormatAccepted(Usage, D3DRTYPE_TEXTURE, Format)) return call.Done(D3DERR_INVALIDCALL);
+  if (!FormatAccepted(Usage, D3DRTYPE_TEXTURE, Format, Pool)) return call.Done(D3DERR_INVALIDCALL);
   const UINT chain = FullChain(Width, Height, 1);
   if (Levels > chain) return call.Invalid(U(Levels) + " levels, at most " + U(chain));
   if (Levels == 0) Levels = (Usage & D3DUSAGE_AUTOGENMIPMAP) ? 1 : chain;
@@ -80,7 +81,7 @@ HRESULT Device::CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Le
     return call.Invalid("size " + U(Width) + " x " + U(Height) + " x " + U(Depth));
   FormatInfo info;
   if (!GetFormatInfo(Format, &info) || info.depth) return call.Invalid("format " + FormatName(Format));
-  if (!FormatAccepted(Usage, D3DRTYPE_VOLUMETEXTURE, Format)) return call.Done(D3DERR_INVALIDCALL);
+  if (!FormatAccepted(Usage, D3DRTYPE_VOLUMETEXTURE, Format, Pool)) return call.Done(D3DERR_INVALIDCALL);
   const UINT chain = FullChain(Width, Height, Depth);
   if (Levels > chain) return call.Invalid(U(Levels) + " levels, at most " + U(chain));
   if (Levels == 0) Levels = chain;
@@ -103,7 +104,7 @@ HRESULT Device::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3D
   if (EdgeLength == 0 || EdgeLength > caps.MaxTextureWidth) return call.Invalid("edge " + U(EdgeLength));
   FormatInfo info;
   if (!GetFormatInfo(Format, &info) || info.depth) return call.Invalid("format " + FormatName(Format));
-  if (!FormatAccepted(Usage, D3DRTYPE_CUBETEXTURE, Format)) return call.Done(D3DERR_INVALIDCALL);
+  if (!FormatAccepted(Usage, D3DRTYPE_CUBETEXTURE, Format, Pool)) return call.Done(D3DERR_INVALIDCALL);
   const UINT chain = FullChain(EdgeLength, EdgeLength, 1);
   if (Levels > chain) return call.Invalid(U(Levels) + " levels, at most " + U(chain));
   if (Levels == 0) Levels = (Usage & D3DUSAGE_AUTOGENMIPMAP) ? 1 : chain;
@@ -198,7 +199,7 @@ HRESULT Device::CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT F
   FormatInfo info;
   if (Width == 0 || Height == 0) return call.Invalid("size " + U(Width) + " x " + U(Height));
   if (!GetFormatInfo(Format, &info) || info.depth) return call.Invalid("format " + FormatName(Format));
-  if (!FormatAccepted(0, D3DRTYPE_SURFACE, Format)) return call.Done(D3DERR_INVALIDCALL);
+  if (!FormatAccepted(0, D3DRTYPE_SURFACE, Format, Pool)) return call.Done(D3DERR_INVALIDCALL);
   Surface* surface = Rec().Make<Surface>(this, Width, Height, Format, 0, Pool, D3DMULTISAMPLE_NONE, 0, true);
   *ppSurface = surface;
   return call.Done(S_OK, surface->Id());

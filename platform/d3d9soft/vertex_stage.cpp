@@ -346,8 +346,12 @@ bool VertexStage::Prepare(const RasterInput& input) {
   fogEnd_ = StateFloat(s, D3DRS_FOGEND);
   fogDensity_ = StateFloat(s, D3DRS_FOGDENSITY);
   pointSize_ = StateFloat(s, D3DRS_POINTSIZE);
-  if (s.RenderState(D3DRS_POINTSCALEENABLE)) Unsupported("D3DRS_POINTSCALEENABLE");
-  if (s.RenderState(D3DRS_POINTSPRITEENABLE)) Unsupported("D3DRS_POINTSPRITEENABLE");
+  // Point scale and sprites only change point lists; the engine leaves
+  // sprites on for every draw.
+  if (draw.type == D3DPT_POINTLIST) {
+    if (s.RenderState(D3DRS_POINTSCALEENABLE)) Unsupported("D3DRS_POINTSCALEENABLE");
+    if (s.RenderState(D3DRS_POINTSPRITEENABLE)) Unsupported("D3DRS_POINTSPRITEENABLE");
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/renderer/tests/texture_fixture.h"
+#include "platform/d3d9soft/soft.h"
 #include "shared/log/log.h"
 
 namespace renderer_test {
@@ -91,6 +92,26 @@ TEST_F(CalibrateTest, FogSignFollowsWhatTheDeviceShows) {
     EXPECT_EQ(CallsFrom(from, "Present").size(), 2u);
     EXPECT_EQ(g_pD3DRenderer->m_pCamera, nullptr);
     d3d9record::SetDrawHook(nullptr);
+    Stop();
+    EXPECT_TRUE(testkit::D3D9Clean());
+  }
+}
+
+// On the software device the quad sits at camera-space z -100: with the fog
+// end at -100 it comes out fully fogged (black), with +100 unfogged (red).
+// Whatever the flag starts as, the rounds leave it at 0.
+TEST_F(CalibrateTest, SoftDeviceFogsTheQuadWhenTheFogEndIsNegative) {
+  for (const uint8_t start : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(start));
+    testkit::UseSoftD3D9(d3d9soft::SoftConfig());
+    ASSERT_TRUE(r_Initialize(false));
+    ASSERT_TRUE(g_pD3DRenderer->Initialize(Window(), 800, 600, 32, 0, 0));
+    g_pD3DRenderer->m_bFogSignFixed = start;
+    const size_t log = Log().size();
+    g_pD3DRenderer->SetupFog();
+    EXPECT_NE(LogFrom(log).find("[Renderer] fog: 0 : 0\n"), std::string::npos) << LogFrom(log);
+    EXPECT_EQ(d3d9soft::UnsupportedCount(), 0u);
+    EXPECT_TRUE(testkit::D3D9NoFaults());
     Stop();
     EXPECT_TRUE(testkit::D3D9Clean());
   }

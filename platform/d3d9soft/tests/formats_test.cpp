@@ -160,6 +160,24 @@ TEST_F(SoftFormats, FormatAnswersNameOnlyWhatIsImplemented) {
   device->EndScene();
 }
 
+// Scratch resources are memory only (captures convert into them): any stored
+// format; a texture the device would sample keeps to the answers above.
+TEST_F(SoftFormats, ScratchResourcesTakeFormatsTheDeviceDoesNotDraw) {
+  Start(8, 8);
+  IDirect3DSurface9* surface = nullptr;
+  EXPECT_EQ(device->CreateOffscreenPlainSurface(16, 16, D3DFMT_R8G8B8, D3DPOOL_SCRATCH, &surface, nullptr), S_OK);
+  if (surface) surface->Release();
+  surface = nullptr;
+  EXPECT_EQ(device->CreateOffscreenPlainSurface(16, 16, D3DFMT_R8G8B8, D3DPOOL_SYSTEMMEM, &surface, nullptr),
+            D3DERR_INVALIDCALL);
+  IDirect3DTexture9* texture = nullptr;
+  EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_V8U8, D3DPOOL_SCRATCH, &texture, nullptr), S_OK);
+  if (texture) texture->Release();
+  texture = nullptr;
+  EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &texture, nullptr), D3DERR_INVALIDCALL);
+  device->EndScene();
+}
+
 TEST_F(SoftFormats, RenderTargetFormatsStoreTheDrawnColour) {
   struct Case {
     D3DFORMAT format;

@@ -201,6 +201,32 @@ TEST_F(SoftStages, PointSizesAreSquaresClampedToOneToSixtyFour) {
   }
 }
 
+// Sprites and point scale change points only: triangles and lines drawn with
+// them on are drawn and not counted; a point list with them on is counted.
+TEST_F(SoftStages, PointSpriteStatesCountOnlyForPointLists) {
+  struct Case {
+    D3DPRIMITIVETYPE type;
+    std::vector<ColorVertex> vertices;
+    unsigned unsupported;
+  };
+  const Case cases[] = {
+      {D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, .5f, 0xFFFFFFFF), 0},
+      {D3DPT_LINELIST, {{-1, 0, .5f, 0xFFFFFFFF}, {1, 0, .5f, 0xFFFFFFFF}}, 0},
+      {D3DPT_POINTLIST, {{0, 0, .5f, 0xFFFFFFFF}}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Start();
+    device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+    device->SetRenderState(D3DRS_POINTSCALEENABLE, TRUE);
+    Draw(c.type, c.vertices);
+    EXPECT_GT(CountColor(Finish(), 0xFFFFFF), 0u);
+    EXPECT_EQ(d3d9soft::UnsupportedCount(), c.unsupported);
+    d3d9soft::ClearUnsupported();
+    Restart();
+  }
+}
+
 struct LitVertex {
   float x, y, z;
   float nx, ny, nz;
