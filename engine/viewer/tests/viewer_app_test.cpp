@@ -13,7 +13,9 @@
 #include "engine/model/file3da_mgr.h"
 #include "engine/renderer/renderer_d3d.h"
 #include "engine/viewer/viewer_frame.h"
+#include "platform/d3d9soft/soft.h"
 #include "platform/testkit/d3d9_record.h"
+#include "platform/testkit/d3d9_soft.h"
 #include "platform/testkit/testkit.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/reset.h"
@@ -41,13 +43,18 @@ class ViewerAppTest : public testkit::DataDirTest {
     DataDirTest::TearDown();
   }
 
-  // A fresh platform on the recording device, the sample data in the
-  // working folder and the viewer's globals at their start values.
-  void Arrange(const d3d9record::Config& config = d3d9record::DefaultConfig()) {
+  // A fresh platform on the recording device (or the software device, its
+  // frames kept in memory only), the sample data in the working folder and
+  // the viewer's globals at their start values.
+  void Arrange(const d3d9record::Config& config = d3d9record::DefaultConfig(), bool soft = false) {
     headless::ResetWin32();
     headless::SetClockMode(headless::ClockMode::Auto);
     headless::SetClockStepPerRead(1000000);
-    testkit::UseRecordingD3D9(config);
+    if (soft) {
+      testkit::UseSoftD3D9(config);
+    } else {
+      testkit::UseRecordingD3D9(config);
+    }
     const char* root = std::getenv("TAVISK_SOURCE_DIR");
     ASSERT_NE(root, nullptr);
     fs::copy(fs::path(root) / "data", dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -360,6 +367,41 @@ TEST_F(ViewerFramesTest, FirstFrameClearsProjectsAndDrawsTheAxes) {
   EXPECT_NEAR(view.m[3][1], -100.0, 1e-4);
   EXPECT_NEAR(view.m[3][2], -250.0, 1e-4);
   EXPECT_EQ(Count(from, "Present"), 1u);
+}
+
+// The first frame of the animated sample on the software device: the clear
+// colour around the model, the three world axes in their colours.
+TEST_F(ViewerFramesTest, FirstFrameOnTheSoftwareDeviceShowsModelAndAxes) {
+  Arrange(d3d9soft::SoftConfig(), true);
+  ViewerFrame_c* frame = Start("models/arm.3da");
+  ASSERT_EQ(frame->m_uErrorFlag, 0u) << frame->m_szError;
+  frame->OnPain();
+  const d3d9record::Image& picture = d3d9record::FrontImage();
+  ASSERT_EQ(picture.width, 800u);
+  ASSERT_EQ(picture.height, 600u);
+  for (const auto& corner : {std::make_pair(0u, 0u), {799u, 0u}, {0u, 599u}, {799u, 599u}})
+    EXPECT_EQ(picture.At(corner.first, corner.second), 0xFF333A33u) << corner.first << "," << corner.second;
+  size_t red = 0, green = 0, blue = 0, other = 0;
+  for (const D3DCOLOR c : picture.pixels) {
+    const D3DCOLOR rgb = c & 0xFFFFFF;
+    red += rgb == 0xFF0000;
+    green += rgb == 0x00FF00;
+    blue += rgb == 0x0000FF;
+    other += rgb != 0xFF0000 && rgb != 0x00FF00 && rgb != 0x0000FF && rgb != 0x333A33;
+  }
+  // Each axis runs from the origin off the picture (z, towards the camera,
+  // leaves it at the bottom after a few dozen pixels); the model covers
+  // thousands of pixels.
+  EXPECT_GE(red, 100u);
+  EXPECT_GE(green, 100u);
+  EXPECT_GE(blue, 20u);
+  EXPECT_GE(other, 5000u);
+  const char* root = std::getenv("TAVISK_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(testkit::MatchesGolden(
+      picture, std::string(root) + "/platform/d3d9soft/tests/golden/viewer_first_frame.png"));
+  EXPECT_EQ(d3d9soft::UnsupportedCount(), 0u);
+  EXPECT_TRUE(testkit::D3D9NoFaults());
 }
 
 TEST_F(ViewerFramesTest, LightingKeySwitchesThePointLight) {

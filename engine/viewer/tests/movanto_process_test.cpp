@@ -1,0 +1,326 @@
+// The Movanto program on the software device, run as a process in a copy of
+// the sample data: the frames it leaves as PNG files without a display, and
+// its window on an X server of the test's own (Xvfb).
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/testkit/d3d9_soft.h"
+#include "platform/testkit/testkit.h"
+#include "platform/testkit/xvfb.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Switches of the outer environment that would change the run.
+const char* const kClearedSwitches[] = {"DISPLAY",           "PLATFORM_D3D9",        "PLATFORM_D3D9_TRACE",
+                                        "PLATFORM_D3D9_FAULTS", "PLATFORM_PRESENT_PNG", "PLATFORM_AUTOCLOSE_FRAMES",
+                                        "PLATFORM_REGISTRY"};
+
+void Pause(int milliseconds) {
+  pollfd none{-1, 0, 0};
+  poll(&none, 0, milliseconds);
+}
+
+class MovantoProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* root = std::getenv("TAVISK_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    fs::copy(fs::path(root) / "data", dir_.path(), fs::copy_options::recursive);
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path()))
+      if (entry.path().extension() == ".png") samplePngs_.insert(entry.path().filename().string());
+  }
+
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Starts Movanto on the animated sample in the data copy with `env` set
+  // over a cleared environment; its standard error goes to stderr.txt.
+  void Spawn(const std::map<std::string, std::string>& env) {
+    exitStatus_ = -1;
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (chdir(dir_.path().c_str()) != 0) _exit(126);
+      for (const char* name : kClearedSwitches) unsetenv(name);
+      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      FILE* err = std::freopen("stderr.txt", "w", stderr);
+      (void)err;
+      execl(MOVANTO_PROGRAM, MOVANTO_PROGRAM, "models/arm.3da", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(pid_, 0);
+  }
+
+  // Collects the program's exit once it has ended; true while it runs.
+  bool Running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    pid_ = -1;
+    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
+  }
+
+  // The exit status, or -1 when the program is still running after
+  // `seconds` (the tear-down kills it) or did not exit normally.
+  int Wait(int seconds) {
+    for (int turn = 0; turn < seconds * 100 && Running(); ++turn) Pause(10);
+    return pid_ > 0 ? -1 : exitStatus_;
+  }
+
+  // PNG files in the data copy that the sample data did not bring.
+  std::set<std::string> NewPngs() const {
+    std::set<std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".png") != std::string::npos && !samplePngs_.count(name)) found.insert(name);
+    }
+    return found;
+  }
+
+  std::string Stderr() const { return testkit::ReadFile(dir_ / "stderr.txt"); }
+
+  testkit::TempDir dir_;
+  std::set<std::string> samplePngs_;
+  pid_t pid_ = -1;
+  int exitStatus_ = -1;
+};
+
+// A whole viewer frame: 800 x 600, the clear colour in the corners, the red,
+// green and blue axes (the model's base hides most of the short blue one
+// while it turns) and the model.
+::testing::AssertionResult IsViewerFrame(const d3d9record::Image& image) {
+  if (image.width != 800 || image.height != 600)
+    return ::testing::AssertionFailure() << image.width << " x " << image.height;
+  for (const auto& corner : {std::make_pair(0u, 0u), {799u, 0u}, {0u, 599u}, {799u, 599u}})
+    if ((image.At(corner.first, corner.second) & 0xFFFFFF) != 0x333A33)
+      return ::testing::AssertionFailure() << "corner " << corner.first << "," << corner.second;
+  size_t red = 0, green = 0, blue = 0, model = 0;
+  for (const D3DCOLOR c : image.pixels) {
+    const D3DCOLOR rgb = c & 0xFFFFFF;
+    red += rgb == 0xFF0000;
+    green += rgb == 0x00FF00;
+    blue += rgb == 0x0000FF;
+    model += rgb != 0xFF0000 && rgb != 0x00FF00 && rgb != 0x0000FF && rgb != 0x333A33;
+  }
+  if (red < 100 || green < 100 || blue < 10 || model < 5000)
+    return ::testing::AssertionFailure() << "axes " << red << " " << green << " " << blue << ", model " << model;
+  return ::testing::AssertionSuccess();
+}
+
+// Without a display each frame goes to the PNG file the switch names.
+TEST_F(MovantoProcess, HeadlessRunsLeaveTheirFramesAsPngFiles) {
+  struct Case {
+    const char* name;
+    const char* png;  // null: the switch unset
+    std::set<std::string> files;
+  };
+  std::set<std::string> numbered;
+  for (int i = 1; i <= 10; ++i) numbered.insert("f" + std::to_string(i) + ".png");
+  const Case cases[] = {
+      {"default", nullptr, {"frame.png"}},
+      {"numbered", "f%d.png", numbered},
+      {"none", "none", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : NewPngs()) fs::remove(dir_ / name);
+    std::map<std::string, std::string> env = {{"PLATFORM_AUTOCLOSE_FRAMES", "10"}};
+    if (c.png) env["PLATFORM_PRESENT_PNG"] = c.png;
+    Spawn(env);
+    ASSERT_EQ(Wait(120), 0) << Stderr();
+    EXPECT_EQ(NewPngs(), c.files);  // no temporary left beside them
+    for (const std::string& name : c.files) {
+      d3d9record::Image image;
+      ASSERT_TRUE(testkit::ReadPngImage(dir_ / name, &image)) << name;
+      EXPECT_TRUE(IsViewerFrame(image)) << name;
+    }
+    EXPECT_EQ(Stderr().find("soft device"), std::string::npos) << Stderr();
+  }
+}
+
+// The viewer's window on Xvfb: its title and size, the presented frame in
+// it, keys reaching the viewer, and the close button ending the run.
+class MovantoWindow : public MovantoProcess {
+ protected:
+  void SetUp() override {
+    MovantoProcess::SetUp();
+    std::string error;
+    ASSERT_TRUE(xvfb_.Start(&error)) << error;
+    display_ = XOpenDisplay(xvfb_.name().c_str());
+    ASSERT_NE(display_, nullptr);
+  }
+  void TearDown() override {
+    MovantoProcess::TearDown();
+    if (display_) XCloseDisplay(display_);
+    xvfb_.Stop();
+  }
+
+  // The top-level window of `title`, waited for while the program runs.
+  ::Window FindWindow(const std::string& title) {
+    for (int turn = 0; turn < 6000 && Running(); ++turn) {
+      ::Window root, parent, found = 0;
+      ::Window* children = nullptr;
+      unsigned count = 0;
+      XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
+      for (unsigned i = 0; i < count; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display_, children[i], &name) && name) {
+          if (title == name) found = children[i];
+          XFree(name);
+        }
+      }
+      if (children) XFree(children);
+      if (found) return found;
+      Pause(10);
+    }
+    return 0;
+  }
+
+  // Presents in the trace so far.
+  size_t Presents() const {
+    std::ifstream trace(dir_ / "trace.txt");
+    size_t count = 0;
+    for (std::string line; std::getline(trace, line);) count += line.find(" Present(") != std::string::npos;
+    return count;
+  }
+  // Waits until `more` presents follow the `from`-th; false when the
+  // program stops or takes over a minute.
+  bool WaitPresents(size_t from, size_t more) {
+    for (int turn = 0; turn < 6000 && Running(); ++turn) {
+      if (Presents() >= from + more) return true;
+      Pause(10);
+    }
+    return false;
+  }
+
+  void Send(::Window target, XEvent event, long mask) {
+    event.xany.window = target;
+    XSendEvent(display_, target, True, mask, &event);
+    XSync(display_, False);
+  }
+  void Type(::Window target, KeySym sym) {
+    XEvent event = {};
+    event.xkey.type = KeyPress;
+    event.xkey.display = display_;
+    event.xkey.root = DefaultRootWindow(display_);
+    event.xkey.keycode = XKeysymToKeycode(display_, sym);
+    event.xkey.same_screen = True;
+    Send(target, event, KeyPressMask);
+  }
+
+  // What the window shows.
+  d3d9record::Image Capture(::Window window) {
+    d3d9record::Image image;
+    XImage* shown = XGetImage(display_, window, 0, 0, 800, 600, AllPlanes, ZPixmap);
+    if (!shown) return image;
+    image.width = 800;
+    image.height = 600;
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x) image.pixels.push_back(0xFF000000u | (XGetPixel(shown, x, y) & 0xFFFFFF));
+    XDestroyImage(shown);
+    return image;
+  }
+
+  // Indexed draws of each frame in the trace, frame by frame.
+  std::vector<int> ModelDrawsPerFrame() const {
+    std::ifstream trace(dir_ / "trace.txt");
+    std::vector<int> frames;
+    int draws = 0;
+    for (std::string line; std::getline(trace, line);) {
+      if (line.find(" DrawIndexedPrimitive(") != std::string::npos) ++draws;
+      if (line.find(" Present(") != std::string::npos) {
+        frames.push_back(draws);
+        draws = 0;
+      }
+    }
+    return frames;
+  }
+
+  testkit::Xvfb xvfb_;
+  Display* display_ = nullptr;
+};
+
+TEST_F(MovantoWindow, ShowsTheFramesTakesKeysAndClosesWithZero) {
+  const std::string trace = dir_ / "trace.txt";
+  Spawn({{"DISPLAY", xvfb_.name()}, {"PLATFORM_D3D9_TRACE", trace}, {"PLATFORM_PRESENT_PNG", "frame.png"}});
+  const ::Window window = FindWindow("Movanto 2.0 dx9");
+  ASSERT_NE(window, 0u) << Stderr();
+  XWindowAttributes attributes;
+  ASSERT_TRUE(XGetWindowAttributes(display_, window, &attributes));
+  EXPECT_EQ(attributes.width, 800);
+  EXPECT_EQ(attributes.height, 600);
+
+  // Paused, every frame is the same: the window shows what the PNG holds.
+  ASSERT_TRUE(WaitPresents(0, 1)) << Stderr();
+  Type(window, XK_p);
+  ASSERT_TRUE(WaitPresents(Presents(), 3)) << Stderr();
+  const d3d9record::Image paused = Capture(window);
+  EXPECT_TRUE(IsViewerFrame(paused));
+  EXPECT_TRUE(testkit::MatchesGolden(paused, dir_ / "frame.png"));
+
+  // The wheel moves the camera forward: the model grows.
+  XEvent wheel = {};
+  wheel.xbutton.type = ButtonPress;
+  wheel.xbutton.button = Button4;
+  wheel.xbutton.x = 400;
+  wheel.xbutton.y = 300;
+  wheel.xbutton.same_screen = True;
+  Send(window, wheel, ButtonPressMask);
+  ASSERT_TRUE(WaitPresents(Presents(), 3)) << Stderr();
+  const d3d9record::Image nearer = Capture(window);
+  ASSERT_EQ(nearer.pixels.size(), paused.pixels.size());
+  size_t clearBefore = 0, clearAfter = 0;
+  for (size_t i = 0; i < paused.pixels.size(); ++i) {
+    clearBefore += paused.pixels[i] == 0xFF333A33u;
+    clearAfter += nearer.pixels[i] == 0xFF333A33u;
+  }
+  EXPECT_LT(clearAfter, clearBefore);
+
+  // 'b' shows the meshes' bounding boxes: the box model's draws join the
+  // model's three from the next frame on.
+  Type(window, XK_b);
+  ASSERT_TRUE(WaitPresents(Presents(), 3)) << Stderr();
+
+  XEvent close = {};
+  close.xclient.type = ClientMessage;
+  close.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  Send(window, close, NoEventMask);
+  EXPECT_EQ(Wait(60), 0) << Stderr();
+
+  const std::vector<int> frames = ModelDrawsPerFrame();
+  ASSERT_GE(frames.size(), 7u);
+  EXPECT_EQ(frames.front(), 3);
+  EXPECT_GT(frames.back(), 3);
+  size_t switched = 0;
+  while (switched < frames.size() && frames[switched] == 3) ++switched;
+  for (size_t i = switched; i < frames.size(); ++i) EXPECT_EQ(frames[i], frames.back()) << "frame " << i;
+}
+
+}  // namespace
