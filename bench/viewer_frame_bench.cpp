@@ -7,10 +7,15 @@
 //   recording device; counters: device calls per frame, calls per draw and
 //   redundant sets (a render, sampler or stage state, texture, stream,
 //   indices or declaration set to the value already current).
+//   BM_ViewerFrameSoft: OnPain for the animated sample (models/arm.3da) on
+//   the software device at 800 x 600, PNG output off, one thread; counters:
+//   frames/s, a clear and Present alone on the same device (ms), and the
+//   frame's time in those (goal: at most 10).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +27,7 @@
 #include "engine/renderer/renderer_d3d.h"
 #include "engine/viewer/viewer_frame.h"
 #include "platform/d3d9record/record.h"
+#include "platform/d3d9soft/soft.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/module.h"
 #include "platform/win32/reset.h"
@@ -168,5 +174,44 @@ void BM_ViewerStateCache(benchmark::State& state) {
   StopViewer();
 }
 BENCHMARK(BM_ViewerStateCache)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ViewerFrameSoft(benchmark::State& state) {
+  if (!Prepared()) {
+    state.SkipWithError("no folder");
+    return;
+  }
+  d3d9record::Config config = d3d9soft::SoftConfig();
+  config.keepRecords = false;
+  d3d9soft::Reset(config);  // no PNG, no window
+  ViewerFrame_c* frame = StartViewer("models/arm.3da", &d3d9record::Direct3DCreate9);
+  if (!frame || !g_pD3DDevice) {
+    state.SkipWithError("viewer did not start");
+    StopViewer();
+    return;
+  }
+  // The viewer's own clear (colour and depth) and a Present, nothing drawn.
+  constexpr int kClears = 20;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kClears; ++i) {
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF333A33, 1.0f, 0);
+    g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+  const double clear = SecondsSince(start) / kClears;
+  start = std::chrono::steady_clock::now();
+  for (auto _ : state) frame->OnPain();
+  const double perFrame = SecondsSince(start) / static_cast<double>(state.iterations());
+  if (frame->m_bDeviceLost || frame->m_uErrorFlag) state.SkipWithError("the device was lost");
+  if (d3d9soft::UnsupportedCount()) state.SkipWithError("the frame met unsupported states");
+  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["clear+present ms"] = clear * 1e3;
+  state.counters["x clear+present"] = perFrame / clear;
+  StopViewer();
+  d3d9record::Reset(d3d9record::DefaultConfig());
+}
+BENCHMARK(BM_ViewerFrameSoft)->Unit(benchmark::kMillisecond);
 
 }  // namespace
