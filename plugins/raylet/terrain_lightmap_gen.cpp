@@ -250,6 +250,34 @@ bool CLightMapTerrGen::SaveLightmap(const char* path, const std::vector<uint8_t>
   return true;
 }
 
+bool CLightMapTerrGen::LightTexels(IEngineLevel* level, IEngineTerrain* terrain, const Vector3& size,
+                                   const STerrainTexelRect& rect, int width, int height, uint8_t* lightmap,
+                                   uint8_t* mask, CGenerateTerrainLightmapDlg* dialog) {
+  m_context = SLightMapGenContext();
+  m_context.level = level;
+  ClearOnExit clearContext(m_context);
+  Log_Printf("Tracing terrain...\n");
+  size_t counter = 0;
+  for (int f = rect.z0; f < rect.z1; ++f) {
+    Log_Printf("Line %d\n", f);
+    for (int j = rect.x0; j < rect.x1; ++j) {
+      if (++counter % 256 == 0 && dialog && !dialog->OnTexels(counter)) return false;
+      Vector3 point{(j + 0.5f) / width * size.x, 0, (f + 0.5f) / height * size.z};
+      Vector3 normal{0, 1, 0};
+      Vector3 colour{0, 0, 0};
+      const size_t at = (static_cast<size_t>(height - 1 - f) * static_cast<size_t>(width) + j) * 3;
+      if (terrain->GetHeightAndNormal(point.x, point.z, &point.y, &normal) &&
+          CalcTexelLighting(point, normal, &colour))
+        mask[at] = mask[at + 1] = mask[at + 2] = 0;
+      lightmap[at] = static_cast<uint8_t>(colour.x * 255.0f);
+      lightmap[at + 1] = static_cast<uint8_t>(colour.y * 255.0f);
+      lightmap[at + 2] = static_cast<uint8_t>(colour.z * 255.0f);
+    }
+  }
+  Log_Printf("Tracing terrain done.\n");
+  return true;
+}
+
 bool CLightMapTerrGen::GenerateTerrainLightMap(const char* path, int width, int height, const float extents[6],
                                                unsigned char raytraceBoth, CLightContainer* lights,
                                                CGenerateTerrainLightmapDlg* dialog) {
@@ -273,9 +301,6 @@ bool CLightMapTerrGen::GenerateTerrainLightMap(const char* path, int width, int 
     Log_Printf("[CLightMapTerrGen::GenerateTerrainLightMap] terrain size %g x %g refused.\n", size.x, size.z);
     return false;
   }
-  m_context = SLightMapGenContext();
-  m_context.level = level;
-  ClearOnExit clearContext(m_context);
   struct ForgetLights {
     std::vector<STerrainLight>& lights;
     ~ForgetLights() { lights.clear(); }
@@ -287,26 +312,7 @@ bool CLightMapTerrGen::GenerateTerrainLightMap(const char* path, int width, int 
   std::vector<uint8_t> mask(bytes, 255);
   if (!rect.Whole(width, height) && !ReadOldLightmap(path, width, height, lightmap.data())) return false;
   CollectLights(lights);
-
-  Log_Printf("Tracing terrain...\n");
-  size_t counter = 0;
-  for (int f = rect.z0; f < rect.z1; ++f) {
-    Log_Printf("Line %d\n", f);
-    for (int j = rect.x0; j < rect.x1; ++j) {
-      if (++counter % 256 == 0 && dialog && !dialog->OnTexels(counter)) return false;
-      Vector3 point{(j + 0.5f) / width * size.x, 0, (f + 0.5f) / height * size.z};
-      Vector3 normal{0, 1, 0};
-      Vector3 colour{0, 0, 0};
-      const size_t at = (static_cast<size_t>(height - 1 - f) * static_cast<size_t>(width) + j) * 3;
-      if (terrain->GetHeightAndNormal(point.x, point.z, &point.y, &normal) &&
-          CalcTexelLighting(point, normal, &colour))
-        mask[at] = mask[at + 1] = mask[at + 2] = 0;
-      lightmap[at] = static_cast<uint8_t>(colour.x * 255.0f);
-      lightmap[at + 1] = static_cast<uint8_t>(colour.y * 255.0f);
-      lightmap[at + 2] = static_cast<uint8_t>(colour.z * 255.0f);
-    }
-  }
-  Log_Printf("Tracing terrain done.\n");
+  if (!LightTexels(level, terrain, size, rect, width, height, lightmap.data(), mask.data(), dialog)) return false;
   scene->SetTextureFromMemory("shadowmap.png", width, height, 24, mask.data());
   return SaveLightmap(path, lightmap, width, height);
 }

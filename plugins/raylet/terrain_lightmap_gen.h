@@ -60,6 +60,12 @@ class CLightMapTerrGen {
   static bool ReadOldLightmap(const char* path, int width, int height, uint8_t* rgb);
   static bool ReadOldLightmap(CImageSource& source, int width, int height, uint8_t* rgb);
 
+  // Lights the texels of `rect` with the collected lights and shadow rays
+  // through `level`: R, G, B into `lightmap` (texel row f at image row
+  // height - 1 - f, top row first) and 0, 0, 0 into `mask` where a ray was
+  // blocked. False once the dialog's cancel is seen.
+  bool LightTexels(IEngineLevel* level, IEngineTerrain* terrain, const Vector3& size, const STerrainTexelRect& rect,
+                   int width, int height, uint8_t* lightmap, uint8_t* mask, CGenerateTerrainLightmapDlg* dialog);
   // The container's lights as records of this run, in its order.
   void CollectLights(CLightContainer* lights);
   // The light at point P with normal N (no ambient), clamped; true when a
