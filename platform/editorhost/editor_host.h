@@ -380,6 +380,7 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   std::function<bool(const char* className)> filterListName;  // unset: every name passes
   std::string levelDirectory = "./";  // must end in '/'
   std::optional<SLevelEnvironment> levelEnvironment;  // GetEnvironment: null while unset
+  bool hasLevel = true;  // false: GetLevel answers null
   int gridAdds = 0;
   int gridRemoves = 0;
   bool updatesEnabled = true;

@@ -407,6 +407,15 @@ void Scene::GetWorldExtents(Vector3* minimum, Vector3* maximum) {
     }
     first = false;
   }
+  // The terrain is part of the world.
+  if (m_terrain) {
+    const float tlo[3] = {0, 0, 0};
+    const float* thi = m_terrain->size;
+    for (int i = 0; i < 3; ++i) {
+      lo[i] = first ? tlo[i] : std::min(lo[i], tlo[i]);
+      hi[i] = first ? thi[i] : std::max(hi[i], thi[i]);
+    }
+  }
   if (minimum) std::memcpy(Floats(minimum), lo, sizeof lo);
   if (maximum) std::memcpy(Floats(maximum), hi, sizeof hi);
 }
@@ -493,7 +502,7 @@ bool Scene::IsObjectSelected(IEngineObject* object) {
 
 IEngineLevel* Scene::GetLevel() {
   m_host.Record("IEngineScene::GetLevel");
-  return this;
+  return hasLevel ? this : nullptr;
 }
 
 bool Scene::FilterListName(const char* className) {

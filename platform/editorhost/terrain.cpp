@@ -84,7 +84,7 @@ bool Terrain::Trace(const float o[3], const float d[3], float range, float hit[3
 }
 
 bool Terrain::GetHeightAndNormal(float x, float z, float* height, Vector3* normal) {
-  m_host.Record("IEngineTerrain::GetHeightAndNormal", Args({Num(x), Num(z)}));
+  if (m_host.recording) m_host.Record("IEngineTerrain::GetHeightAndNormal", Args({Num(x), Num(z)}));
   if (!Inside(x, z)) return false;
   float n[3];
   const float h = Sample(x, z, n);

@@ -42,6 +42,4 @@ CEAJGenerateTerrainLightmap::CEAJGenerateTerrainLightmap() {
   AddMember(Member("Raytrace both directions", MEMBER_BOOL, "bool", &no));
 }
 
-int CEAJGenerateTerrainLightmap::Process(void*, void*) { return 0; }
-
 }  // namespace Raylet

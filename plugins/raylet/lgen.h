@@ -26,6 +26,11 @@ struct SLGenLight {
   int negative = 0;            // non-zero: the light darkens
 
   SLGenLight() = default;
+
+  // The spot cone's share of the light at `point`, for a light as added
+  // (hotSpot and fallOff half-angle cosines): 0 on or outside the fall-off
+  // cone, 1 inside the hot spot, linear in the cosine between.
+  float GetSpotFactor(const Vector3& point) const;
 };
 
 // One lightmap texel's point on a patch.

@@ -26,6 +26,15 @@ float Clamp01(float c) { return c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f; }
 
 }  // namespace
 
+float SLGenLight::GetSpotFactor(const Vector3& point) const {
+  Vector3 toPoint{point.x - position.x, point.y - position.y, point.z - position.z};
+  NormalizeSafe(&toPoint);
+  const float c = Dot(toPoint, direction);
+  if (!(c > fallOff)) return 0.0f;
+  if (c >= hotSpot) return 1.0f;
+  return 1.0f - (hotSpot - c) / (hotSpot - fallOff);
+}
+
 void CLGen::AddLight(const SLGenLight& light) {
   SLGenLight added = light;
   NormalizeSafe(&added.direction);  // a zero axis stays zero and lights nothing

@@ -52,6 +52,15 @@ CLightEdObject* CLightContainer::TakeSun() {
   return sun;
 }
 
+bool CLightContainer::Remove(CLightEdObject* light) {
+  auto found = std::find(m_lights.begin(), m_lights.end(), light);
+  if (!light || found == m_lights.end()) return false;
+  m_cursor = m_lights.end();
+  m_lights.erase(found);
+  Drop(light);
+  return true;
+}
+
 void CLightContainer::ForgetHelpers() {
   for (CLightEdObject* light : m_lights) light->ForgetHelpers();
 }

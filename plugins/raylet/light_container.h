@@ -22,6 +22,8 @@ class CLightContainer {
   CLightEdObject* FindByObject(IEngineObject* object) const;
   void RemoveFlagged();  // every light whose selected byte is set
   CLightEdObject* TakeSun();  // removes and returns the first sun, or null
+  // Takes `light` out (deleting it when owning); false when not listed.
+  bool Remove(CLightEdObject* light);
   void ForgetHelpers();
   void Clear();
   const std::list<CLightEdObject*>& Lights() const { return m_lights; }

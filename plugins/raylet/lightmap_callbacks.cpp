@@ -60,12 +60,16 @@ bool LightMapGen_ProgressCallback(void* context, int percent) {
   const auto* scene = static_cast<const SLightMapGenContext*>(context);
   Log_Printf("progress: %d\n", percent);
   if (scene && scene->progress) scene->progress->SetPos(percent);
+  PumpWindowMessages();
+  return !scene || !scene->continueFlag || !*scene->continueFlag;
+}
+
+void PumpWindowMessages() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  return !scene || !scene->continueFlag || !*scene->continueFlag;
 }
 
 int OcclusionSections(float length) {

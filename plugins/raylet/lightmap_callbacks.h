@@ -50,6 +50,9 @@ const float* LightMapGen_XformCallback(void* context, int entityIndex);
 // the continue flag is cleared.
 bool LightMapGen_ProgressCallback(void* context, int percent);
 
+// Dispatches every pending window message of the thread.
+void PumpWindowMessages();
+
 // Sections a shadow ray of `length` units is cut into.
 int OcclusionSections(float length);
 

@@ -105,6 +105,8 @@ ON_BN_CLICKED(IDC_BUTTON_JOB_ALL, OnButtonJobList)
 ON_BN_CLICKED(IDC_BUTTON_AMBIENT, OnButtonAmbient)
 ON_BN_CLICKED(IDC_BUTTON_SAVE_MODEL, OnButtonSaveModel)
 ON_BN_CLICKED(IDC_BUTTON_LOAD_MODEL, OnButtonLoadModel)
+ON_BN_CLICKED(IDC_BUTTON_DELETE_LIGHTMAPS, OnButtonDeleteLightmaps)
+ON_BN_CLICKED(IDC_BUTTON_DELETE_ALL_LIGHTMAPS, OnButtonDeleteAllLightmaps)
 END_MESSAGE_MAP()
 
 CObjectLightmapDlg::CObjectLightmapDlg() : CDialog(IDD_OBJECT_LIGHTMAP) {}
@@ -124,9 +126,6 @@ BOOL CObjectLightmapDlg::OnInitDialog() {
   m_raytraceBoth.SubclassDlgItem(IDC_CHECK_RAYTRACE_BOTH, this);
   m_ambient.SubclassDlgItem(IDC_BUTTON_AMBIENT, this);
   m_models.SubclassDlgItem(IDC_LIST_MODELS, this);
-  // Deleting lightmap files comes with the generators.
-  for (int id : {IDC_BUTTON_DELETE_LIGHTMAPS, IDC_BUTTON_DELETE_ALL_LIGHTMAPS})
-    if (CWnd* button = GetDlgItem(id)) button->EnableWindow(FALSE);
   return TRUE;
 }
 
@@ -263,6 +262,22 @@ void CObjectLightmapDlg::OnButtonGenerateAll() {
 }
 
 void CObjectLightmapDlg::OnButtonJobList() { ShowJobListNotAccessible(); }
+
+void CObjectLightmapDlg::OnButtonDeleteLightmaps() {
+  CPooledList objects;
+  for (IEngineObject* object : Objects(CurrentSelection())) objects.AddTail(object);
+  Plugin().DeleteLightmapsForObjects(&objects);
+  if (IEditorApp* app = Plugin().GetApp()) app->UpdateAll();
+}
+
+void CObjectLightmapDlg::OnButtonDeleteAllLightmaps() {
+  IEditorApp* app = Plugin().GetApp();
+  if (!app) return;
+  CPooledList all;
+  app->GetAllObjects(&all, 1);
+  Plugin().DeleteLightmapsForObjects(&all);
+  app->UpdateAll();
+}
 
 void CObjectLightmapDlg::OnButtonAmbient() {
   CColorDialog dialog(m_ambient.GetColorRef(), CC_FULLOPEN, this);

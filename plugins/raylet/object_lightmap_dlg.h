@@ -45,6 +45,9 @@ class CObjectLightmapDlg : public CDialog {
   void OnButtonAmbient();
   void OnButtonSaveModel();
   void OnButtonLoadModel();
+  // The lightmap files of the selection, or of every scene object (no question).
+  void OnButtonDeleteLightmaps();
+  void OnButtonDeleteAllLightmaps();
   void OnDestroy();
   DECLARE_MESSAGE_MAP()
 

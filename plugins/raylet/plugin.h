@@ -105,6 +105,14 @@ class IPluginImpl : public CPluginBase {
   // lightmap manager gives for its model and id) and has it reload its
   // lightmaps.
   void DeleteLightmapsForObjects(CPooledList* objects);
+  // The sun light of one generation run, made through "Control" from the
+  // level's environment (a leftover is deleted first); deleting it also
+  // drops its light record.
+  void CreateTemporarySun();
+  void DeleteTemporarySun();
+  // Taking out removes the helper objects that are in the level's grid and
+  // lists them; putting back returns the listed ones and empties the list.
+  void SwapHelperObjects(bool putBack, CPooledList* list);
   // The three selection tests of the property tabs; null is empty.
   SSelectionTabs EvaluateTabs(CPooledList* selection);
 

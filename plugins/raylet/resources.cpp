@@ -1,4 +1,4 @@
-// The plug-in's resource table: its name and the dialogs of the tabs.
+// The plug-in's resource table: its name and its dialogs.
 #include "plugins/raylet/resources.h"
 
 #include "platform/mfc/controls.h"
@@ -89,12 +89,19 @@ const AFX_DIALOG_CONTROL kObjectControls[] = {
     {"Button", IDC_BUTTON_LOAD_MODEL, "Load", {104, 434, 200, 454}, kPush},
 };
 
+const AFX_DIALOG_CONTROL kGenerateTerrainControls[] = {
+    {"msctls_progress32", IDC_PROGRESS_TERRAIN, "", {8, 8, 252, 24}, WS_VISIBLE},
+    {"Button", IDC_BUTTON_RUN_CANCEL, "Cancel", {90, 32, 170, 52}, kPush},
+};
+
 const AFX_DIALOG_RESOURCE kDialogs[] = {
     {IDD_TERRAIN_LIGHTMAP, "Lighting", {0, 0, 210, 214}, WS_POPUP, kTerrainControls, AfxCountOf(kTerrainControls)},
     {IDD_LIGHT_SPEC, "Light", {0, 0, 180, 200}, WS_POPUP, kLightControls, AfxCountOf(kLightControls)},
     {IDD_PROPAGATE_AMBIENTS, "Propagate ambients", {0, 0, 310, 150}, WS_POPUP | WS_CAPTION, kPropagateControls,
      AfxCountOf(kPropagateControls)},
     {IDD_OBJECT_LIGHTMAP, "Lighting", {0, 0, 210, 460}, WS_POPUP, kObjectControls, AfxCountOf(kObjectControls)},
+    {IDD_GENERATE_TERRAIN, "Generate terrain lightmap", {0, 0, 260, 60}, WS_POPUP | WS_CAPTION,
+     kGenerateTerrainControls, AfxCountOf(kGenerateTerrainControls)},
 };
 
 }  // namespace

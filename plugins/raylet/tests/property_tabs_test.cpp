@@ -2,13 +2,18 @@
 // selection, committing, the buttons and the lighting-model list.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/crt/crt.h"
+#include "platform/filesystem/filesystem.h"
 #include "platform/gdi/gdi.h"
 #include "platform/mfc/color_dialog.h"
 #include "platform/mfc/driver.h"
@@ -21,6 +26,7 @@
 #include "plugins/raylet/resources.h"
 #include "plugins/raylet/terrain_lightmap_dlg.h"
 #include "plugins/raylet/tests/raylet_fixture.h"
+#include "shared/ImageLib/image_lib.h"
 #include "shared/controls/color_button.h"
 #include "shared/controls/dv_controls.h"
 #include "shared/plugin/pooled_list.h"
@@ -252,7 +258,7 @@ TEST_F(PropertyTabsTest, ObjectTabMergesAGroupThroughItsModels) {
   EXPECT_FALSE(Colour(tab, IDC_BUTTON_AMBIENT)->IsUndefined());
   EXPECT_TRUE(Enabled(tab, IDC_BUTTON_SAVE_MODEL));
   EXPECT_TRUE(Enabled(tab, IDC_BUTTON_LOAD_MODEL));
-  EXPECT_FALSE(Enabled(tab, IDC_BUTTON_DELETE_LIGHTMAPS));
+  EXPECT_TRUE(Enabled(tab, IDC_BUTTON_DELETE_LIGHTMAPS));
 
   SetText(tab, IDC_EDIT_SAMPLES, "4");
   Press(tab, IDC_CHECK_RECEIVE_SHADOWS);
@@ -440,6 +446,7 @@ TEST_F(PropertyTabsTest, TerrainTabSettingsAndGenerate) {
 
   SetText(tab, IDC_EDIT_WIDTH, "256");
   Press(tab, IDC_CHECK_USE_SUN);
+  driver.OnNextModal([&](CDialog&) { driver.Advance(500); });  // the run's progress dialog
   Press(tab, IDC_BUTTON_GENERATE);
   EXPECT_EQ(plugin().terrainWidth, 256);
   EXPECT_EQ(plugin().useSun, 0);
@@ -478,6 +485,82 @@ TEST_F(PropertyTabsTest, TerrainTabSettingsAndGenerate) {
   Press(tab, IDC_BUTTON_SUN);
   EXPECT_EQ(plugin().sunColour[2], 51 / 255.0f);
   EXPECT_EQ(host->scene().levelEnvironment->sunColour[2], 51 / 255.0f);
+}
+
+TEST_F(PropertyTabsTest, TerrainTabGenerateWritesTheWholeTerrain) {
+  ASSERT_TRUE(FS_add_source("", 0, 0, 0));
+  SceneObject* level = host->NewLevel();
+  host->scene().CreateTerrain(4, 4, 100, 10, 100, 0);
+  host->scene().levelEnvironment = SLevelEnvironment{{0, 1, 0}, {0.5f, 0.25f, 0.125f}};
+  plugin().terrainFileName = "lit.tga";
+  plugin().useExtents = 0;
+  plugin().useSun = 1;
+  const float corner[6] = {0, 0, 0, 10, 0, 10};  // not used: the whole terrain is asked for
+  std::copy(corner, corner + 6, plugin().extents);
+  Show({level});
+  CWnd* tab = plugin().TerrainTab();
+  ASSERT_NE(tab, nullptr);
+  SetText(tab, IDC_EDIT_WIDTH, "256");
+  SetText(tab, IDC_EDIT_HEIGHT, "2");
+  driver.OnNextModal([&](CDialog&) { driver.Advance(500); });
+  Press(tab, IDC_BUTTON_GENERATE);
+  EXPECT_EQ(host->lastActionResult, 1);
+
+  std::unique_ptr<CRawImage> image(CImageLib::Load("lit.tga"));
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->format, IMG_R8G8B8);
+  EXPECT_EQ(image->width, 256u);
+  EXPECT_EQ(image->height, 2u);
+  const uint8_t* texel = image->levels[0][0];
+  int lit = 0;
+  for (unsigned i = 0; i < 256 * 2; ++i) lit += texel[3 * i] == 31 && texel[3 * i + 1] == 63 && texel[3 * i + 2] == 127;
+  EXPECT_EQ(lit, 256 * 2) << int(texel[0]) << "," << int(texel[1]) << "," << int(texel[2]);
+  EXPECT_TRUE(host->failures.empty());
+}
+
+// "Delete lightmaps" takes the selection, "... for all objects" every scene
+// object, without a question; both update the views.
+TEST_F(PropertyTabsTest, ObjectTabDeletesLightmapFiles) {
+  ASSERT_EQ(mkdir("level", 0755), 0);
+  ASSERT_EQ(mkdir("level/LMaps", 0755), 0);
+  host->scene().levelDirectory = "level/";
+  SceneObject* crate = Model("Crate12", nullptr, "models/Crate.3da");
+  crate->id = 7;
+  SceneObject* lamp = Model("Lamp3", nullptr, "models/lamp.3da");
+  lamp->id = 9;
+  auto touch = [](const char* path) {
+    std::FILE* file = std::fopen(path, "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("lmap", file);
+    std::fclose(file);
+  };
+  auto exists = [](const char* path) { return access(path, F_OK) == 0; };
+  touch("level/LMaps/Crate_7.lmap");
+  touch("level/LMaps/lamp_9.lmap");
+  Show({crate});
+  CWnd* tab = plugin().ObjectTab();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_TRUE(Enabled(tab, IDC_BUTTON_DELETE_LIGHTMAPS));
+  EXPECT_TRUE(Enabled(tab, IDC_BUTTON_DELETE_ALL_LIGHTMAPS));
+
+  int updates = host->updates;
+  Press(tab, IDC_BUTTON_DELETE_LIGHTMAPS);
+  EXPECT_FALSE(exists("level/LMaps/Crate_7.lmap"));
+  EXPECT_TRUE(exists("level/LMaps/lamp_9.lmap"));
+  EXPECT_EQ(crate->lightmapReloads, (std::vector<std::pair<int, std::string>>{{7, "level/"}}));
+  EXPECT_TRUE(lamp->lightmapReloads.empty());
+  EXPECT_EQ(host->updates, updates + 1);
+
+  touch("level/LMaps/Crate_7.lmap");
+  updates = host->updates;
+  Press(tab, IDC_BUTTON_DELETE_ALL_LIGHTMAPS);
+  EXPECT_FALSE(exists("level/LMaps/Crate_7.lmap"));
+  EXPECT_FALSE(exists("level/LMaps/lamp_9.lmap"));
+  EXPECT_EQ(lamp->lightmapReloads, (std::vector<std::pair<int, std::string>>{{9, "level/"}}));
+  EXPECT_EQ(crate->lightmapReloads.size(), 2u);
+  EXPECT_TRUE(headless::MessageBoxes().empty());
+  EXPECT_EQ(host->updates, updates + 1);
+  EXPECT_TRUE(host->failures.empty());
 }
 
 TEST_F(PropertyTabsTest, AmbientsPropagate) {

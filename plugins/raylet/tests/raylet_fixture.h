@@ -9,6 +9,7 @@
 
 #include "platform/editorhost/editor_host.h"
 #include "platform/testkit/testkit.h"
+#include "shared/file/file.h"
 #include "plugins/raylet/plugin.h"
 #include "shared/plugin/plugin_module.h"
 
