@@ -59,10 +59,12 @@ class SoftWindow : public ::testing::Test {
   }
 
   // A device window titled as the viewer's and a device of `width` x
-  // `height` showing its frames on the display.
-  void StartDevice(UINT width, UINT height) {
+  // `height` showing its frames on the display (and writing them to `png`
+  // when one is named).
+  void StartDevice(UINT width, UINT height, const std::string& png = "") {
     d3d9soft::OutputOptions output;
     output.useDisplay = true;
+    output.pngPath = png;
     testkit::UseSoftD3D9(d3d9soft::SoftConfig(), output);
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = &ViewerProc;
@@ -189,6 +191,25 @@ TEST_F(SoftWindow, PresentShowsTheFrameInAWindowOfTheViewersTitle) {
     for (int x = 0; x < 64; ++x)
       differ += (XGetPixel(image, x, y) & 0xFFFFFF) != (frame.At(x, y) & 0xFFFFFF);
   EXPECT_EQ(differ, 0u);
+  EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF, 0xFF8000u);
+  EXPECT_EQ(XGetPixel(image, 63, 47) & 0xFFFFFF, 0x333A33u);
+  XDestroyImage(image);
+}
+
+// A PNG file that cannot be written costs one line for the run; the window
+// still gets every frame.
+TEST_F(SoftWindow, AnUnwritablePngLosesNothingFromTheWindow) {
+  testkit::TempDir dir;
+  testing::internal::CaptureStderr();
+  StartDevice(64, 48, dir / "missing/frame.png");
+  PresentPicture();
+  PresentPicture();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "soft device: cannot write " + (dir / "missing/frame.png") + ": No such file or directory\n");
+  const ::Window target = FindWindow();
+  ASSERT_NE(target, 0u);
+  XImage* image = XGetImage(viewer_, target, 0, 0, 64, 48, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
   EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF, 0xFF8000u);
   EXPECT_EQ(XGetPixel(image, 63, 47) & 0xFFFFFF, 0x333A33u);
   XDestroyImage(image);
