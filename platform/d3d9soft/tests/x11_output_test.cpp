@@ -277,29 +277,50 @@ TEST_F(SoftWindow, AResizedWindowShowsTheFrameAtItsOwnSize) {
   XDestroyImage(image);
 }
 
-TEST_F(SoftWindow, WithoutAnXServerFramesGoToThePng) {
-  testkit::TempDir dir;
-  setenv("DISPLAY", ":9997", 1);
-  d3d9soft::OutputOptions output;
-  output.useDisplay = true;
-  output.pngPath = dir / "frame.png";
-  output.pngWithWindow = false;
-  testing::internal::CaptureStderr();
-  testkit::UseSoftD3D9(d3d9soft::SoftConfig(), output);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "soft device: no X server answers at DISPLAY=:9997; frames go to the PNG file\n");
-  d3d = d3d9record::Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS present = {};
-  present.BackBufferWidth = 8;
-  present.BackBufferHeight = 8;
-  present.BackBufferFormat = D3DFMT_X8R8G8B8;
-  present.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  present.Windowed = TRUE;
-  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, reinterpret_cast<HWND>(1), D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                              &present, &device),
-            S_OK);
-  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
-  EXPECT_EQ(access((dir / "frame.png").c_str(), R_OK), 0);
+// No X server at DISPLAY, or one without a 24- or 32-bit TrueColor visual:
+// one line, and the frames go to the PNG file as without a display.
+TEST_F(SoftWindow, WithoutAUsableXServerFramesGoToThePng) {
+  // Without the composite extension a 16-bit screen has 16-bit visuals only.
+  testkit::Xvfb shallow;
+  std::string error;
+  ASSERT_TRUE(shallow.Start(&error, "320x200x16", {"-extension", "Composite"})) << error;
+  struct Case {
+    std::string display;
+    std::string line;
+  } cases[] = {
+      {":9997", "soft device: no X server answers at DISPLAY=:9997; frames go to the PNG file\n"},
+      {shallow.name(), "soft device: the X server has no 24- or 32-bit TrueColor visual; frames go to the PNG file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display);
+    testkit::TempDir dir;
+    setenv("DISPLAY", c.display.c_str(), 1);
+    d3d9soft::OutputOptions output;
+    output.useDisplay = true;
+    output.pngPath = dir / "frame.png";
+    output.pngWithWindow = false;
+    testing::internal::CaptureStderr();
+    testkit::UseSoftD3D9(d3d9soft::SoftConfig(), output);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, c.line);
+    d3d = d3d9record::Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS present = {};
+    present.BackBufferWidth = 8;
+    present.BackBufferHeight = 8;
+    present.BackBufferFormat = D3DFMT_X8R8G8B8;
+    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    present.Windowed = TRUE;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, reinterpret_cast<HWND>(1), D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                &present, &device),
+              S_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(access((dir / "frame.png").c_str(), R_OK), 0);
+    device->Release();
+    d3d->Release();
+    device = nullptr;
+    d3d = nullptr;
+    d3d9soft::Reset(d3d9record::DefaultConfig());  // done with this server
+  }
 }
 
 TEST_F(SoftWindow, ALostConnectionEndsTheProcessWithStatusOne) {
