@@ -338,7 +338,16 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
   front.width = store.width;
   front.height = store.height;
   front.pixels.assign(static_cast<size_t>(store.width) * store.height, 0);
-  for (UINT y = 0; y < store.height; ++y) {
+  // 32-bit colour words are the frame's words already (X8 reads as opaque).
+  const bool words = store.format == D3DFMT_A8R8G8B8 || store.format == D3DFMT_X8R8G8B8;
+  const D3DCOLOR opaque = store.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
+  for (UINT y = 0; y < store.height && words; ++y) {
+    const BYTE* row = store.bytes.data() + static_cast<size_t>(y) * store.rowPitch;
+    D3DCOLOR* out = front.pixels.data() + static_cast<size_t>(y) * store.width;
+    for (UINT x = 0; x < store.width; ++x, row += 4)
+      out[x] = opaque | (D3DCOLOR(row[0]) | D3DCOLOR(row[1]) << 8 | D3DCOLOR(row[2]) << 16 | D3DCOLOR(row[3]) << 24);
+  }
+  for (UINT y = 0; y < store.height && !words; ++y) {
     for (UINT x = 0; x < store.width; ++x) {
       Rgba color;
       const BYTE* pixel =

@@ -29,7 +29,7 @@ bool OnPath(const char* program) {
 
 }  // namespace
 
-bool Xvfb::Start(std::string* error) {
+bool Xvfb::Start(std::string* error, const std::string& screen, const std::vector<std::string>& options) {
   if (!OnPath("Xvfb")) {
     *error = "Xvfb is missing: install the Debian package xvfb (scripts/deps installs it)";
     return false;
@@ -48,8 +48,11 @@ bool Xvfb::Start(std::string* error) {
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, 2);
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+    std::vector<const char*> argv = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                                     "-nolisten", "tcp"};
+    for (const std::string& option : options) argv.push_back(option.c_str());
+    argv.push_back(nullptr);
+    execvp("Xvfb", const_cast<char* const*>(argv.data()));
     _exit(127);
   }
   close(fds[1]);

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace testkit {
 
@@ -16,10 +17,11 @@ class Xvfb {
   Xvfb& operator=(const Xvfb&) = delete;
   ~Xvfb() { Stop(); }
 
-  // Starts `Xvfb -displayfd <fd> -screen 0 1024x768x24 -nolisten tcp` and
-  // reads its display number; false with a message (naming the Debian
-  // package when the program is missing).
-  bool Start(std::string* error);
+  // Starts `Xvfb -displayfd <fd> -screen 0 <screen> -nolisten tcp
+  // <options>` and reads its display number; false with a message (naming
+  // the Debian package when the program is missing).
+  bool Start(std::string* error, const std::string& screen = "1024x768x24",
+             const std::vector<std::string>& options = {});
   void Stop();
 
   // ":<number>", for DISPLAY.

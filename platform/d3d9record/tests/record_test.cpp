@@ -650,6 +650,42 @@ TEST_F(RecordTest, EventQueryAnswersAfterScriptedPolls) {
   EXPECT_TRUE(testkit::D3D9NoFaults());
 }
 
+// The presented frame reads each back-buffer format as its colour; the unused
+// byte of X8R8G8B8 is not alpha.
+TEST_F(RecordTest, PresentReadsTheBackBufferInItsFormat) {
+  struct Case {
+    D3DFORMAT format;
+    std::vector<BYTE> pixel;
+    D3DCOLOR shown;
+  } cases[] = {
+      {D3DFMT_A8R8G8B8, {0x56, 0x34, 0x12, 0x80}, 0x80123456u},
+      {D3DFMT_X8R8G8B8, {0x56, 0x34, 0x12, 0x9A}, 0xFF123456u},
+      {D3DFMT_R5G6B5, {0x00, 0xF8}, 0xFFFF0000u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    device->Release();
+    device = nullptr;
+    present.BackBufferFormat = c.format;
+    present.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, FakeWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &present,
+                                &device),
+              S_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.f, 0);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), S_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(back->LockRect(&locked, nullptr, 0), S_OK);
+    std::memcpy(static_cast<BYTE*>(locked.pBits) + locked.Pitch, c.pixel.data(), c.pixel.size());  // (0, 1)
+    back->UnlockRect();
+    back->Release();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(d3d9record::FrontImage().At(0, 1), c.shown);
+    EXPECT_EQ(d3d9record::FrontImage().At(63, 31), 0xFF00FF00u);
+  }
+  EXPECT_TRUE(testkit::D3D9NoFaults());
+}
+
 TEST_F(RecordTest, DrawHookWritesPixels) {
   IDirect3DVertexBuffer9* vb = MakeBuffer(3 * 12);
   device->SetFVF(D3DFVF_XYZ);

@@ -59,10 +59,12 @@ class SoftWindow : public ::testing::Test {
   }
 
   // A device window titled as the viewer's and a device of `width` x
-  // `height` showing its frames on the display.
-  void StartDevice(UINT width, UINT height) {
+  // `height` showing its frames on the display (and writing them to `png`
+  // when one is named).
+  void StartDevice(UINT width, UINT height, const std::string& png = "") {
     d3d9soft::OutputOptions output;
     output.useDisplay = true;
+    output.pngPath = png;
     testkit::UseSoftD3D9(d3d9soft::SoftConfig(), output);
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = &ViewerProc;
@@ -194,6 +196,25 @@ TEST_F(SoftWindow, PresentShowsTheFrameInAWindowOfTheViewersTitle) {
   XDestroyImage(image);
 }
 
+// A PNG file that cannot be written costs one line for the run; the window
+// still gets every frame.
+TEST_F(SoftWindow, AnUnwritablePngLosesNothingFromTheWindow) {
+  testkit::TempDir dir;
+  testing::internal::CaptureStderr();
+  StartDevice(64, 48, dir / "missing/frame.png");
+  PresentPicture();
+  PresentPicture();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "soft device: cannot write " + (dir / "missing/frame.png") + ": No such file or directory\n");
+  const ::Window target = FindWindow();
+  ASSERT_NE(target, 0u);
+  XImage* image = XGetImage(viewer_, target, 0, 0, 64, 48, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF, 0xFF8000u);
+  EXPECT_EQ(XGetPixel(image, 63, 47) & 0xFFFFFF, 0x333A33u);
+  XDestroyImage(image);
+}
+
 TEST_F(SoftWindow, KeysWheelAndCloseComeBackAsWindowMessages) {
   StartDevice(32, 32);
   PresentPicture();
@@ -256,29 +277,50 @@ TEST_F(SoftWindow, AResizedWindowShowsTheFrameAtItsOwnSize) {
   XDestroyImage(image);
 }
 
-TEST_F(SoftWindow, WithoutAnXServerFramesGoToThePng) {
-  testkit::TempDir dir;
-  setenv("DISPLAY", ":9997", 1);
-  d3d9soft::OutputOptions output;
-  output.useDisplay = true;
-  output.pngPath = dir / "frame.png";
-  output.pngWithWindow = false;
-  testing::internal::CaptureStderr();
-  testkit::UseSoftD3D9(d3d9soft::SoftConfig(), output);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "soft device: no X server answers at DISPLAY=:9997; frames go to the PNG file\n");
-  d3d = d3d9record::Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS present = {};
-  present.BackBufferWidth = 8;
-  present.BackBufferHeight = 8;
-  present.BackBufferFormat = D3DFMT_X8R8G8B8;
-  present.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  present.Windowed = TRUE;
-  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, reinterpret_cast<HWND>(1), D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                              &present, &device),
-            S_OK);
-  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
-  EXPECT_EQ(access((dir / "frame.png").c_str(), R_OK), 0);
+// No X server at DISPLAY, or one without a 24- or 32-bit TrueColor visual:
+// one line, and the frames go to the PNG file as without a display.
+TEST_F(SoftWindow, WithoutAUsableXServerFramesGoToThePng) {
+  // Without the composite extension a 16-bit screen has 16-bit visuals only.
+  testkit::Xvfb shallow;
+  std::string error;
+  ASSERT_TRUE(shallow.Start(&error, "320x200x16", {"-extension", "Composite"})) << error;
+  struct Case {
+    std::string display;
+    std::string line;
+  } cases[] = {
+      {":9997", "soft device: no X server answers at DISPLAY=:9997; frames go to the PNG file\n"},
+      {shallow.name(), "soft device: the X server has no 24- or 32-bit TrueColor visual; frames go to the PNG file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display);
+    testkit::TempDir dir;
+    setenv("DISPLAY", c.display.c_str(), 1);
+    d3d9soft::OutputOptions output;
+    output.useDisplay = true;
+    output.pngPath = dir / "frame.png";
+    output.pngWithWindow = false;
+    testing::internal::CaptureStderr();
+    testkit::UseSoftD3D9(d3d9soft::SoftConfig(), output);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, c.line);
+    d3d = d3d9record::Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS present = {};
+    present.BackBufferWidth = 8;
+    present.BackBufferHeight = 8;
+    present.BackBufferFormat = D3DFMT_X8R8G8B8;
+    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    present.Windowed = TRUE;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, reinterpret_cast<HWND>(1), D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                &present, &device),
+              S_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(access((dir / "frame.png").c_str(), R_OK), 0);
+    device->Release();
+    d3d->Release();
+    device = nullptr;
+    d3d = nullptr;
+    d3d9soft::Reset(d3d9record::DefaultConfig());  // done with this server
+  }
 }
 
 TEST_F(SoftWindow, ALostConnectionEndsTheProcessWithStatusOne) {
