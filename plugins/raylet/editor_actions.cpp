@@ -26,8 +26,6 @@ std::string CEAJGenerateLightmapsForObjects::GetDescription() const {
   return std::string(GetName()) + " - " + (all && all->GetValue().GetBool() ? "all" : "some");
 }
 
-int CEAJGenerateLightmapsForObjects::Process(void*, void*) { return 0; }
-
 CEAJGenerateTerrainLightmap::CEAJGenerateTerrainLightmap() {
   const bool no = false;
   const int zero = 0;

@@ -1,5 +1,5 @@
-// The plug-in's two editor actions. Generation itself comes with the
-// generators; until then Process runs nothing and answers 0.
+// The plug-in's two editor actions. Process answers the progress dialog's
+// result: 1 finished, 2 cancelled, 0 when nothing was run.
 #pragma once
 
 #include <string>
@@ -30,6 +30,8 @@ class CEAJGenerateLightmapsForObjects : public CEditorActionJobList {
   const char* GetName() const override { return "Generate lightmaps for objects"; }
   // "<name> - all" or "<name> - some", by "Generate for all objects".
   std::string GetDescription() const override;
+  // `objects`: a CPooledList or null (then "Generate for all objects" or
+  // "Objects ID" choose); `showMessage`: the show-result-message byte or null.
   int Process(void* objects, void* showMessage) override;
 };
 

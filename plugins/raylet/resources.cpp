@@ -94,12 +94,23 @@ const AFX_DIALOG_CONTROL kGenerateTerrainControls[] = {
     {"Button", IDC_BUTTON_RUN_CANCEL, "Cancel", {90, 32, 170, 52}, kPush},
 };
 
+const AFX_DIALOG_CONTROL kGenerateObjectsControls[] = {
+    {"Static", -1, "Current object", {4, 4, 236, 16}, kText},
+    {"Static", IDC_STATIC_OBJECT, "", {12, 18, 228, 32}, kText},
+    {"msctls_progress32", IDC_PROGRESS_OBJECT, "", {12, 36, 228, 50}, kText},
+    {"Static", -1, "All objects", {4, 62, 236, 74}, kText},
+    {"msctls_progress32", IDC_PROGRESS_ALL, "", {12, 76, 228, 90}, kText},
+    {"Button", IDC_BUTTON_RUN_CANCEL, "Cancel", {84, 102, 156, 122}, kPush},
+};
+
 const AFX_DIALOG_RESOURCE kDialogs[] = {
     {IDD_TERRAIN_LIGHTMAP, "Lighting", {0, 0, 210, 214}, WS_POPUP, kTerrainControls, AfxCountOf(kTerrainControls)},
     {IDD_LIGHT_SPEC, "Light", {0, 0, 180, 200}, WS_POPUP, kLightControls, AfxCountOf(kLightControls)},
     {IDD_PROPAGATE_AMBIENTS, "Propagate ambients", {0, 0, 310, 150}, WS_POPUP | WS_CAPTION, kPropagateControls,
      AfxCountOf(kPropagateControls)},
     {IDD_OBJECT_LIGHTMAP, "Lighting", {0, 0, 210, 460}, WS_POPUP, kObjectControls, AfxCountOf(kObjectControls)},
+    {IDD_GENERATE_OBJECTS, "Generating lightmaps", {0, 0, 240, 128}, WS_POPUP | WS_CAPTION, kGenerateObjectsControls,
+     AfxCountOf(kGenerateObjectsControls)},
     {IDD_GENERATE_TERRAIN, "Generate terrain lightmap", {0, 0, 260, 60}, WS_POPUP | WS_CAPTION,
      kGenerateTerrainControls, AfxCountOf(kGenerateTerrainControls)},
 };

@@ -92,6 +92,26 @@ inline bool CallOccluder(void* context, const Vector3* from, Vector3* to, int fl
   return (*static_cast<Occluder*>(context))(from, to, flag, surface, uv);
 }
 
+// Every block of the file with the engine's block readers.
+inline LmapFile ReadLmapFile(const std::string& path) {
+  LmapFile out;
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return out;
+  LightmapFileReader in(file.get());
+  if (!in.U32(&out.id) || !in.U32(&out.tag)) return out;
+  while (in.Fits(1)) {
+    Block block;
+    char name[kLightmapNameSize + 1] = {};
+    if (!in.Read(name, kLightmapNameSize) || !ReadLightmapSubMeshes(in, &block.node) ||
+        !ReadLightmapPatches(in, &block.patches))
+      return out;
+    block.name = name;
+    out.blocks.push_back(std::move(block));
+  }
+  out.ok = true;
+  return out;
+}
+
 class GenerateTest : public testkit::DataDirTest {
  protected:
   void SetUp() override {
@@ -156,25 +176,7 @@ class GenerateTest : public testkit::DataDirTest {
     return testkit::PathExists(Path("crash.log")) ? testkit::ReadFile(Path("crash.log")) : std::string();
   }
 
-  // Every block of the file with the engine's block readers.
-  static LmapFile ReadLmap(const std::string& path) {
-    LmapFile out;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return out;
-    LightmapFileReader in(file.get());
-    if (!in.U32(&out.id) || !in.U32(&out.tag)) return out;
-    while (in.Fits(1)) {
-      Block block;
-      char name[kLightmapNameSize + 1] = {};
-      if (!in.Read(name, kLightmapNameSize) || !ReadLightmapSubMeshes(in, &block.node) ||
-          !ReadLightmapPatches(in, &block.patches))
-        return out;
-      block.name = name;
-      out.blocks.push_back(std::move(block));
-    }
-    out.ok = true;
-    return out;
-  }
+  static LmapFile ReadLmap(const std::string& path) { return ReadLmapFile(path); }
 
   // Runs the generator, expecting success, and reads its file back.
   LmapFile GenerateFile(CLGen& gen, const SLGenModel& model, int id = 7) {

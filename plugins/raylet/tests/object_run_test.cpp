@@ -1,0 +1,320 @@
+// Object lightmap runs through "Generate lightmaps for objects": the four
+// passes and their lights, files and reloads, the honest count, cancel and
+// exceptions with the scene put back, and how the action chooses objects.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "plugins/raylet/editor_actions.h"
+#include "plugins/raylet/light_container.h"
+#include "plugins/raylet/lightmap_gen.h"
+#include "platform/win32/display_hooks.h"
+#include "platform/win32/process.h"
+#include "plugins/raylet/resources.h"
+#include "plugins/raylet/tests/object_run_fixture.h"
+#include "shared/props/member.h"
+
+namespace testing_raylet {
+namespace {
+
+using Raylet::CPluginLParams;
+using Raylet::ObjectGenerator;
+
+// What a run must leave as it found it.
+struct SceneState {
+  bool updates;
+  std::vector<std::pair<std::string, unsigned>> flags;
+  std::vector<std::pair<std::string, bool>> inGrid;
+  size_t objects;
+  int longOperations;
+  int editorLights;
+  bool operator==(const SceneState& o) const {
+    return updates == o.updates && flags == o.flags && inGrid == o.inGrid && objects == o.objects &&
+           longOperations == o.longOperations && editorLights == o.editorLights;
+  }
+};
+
+class ObjectRun : public ObjectRunTest {
+ protected:
+  void TearDown() override {
+    ObjectGenerator().lightsHook = nullptr;
+    headless::SetDisplayHooks({});
+    ObjectRunTest::TearDown();
+  }
+  SceneState Snapshot() {
+    SceneState state{scene().updatesEnabled, {}, {}, scene().Objects().size(), host->longOperationDepth,
+                     plugin().EditorLights().GetCount()};
+    for (const auto& object : scene().Objects()) {
+      state.flags.emplace_back(object->name, object->flags);
+      state.inGrid.emplace_back(object->name, object->inGrid);
+    }
+    return state;
+  }
+  // The state a run must give back besides the snapshot: no temporary sun,
+  // normal priority, no callback context.
+  void ExpectNothingLeftOfTheRun() {
+    EXPECT_EQ(plugin().temporarySun, nullptr);
+    for (const auto& object : scene().Objects()) EXPECT_NE(object->name.rfind("LightEditorObject", 0), 0u);
+    EXPECT_EQ(plugin().ModelLights().GetCount(), 0);
+    ASSERT_FALSE(headless::PriorityCalls().empty());
+    EXPECT_EQ(headless::PriorityCalls().back().value, NORMAL_PRIORITY_CLASS);
+    EXPECT_EQ(ObjectGenerator().Context().level, nullptr);
+    EXPECT_EQ(ObjectGenerator().Context().progress, nullptr);
+    EXPECT_TRUE(scene().updatesEnabled);
+    EXPECT_EQ(host->longOperationDepth, 0);
+  }
+  SceneObject* Quad(const char* name, float x) {
+    float offset[3] = {x, 5, 0};
+    return AddModelObject(name, "Quad.3da", offset);
+  }
+  // Records, per generated object, its name and the generator light types.
+  void RecordLights() {
+    ObjectGenerator().lightsHook = [this](IEngineObject* object, std::vector<SLGenLight>* lights) {
+      std::vector<int> types;
+      for (const SLGenLight& light : *lights) types.push_back(light.type);
+      generated.emplace_back(object->GetName(), types);
+    };
+  }
+  std::vector<std::string> GeneratedNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : generated) names.push_back(entry.first);
+    return names;
+  }
+  // A helper in the grid and a non-caster with bit 0x8, neither generated.
+  void AddBystanders() {
+    Add("helper", "MeshObject", editorhost::KIND_OBJECT);
+    SceneObject* glass = Add("glass", "Model", editorhost::KIND_MODEL);
+    glass->flags = 0x8;
+    CPluginLParams::Create(glass)->castShadows = 0;
+  }
+
+  std::vector<std::pair<std::string, std::vector<int>>> generated;
+};
+
+TEST_F(ObjectRun, PassesHandEachObjectItsLights) {
+  host->controlLoaded = false;  // no temporary sun
+  CLightEdObject* sun = AddLight(nullptr, Raylet::LIGHT_SUN);
+  CLightEdObject* omni = AddLight(nullptr, Raylet::LIGHT_OMNI);
+  SceneObject* house = Add("house", "Model", editorhost::KIND_MODEL);
+  house->flags |= 0x10;  // grouped: its lights are no free lights
+  CLightEdObject* spot = AddLight(house, Raylet::LIGHT_SPOT);
+  ASSERT_TRUE(sun && omni && spot);
+  const struct {
+    const char* name;
+    uint8_t allLights, sun;
+    std::vector<int> types;  // 0 omni, 1 spot, 2 directional
+  } rows[] = {
+      {"D", 0, 1, {0, 2}}, {"C", 0, 0, {0}}, {"B", 1, 1, {0, 1, 2}}, {"A", 1, 0, {0, 1}},
+  };
+  std::vector<SceneObject*> objects;
+  for (const auto& row : rows) {
+    objects.push_back(Add(row.name, "Model", editorhost::KIND_MODEL));
+    CPluginLParams* params = CPluginLParams::Create(objects.back());
+    params->useAllEditorLights = row.allLights;
+    params->useSun = row.sun;
+  }
+  RecordLights();
+  EXPECT_EQ(RunAction(objects), 1);
+  // Pass order A, B, C, D whatever the list order.
+  ASSERT_EQ(GeneratedNames(), (std::vector<std::string>{"A", "B", "C", "D"}));
+  for (const auto& row : rows) {
+    auto found = std::find_if(generated.begin(), generated.end(), [&](const auto& g) { return g.first == row.name; });
+    EXPECT_EQ(found->second, row.types) << row.name;
+  }
+  // The sun light is back, at the end of the editor lights.
+  const auto& lights = plugin().EditorLights().Lights();
+  EXPECT_EQ(std::vector<CLightEdObject*>(lights.begin(), lights.end()),
+            (std::vector<CLightEdObject*>{omni, spot, sun}));
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Lightmaps generated successfully for 0 of total 4 objects"}));
+  ExpectNothingLeftOfTheRun();
+}
+
+TEST_F(ObjectRun, TwoObjectsGetTheirFilesAndTheSceneComesBack) {
+  AddBystanders();
+  SceneObject* a = Quad("a", 0);
+  SceneObject* b = Quad("b", 200);
+  const SceneState before = Snapshot();
+  RecordLights();
+  bool helperOut = false, glassThrough = false;
+  ObjectGenerator().lightsHook = [&, record = ObjectGenerator().lightsHook](IEngineObject* object,
+                                                                            std::vector<SLGenLight>* lights) {
+    record(object, lights);
+    for (const auto& o : scene().Objects()) {
+      if (o->name == "helper") helperOut = !o->inGrid;
+      if (o->name == "glass") glassThrough = !(o->flags & 0x8);
+    }
+    EXPECT_EQ(static_cast<SceneObject*>(object)->flags & 0x9, 0x9u);
+  };
+  EXPECT_EQ(RunAction({a, b}), 1);
+  EXPECT_TRUE(helperOut);
+  EXPECT_TRUE(glassThrough);
+  // Both lit by the temporary sun alone.
+  EXPECT_EQ(generated, (std::vector<std::pair<std::string, std::vector<int>>>{{"a", {2}}, {"b", {2}}}));
+  for (SceneObject* object : {a, b}) {
+    SCOPED_TRACE(object->name);
+    const lgen_test::LmapFile file = lgen_test::ReadLmapFile(LmapPath("Quad", object->id));
+    ASSERT_TRUE(file.ok);
+    EXPECT_EQ(file.id, static_cast<uint32_t>(object->id));
+    ASSERT_EQ(file.blocks.size(), 1u);
+    EXPECT_EQ(file.blocks[0].name, "Quad_0");
+    ASSERT_FALSE(file.blocks[0].patches.empty());
+    const auto& texels = file.blocks[0].patches[0].texels;
+    ASSERT_GE(texels.size(), 3u);
+    EXPECT_EQ(std::vector<uint8_t>(texels.begin(), texels.begin() + 3), (std::vector<uint8_t>{31, 63, 127}));
+    EXPECT_EQ(object->lightmapReloads, (std::vector<std::pair<int, std::string>>{{object->id, "./"}}));
+  }
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Lightmaps generated successfully for 2 of total 2 objects"}));
+  EXPECT_EQ(Snapshot(), before);
+  ExpectNothingLeftOfTheRun();
+  const std::string log = Log();
+  EXPECT_NE(log.find("[CGenerateObjectsDlg::Generate] leaving dialog\r\n"), std::string::npos);
+  EXPECT_NE(log.find("[CEAJGenerateLightmapsForObjects::Process] end\r\n"), std::string::npos);
+  EXPECT_TRUE(host->failures.empty());
+}
+
+TEST_F(ObjectRun, TheMessageCountsOnlyFinishedFiles) {
+  SceneObject* a = Quad("a", 0);
+  SceneObject* b = Quad("b", 200);
+  b->model.path = "Missing.3da";
+  EXPECT_EQ(RunAction({a, b}), 1);
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Lightmaps generated successfully for 1 of total 2 objects"}));
+  EXPECT_FALSE(testkit::PathExists(LmapPath("Missing", b->id)));
+  EXPECT_EQ(b->lightmapReloads.size(), 1u);
+}
+
+// Presses "Cancel" once the first object is reloaded: the press arrives
+// at the second object's second patch.
+SceneObject* g_firstObject = nullptr;
+HWND g_dialog = nullptr;
+bool g_pressed = false;
+void PressCancelAfterFirstObject() {
+  if (g_pressed || !g_firstObject || g_firstObject->lightmapReloads.empty()) return;
+  g_pressed = true;
+  PostMessageA(g_dialog, WM_COMMAND, Raylet::IDC_BUTTON_RUN_CANCEL, 0);
+}
+
+TEST_F(ObjectRun, CancelKeepsFinishedFilesAndTheCurrentObjectsOldFile) {
+  AddBystanders();
+  SceneObject* a = Quad("a", 0);
+  float offset[3] = {200, 5, 0};
+  SceneObject* b = AddModelObject("b", "Cube.3da", offset);
+  ASSERT_EQ(mkdir("LMaps", 0755), 0);
+  for (const std::string& path : {LmapPath("Quad", a->id), LmapPath("Cube", b->id)}) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fputs("old", file);
+    std::fclose(file);
+  }
+  const SceneState before = Snapshot();
+  g_firstObject = a;
+  g_pressed = false;
+  headless::DisplayHooks hooks;
+  hooks.idle = PressCancelAfterFirstObject;
+  headless::SetDisplayHooks(hooks);
+  EXPECT_EQ(RunAction({a, b}, 1, [&](CDialog& dialog) { g_dialog = dialog.m_hWnd; }), 2);
+  // The press came after the run started, so set the dialog before it.
+  EXPECT_TRUE(g_pressed);
+  EXPECT_TRUE(lgen_test::ReadLmapFile(LmapPath("Quad", a->id)).ok);
+  EXPECT_EQ(testkit::ReadFile(LmapPath("Cube", b->id)), "old");
+  EXPECT_FALSE(testkit::PathExists(LmapPath("Cube", b->id) + ".tmp"));
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Lightmaps generated successfully for 1 of total 2 objects"}));
+  EXPECT_EQ(Snapshot(), before);
+  ExpectNothingLeftOfTheRun();
+}
+
+TEST_F(ObjectRun, AnExceptionEndsTheRunAsCancelledWithTheScenePutBack) {
+  AddBystanders();
+  CLightEdObject* sun = AddLight(nullptr, Raylet::LIGHT_SUN);
+  CLightEdObject* omni = AddLight(nullptr, Raylet::LIGHT_OMNI);
+  SceneObject* a = Quad("a", 0);
+  SceneObject* b = Quad("b", 200);
+  for (SceneObject* object : {a, b}) CPluginLParams::Create(object)->useSun = 0;  // pass A: the sun is out
+  const SceneState before = Snapshot();
+  ObjectGenerator().lightsHook = [](IEngineObject*, std::vector<SLGenLight>* lights) {
+    SLGenLight bad;
+    bad.type = 9;  // CalcLighting throws on it
+    lights->push_back(bad);
+  };
+  EXPECT_EQ(RunAction({a, b}), 2);
+  EXPECT_NE(Log().find("CLGen::CalcLighting(..): Unknown light type!"), std::string::npos);
+  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(b->lightmapReloads.empty());  // the run stopped at the first object
+  EXPECT_FALSE(testkit::PathExists(LmapPath("Quad", a->id)));
+  const auto& lights = plugin().EditorLights().Lights();
+  EXPECT_EQ(std::vector<CLightEdObject*>(lights.begin(), lights.end()), (std::vector<CLightEdObject*>{omni, sun}));
+  EXPECT_EQ(Snapshot(), before);
+  ExpectNothingLeftOfTheRun();
+  EXPECT_TRUE(host->failures.empty());
+}
+
+// --- Choosing the objects ---------------------------------------------------------------
+
+class ObjectChoice : public ObjectRun {
+ protected:
+  void SetUp() override {
+    ObjectRun::SetUp();
+    RecordLights();
+    action = host->FindAction("Generate lightmaps for objects");
+    ASSERT_NE(action, nullptr);
+  }
+  void SetMember(const char* name, const char* text) {
+    auto* list = static_cast<CEditorActionJobList*>(action);
+    CMember* member = list->FindMember(name);
+    ASSERT_NE(member, nullptr);
+    member->GetValue().SetFromText(text);
+  }
+  IEditorAction* action = nullptr;
+};
+
+TEST_F(ObjectChoice, ObjectIdsAreReadWithAtoi) {
+  for (int id : {7, 12, 0, 3}) Add(("id" + std::to_string(id)).c_str(), "Model", editorhost::KIND_MODEL)->id = id;
+  SetMember("Objects ID", "12;x;-1;7");
+  EXPECT_EQ(RunAction({}, 0), 1);
+  EXPECT_EQ(GeneratedNames(), (std::vector<std::string>{"id12", "id0", "id7"}));
+}
+
+TEST_F(ObjectChoice, AllObjectsLeaveOutUseLightmapsZeroAndHelpers) {
+  Add("lit", "Model", editorhost::KIND_MODEL);
+  CPluginLParams::Create(Add("unlit", "Model", editorhost::KIND_MODEL))->useLightmaps = 0;
+  Add("helper", "MeshObject", editorhost::KIND_OBJECT);
+  SetMember("Generate for all objects", "true");
+  EXPECT_EQ(action->GetDescription(), "Generate lightmaps for objects - all");
+  EXPECT_EQ(RunAction({}, 0), 1);
+  EXPECT_EQ(GeneratedNames(), (std::vector<std::string>{"lit"}));
+}
+
+TEST_F(ObjectChoice, GroupsContributeTheirMembers) {
+  SceneObject* group = Add("group", "Group", editorhost::KIND_GROUP);
+  Add("m1", "Model", editorhost::KIND_MODEL, group);
+  Add("m2", "Model", editorhost::KIND_MODEL, group);
+  SceneObject* closed = Add("closed", "Group", editorhost::KIND_GROUP);
+  closed->groupByte = true;
+  Add("m3", "Model", editorhost::KIND_MODEL, closed);
+  SceneObject* alone = Add("alone", "Model", editorhost::KIND_MODEL);
+  EXPECT_EQ(RunAction({group, closed, alone, group}, 0), 1);
+  EXPECT_EQ(GeneratedNames(), (std::vector<std::string>{"m1", "m2", "alone"}));
+}
+
+TEST_F(ObjectChoice, NothingChosenRunsNothing) {
+  const struct {
+    const char* what;
+    const char* ids;
+    bool helperOnly;
+  } rows[] = {{"no ids", "", false}, {"unknown ids", "99;-1", false}, {"only a helper", "", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    host->ClearRecords();
+    SetMember("Objects ID", row.ids);
+    std::vector<SceneObject*> list;
+    if (row.helperOnly) list.push_back(Add("helper", "MeshObject", editorhost::KIND_OBJECT));
+    EXPECT_EQ(RunAction(list, 1), 0);
+    const auto ops = host->Ops();
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "IEditorApp::BeginLongOperation"), 0);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "IEngineCore::SetUpdatesEnabled"), 0);
+  }
+  EXPECT_TRUE(generated.empty());
+}
+
+}  // namespace
+}  // namespace testing_raylet
