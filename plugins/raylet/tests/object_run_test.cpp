@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -316,5 +317,144 @@ TEST_F(ObjectChoice, NothingChosenRunsNothing) {
   EXPECT_TRUE(generated.empty());
 }
 
+}  // namespace
+}  // namespace testing_raylet
+
+namespace testing_raylet {
+namespace {
+
+// --- One object's generator -------------------------------------------------------------
+
+using Raylet::CLightMapGen;
+
+class ObjectGeneratorTest : public ObjectRun {
+ protected:
+  bool Generate(IEngineObject* object, Raylet::CLightContainer* lights) {
+    const float ambient[3] = {0, 0, 0};
+    bool go = true;
+    return ObjectGenerator().GenerateLightMap(object, 1, 0, 1.0f, ambient, lights, nullptr, &go);
+  }
+};
+
+TEST_F(ObjectGeneratorTest, RefusalsAreLogged) {
+  SceneObject* model = Quad("model", 0);
+  SceneObject* excluded = Quad("excluded", 0);
+  excluded->excluded = true;
+  SceneObject* plain = Add("plain", "Thing", editorhost::KIND_OBJECT);
+  Raylet::CLightContainer lights(true);
+  const struct {
+    const char* what;
+    IEngineObject* object;
+    Raylet::CLightContainer* lights;
+    const char* logLine;  // null: nothing logged
+  } rows[] = {
+      {"no object", nullptr, &lights, nullptr},
+      {"excluded", excluded, &lights, nullptr},
+      {"no container", model, nullptr, nullptr},
+      {"not a model object", plain,  &lights,
+       "CLightMapGen::GenerateLightMap(..): unknonw class pModelObject: not inherited from CModelObject!"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const size_t logBefore = Log().size();
+    EXPECT_FALSE(Generate(row.object, row.lights));
+    const std::string added = Log().substr(logBefore);
+    if (row.logLine)
+      EXPECT_EQ(added, std::string(row.logLine) + "\r\n");
+    else
+      EXPECT_EQ(added, "");
+  }
+  EXPECT_TRUE(model->lightmapReloads.empty());
+  EXPECT_TRUE(excluded->lightmapReloads.empty());
+  EXPECT_TRUE(Generate(model, &lights));  // the same object, accepted
+  EXPECT_EQ(model->lightmapReloads.size(), 1u);
+}
+
+
+TEST_F(ObjectGeneratorTest, LightsBecomeGeneratorLights) {
+  SceneObject* object = Add("box", "Model", editorhost::KIND_MODEL);
+  const float box[6] = {0, 0, 0, 10, 10, 10};
+  std::memcpy(object->box, box, sizeof box);
+  struct Row {
+    const char* what;
+    int type;
+    float position[3];
+    float direction[3];
+    int attenuation;
+    int enabled;
+    bool kept;
+    int generatorType;
+    float range;
+  };
+  const Row rows[] = {
+      {"omni reaching the box", Raylet::LIGHT_OMNI, {20, 5, 5}, {0, 0, 1}, 1, 1, true, 0, 15},
+      {"omni out of reach", Raylet::LIGHT_OMNI, {30, 5, 5}, {0, 0, 1}, 1, 1, false, 0, 0},
+      {"out of reach, unattenuated", Raylet::LIGHT_OMNI, {300, 5, 5}, {0, 0, 1}, 0, 1, true, 0, 0},
+      {"disabled", Raylet::LIGHT_OMNI, {5, 5, 5}, {0, 0, 1}, 1, 0, false, 0, 0},
+      {"spot", Raylet::LIGHT_SPOT, {5, 20, 5}, {0, -1, 0}, 1, 1, true, 1, 15},
+      {"sun far away, attenuation ignored", Raylet::LIGHT_SUN, {900, 900, 900}, {0, -1, 0}, 1, 1, true, 2, 0},
+      {"unknown type", 5, {5, 5, 5}, {0, 0, 1}, 0, 1, true, 1, 0},
+  };
+  Raylet::CLightContainer lights(true);
+  for (const Row& row : rows) {
+    CLightEdObject* light = AddLight(nullptr, row.type == 5 ? Raylet::LIGHT_OMNI : row.type);
+    light->type = row.type;
+    light->range = 15;
+    light->attenuationOn = row.attenuation;
+    light->enabled = row.enabled;
+    light->hotSpot = 30;
+    light->fallOff = 60;
+    light->isNegative = row.type == Raylet::LIGHT_SPOT;
+    const float rgba[4] = {0.25f, 0.5f, 0.75f, 0.1f};
+    std::memcpy(light->colour, rgba, sizeof rgba);
+    auto* scene = static_cast<SceneObject*>(light->object);
+    for (int i = 0; i < 3; ++i) {
+      scene->transform[12 + i] = row.position[i];
+      scene->transform[8 + i] = row.direction[i];
+    }
+    lights.Add(light);
+  }
+  const size_t logBefore = Log().size();
+  const std::vector<SLGenLight> out = CLightMapGen::CollectLights(object, lights);
+  EXPECT_EQ(Log().substr(logBefore), "CLightMapGen::ProcessLights(..): unknown light type!");
+  size_t next = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (!row.kept) continue;
+    ASSERT_LT(next, out.size());
+    const SLGenLight& g = out[next++];
+    EXPECT_EQ(g.type, row.generatorType);
+    EXPECT_EQ(g.attenuationRange, row.range);
+    EXPECT_EQ(g.attenuationStart, 0);
+    EXPECT_TRUE(g.colour.IsNear({0.25f, 0.5f, 0.75f}, 0));
+    EXPECT_FLOAT_EQ(g.hotSpot, 30 * 0.017453292f);
+    EXPECT_FLOAT_EQ(g.fallOff, 60 * 0.017453292f);
+    EXPECT_EQ(g.negative, row.type == Raylet::LIGHT_SPOT ? 1 : 0);
+    EXPECT_TRUE(g.direction.IsNear({row.direction[0], row.direction[1], row.direction[2]}, 0));
+    const Vector3 position = row.type == Raylet::LIGHT_SUN ? Vector3{0, 1e6f, 0}
+                                                           : Vector3{row.position[0], row.position[1], row.position[2]};
+    EXPECT_TRUE(g.position.IsNear(position, 0));
+  }
+  EXPECT_EQ(next, out.size());
+}
+
+TEST_F(ObjectRun, ShadowsFallUnlessPreviewing) {
+  SceneObject* a = Quad("a", 0);
+  SceneObject* roof = Add("roof", "Model", editorhost::KIND_MODEL);
+  float up[3] = {0, 50, 0};
+  roof->triangles = AddModelObject("unused", "Quad.3da", up)->triangles;
+  roof->flags = 0x8;
+  for (int preview : {0, 1}) {
+    SCOPED_TRACE(preview);
+    plugin().preview = preview;
+    EXPECT_EQ(RunAction({a}, 0), 1);
+    const lgen_test::LmapFile file = lgen_test::ReadLmapFile(LmapPath("Quad", a->id));
+    ASSERT_TRUE(file.ok);
+    const auto& texels = file.blocks.at(0).patches.at(0).texels;
+    EXPECT_EQ(std::vector<uint8_t>(texels.begin(), texels.begin() + 3),
+              preview ? (std::vector<uint8_t>{31, 63, 127}) : (std::vector<uint8_t>{0, 0, 0}));
+  }
+  plugin().preview = 0;
+}
 }  // namespace
 }  // namespace testing_raylet
