@@ -15,6 +15,7 @@ namespace {
 
 const float kTargetTolerance = 0.5f;
 const float kStepLength = 0.1f;
+const float kSectionLength = 2000.0f;  // OcclusionSections: ceil(length x 0.0005)
 // Pass-2 restarts within one section; each moves at least one step forward,
 // so this bounds a section of 2000 units crossing thin non-casters.
 const int kMaxRestarts = 4096;
@@ -84,10 +85,11 @@ bool LightMapGen_OcclusionTest(void* context, const Vector3* from, Vector3* to, 
   IEngineLevel* level = scene->level;
   const Vector3 target = *to;
   const Vector3 d = Sub(target, *from);
-  const float length = std::sqrt(Dot(d, d));
-  const int sections = OcclusionSections(length);
-  if (sections == 0) return false;  // no segment: nothing in between
-  const Vector3 step = Scale(d, kStepLength / length);
+  // Most rays fit one section: no square root or division for them.
+  const float lengthSquared = Dot(d, d);
+  if (!(lengthSquared > 0)) return false;  // no segment: nothing in between
+  const int sections = lengthSquared <= kSectionLength * kSectionLength ? 1 : OcclusionSections(std::sqrt(lengthSquared));
+  if (sections == 0) return false;
 
   LightTraceRecord record;
   if (surface) {
@@ -97,10 +99,14 @@ bool LightMapGen_OcclusionTest(void* context, const Vector3* from, Vector3* to, 
   if (uv) record.flags |= LightTraceRecord::kWantCoordinates;
   record.ignore = flag ? scene->litObject : nullptr;
 
-  auto sectionStart = [&](int i) { return Add(*from, Scale(d, static_cast<float>(i) / sections)); };
+  // Section ends by one multiplication each; the last one is the target
+  // itself.
+  const float perSection = sections == 1 ? 1.0f : 1.0f / static_cast<float>(sections);
+  auto sectionEnd = [&](int i) { return i >= sections ? target : Add(*from, Scale(d, static_cast<float>(i) * perSection)); };
   // Pass 1: level geometry and terrain, forward and then backward.
+  Vector3 a = *from;
   for (int i = 0; i < sections; ++i) {
-    const Vector3 a = sectionStart(i), b = sectionStart(i + 1);
+    const Vector3 b = sectionEnd(i + 1);
     if (level->TraceSegment(a, b, &record)) {
       if (!NearTarget(record.position, target)) return Occluded(record, to, surface, uv);
       if (level->TraceSegment(b, a, &record)) return Occluded(record, to, surface, uv);
@@ -110,15 +116,19 @@ bool LightMapGen_OcclusionTest(void* context, const Vector3* from, Vector3* to, 
       if (!NearTarget(record.position, target)) return Occluded(record, to, surface, uv);
       break;
     }
+    a = b;
   }
   // Pass 2: objects; a non-caster lets the ray on a step past its hit.
+  Vector3 sectionStart = *from;
   for (int i = 0; i < sections; ++i) {
-    Vector3 start = sectionStart(i);
-    const Vector3 end = sectionStart(i + 1);
+    Vector3 start = sectionStart;
+    const Vector3 end = sectionEnd(i + 1);
+    sectionStart = end;
     for (int restart = 0; restart < kMaxRestarts; ++restart) {
       if (!level->TraceSegmentObjects(start, end, &record)) break;
       if (NearTarget(record.position, target)) return false;
       if (!record.object || CastsShadows(record.object)) return Occluded(record, to, surface, uv);
+      const Vector3 step = Scale(d, kStepLength / std::sqrt(lengthSquared));
       const Vector3 next = Add(At(record.position), step);
       // On only while the rest of the section still points along the ray
       // and the restart moved forward.
