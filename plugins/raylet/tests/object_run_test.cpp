@@ -117,7 +117,16 @@ TEST_F(ObjectRun, PassesHandEachObjectItsLights) {
     params->useSun = row.sun;
   }
   RecordLights();
-  EXPECT_EQ(RunAction(objects), 1);
+  const auto beforeTheRun = [](CDialog& dialog) {
+    // The timer has posted the first press; the run starts once the dialog's loop takes it.
+    EXPECT_EQ(dialog.GetWindowText(), "Generating lightmaps");
+    CWnd* cancel = dialog.GetDlgItem(Raylet::IDC_BUTTON_RUN_CANCEL);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(::IsWindowEnabled(cancel->m_hWnd));
+    for (int id : {Raylet::IDC_STATIC_OBJECT, Raylet::IDC_PROGRESS_ALL, Raylet::IDC_PROGRESS_OBJECT})
+      EXPECT_NE(dialog.GetDlgItem(id), nullptr) << id;
+  };
+  EXPECT_EQ(RunAction(objects, 1, beforeTheRun), 1);
   // Pass order A, B, C, D whatever the list order.
   ASSERT_EQ(GeneratedNames(), (std::vector<std::string>{"A", "B", "C", "D"}));
   for (const auto& row : rows) {
