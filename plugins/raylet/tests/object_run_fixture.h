@@ -18,6 +18,43 @@
 
 namespace testing_raylet {
 
+inline void WriteModel(const std::string& path, const Test3DAWriter::Node& node) {
+  Test3DAWriter writer(k3DALightmapVersion);
+  writer.AddMaterial("plain.mtl");
+  writer.AddNode(node);
+  Test3DAWriter::WriteFile(writer.Build(), path);
+}
+
+// A model object at `offset` showing the node of `modelPath` (1 x 1 x 1
+// cube or 98 x 48 quad); the tracer sees its triangles there.
+inline SceneObject* AddModelObject(editorhost::Scene& scene, const char* name, const std::string& modelPath,
+                                   float offset[3]) {
+  SceneObject* object = scene.AddSceneObject(name, "Model", editorhost::KIND_MODEL);
+  const bool cube = modelPath == "Cube.3da";
+  const Test3DAWriter::Node node = cube ? lgen_test::CubeNode() : lgen_test::QuadNode();
+  object->model.path = modelPath;
+  SLoadedEntity entity;
+  entity.name = node.name;
+  entity.nodeType = 1;
+  entity.bundleCount = 1;
+  for (int i = 0; i < 3; ++i) {
+    entity.world[12 + i] = offset[i];
+    object->transform[12 + i] = offset[i];
+  }
+  object->model.entities.push_back(entity);
+  const auto& sub = node.subMeshes[0];
+  for (size_t t = 0; t + 2 < sub.list.size(); t += 3) {
+    TraceTriangle triangle{};
+    for (int c = 0; c < 3; ++c)
+      for (int k = 0; k < 3; ++k) triangle.corner[c][k] = sub.positions[sub.list[t + c] * 3 + k] + offset[k];
+    object->triangles.push_back(triangle);
+  }
+  const float cubeBox[6] = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+  const float quadBox[6] = {0, 0, 0, 98, 0, 48};
+  std::memcpy(object->box, cube ? cubeBox : quadBox, sizeof object->box);
+  return object;
+}
+
 class ObjectRunTest : public RayletTest {
  protected:
   void SetUp() override {
@@ -26,7 +63,7 @@ class ObjectRunTest : public RayletTest {
     Set3DAProgramVersion(k3DALightmapVersion);
     ASSERT_TRUE(FS_add_source(dir().c_str(), 0, 0, 0));
     headless::ClearMessageBoxes();
-    scene().levelEnvironment = SLevelEnvironment{{0, 1, 0}, {0.5f, 0.25f, 0.125f}};  // the sun overhead;
+    scene().levelEnvironment = SLevelEnvironment{{0, 1, 0}, {0.5f, 0.25f, 0.125f}};  // the sun overhead
     WriteModel("Quad.3da", lgen_test::QuadNode());
     WriteModel("Cube.3da", lgen_test::CubeNode());
   }
@@ -36,40 +73,8 @@ class ObjectRunTest : public RayletTest {
     RayletTest::TearDown();
   }
 
-  static void WriteModel(const std::string& path, const Test3DAWriter::Node& node) {
-    Test3DAWriter writer(k3DALightmapVersion);
-    writer.AddMaterial("plain.mtl");
-    writer.AddNode(node);
-    Test3DAWriter::WriteFile(writer.Build(), path);
-  }
-
-  // A model object at `offset` showing the node of `modelPath` (1 x 1 x 1
-  // cube or 98 x 48 quad); the tracer sees its triangles there.
   SceneObject* AddModelObject(const char* name, const std::string& modelPath, float offset[3]) {
-    SceneObject* object = Add(name, "Model", editorhost::KIND_MODEL);
-    const bool cube = modelPath == "Cube.3da";
-    const Test3DAWriter::Node node = cube ? lgen_test::CubeNode() : lgen_test::QuadNode();
-    object->model.path = modelPath;
-    SLoadedEntity entity;
-    entity.name = node.name;
-    entity.nodeType = 1;
-    entity.bundleCount = 1;
-    for (int i = 0; i < 3; ++i) {
-      entity.world[12 + i] = offset[i];
-      object->transform[12 + i] = offset[i];
-    }
-    object->model.entities.push_back(entity);
-    const auto& sub = node.subMeshes[0];
-    for (size_t t = 0; t + 2 < sub.list.size(); t += 3) {
-      TraceTriangle triangle{};
-      for (int c = 0; c < 3; ++c)
-        for (int k = 0; k < 3; ++k) triangle.corner[c][k] = sub.positions[sub.list[t + c] * 3 + k] + offset[k];
-      object->triangles.push_back(triangle);
-    }
-    const float cubeBox[6] = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
-    const float quadBox[6] = {0, 0, 0, 98, 0, 48};
-    std::memcpy(object->box, cube ? cubeBox : quadBox, sizeof object->box);
-    return object;
+    return testing_raylet::AddModelObject(scene(), name, modelPath, offset);
   }
 
   // Runs the action on the objects with the show-message byte, starting the

@@ -467,3 +467,46 @@ TEST_F(ObjectRun, ShadowsFallUnlessPreviewing) {
 }
 }  // namespace
 }  // namespace testing_raylet
+
+namespace testing_raylet {
+namespace {
+
+// The plug-in module itself, loaded by the test editor: its dialog comes
+// from its own resources and its files are written.
+class LoadedModuleRun : public testkit::DataDirTest {};
+
+TEST_F(LoadedModuleRun, TwoObjectsGetTheirFiles) {
+  ASSERT_TRUE(FS_add_source(dir().c_str(), 0, 0, 0));
+  WriteModel("Quad.3da", lgen_test::QuadNode());
+  headless::ClearMessageBoxes();
+  EditorHost host;
+  host.SetNextIndex(3);
+  ASSERT_EQ(host.Load(RAYLET_PLUGIN), editorhost::LoadResult::Ok);
+  host.StartAll();
+  host.scene().levelEnvironment = SLevelEnvironment{{0, 1, 0}, {0.5f, 0.25f, 0.125f}};
+  float offsets[2][3] = {{0, 5, 0}, {200, 5, 0}};
+  CPooledList list;
+  std::vector<SceneObject*> objects;
+  for (auto& offset : offsets) {
+    objects.push_back(AddModelObject(host.scene(), "quad", "Quad.3da", offset));
+    list.AddTail(static_cast<IEngineObject*>(objects.back()));
+  }
+  ui::Driver driver;
+  driver.OnNextModal([&](CDialog&) { driver.Advance(500); });
+  unsigned char showMessage = 1;
+  host.RunEditorAction("Generate lightmaps for objects", &list, &showMessage);
+  EXPECT_EQ(host.lastActionResult, 1);
+  ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(headless::MessageBoxes()[0].text, "Lightmaps generated successfully for 2 of total 2 objects");
+  for (SceneObject* object : objects) {
+    EXPECT_TRUE(lgen_test::ReadLmapFile("LMaps/Quad_" + std::to_string(object->id) + ".lmap").ok);
+    EXPECT_EQ(object->lightmapReloads.size(), 1u);
+  }
+  EXPECT_TRUE(host.failures.empty());
+  for (const auto& object : host.scene().Objects()) host.DropPluginData(object.get());
+  host.ShutdownAll();
+  host.UnloadAll();
+}
+
+}  // namespace
+}  // namespace testing_raylet
