@@ -76,7 +76,7 @@ void TriangleBvh::Update(const std::vector<TraceTriangle>& triangles) {
 uint32_t TriangleBvh::Build(uint32_t first, uint32_t count) {
   const uint32_t index = static_cast<uint32_t>(m_nodes.size());
   m_nodes.push_back({});
-  Node node;
+  Node node{};
   const float inf = std::numeric_limits<float>::infinity();
   float clo[3] = {inf, inf, inf}, chi[3] = {-inf, -inf, -inf};
   for (int i = 0; i < 3; ++i) {
@@ -100,6 +100,7 @@ uint32_t TriangleBvh::Build(uint32_t first, uint32_t count) {
   std::nth_element(m_order.begin() + first, m_order.begin() + first + half, m_order.begin() + first + count,
                    [&](uint32_t a, uint32_t b) { return m_centres[a * 3 + axis] < m_centres[b * 3 + axis]; });
   node.count = 0;
+  node.axis = static_cast<uint32_t>(axis);
   m_nodes[index] = node;
   Build(first, half);  // the left child follows its parent
   const uint32_t right = Build(first + half, count - half);
@@ -121,9 +122,11 @@ bool TriangleBvh::Nearest(const float origin[3], const float direction[3], float
     const Node& node = m_nodes[stack[--top]];
     if (!SlabTest(node.lo, node.hi, origin, inverse, minDistance, best)) continue;
     if (node.count == 0) {
-      const uint32_t self = static_cast<uint32_t>(&node - m_nodes.data());
-      stack[top++] = node.first;
-      stack[top++] = self + 1;
+      // The child nearer the origin first: its hits shorten the search.
+      const uint32_t left = static_cast<uint32_t>(&node - m_nodes.data()) + 1, right = node.first;
+      const bool leftFirst = !(direction[node.axis] < 0);
+      stack[top++] = leftFirst ? right : left;
+      stack[top++] = leftFirst ? left : right;
       continue;
     }
     for (uint32_t k = node.first; k < node.first + node.count; ++k) {
