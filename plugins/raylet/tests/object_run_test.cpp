@@ -377,6 +377,11 @@ TEST_F(ObjectGeneratorTest, RefusalsAreLogged) {
   EXPECT_TRUE(excluded->lightmapReloads.empty());
   EXPECT_TRUE(Generate(model, &lights));  // the same object, accepted
   EXPECT_EQ(model->lightmapReloads.size(), 1u);
+  scene().hasLevel = false;
+  const size_t logBefore = Log().size();
+  EXPECT_FALSE(Generate(model, &lights));
+  EXPECT_EQ(Log().substr(logBefore), "CLightMapGen::GenerateLightMap(..): level == NULL.\r\n");
+  EXPECT_EQ(model->lightmapReloads.size(), 1u);
 }
 
 
