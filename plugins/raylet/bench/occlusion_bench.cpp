@@ -7,36 +7,11 @@
 #include <vector>
 
 #include "platform/host/engine.h"
+#include "plugins/raylet/bench/null_tracer_level.h"
 #include "plugins/raylet/lightmap_callbacks.h"
 #include "shared/math/vector3.h"
 
 namespace {
-
-// A level whose traces never hit; it counts them.
-class NullLevel : public IEngineLevel {
- public:
-  IEngineTerrain* GetTerrain() override { return nullptr; }
-  IEngineObject* FindObjectById(int) override { return nullptr; }
-  // Out of line in both runs: a real call each.
-  __attribute__((noinline)) bool TraceSegment(const Vector3&, const Vector3&, LightTraceRecord*) override {
-    ++calls;
-    return false;
-  }
-  __attribute__((noinline)) bool TraceSegmentObjects(const Vector3&, const Vector3&, LightTraceRecord*) override {
-    ++calls;
-    return false;
-  }
-  void AddToGrid(IEngineObject*) override {}
-  void RemoveFromGrid(IEngineObject*) override {}
-  bool IsInGrid(IEngineObject*) override { return false; }
-  SLevelEnvironment* GetEnvironment() override { return nullptr; }
-  const char* GetName() override { return ""; }
-  const char* GetFileName() override { return ""; }
-  IEngineTreeManager* GetTreeManager() override { return nullptr; }
-  IEngineGrassManager* GetGrassManager() override { return nullptr; }
-  IEngineFilmTable* GetFilmTable() override { return nullptr; }
-  long calls = 0;
-};
 
 struct Ray {
   Vector3 from, to;
@@ -55,7 +30,7 @@ std::vector<Ray> Rays(float length) {
 }
 
 void BM_OcclusionTest_NullTracer(benchmark::State& state) {
-  NullLevel level;
+  NullTracerLevel level;
   Raylet::SLightMapGenContext context{&level, nullptr, nullptr, nullptr};
   const std::vector<Ray> rays = Rays(static_cast<float>(state.range(0)));
   const STraceSurface* surface = nullptr;
@@ -75,7 +50,7 @@ BENCHMARK(BM_OcclusionTest_NullTracer)->Arg(1500)->Arg(4500);
 // backward per section, then the objects per section), with the section
 // ends worked out beforehand.
 void BM_TracerCallsReference(benchmark::State& state) {
-  NullLevel level;
+  NullTracerLevel level;
   IEngineLevel* through = &level;
   benchmark::DoNotOptimize(through);  // called through the table, as the test calls
   const std::vector<Ray> rays = Rays(static_cast<float>(state.range(0)));

@@ -8,33 +8,13 @@
 
 #include "platform/editorhost/editor_host.h"
 #include "platform/editorhost/terrain.h"
+#include "plugins/raylet/bench/null_tracer_level.h"
 #include "plugins/raylet/light_container.h"
 #include "plugins/raylet/terrain_lightmap_gen.h"
 
 namespace {
 
 constexpr int kSide = 512;
-
-class NullTracerLevel : public IEngineLevel {
- public:
-  explicit NullTracerLevel(IEngineTerrain* terrain) : m_terrain(terrain) {}
-  IEngineTerrain* GetTerrain() override { return m_terrain; }
-  IEngineObject* FindObjectById(int) override { return nullptr; }
-  bool TraceSegment(const Vector3&, const Vector3&, LightTraceRecord*) override { return false; }
-  bool TraceSegmentObjects(const Vector3&, const Vector3&, LightTraceRecord*) override { return false; }
-  void AddToGrid(IEngineObject*) override {}
-  void RemoveFromGrid(IEngineObject*) override {}
-  bool IsInGrid(IEngineObject*) override { return false; }
-  SLevelEnvironment* GetEnvironment() override { return nullptr; }
-  const char* GetName() override { return ""; }
-  const char* GetFileName() override { return ""; }
-  IEngineTreeManager* GetTreeManager() override { return nullptr; }
-  IEngineGrassManager* GetGrassManager() override { return nullptr; }
-  IEngineFilmTable* GetFilmTable() override { return nullptr; }
-
- private:
-  IEngineTerrain* m_terrain;
-};
 
 // Rolling hills of 1000 x 1000 units, a sun and an omni.
 struct TerrainScene {
