@@ -34,7 +34,8 @@ namespace {
 
 constexpr size_t kHeaderSize = (sizeof(Block) + kAlign - 1) & ~(kAlign - 1);
 // A little less than the alignment, so that the C library's own bookkeeping
-// fits in front of the next block and blocks follow one another closely.
+// fits in front of the next block and blocks follow one another closely
+// (with the alignment, a request stays below the size malloc maps apart).
 constexpr size_t kUsedBlockSize = kBlockSize - 64;
 
 static_assert((kBlockSize & (kBlockSize - 1)) == 0, "blocks are found by masking");

@@ -1,5 +1,5 @@
 // Storage for the pieces of parse trees (keywords, arguments and their
-// texts). Pieces are cut one after another from blocks of 64 KiB, aligned to
+// texts). Pieces are cut one after another from blocks of 32 KiB, aligned to
 // their size, so that a tree of many small pieces costs a few allocations
 // instead of one per piece, and a piece finds its block from its address
 // alone. Each piece can be freed on its own, in any order; a block goes back
@@ -28,7 +28,7 @@ struct Block {
 constexpr size_t kAlign = 8;
 // Size and alignment of a block. A piece starts within the first kBlockSize
 // bytes of its block, large ones included.
-constexpr size_t kBlockSize = 64 * 1024;
+constexpr size_t kBlockSize = 32 * 1024;
 // Larger pieces get a block of their own.
 constexpr size_t kLargePiece = 8 * 1024;
 
