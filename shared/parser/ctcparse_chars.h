@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace ctcparse_chars {
 
@@ -117,6 +118,27 @@ inline float ToFloat(long double v) {
   return static_cast<float>(v);
 }
 
+// 10^-k for k = 0..19, each the nearest double.
+inline constexpr double kTenths[20] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,
+                                       1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19};
+
+// `exact` (below 2^53) times 10^-k (k <= 19), rounded to float, without the
+// extended-precision chain of ScanFloat. The double product lies within a
+// few units of its last place of the true value, and the chain's result
+// closer still; where the product is clear of a halfway point between two
+// floats, all three round to the same float. False near such a point.
+inline bool QuickScaledFloat(uint64_t exact, size_t k, float* value) {
+  double scaled = static_cast<double>(exact) * kTenths[k];
+  uint64_t bits;
+  std::memcpy(&bits, &scaled, sizeof bits);
+  // The 29 low bits are what rounding to float drops; their halfway value
+  // is the tie, and a product that close to it takes the slow way.
+  constexpr uint64_t kDropped = (1ull << 29) - 1, kHalf = 1ull << 28, kMargin = 1u << 8;
+  if ((bits & kDropped) - (kHalf - kMargin) <= 2 * kMargin) return false;
+  *value = static_cast<float>(scaled);
+  return true;
+}
+
 // A float literal's digits from `p` (which holds a digit): every digit,
 // before and after the point, goes into one number in extended precision,
 // then scaled by 0.1 per fraction digit, negated when asked and rounded to
@@ -132,6 +154,13 @@ inline const char* ScanFloat(const char* begin, const char* end, bool negative, 
     fractionDigits = static_cast<size_t>(p - fraction);
   }
   long double accumulated;
+  if (digits + fractionDigits <= 19 && exact < (1ull << 53)) {
+    float quick;
+    if (QuickScaledFloat(exact, fractionDigits, &quick)) {
+      *value = negative ? -quick : quick;
+      return p;
+    }
+  }
   if (digits + fractionDigits <= 19) {
     // A whole number below 2^64, exact in either type, and far below the
     // float range.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/crt/crt.h"
@@ -11,16 +12,40 @@
 
 namespace {
 
-// Deletes a sibling list after `next` one node at a time, so that no
-// destructor recurses along it.
-template <typename Node>
-void DeleteFollowing(Node*& next) {
-  Node* rest = next;
-  next = nullptr;
+// Deletes a list of arguments one at a time, so that no destructor recurses
+// along it. The argument classes of this file are destroyed without a
+// virtual call; any other class goes through its own destructor.
+void DeleteArguments(CTCPARSE_PARAM* rest) {
   while (rest) {
-    Node* after = rest->next;
+    CTCPARSE_PARAM* after = rest->next;
     rest->next = nullptr;
-    delete rest;
+    const std::type_info& type = typeid(*rest);
+    if (&type == &typeid(CTCPARSE_FLOAT) || &type == &typeid(CTCPARSE_INT)) {
+      // Their destructors free the name and nothing else: their storage is
+      // released without the call.
+      if (rest->name) std::free(rest->name);
+      CTCPARSE_PARAM::operator delete(rest);
+    } else if (&type == &typeid(CTCPARSE_STRING)) {
+      static_cast<CTCPARSE_STRING*>(rest)->CTCPARSE_STRING::~CTCPARSE_STRING();
+      CTCPARSE_PARAM::operator delete(rest);
+    } else {
+      delete rest;
+    }
+    rest = after;
+  }
+}
+
+// The same for a list of keywords.
+void DeleteKeywords(CTCPARSE_KEYWORD* rest) {
+  while (rest) {
+    CTCPARSE_KEYWORD* after = rest->next;
+    rest->next = nullptr;
+    if (&typeid(*rest) == &typeid(CTCPARSE_KEYWORD)) {
+      rest->CTCPARSE_KEYWORD::~CTCPARSE_KEYWORD();
+      CTCPARSE_KEYWORD::operator delete(rest);
+    } else {
+      delete rest;
+    }
     rest = after;
   }
 }
@@ -31,7 +56,12 @@ void DeleteFollowing(Node*& next) {
 
 CTCPARSE_PARAM::~CTCPARSE_PARAM() {
   if (name) std::free(name);
-  DeleteFollowing(next);
+  // Null for every argument DeleteArguments destroys.
+  if (next) {
+    CTCPARSE_PARAM* rest = next;
+    next = nullptr;
+    DeleteArguments(rest);
+  }
 }
 
 namespace {
@@ -128,9 +158,11 @@ CTCPARSE_KEYWORD::CTCPARSE_KEYWORD(const CTCPARSE_KEYWORD& other) : CTCPARSE_KEY
 
 CTCPARSE_KEYWORD::~CTCPARSE_KEYWORD() {
   if (root) ParsedTrees_Remove(this);
-  delete params;
-  delete child;
-  DeleteFollowing(next);
+  DeleteArguments(params);
+  DeleteKeywords(child);
+  CTCPARSE_KEYWORD* rest = next;
+  next = nullptr;
+  DeleteKeywords(rest);
 }
 
 bool CTCPARSE_KEYWORD::IsNamed(const char* keyword) const { return keyword && _stricmp(name, keyword) == 0; }

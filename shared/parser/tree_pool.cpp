@@ -1,5 +1,7 @@
 #include "shared/parser/tree_pool.h"
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -22,23 +24,29 @@ char* limit = nullptr;
 
 #if defined(__SANITIZE_ADDRESS__)
 void Unpoison(void* at, size_t size) noexcept { TREE_POOL_UNPOISON(at, size); }
-void Poison(void* at, size_t size) noexcept { TREE_POOL_POISON(at, size); }
+void PoisonPiece(void* piece) noexcept {
+  char* at = static_cast<char*>(piece) - kPieceHeader;
+  TREE_POOL_POISON(at, kPieceHeader + *reinterpret_cast<uint64_t*>(at));
+}
 #endif
 
 namespace {
 
 constexpr size_t kHeaderSize = (sizeof(Block) + kAlign - 1) & ~(kAlign - 1);
-// Below malloc's default mmap threshold, so that blocks come from the heap.
-constexpr size_t kBlockSize = 64 * 1024 - 64;
+// A little less than the alignment, so that the C library's own bookkeeping
+// fits in front of the next block and blocks follow one another closely
+// (with the alignment, a request stays below the size malloc maps apart).
+constexpr size_t kUsedBlockSize = kBlockSize - 64;
 
-static_assert(sizeof(PieceHeader) == kAlign, "pieces stay aligned");
-static_assert(kLargePiece + sizeof(PieceHeader) < kBlockSize - kHeaderSize, "a small piece fits a new block");
+static_assert((kBlockSize & (kBlockSize - 1)) == 0, "blocks are found by masking");
+static_assert(kHeaderSize + PieceSpan(kLargePiece) <= kUsedBlockSize, "a small piece fits a new block");
 
 char* DataOf(Block* block) { return reinterpret_cast<char*>(block) + kHeaderSize; }
 
+// A block of `size` bytes, aligned to kBlockSize.
 Block* NewBlock(size_t size, bool open) {
-  void* memory = std::malloc(size);
-  if (!memory) throw std::bad_alloc();
+  void* memory = nullptr;
+  if (posix_memalign(&memory, kBlockSize, size) != 0) throw std::bad_alloc();
   Block* block = static_cast<Block*>(memory);
   block->live = 0;
   block->open = open;
@@ -50,22 +58,21 @@ Block* NewBlock(size_t size, bool open) {
 
 void* AllocateSlow(size_t size) {
   if (size > kLargePiece) {
-    if (size > UINT32_MAX - kHeaderSize - sizeof(PieceHeader)) throw std::bad_alloc();
-    Block* block = NewBlock(kHeaderSize + sizeof(PieceHeader) + size, false);
-    PieceHeader* header = reinterpret_cast<PieceHeader*>(DataOf(block));
-    TREE_POOL_UNPOISON(header, sizeof *header + size);
-    header->blockOffset = static_cast<uint32_t>(kHeaderSize);
-    header->size = static_cast<uint32_t>(size);
+    if (size > SIZE_MAX - kHeaderSize - PieceSpan(0) - kBlockSize) throw std::bad_alloc();
+    Block* block = NewBlock(kHeaderSize + PieceSpan(size), false);
+    char* at = DataOf(block);
+    TREE_POOL_UNPOISON(at, kPieceHeader + size);
+    if (kPieceHeader) *reinterpret_cast<uint64_t*>(at) = size;
     block->live = 1;
-    return header + 1;
+    return at + kPieceHeader;
   }
   // The full block is left to its pieces (a block without any would have
   // been cut from its start again).
-  Block* fresh = NewBlock(kBlockSize, true);
+  Block* fresh = NewBlock(kUsedBlockSize, true);
   if (current) current->open = false;
   current = fresh;
   cursor = DataOf(current);
-  limit = reinterpret_cast<char*>(current) + kBlockSize;
+  limit = reinterpret_cast<char*>(current) + kUsedBlockSize;
   return Allocate(size);
 }
 

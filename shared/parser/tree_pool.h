@@ -1,9 +1,10 @@
 // Storage for the pieces of parse trees (keywords, arguments and their
-// texts). Pieces are cut one after another from blocks of about 64 KiB taken
-// from malloc, so that a tree of many small pieces costs a few allocations
-// instead of one per piece. Each piece can be freed on its own, in any order;
-// a block goes back to malloc when its last piece is freed and the pool has
-// moved on to a newer block. Single-threaded, like the parser.
+// texts). Pieces are cut one after another from blocks of 32 KiB, aligned to
+// their size, so that a tree of many small pieces costs a few allocations
+// instead of one per piece, and a piece finds its block from its address
+// alone. Each piece can be freed on its own, in any order; a block goes back
+// to the C library when its last piece is freed and the pool has moved on
+// to a newer block. Single-threaded, like the parser.
 #pragma once
 
 #include <cstddef>
@@ -24,15 +25,24 @@ struct Block {
   bool open;    // still the pool's block to cut from
 };
 
-// In front of every piece: how far back its block starts and its length.
-struct PieceHeader {
-  uint32_t blockOffset;
-  uint32_t size;
-};
-
 constexpr size_t kAlign = 8;
+// Size and alignment of a block. A piece starts within the first kBlockSize
+// bytes of its block, large ones included.
+constexpr size_t kBlockSize = 32 * 1024;
 // Larger pieces get a block of their own.
 constexpr size_t kLargePiece = 8 * 1024;
+
+// AddressSanitizer builds keep each piece's length in front of it, to mark
+// the piece unusable again when it is freed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kPieceHeader = 8;
+void Unpoison(void* at, size_t size) noexcept;
+void PoisonPiece(void* piece) noexcept;
+#else
+constexpr size_t kPieceHeader = 0;
+inline void Unpoison(void*, size_t) noexcept {}
+inline void PoisonPiece(void*) noexcept {}
+#endif
 
 // The block being cut and the free part of it.
 extern Block* current;
@@ -43,38 +53,33 @@ extern char* limit;
 void* AllocateSlow(size_t size);
 // Free when the last piece of `block` is gone.
 void ReleaseBlock(Block* block) noexcept;
-// Marks a piece usable for AddressSanitizer, which otherwise sees the whole
-// free part of a block as unusable.
-#if defined(__SANITIZE_ADDRESS__)
-void Unpoison(void* at, size_t size) noexcept;
-void Poison(void* at, size_t size) noexcept;
-#else
-inline void Unpoison(void*, size_t) noexcept {}
-inline void Poison(void*, size_t) noexcept {}
-#endif
+
+// Bytes a piece of `size` takes from its block, never 0.
+constexpr size_t PieceSpan(size_t size) { return kPieceHeader + (size ? (size + kAlign - 1) & ~(kAlign - 1) : kAlign); }
+
+inline Block* BlockOf(void* piece) {
+  return reinterpret_cast<Block*>(reinterpret_cast<uintptr_t>(piece) & ~static_cast<uintptr_t>(kBlockSize - 1));
+}
 
 }  // namespace detail
 
 inline void* Allocate(size_t size) {
   using namespace detail;
-  size_t need = sizeof(PieceHeader) + ((size + kAlign - 1) & ~(kAlign - 1));
+  size_t need = PieceSpan(size);
   if (size > kLargePiece || static_cast<size_t>(limit - cursor) < need) return AllocateSlow(size);
   char* at = cursor;
   cursor += need;
-  Unpoison(at, sizeof(PieceHeader) + size);
-  PieceHeader* header = reinterpret_cast<PieceHeader*>(at);
-  header->blockOffset = static_cast<uint32_t>(at - reinterpret_cast<char*>(current));
-  header->size = static_cast<uint32_t>(size);
+  Unpoison(at, kPieceHeader + size);
+  if (kPieceHeader) *reinterpret_cast<uint64_t*>(at) = size;
   ++current->live;
-  return header + 1;
+  return at + kPieceHeader;
 }
 
 inline void Free(void* piece) noexcept {
   using namespace detail;
   if (!piece) return;
-  PieceHeader* header = static_cast<PieceHeader*>(piece) - 1;
-  Block* block = reinterpret_cast<Block*>(reinterpret_cast<char*>(header) - header->blockOffset);
-  Poison(header, sizeof *header + header->size);
+  Block* block = BlockOf(piece);
+  PoisonPiece(piece);
   if (--block->live == 0) ReleaseBlock(block);
 }
 

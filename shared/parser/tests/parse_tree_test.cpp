@@ -122,6 +122,54 @@ TEST_F(ParserTest, TreesAndPartsFreedInAnyOrder) {
   EXPECT_EQ(index, 3000);
 }
 
+// Texts far larger than a storage block, parsed and made through the public
+// constructor, freed before and after their copies.
+TEST_F(ParserTest, PiecesLargerThanAStorageBlock) {
+  std::string huge(200000, 'h');
+  std::string text = "!s(s) s(\"" + huge + "\") s(\"x\")";
+  Tree tree = Parse(text);
+  ASSERT_TRUE(tree);
+  Tree copy(new CTCPARSE_KEYWORD(*tree));
+  auto made = std::make_unique<CTCPARSE_STRING>(huge.c_str());
+  tree.reset();
+  EXPECT_EQ(StringAt(copy.get(), 0), huge);
+  EXPECT_EQ(StringAt(copy->next, 0), "x");
+  EXPECT_EQ(std::string(made->value), huge);
+}
+
+// Classes a caller derives from the tree's classes and links into a tree
+// are destroyed through their own destructors.
+TEST_F(ParserTest, DerivedNodesLinkedIntoATreeKeepTheirDestructors) {
+  static int destroyed;
+  destroyed = 0;
+  struct CountedInt : CTCPARSE_INT {
+    CountedInt() : CTCPARSE_INT(7) {}
+    ~CountedInt() override { ++destroyed; }
+  };
+  struct CountedString : CTCPARSE_STRING {
+    CountedString() : CTCPARSE_STRING("own") {}
+    ~CountedString() override { ++destroyed; }
+  };
+  struct CountedKeyword : CTCPARSE_KEYWORD {
+    CountedKeyword() : CTCPARSE_KEYWORD("mine") {}
+    ~CountedKeyword() override { ++destroyed; }
+  };
+  Tree tree = Parse("!k(i, s) k(1, \"a\") { k(2, \"b\") } k(3, \"c\")");
+  ASSERT_TRUE(tree);
+  // Between parsed arguments, in front of a child and after the last sibling.
+  CTCPARSE_PARAM* second = tree->params->next;
+  tree->params->next = new CountedInt();
+  tree->params->next->next = new CountedString();
+  tree->params->next->next->next = second;
+  CTCPARSE_KEYWORD* child = tree->child;
+  tree->child = new CountedKeyword();
+  tree->child->next = child;
+  tree->next->next = new CountedKeyword();
+  tree->next->next->params = new CountedInt();
+  tree.reset();
+  EXPECT_EQ(destroyed, 5);
+}
+
 TEST_F(ParserTest, IsNamedIgnoresCase) {
   CTCPARSE_KEYWORD node("pass");
   EXPECT_TRUE(node.IsNamed("pass"));

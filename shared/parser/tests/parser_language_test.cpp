@@ -4,7 +4,10 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "shared/parser/tests/parser_test_util.h"
 
@@ -114,6 +117,54 @@ TEST_F(ParserTest, FloatAccumulatesAllDigitsThenScales) {
   EXPECT_EQ(FloatAt(tree.get(), 0), static_cast<float>(expected));
   EXPECT_TRUE(std::signbit(FloatAt(tree->next, 0)));
   EXPECT_EQ(FloatAt(tree->next->next, 0), 0.0f);
+}
+
+// Literals on and next to the halfway points between two floats, where the
+// extended-precision result decides the rounding: every digit in one number,
+// 0.1 per fraction digit, the sign, then float.
+TEST_F(ParserTest, FloatsAtHalfwayPointsRoundAsTheExtendedScaling) {
+  std::vector<std::string> literals = {"16777217", "16777219", "8388608.5", "8388609.5", "4194304.25",
+                                       "4194304.75", "0.5", "0.1", "0.3", "2.675", "33554434", "1.00000005960464477"};
+  // Halfway points m * 2^e (m odd, 25 bits) written out exactly, and their
+  // neighbours in the last digit.
+  uint32_t seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    long double m = static_cast<long double>((1u << 24) | (seed >> 8) | 1u);
+    int e = static_cast<int>(seed % 40) - 35;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*Lf", e < 0 ? -e : 0, std::ldexp(m, e));
+    std::string s = text;
+    if (s.size() - (s.find('.') == std::string::npos ? 0 : 1) > 19) continue;
+    literals.push_back(s);
+    if (s.back() < '9') literals.push_back(s.substr(0, s.size() - 1) + static_cast<char>(s.back() + 1));
+    if (s.back() > '0') literals.push_back(s.substr(0, s.size() - 1) + static_cast<char>(s.back() - 1));
+  }
+  std::string text = "!f(f)";
+  for (const std::string& l : literals) text += " f(" + l + ") f(-" + l + ")";
+  Tree tree = Parse(text);
+  ASSERT_TRUE(tree);
+  const CTCPARSE_KEYWORD* node = tree.get();
+  for (const std::string& l : literals) {
+    long double scaled = 0;
+    size_t fraction = 0;
+    bool afterPoint = false;
+    for (char c : l) {
+      if (c == '.') {
+        afterPoint = true;
+      } else {
+        scaled = scaled * 10 + (c - '0');
+        fraction += afterPoint;
+      }
+    }
+    for (size_t i = 0; i < fraction; ++i) scaled *= 0.1L;
+    SCOPED_TRACE(l);
+    ASSERT_TRUE(node && node->next);
+    EXPECT_EQ(FloatAt(node, 0), static_cast<float>(scaled));
+    EXPECT_EQ(FloatAt(node->next, 0), static_cast<float>(-scaled));
+    node = node->next->next;
+  }
+  EXPECT_EQ(node, nullptr);
 }
 
 TEST_F(ParserTest, HugeFloatLiteralsBecomeInfinity) {
