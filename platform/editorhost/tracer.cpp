@@ -34,11 +34,11 @@ bool SlabTest(const float lo[3], const float hi[3], const float origin[3], const
 
 }  // namespace
 
-bool IntersectTriangle(const TraceTriangle& tri, const float o[3], const float d[3], float* t, float* b1,
-                       float* b2) {
-  const float* p0 = tri.corner[0];
-  const float e1[3] = {tri.corner[1][0] - p0[0], tri.corner[1][1] - p0[1], tri.corner[1][2] - p0[2]};
-  const float e2[3] = {tri.corner[2][0] - p0[0], tri.corner[2][1] - p0[1], tri.corner[2][2] - p0[2]};
+namespace {
+
+// The two-sided test over a corner and its two edges.
+inline bool IntersectEdges(const float p0[3], const float e1[3], const float e2[3], const float o[3], const float d[3],
+                           float* t, float* b1, float* b2) {
   const float p[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2], d[0] * e2[1] - d[1] * e2[0]};
   const float det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
   if (!(std::fabs(det) > 1e-12f)) return false;
@@ -55,6 +55,16 @@ bool IntersectTriangle(const TraceTriangle& tri, const float o[3], const float d
   return std::isfinite(*t);
 }
 
+}  // namespace
+
+bool IntersectTriangle(const TraceTriangle& tri, const float o[3], const float d[3], float* t, float* b1,
+                       float* b2) {
+  const float* p0 = tri.corner[0];
+  const float e1[3] = {tri.corner[1][0] - p0[0], tri.corner[1][1] - p0[1], tri.corner[1][2] - p0[2]};
+  const float e2[3] = {tri.corner[2][0] - p0[0], tri.corner[2][1] - p0[1], tri.corner[2][2] - p0[2]};
+  return IntersectEdges(p0, e1, e2, o, d, t, b1, b2);
+}
+
 void TriangleBvh::Update(const std::vector<TraceTriangle>& triangles) {
   if (m_source == triangles.data() && m_sourceCount == triangles.size() && !m_nodes.empty()) return;
   m_source = triangles.data();
@@ -69,6 +79,16 @@ void TriangleBvh::Update(const std::vector<TraceTriangle>& triangles) {
           (triangles[k].corner[0][i] + triangles[k].corner[1][i] + triangles[k].corner[2][i]) / 3.0f;
   }
   if (!triangles.empty()) Build(0, static_cast<uint32_t>(triangles.size()));
+  m_edges.resize(triangles.size());
+  for (size_t k = 0; k < m_order.size(); ++k) {
+    const TraceTriangle& tri = triangles[m_order[k]];
+    Edges& e = m_edges[k];
+    for (int i = 0; i < 3; ++i) {
+      e.p0[i] = tri.corner[0][i];
+      e.e1[i] = tri.corner[1][i] - tri.corner[0][i];
+      e.e2[i] = tri.corner[2][i] - tri.corner[0][i];
+    }
+  }
   m_centres.clear();
   m_centres.shrink_to_fit();
 }
@@ -130,12 +150,12 @@ bool TriangleBvh::Nearest(const float origin[3], const float direction[3], float
       continue;
     }
     for (uint32_t k = node.first; k < node.first + node.count; ++k) {
-      const TraceTriangle& triangle = m_source[m_order[k]];
+      const Edges& e = m_edges[k];
       float t, b1, b2;
-      if (!IntersectTriangle(triangle, origin, direction, &t, &b1, &b2)) continue;
+      if (!IntersectEdges(e.p0, e.e1, e.e2, origin, direction, &t, &b1, &b2)) continue;
       if (t <= minDistance || t > best) continue;
       best = t;
-      *hit = {t, &triangle, b1, b2};
+      *hit = {t, &m_source[m_order[k]], b1, b2};
       found = true;
     }
   }

@@ -42,6 +42,12 @@ class TriangleBvh {
   size_t m_sourceCount = 0;
   std::vector<Node> m_nodes;
   std::vector<uint32_t> m_order;
+  // The triangles in leaf order as a corner and its two edges, for the
+  // intersection tests.
+  struct Edges {
+    float p0[3], e1[3], e2[3];
+  };
+  std::vector<Edges> m_edges;
   std::vector<float> m_centres;  // 3 per triangle, during the build
 };
 
