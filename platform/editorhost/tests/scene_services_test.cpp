@@ -208,6 +208,31 @@ TEST_F(SceneServicesTest, LevelServicesClassesAndDefaults) {
   EXPECT_EQ(host.failures.size(), 1u);  // no trailing '/'
 }
 
+// The world extents cover the objects' boxes and the terrain; a scene can
+// be told to have no level.
+TEST_F(SceneServicesTest, WorldExtentsAndNoLevel) {
+  EditorHost host;
+  auto& scene = host.scene();
+  Vector3 lo{9, 9, 9}, hi{9, 9, 9};
+  scene.GetWorldExtents(&lo, &hi);
+  EXPECT_EQ(lo.x, 0.0f);
+  EXPECT_EQ(hi.z, 0.0f);
+  SceneObject* a = scene.AddSceneObject("a", "Model", editorhost::KIND_MODEL);
+  const float box[6] = {-5, 1, 2, 5, 3, 20};
+  std::copy(box, box + 6, a->box);
+  a->transform[12] = 10;  // moved along x
+  scene.GetWorldExtents(&lo, &hi);
+  EXPECT_EQ(std::vector<float>({lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}), std::vector<float>({5, 1, 2, 15, 3, 20}));
+  scene.CreateTerrain(4, 4, 100, 10, 50, 0);
+  scene.GetWorldExtents(&lo, &hi);
+  EXPECT_EQ(std::vector<float>({lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}), std::vector<float>({0, 0, 0, 100, 10, 50}));
+
+  EXPECT_EQ(scene.GetLevel(), static_cast<IEngineLevel*>(&scene));
+  scene.hasLevel = false;
+  EXPECT_EQ(scene.GetLevel(), nullptr);
+  EXPECT_TRUE(host.failures.empty());
+}
+
 TEST_F(SceneServicesTest, LevelFileLeavesLightsOutAndRaisesTheLoadEvents) {
   EditorHost host;
   ASSERT_EQ(host.Load(TEST_PLUGIN_FULL), LoadResult::Ok);

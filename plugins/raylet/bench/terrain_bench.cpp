@@ -16,9 +16,9 @@ namespace {
 
 constexpr int kSide = 512;
 
-// Rolling hills of 1000 x 1000 units, a sun and an omni.
+// Rolling hills of 1000 x 1000 units, an omni and (unless left out) a sun.
 struct TerrainScene {
-  TerrainScene() {
+  explicit TerrainScene(bool withSun) {
     host.recording = false;
     terrain = host.scene().CreateTerrain(64, 64, 1000, 50, 1000, 0);
     for (unsigned z = 0; z <= 64; ++z)
@@ -38,8 +38,9 @@ struct TerrainScene {
     omni.object = place("omni", {500, 120, 500}, {0, 0, 1});
     omni.type = Raylet::LIGHT_OMNI;
     omni.range = 800;
-    lights.Add(&sun);
+    if (withSun) lights.Add(&sun);
     lights.Add(&omni);
+    if (!withSun) sun.colour[0] = sun.colour[1] = sun.colour[2] = 0;
   }
 
   editorhost::EditorHost host;
@@ -49,8 +50,8 @@ struct TerrainScene {
   Raylet::CLightContainer lights{true};
 };
 
-void BM_TerrainTexels(benchmark::State& state) {
-  TerrainScene scene;
+void BM_TerrainTexels(benchmark::State& state, bool withSun) {
+  TerrainScene scene(withSun);
   NullTracerLevel level(scene.terrain);
   Raylet::CLightMapTerrGen generator;
   generator.CollectLights(&scene.lights);
@@ -62,11 +63,13 @@ void BM_TerrainTexels(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
-BENCHMARK(BM_TerrainTexels)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TerrainTexels, sun_and_omni, true)->Unit(benchmark::kMillisecond);
+// For information: the omni's ray is one section, the sun's 50.
+BENCHMARK_CAPTURE(BM_TerrainTexels, omni_only, false)->Unit(benchmark::kMillisecond);
 
 // The same texels: terrain query, the two lights' formulas, clamp, store.
-void BM_TerrainTexelsReference(benchmark::State& state) {
-  TerrainScene scene;
+void BM_TerrainTexelsReference(benchmark::State& state, bool withSun) {
+  TerrainScene scene(withSun);
   std::vector<uint8_t> lightmap(kSide * kSide * 3);
   Vector3 sunDirection, omniPosition;
   scene.sun.object->GetDirection(&sunDirection);
@@ -107,6 +110,7 @@ void BM_TerrainTexelsReference(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
-BENCHMARK(BM_TerrainTexelsReference)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TerrainTexelsReference, sun_and_omni, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TerrainTexelsReference, omni_only, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -440,7 +440,7 @@ TEST_F(TerrainLightmapTest, EveryExitPutsTheSceneBack) {
       if (exit == kCancelled) PostMessageA(dialog.m_hWnd, WM_COMMAND, 1733, 0);
       if (exit == kThrown) throw std::runtime_error("thrown inside the dialog");
     };
-    const int result = Run(Params(32, 32), during);
+    const int result = Run(Params(16, 16), during);
     EXPECT_TRUE(seen);
     EXPECT_EQ(result, exit == kFinished ? 1 : exit == kCancelled ? 2 : 0);
     EXPECT_TRUE(scene().updatesEnabled);
