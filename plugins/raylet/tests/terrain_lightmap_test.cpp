@@ -346,6 +346,26 @@ TEST_F(TerrainLightmapTest, TerrainOfNoSizeIsRefused) {
   EXPECT_FALSE(FS_exists("terrain.tga"));
 }
 
+// A level without terrain: the run is refused through the dialog, result 0.
+class LevelWithoutTerrainTest : public RayletTest {};
+
+TEST_F(LevelWithoutTerrainTest, RunIsRefusedAndLogged) {
+  ASSERT_TRUE(FS_add_source("", 0, 0, 0));
+  ui::Driver driver;
+  driver.OnNextModal([&](CDialog&) { driver.Advance(500); });
+  STerrainLightmapParams params;
+  params.fileName = "terrain.tga";
+  params.width = params.height = 4;
+  params.wholeTerrain = 1;
+  testkit::ClearDebugOutput();
+  host->RunEditorAction("Generate terrain lightmap", nullptr, &params);
+  EXPECT_EQ(host->lastActionResult, 0);
+  EXPECT_NE(testkit::DebugOutput().find("[CLightMapTerrGen::GenerateTerrainLightMap] Teren == NULL.\r\n"),
+            std::string::npos);
+  EXPECT_FALSE(FS_exists("terrain.tga"));
+  EXPECT_EQ(headless::PendingModalScripts(), 0u);
+}
+
 TEST_F(TerrainLightmapTest, NegativeLightsSubtractWithoutShadowRays) {
   struct Case {
     const char* what;
