@@ -125,7 +125,7 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
   static_assert(sizeof key.words > MAX_WORD_LENGTH, "a word and its end fit in a key");
   char* name = key.Name();
   const char* wordEnd;
-  WordScan scan = ScanWord(p, end, kWordChars.lower, key.words, MAX_WORD_LENGTH, &wordEnd);
+  WordScan scan = ScanWord(p, end, true, key.words, MAX_WORD_LENGTH, &wordEnd);
   pos_ = static_cast<size_t>(wordEnd - text_);
   if (scan != WORD_SCANNED) {
     Error(scan == WORD_AT_END ? "error in call" : "word limit exceeded");
@@ -260,7 +260,7 @@ CTCPARSE_PARAM* CTCParse::ReadPlainNumber(int type, const char** at, int& line) 
 CTCPARSE_PARAM* CTCParse::ReadPlainConstant(int type, const char** at) {
   Key key{};
   const char* p;
-  if (ScanWord(*at, text_ + size_, kWordChars.lower, key.words, MAX_WORD_LENGTH, &p) != WORD_SCANNED) return nullptr;
+  if (ScanWord(*at, text_ + size_, true, key.words, MAX_WORD_LENGTH, &p) != WORD_SCANNED) return nullptr;
   const Constant* found = constants_->Find(key);
   if (!found || found->type != type) return nullptr;
   const Constant& constant = *found;
