@@ -212,7 +212,8 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
   return true;
 }
 
-CTCPARSE_PARAM* CTCParse::ReadPlainString(const char** at, int& line) {
+// Inlined into ParseCall, the only caller, like ReadPlainNumber.
+__attribute__((always_inline)) inline CTCPARSE_PARAM* CTCParse::ReadPlainString(const char** at, int& line) {
   const char* const end = text_ + size_;
   const char* const begin = *at + 1;
   const char* p = begin;
@@ -230,7 +231,7 @@ CTCPARSE_PARAM* CTCParse::ReadPlainString(const char** at, int& line) {
   return ::new (storage) CTCPARSE_STRING(begin, length, CTCPARSE_STRING::InlineTag{});
 }
 
-CTCPARSE_PARAM* CTCParse::ReadPlainNumber(int type, const char** at, int& line) {
+__attribute__((always_inline)) inline CTCPARSE_PARAM* CTCParse::ReadPlainNumber(int type, const char** at, int& line) {
   const char* const end = text_ + size_;
   const char* p = *at;
   int lines = line;
