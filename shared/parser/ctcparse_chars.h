@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 
 namespace ctcparse_chars {
 
@@ -67,33 +68,75 @@ enum WordScan { WORD_SCANNED, WORD_AT_END, WORD_TOO_LONG };
 // 64-bit words that hold a word of up to 39 characters and its end mark.
 constexpr size_t kKeyWords = 5;
 
-// Packs the word characters from `p`, through `map`, into `words` (which
-// the caller zero-fills), at most `limit` of them; `*stop` receives where
-// the copy stopped. A word that reaches the end of the text is
+// Eight characters in one 64-bit word, the first in the lowest byte.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// High bit of each byte of `low7` (bytes below 0x80) that lies in [a, b].
+constexpr uint64_t BytesInRange(uint64_t low7, unsigned char a, unsigned char b) {
+  return (low7 + (0x80 - a) * kOnes) & ~(low7 + (0x7F - b) * kOnes) & kHighBits;
+}
+
+// High bit of each byte of `x` that is a word character.
+constexpr uint64_t WordBytes(uint64_t x) {
+  uint64_t low7 = x & ~kHighBits;
+  uint64_t letters = BytesInRange(low7 | 0x20 * kOnes, 'a', 'z');
+  uint64_t rest = BytesInRange(low7, '0', '9') | BytesInRange(low7, '_', '_');
+  return (letters | rest) & ~x;
+}
+
+// `x` with its ASCII capitals lowered.
+constexpr uint64_t LowerBytes(uint64_t x) { return x | (BytesInRange(x & ~kHighBits, 'A', 'Z') & ~x) >> 2; }
+
+// Packs the word characters from `p` (lowered when asked) into `words`
+// (which the caller zero-fills), at most `limit` of them; `*stop` receives
+// where the copy stopped. A word that reaches the end of the text is
 // WORD_AT_END; one with a further word character after `limit` is
 // WORD_TOO_LONG.
-inline WordScan ScanWord(const char* p, const char* end, const unsigned char* map, uint64_t* words, size_t limit,
+inline WordScan ScanWord(const char* p, const char* end, bool lower, uint64_t* words, size_t limit,
                          const char** stop) {
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first character is the lowest byte");
   const char* const begin = p;
-  // Packed in a register, so that the words are stored whole.
-  uint64_t word = 0;
-  unsigned shift = 0;
-  for (const char* last = end - p > static_cast<ptrdiff_t>(limit) ? p + limit : end; p < last; ++p) {
-    uint64_t c = map[static_cast<unsigned char>(*p)];
-    if (!c) break;
-    word |= c << shift;
-    shift += 8;
-    if (shift == 64) {
-      *words++ = word;
-      word = 0;
-      shift = 0;
+  const char* const last = end - p > static_cast<ptrdiff_t>(limit) ? p + limit : end;
+  // Eight characters at a time while eight can be read.
+  bool ended = false;
+  while (end - p >= 8 && p < last) {
+    uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    uint64_t others = ~WordBytes(chunk) & kHighBits;
+    size_t n = others ? static_cast<size_t>(__builtin_ctzll(others)) / 8 : 8;
+    n = std::min(n, static_cast<size_t>(last - p));
+    if (lower) chunk = LowerBytes(chunk);
+    if (n < 8) chunk &= (1ull << (8 * n)) - 1;
+    *words++ = chunk;
+    p += n;
+    if (n < 8) {
+      ended = true;
+      break;
     }
   }
-  if (shift) *words = word;
+  if (!ended) {
+    // The rest one by one, packed in a register, so that the words are
+    // stored whole.
+    const unsigned char* map = lower ? kWordChars.lower : kWordChars.same;
+    uint64_t word = 0;
+    unsigned shift = 0;
+    for (; p < last; ++p) {
+      uint64_t c = map[static_cast<unsigned char>(*p)];
+      if (!c) break;
+      word |= c << shift;
+      shift += 8;
+      if (shift == 64) {
+        *words++ = word;
+        word = 0;
+        shift = 0;
+      }
+    }
+    if (shift) *words = word;
+  }
   *stop = p;
   if (p == end) return WORD_AT_END;
-  if (static_cast<size_t>(p - begin) == limit && map[static_cast<unsigned char>(*p)]) return WORD_TOO_LONG;
+  if (static_cast<size_t>(p - begin) == limit && kWordChars.same[static_cast<unsigned char>(*p)]) return WORD_TOO_LONG;
   return WORD_SCANNED;
 }
 

@@ -68,7 +68,7 @@ CTCParse::WordResult CTCParse::ReadWord(char* word, bool lower, size_t* length) 
   const char* const begin = text_ + pos_;
   const char* p;
   uint64_t words[kKeyWords] = {};
-  WordScan scan = ScanWord(begin, text_ + size_, lower ? kWordChars.lower : kWordChars.same, words, MAX_WORD_LENGTH, &p);
+  WordScan scan = ScanWord(begin, text_ + size_, lower, words, MAX_WORD_LENGTH, &p);
   size_t n = static_cast<size_t>(p - begin);
   std::memcpy(word, words, n);
   word[n] = 0;

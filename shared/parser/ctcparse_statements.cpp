@@ -125,7 +125,7 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
   static_assert(sizeof key.words > MAX_WORD_LENGTH, "a word and its end fit in a key");
   char* name = key.Name();
   const char* wordEnd;
-  WordScan scan = ScanWord(p, end, kWordChars.lower, key.words, MAX_WORD_LENGTH, &wordEnd);
+  WordScan scan = ScanWord(p, end, true, key.words, MAX_WORD_LENGTH, &wordEnd);
   pos_ = static_cast<size_t>(wordEnd - text_);
   if (scan != WORD_SCANNED) {
     Error(scan == WORD_AT_END ? "error in call" : "word limit exceeded");
@@ -212,7 +212,8 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
   return true;
 }
 
-CTCPARSE_PARAM* CTCParse::ReadPlainString(const char** at, int& line) {
+// Inlined into ParseCall, the only caller, like ReadPlainNumber.
+__attribute__((always_inline)) inline CTCPARSE_PARAM* CTCParse::ReadPlainString(const char** at, int& line) {
   const char* const end = text_ + size_;
   const char* const begin = *at + 1;
   const char* p = begin;
@@ -230,7 +231,7 @@ CTCPARSE_PARAM* CTCParse::ReadPlainString(const char** at, int& line) {
   return ::new (storage) CTCPARSE_STRING(begin, length, CTCPARSE_STRING::InlineTag{});
 }
 
-CTCPARSE_PARAM* CTCParse::ReadPlainNumber(int type, const char** at, int& line) {
+__attribute__((always_inline)) inline CTCPARSE_PARAM* CTCParse::ReadPlainNumber(int type, const char** at, int& line) {
   const char* const end = text_ + size_;
   const char* p = *at;
   int lines = line;
@@ -260,7 +261,7 @@ CTCPARSE_PARAM* CTCParse::ReadPlainNumber(int type, const char** at, int& line) 
 CTCPARSE_PARAM* CTCParse::ReadPlainConstant(int type, const char** at) {
   Key key{};
   const char* p;
-  if (ScanWord(*at, text_ + size_, kWordChars.lower, key.words, MAX_WORD_LENGTH, &p) != WORD_SCANNED) return nullptr;
+  if (ScanWord(*at, text_ + size_, true, key.words, MAX_WORD_LENGTH, &p) != WORD_SCANNED) return nullptr;
   const Constant* found = constants_->Find(key);
   if (!found || found->type != type) return nullptr;
   const Constant& constant = *found;
