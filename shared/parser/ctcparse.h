@@ -191,9 +191,9 @@ class CTCParse {
   }
   void SkipWhiteAndComments();
   // SkipWhite on a read position `p` held outside pos_, with its line count
-  // in `line`; returns the position after the white space.
-  const char* SkipWhiteFrom(const char* p, int& line) {
-    const char* const end = text_ + size_;
+  // in `line` and `end`, the end of the text, at hand; returns the position
+  // after the white space.
+  const char* SkipWhiteFrom(const char* p, const char* end, int& line) {
     if (p < end && !StartsWhite(*p)) return p;
     for (; p < end && ctcparse_chars::IsBlank(*p); ++p) line += *p == '\n';
     if (p == end || *p != '/') return p;
@@ -245,11 +245,12 @@ class CTCParse {
   bool ParseBlock(Block& block, Chain& chain, int depth, bool outermost);
   bool ParseCall(Block& block, Chain& chain, int depth);
   bool ParseArgument(int type, CTCPARSE_PARAM** out);
-  // Plain literal arguments at `*at`, read on to their end: a quoted string
-  // without backslashes or zero bytes; an int or float of digits after an
-  // optional '-'. Null, with nothing read, where the general reader must look.
-  CTCPARSE_PARAM* ReadPlainString(const char** at, int& line);
-  CTCPARSE_PARAM* ReadPlainNumber(int type, const char** at, int& line);
+  // Plain literal arguments at `*at` (`end` is the end of the text), read on
+  // to their end: a quoted string without backslashes or zero bytes; an int
+  // or float of digits after an optional '-'. Null, with nothing read, where
+  // the general reader must look.
+  CTCPARSE_PARAM* ReadPlainString(const char** at, const char* end, int& line);
+  CTCPARSE_PARAM* ReadPlainNumber(int type, const char** at, const char* end, int& line);
   // A constant of `type` named at `*at`, read on to the end of its name;
   // null, with nothing read, when there is none.
   CTCPARSE_PARAM* ReadPlainConstant(int type, const char** at);

@@ -136,7 +136,7 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
     Error("unknown keyword %s", name);
     return false;
   }
-  p = SkipWhiteFrom(wordEnd, line);
+  p = SkipWhiteFrom(wordEnd, end, line);
   if (p == end || *p != '(') {
     SetPosition(p, line);
     Error("opening bracket expected");
@@ -153,23 +153,23 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
   const unsigned char* type = types->data();
   const size_t count = types->size();
   for (size_t i = 0; i < count; ++i) {
-    p = SkipWhiteFrom(p, line);
+    p = SkipWhiteFrom(p, end, line);
     if (i > 0) {
       if (p == end || *p != ',') {
         SetPosition(p, line);
         Error("comma expected");
         return false;
       }
-      p = SkipWhiteFrom(p + 1, line);
+      p = SkipWhiteFrom(p + 1, end, line);
     }
     // Plain literals here, everything else through ParseArgument.
     CTCPARSE_PARAM* literal = nullptr;
     if (p < end) {
       bool number = type[i] != CTCPARSE_TYPE_STRING;
       if (!number && *p == '"') {
-        literal = ReadPlainString(&p, line);
+        literal = ReadPlainString(&p, end, line);
       } else if (number && (IsDigit(*p) || *p == '-')) {
-        literal = ReadPlainNumber(type[i], &p, line);
+        literal = ReadPlainNumber(type[i], &p, end, line);
       } else if (Is(*p, WORD_CHAR)) {
         literal = ReadPlainConstant(type[i], &p);
       }
@@ -184,13 +184,13 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
     }
     argument = &(*argument)->next;
   }
-  p = SkipWhiteFrom(p, line);
+  p = SkipWhiteFrom(p, end, line);
   if (p == end || *p != ')') {
     SetPosition(p, line);
     Error("closing bracket expected");
     return false;
   }
-  p = SkipWhiteFrom(p + 1, line);
+  p = SkipWhiteFrom(p + 1, end, line);
   SetPosition(p, line);
   if (p < end && *p == '{') {
     ++pos_;
@@ -213,8 +213,7 @@ bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
 }
 
 // Inlined into ParseCall, the only caller, like ReadPlainNumber.
-__attribute__((always_inline)) inline CTCPARSE_PARAM* CTCParse::ReadPlainString(const char** at, int& line) {
-  const char* const end = text_ + size_;
+__attribute__((always_inline)) inline CTCPARSE_PARAM* CTCParse::ReadPlainString(const char** at, const char* end, int& line) {
   const char* const begin = *at + 1;
   const char* p = begin;
   int lines = 0;
@@ -231,13 +230,12 @@ __attribute__((always_inline)) inline CTCPARSE_PARAM* CTCParse::ReadPlainString(
   return ::new (storage) CTCPARSE_STRING(begin, length, CTCPARSE_STRING::InlineTag{});
 }
 
-__attribute__((always_inline)) inline CTCPARSE_PARAM* CTCParse::ReadPlainNumber(int type, const char** at, int& line) {
-  const char* const end = text_ + size_;
+__attribute__((always_inline)) inline CTCPARSE_PARAM* CTCParse::ReadPlainNumber(int type, const char** at, const char* end, int& line) {
   const char* p = *at;
   int lines = line;
   bool negative = *p == '-';
   if (negative) {
-    p = SkipWhiteFrom(p + 1, lines);
+    p = SkipWhiteFrom(p + 1, end, lines);
     if (p == end || !IsDigit(*p)) return nullptr;
   }
   CTCPARSE_PARAM* literal;
