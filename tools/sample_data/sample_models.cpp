@@ -159,7 +159,11 @@ std::vector<uint8_t> LodModel() {
 
 // A chain Root_0 -> Arm_0 -> Hand_0 -> Tip (a named point) over 60 frames,
 // with TCB, Bezier, linear and Euler tracks and a scale track. Sized in
-// the viewer's units: about 75 high, so its start camera shows it whole.
+// the viewer's units: about 120 high, so its start camera shows it whole.
+// The viewer's one light is a point light at the origin and its camera
+// looks down -z from (0, 100, 250): the model stands behind, below and to
+// the left of the origin, so the faces the camera sees face the light and
+// the world axes pass beside it.
 std::vector<uint8_t> AnimatedModel() {
   W w;
   w.SetAnimationLength(60);
@@ -168,9 +172,11 @@ std::vector<uint8_t> AnimatedModel() {
     return W::ValueKey(type, dimension, time, v);
   };
   const float s = std::sqrt(0.5f);
-  const float k = 50.0f;
+  const float k = 80.0f;
+  const float x = -80, y = -55, z = -140;  // where the root stands
   W::Node root = StaticMesh(w, "Root_0", Box(0.5f * k, 0.25f * k, 0.5f * k), 0);
-  root.position = w.AddTrack(1, 3, {key(1, 3, 0, {0, 0, 0}), key(1, 3, 30, {0, 0.5f * k, 0}), key(1, 3, 60, {0, 0, 0})});
+  root.position =
+      w.AddTrack(1, 3, {key(1, 3, 0, {x, y, z}), key(1, 3, 30, {x, y + 0.5f * k, z}), key(1, 3, 60, {x, y, z})});
   root.rotation = w.AddTrack(1, 4, {key(1, 4, 0, {0, 0, 0, 1}), key(1, 4, 60, {0, s, 0, s})});
   W::Node arm = StaticMesh(w, "Arm_0", Box(0.15f * k, 0.5f * k, 0.15f * k, 0, 0.5f * k, 0), 0);
   arm.parent = 0;

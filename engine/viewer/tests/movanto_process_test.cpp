@@ -46,6 +46,7 @@ class MovantoProcess : public ::testing::Test {
     const char* root = std::getenv("TAVISK_SOURCE_DIR");
     ASSERT_NE(root, nullptr);
     fs::copy(fs::path(root) / "data", dir_.path(), fs::copy_options::recursive);
+    fs::remove(fs::path(dir_.path()) / "frame.png");  // the picture scripts/run leaves in data/
     for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path()))
       if (entry.path().extension() == ".png") samplePngs_.insert(entry.path().filename().string());
   }
@@ -111,24 +112,28 @@ class MovantoProcess : public ::testing::Test {
 };
 
 // A whole viewer frame: 800 x 600, the clear colour in the corners, the red
-// and green axes and the model. (The blue axis runs towards the camera and
-// leaves the picture a few dozen pixels below the origin; the turning base
-// hides it whole in some poses.)
+// and green axes and the lit model. (The blue axis runs towards the camera
+// and leaves the picture a few dozen pixels below the origin.)
 ::testing::AssertionResult IsViewerFrame(const d3d9record::Image& image) {
   if (image.width != 800 || image.height != 600)
     return ::testing::AssertionFailure() << image.width << " x " << image.height;
   for (const auto& corner : {std::make_pair(0u, 0u), {799u, 0u}, {0u, 599u}, {799u, 599u}})
     if ((image.At(corner.first, corner.second) & 0xFFFFFF) != 0x333A33)
       return ::testing::AssertionFailure() << "corner " << corner.first << "," << corner.second;
-  size_t red = 0, green = 0, model = 0;
+  size_t red = 0, green = 0, model = 0, bright = 0;
   for (const D3DCOLOR c : image.pixels) {
     const D3DCOLOR rgb = c & 0xFFFFFF;
     red += rgb == 0xFF0000;
     green += rgb == 0x00FF00;
-    model += rgb != 0xFF0000 && rgb != 0x00FF00 && rgb != 0x0000FF && rgb != 0x333A33;
+    const bool drawn = rgb != 0xFF0000 && rgb != 0x00FF00 && rgb != 0x0000FF && rgb != 0x333A33;
+    model += drawn;
+    bright += drawn && ((rgb >> 16 & 0xFF) >= 0x80 || (rgb >> 8 & 0xFF) >= 0x80 || (rgb & 0xFF) >= 0x80);
   }
-  if (red < 100 || green < 100 || model < 5000)
-    return ::testing::AssertionFailure() << "axes " << red << " " << green << ", model " << model;
+  // The model turns, so in some poses little of what the camera sees faces
+  // the light; unlit, none of it would be bright.
+  if (red < 100 || green < 100 || model < 5000 || bright < model / 20)
+    return ::testing::AssertionFailure() << "axes " << red << " " << green << ", model " << model << " (" << bright
+                                         << " lit)";
   return ::testing::AssertionSuccess();
 }
 

@@ -370,7 +370,8 @@ TEST_F(ViewerFramesTest, FirstFrameClearsProjectsAndDrawsTheAxes) {
 }
 
 // The first frame of the animated sample on the software device: the clear
-// colour around the model, the three world axes in their colours.
+// colour around the model, the three world axes in their colours, the model
+// lit.
 TEST_F(ViewerFramesTest, FirstFrameOnTheSoftwareDeviceShowsModelAndAxes) {
   Arrange(d3d9soft::SoftConfig(), true);
   ViewerFrame_c* frame = Start("models/arm.3da");
@@ -381,13 +382,15 @@ TEST_F(ViewerFramesTest, FirstFrameOnTheSoftwareDeviceShowsModelAndAxes) {
   ASSERT_EQ(picture.height, 600u);
   for (const auto& corner : {std::make_pair(0u, 0u), {799u, 0u}, {0u, 599u}, {799u, 599u}})
     EXPECT_EQ(picture.At(corner.first, corner.second), 0xFF333A33u) << corner.first << "," << corner.second;
-  size_t red = 0, green = 0, blue = 0, other = 0;
+  size_t red = 0, green = 0, blue = 0, other = 0, bright = 0;
   for (const D3DCOLOR c : picture.pixels) {
     const D3DCOLOR rgb = c & 0xFFFFFF;
     red += rgb == 0xFF0000;
     green += rgb == 0x00FF00;
     blue += rgb == 0x0000FF;
-    other += rgb != 0xFF0000 && rgb != 0x00FF00 && rgb != 0x0000FF && rgb != 0x333A33;
+    const bool model = rgb != 0xFF0000 && rgb != 0x00FF00 && rgb != 0x0000FF && rgb != 0x333A33;
+    other += model;
+    bright += model && ((rgb >> 16 & 0xFF) >= 0x80 || (rgb >> 8 & 0xFF) >= 0x80 || (rgb & 0xFF) >= 0x80);
   }
   // Each axis runs from the origin off the picture (z, towards the camera,
   // leaves it at the bottom after a few dozen pixels); the model covers
@@ -396,6 +399,9 @@ TEST_F(ViewerFramesTest, FirstFrameOnTheSoftwareDeviceShowsModelAndAxes) {
   EXPECT_GE(green, 100u);
   EXPECT_GE(blue, 20u);
   EXPECT_GE(other, 5000u);
+  // The faces the camera sees face the light at the origin: the light
+  // squares of their checker are bright, not ambient only.
+  EXPECT_GE(bright, other / 4);
   const char* root = std::getenv("TAVISK_SOURCE_DIR");
   ASSERT_NE(root, nullptr);
   EXPECT_TRUE(testkit::MatchesGolden(
