@@ -18,8 +18,9 @@ void Grow(float lo[3], float hi[3], const float p[3]) {
 }
 
 // The part [t0, t1] of the ray inside the box; false when it misses.
-bool SlabTest(const float lo[3], const float hi[3], const float origin[3], const float inverse[3], float t0,
-              float t1) {
+// *entry is where the ray enters it (t0 at the latest).
+inline __attribute__((always_inline)) bool SlabTest(const float lo[3], const float hi[3], const float origin[3],
+                                                    const float inverse[3], float t0, float t1, float* entry) {
   for (int i = 0; i < 3; ++i) {
     float a = (lo[i] - origin[i]) * inverse[i];
     float b = (hi[i] - origin[i]) * inverse[i];
@@ -29,6 +30,7 @@ bool SlabTest(const float lo[3], const float hi[3], const float origin[3], const
     if (b < t1) t1 = b;
     if (t0 > t1) return false;
   }
+  *entry = t0;
   return true;
 }
 
@@ -78,7 +80,7 @@ void TriangleBvh::Update(const std::vector<TraceTriangle>& triangles) {
       m_centres[k * 3 + i] =
           (triangles[k].corner[0][i] + triangles[k].corner[1][i] + triangles[k].corner[2][i]) / 3.0f;
   }
-  if (!triangles.empty()) Build(0, static_cast<uint32_t>(triangles.size()));
+  if (!triangles.empty()) Build(0, static_cast<uint32_t>(triangles.size()), 0);
   m_edges.resize(triangles.size());
   for (size_t k = 0; k < m_order.size(); ++k) {
     const TraceTriangle& tri = triangles[m_order[k]];
@@ -93,7 +95,21 @@ void TriangleBvh::Update(const std::vector<TraceTriangle>& triangles) {
   m_centres.shrink_to_fit();
 }
 
-uint32_t TriangleBvh::Build(uint32_t first, uint32_t count) {
+namespace {
+
+const int kBins = 16;
+// Below this depth splits follow the surface-area cost; deeper ones halve
+// the range, so the depth (and the tracer's stack) stays bounded.
+const uint32_t kMaxCostDepth = 48;
+
+float HalfArea(const float lo[3], const float hi[3]) {
+  const float x = hi[0] - lo[0], y = hi[1] - lo[1], z = hi[2] - lo[2];
+  return x * y + y * z + z * x;
+}
+
+}  // namespace
+
+uint32_t TriangleBvh::Build(uint32_t first, uint32_t count, uint32_t depth) {
   const uint32_t index = static_cast<uint32_t>(m_nodes.size());
   m_nodes.push_back({});
   Node node{};
@@ -116,14 +132,77 @@ uint32_t TriangleBvh::Build(uint32_t first, uint32_t count) {
     m_nodes[index] = node;
     return index;
   }
-  const uint32_t half = count / 2;
-  std::nth_element(m_order.begin() + first, m_order.begin() + first + half, m_order.begin() + first + count,
-                   [&](uint32_t a, uint32_t b) { return m_centres[a * 3 + axis] < m_centres[b * 3 + axis]; });
+  uint32_t half = 0;
+  if (depth < kMaxCostDepth) {
+    // Binned surface-area split on the widest axis of the centres.
+    struct Bin {
+      float lo[3], hi[3];
+      uint32_t count;
+    } bins[kBins];
+    for (Bin& b : bins) {
+      for (int i = 0; i < 3; ++i) {
+        b.lo[i] = inf;
+        b.hi[i] = -inf;
+      }
+      b.count = 0;
+    }
+    const float scale = kBins / (chi[axis] - clo[axis]);
+    auto binOf = [&](uint32_t tri) {
+      const int b = static_cast<int>((m_centres[tri * 3 + axis] - clo[axis]) * scale);
+      return std::min(std::max(b, 0), kBins - 1);
+    };
+    for (uint32_t k = first; k < first + count; ++k) {
+      Bin& b = bins[binOf(m_order[k])];
+      ++b.count;
+      for (const float* corner : m_source[m_order[k]].corner) Grow(b.lo, b.hi, corner);
+    }
+    float rightCost[kBins];
+    float lo[3] = {inf, inf, inf}, hi[3] = {-inf, -inf, -inf};
+    uint32_t n = 0;
+    for (int b = kBins - 1; b > 0; --b) {
+      if (bins[b].count) {
+        Grow(lo, hi, bins[b].lo);
+        Grow(lo, hi, bins[b].hi);
+      }
+      n += bins[b].count;
+      rightCost[b] = n ? HalfArea(lo, hi) * static_cast<float>(n) : 0.0f;
+    }
+    for (int i = 0; i < 3; ++i) {
+      lo[i] = inf;
+      hi[i] = -inf;
+    }
+    n = 0;
+    float bestCost = inf;
+    int bestSplit = 0;
+    for (int b = 0; b + 1 < kBins; ++b) {
+      if (bins[b].count) {
+        Grow(lo, hi, bins[b].lo);
+        Grow(lo, hi, bins[b].hi);
+      }
+      n += bins[b].count;
+      if (n == 0 || n == count) continue;
+      const float cost = HalfArea(lo, hi) * static_cast<float>(n) + rightCost[b + 1];
+      if (cost < bestCost) {
+        bestCost = cost;
+        bestSplit = b + 1;
+      }
+    }
+    if (bestSplit > 0) {
+      const auto mid = std::partition(m_order.begin() + first, m_order.begin() + first + count,
+                                       [&](uint32_t tri) { return binOf(tri) < bestSplit; });
+      half = static_cast<uint32_t>(mid - (m_order.begin() + first));
+    }
+  }
+  if (half == 0 || half == count) {
+    half = count / 2;
+    std::nth_element(m_order.begin() + first, m_order.begin() + first + half, m_order.begin() + first + count,
+                     [&](uint32_t a, uint32_t b) { return m_centres[a * 3 + axis] < m_centres[b * 3 + axis]; });
+  }
   node.count = 0;
   node.axis = static_cast<uint32_t>(axis);
   m_nodes[index] = node;
-  Build(first, half);  // the left child follows its parent
-  const uint32_t right = Build(first + half, count - half);
+  Build(first, half, depth + 1);  // the left child follows its parent
+  const uint32_t right = Build(first + half, count - half, depth + 1);
   m_nodes[index].first = right;
   return index;
 }
@@ -135,29 +214,52 @@ bool TriangleBvh::Nearest(const float origin[3], const float direction[3], float
   for (int i = 0; i < 3; ++i) inverse[i] = 1.0f / direction[i];
   bool found = false;
   float best = maxDistance;
-  uint32_t stack[64];
+  float entry;
+  if (!SlabTest(m_nodes[0].lo, m_nodes[0].hi, origin, inverse, minDistance, best, &entry)) return false;
+  // Children are tested before they are visited; the farther one waits on
+  // the stack with its entry distance and is dropped once a hit is nearer.
+  struct Pending {
+    uint32_t node;
+    float entry;
+  } stack[kMaxCostDepth + 40];
   int top = 0;
-  stack[top++] = 0;
-  while (top > 0) {
-    const Node& node = m_nodes[stack[--top]];
-    if (!SlabTest(node.lo, node.hi, origin, inverse, minDistance, best)) continue;
+  uint32_t current = 0;
+  for (;;) {
+    const Node& node = m_nodes[current];
     if (node.count == 0) {
-      // The child nearer the origin first: its hits shorten the search.
-      const uint32_t left = static_cast<uint32_t>(&node - m_nodes.data()) + 1, right = node.first;
-      const bool leftFirst = !(direction[node.axis] < 0);
-      stack[top++] = leftFirst ? right : left;
-      stack[top++] = leftFirst ? left : right;
-      continue;
+      const uint32_t left = current + 1, right = node.first;
+      float leftEntry, rightEntry;
+      const bool hitLeft = SlabTest(m_nodes[left].lo, m_nodes[left].hi, origin, inverse, minDistance, best, &leftEntry);
+      const bool hitRight =
+          SlabTest(m_nodes[right].lo, m_nodes[right].hi, origin, inverse, minDistance, best, &rightEntry);
+      if (hitLeft && hitRight) {
+        if (leftEntry <= rightEntry) {
+          stack[top++] = {right, rightEntry};
+          current = left;
+        } else {
+          stack[top++] = {left, leftEntry};
+          current = right;
+        }
+        continue;
+      }
+      if (hitLeft || hitRight) {
+        current = hitLeft ? left : right;
+        continue;
+      }
+    } else {
+      for (uint32_t k = node.first; k < node.first + node.count; ++k) {
+        const Edges& e = m_edges[k];
+        float t, b1, b2;
+        if (!IntersectEdges(e.p0, e.e1, e.e2, origin, direction, &t, &b1, &b2)) continue;
+        if (t <= minDistance || t > best) continue;
+        best = t;
+        *hit = {t, &m_source[m_order[k]], b1, b2};
+        found = true;
+      }
     }
-    for (uint32_t k = node.first; k < node.first + node.count; ++k) {
-      const Edges& e = m_edges[k];
-      float t, b1, b2;
-      if (!IntersectEdges(e.p0, e.e1, e.e2, origin, direction, &t, &b1, &b2)) continue;
-      if (t <= minDistance || t > best) continue;
-      best = t;
-      *hit = {t, &m_source[m_order[k]], b1, b2};
-      found = true;
-    }
+    while (top > 0 && stack[top - 1].entry > best) --top;
+    if (top == 0) break;
+    current = stack[--top].node;
   }
   return found;
 }

@@ -37,7 +37,7 @@ class TriangleBvh {
     uint32_t count;  // triangles of a leaf; 0 for an inner node (left child is next)
     uint32_t axis;   // an inner node's split axis: the left child holds the lower centres
   };
-  uint32_t Build(uint32_t first, uint32_t count);
+  uint32_t Build(uint32_t first, uint32_t count, uint32_t depth);
   const TraceTriangle* m_source = nullptr;
   size_t m_sourceCount = 0;
   std::vector<Node> m_nodes;

@@ -170,6 +170,18 @@ TEST_F(TracerTest, HierarchyAgreesWithTestingEveryTriangle) {
     for (auto& corner : t.corner) corner[1] += 3;
   scene.levelTree.Invalidate();
   compare(300);
+  // Beside a soup, small triangles spread from 2^100 to 2^-140:
+  // cost-driven splits peel off a few of them a level, and the depth must
+  // still stay within the tracer's stack.
+  soup(1500);
+  for (int k = 0; k < 960; ++k) {
+    const float s = std::ldexp(1.0f, 100 - k / 4);
+    TraceTriangle t = {};
+    for (auto& corner : t.corner)
+      for (int i = 0; i < 3; ++i) corner[i] = s * (0.9f + random(0.2f));
+    scene.levelTriangles.push_back(t);
+  }
+  compare(300);
 }
 
 // The editor's picking and ray tests see an object's triangles when it has
