@@ -199,7 +199,6 @@ uint32_t TriangleBvh::Build(uint32_t first, uint32_t count, uint32_t depth) {
                      [&](uint32_t a, uint32_t b) { return m_centres[a * 3 + axis] < m_centres[b * 3 + axis]; });
   }
   node.count = 0;
-  node.axis = static_cast<uint32_t>(axis);
   m_nodes[index] = node;
   Build(first, half, depth + 1);  // the left child follows its parent
   const uint32_t right = Build(first + half, count - half, depth + 1);

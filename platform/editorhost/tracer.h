@@ -35,7 +35,6 @@ class TriangleBvh {
     float lo[3], hi[3];
     uint32_t first;  // a leaf's first triangle (in m_order), else the right child
     uint32_t count;  // triangles of a leaf; 0 for an inner node (left child is next)
-    uint32_t axis;   // an inner node's split axis: the left child holds the lower centres
   };
   uint32_t Build(uint32_t first, uint32_t count, uint32_t depth);
   const TraceTriangle* m_source = nullptr;

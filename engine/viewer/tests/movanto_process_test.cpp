@@ -26,6 +26,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "platform/testkit/x_input.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -223,20 +225,6 @@ class MovantoWindow : public MovantoProcess {
     return false;
   }
 
-  void Send(::Window target, XEvent event, long mask) {
-    event.xany.window = target;
-    XSendEvent(display_, target, True, mask, &event);
-    XSync(display_, False);
-  }
-  void Type(::Window target, KeySym sym) {
-    XEvent event = {};
-    event.xkey.type = KeyPress;
-    event.xkey.display = display_;
-    event.xkey.root = DefaultRootWindow(display_);
-    event.xkey.keycode = XKeysymToKeycode(display_, sym);
-    event.xkey.same_screen = True;
-    Send(target, event, KeyPressMask);
-  }
 
   // What the window shows.
   d3d9record::Image Capture(::Window window) {
@@ -282,20 +270,14 @@ TEST_F(MovantoWindow, ShowsTheFramesTakesKeysAndClosesWithZero) {
 
   // Paused, every frame is the same: the window shows what the PNG holds.
   ASSERT_TRUE(WaitPresents(0, 1)) << Stderr();
-  Type(window, XK_p);
+  testkit::SendXKey(display_, window, XK_p);
   ASSERT_TRUE(WaitPresents(Presents(), 3)) << Stderr();
   const d3d9record::Image paused = Capture(window);
   EXPECT_TRUE(IsViewerFrame(paused));
   EXPECT_TRUE(testkit::MatchesGolden(paused, dir_ / "frame.png"));
 
   // The wheel moves the camera forward: the model grows.
-  XEvent wheel = {};
-  wheel.xbutton.type = ButtonPress;
-  wheel.xbutton.button = Button4;
-  wheel.xbutton.x = 400;
-  wheel.xbutton.y = 300;
-  wheel.xbutton.same_screen = True;
-  Send(window, wheel, ButtonPressMask);
+  testkit::SendXWheelUp(display_, window, 400, 300);
   ASSERT_TRUE(WaitPresents(Presents(), 3)) << Stderr();
   const d3d9record::Image nearer = Capture(window);
   ASSERT_EQ(nearer.pixels.size(), paused.pixels.size());
@@ -308,15 +290,10 @@ TEST_F(MovantoWindow, ShowsTheFramesTakesKeysAndClosesWithZero) {
 
   // 'b' shows the meshes' bounding boxes: the box model's draws join the
   // model's three from the next frame on.
-  Type(window, XK_b);
+  testkit::SendXKey(display_, window, XK_b);
   ASSERT_TRUE(WaitPresents(Presents(), 3)) << Stderr();
 
-  XEvent close = {};
-  close.xclient.type = ClientMessage;
-  close.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-  Send(window, close, NoEventMask);
+  testkit::SendXClose(display_, window);
   EXPECT_EQ(Wait(60), 0) << Stderr();
 
   const std::vector<int> frames = ModelDrawsPerFrame();

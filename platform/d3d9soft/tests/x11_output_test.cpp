@@ -23,6 +23,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "platform/testkit/x_input.h"
+
 namespace {
 
 LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -132,22 +134,6 @@ class SoftWindow : public ::testing::Test {
     return seen;
   }
 
-  void Send(::Window target, XEvent event, long mask) {
-    event.xany.window = target;
-    XSendEvent(viewer_, target, True, mask, &event);
-    XSync(viewer_, False);
-  }
-
-  XEvent Key(::Window target, KeySym sym) {
-    XEvent event = {};
-    event.xkey.type = KeyPress;
-    event.xkey.display = viewer_;
-    event.xkey.window = target;
-    event.xkey.root = DefaultRootWindow(viewer_);
-    event.xkey.keycode = XKeysymToKeycode(viewer_, sym);
-    event.xkey.same_screen = True;
-    return event;
-  }
 
   // Shows a frame, kills the X server and goes on presenting and pumping:
   // the device must end the process.
@@ -221,7 +207,7 @@ TEST_F(SoftWindow, KeysWheelAndCloseComeBackAsWindowMessages) {
   const ::Window target = FindWindow();
   ASSERT_NE(target, 0u);
 
-  Send(target, Key(target, XK_b), KeyPressMask);
+  testkit::SendXKey(viewer_, target, XK_b);
   std::vector<MSG> seen = MessagesUntil(WM_CHAR);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back().message, static_cast<UINT>(WM_CHAR));
@@ -229,7 +215,7 @@ TEST_F(SoftWindow, KeysWheelAndCloseComeBackAsWindowMessages) {
   EXPECT_EQ(seen.back().hwnd, window);
 
   // Esc has no character of the key tables: one WM_CHAR all the same.
-  Send(target, Key(target, XK_Escape), KeyPressMask);
+  testkit::SendXKey(viewer_, target, XK_Escape);
   seen = MessagesUntil(WM_CHAR);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back().wParam, static_cast<WPARAM>(0x1B));
@@ -237,24 +223,13 @@ TEST_F(SoftWindow, KeysWheelAndCloseComeBackAsWindowMessages) {
   for (const MSG& msg : MessagesUntil(WM_NULL)) chars += msg.message == WM_CHAR;
   EXPECT_EQ(chars, 0u);
 
-  XEvent wheel = {};
-  wheel.xbutton.type = ButtonPress;
-  wheel.xbutton.button = Button4;
-  wheel.xbutton.x = 5;
-  wheel.xbutton.y = 6;
-  wheel.xbutton.same_screen = True;
-  Send(target, wheel, ButtonPressMask);
+  testkit::SendXWheelUp(viewer_, target, 5, 6);
   seen = MessagesUntil(WM_MOUSEWHEEL);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back().message, static_cast<UINT>(WM_MOUSEWHEEL));
   EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(seen.back().wParam), 120);
 
-  XEvent close = {};
-  close.xclient.type = ClientMessage;
-  close.xclient.message_type = XInternAtom(viewer_, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(viewer_, "WM_DELETE_WINDOW", False));
-  Send(target, close, NoEventMask);
+  testkit::SendXClose(viewer_, target);
   seen = MessagesUntil(WM_CLOSE);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back().message, static_cast<UINT>(WM_CLOSE));
