@@ -25,7 +25,7 @@ function(add_project_tests target)
     list(JOIN T_ALONE ":" alone)
     set(filter "*-${alone}")
   endif()
-  add_test(NAME ${target} COMMAND ${target} --gtest_shuffle --gtest_brief=1 --gtest_filter=${filter}
+  add_test(NAME ${target} COMMAND ${target} --gtest_shuffle --gtest_filter=${filter}
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set(names ${target})
   foreach(test ${T_ALONE})
