@@ -161,8 +161,9 @@ bool IPluginImpl::CanDeleteObjects(CPooledList* objects, std::list<DeleteObjectR
   return !m_actors || m_actors->CanDeleteObjects(objects, reasons);
 }
 
+// The host hands the object whose data goes, also after its shut-down event.
 void IPluginImpl::DeleteObjectParams(IEngineObject* object) {
-  if (!HostReady() || !object) return;
+  if (!object) return;
   IEngineObjectInfo* info = object->GetEditorInfo();
   if (!info) return;
   delete static_cast<CPluginZozurParams*>(info->GetPluginData(PLUGIN_TYPE_ZOZUR));
