@@ -285,7 +285,8 @@ TEST_F(LightmapTest, BanksFollowTheTexelsOfTheFile) {
       EXPECT_TRUE(mgr.Patches().empty());
       EXPECT_EQ(mgr.GetSubMeshBank(0), -1);
     }
-    EXPECT_LT(growth, int64_t(3 * 4 + 16) << 20);
+    // Its banks and twice its bytes at most, beside the test's own.
+    EXPECT_LT(growth, int64_t(c.banks) * (3 << 20) + 2 * int64_t(c.body.data.size()) + (16 << 20));
   }
 }
 
