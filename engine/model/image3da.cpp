@@ -122,6 +122,8 @@ class Decoder {
                    materialCount_);
     }
     mesh->vertexCount = image_.U32At(at + 60);
+    if (mesh->vertexCount > k3DAMaxSubMeshVertices)
+      return Fault("node %u: sub-mesh %u: %u vertices, more than 16-bit indices address", n, s, mesh->vertexCount);
     meshBytes_ += uint64_t{mesh->vertexCount} * kBytesPerVertex +
                   (uint64_t{image_.U32At(at + 8)} + image_.U32At(at + 16)) * 2;
     if (meshBytes_ > kMeshBytesPerImageByte * size_) {

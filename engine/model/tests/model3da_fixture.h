@@ -28,12 +28,12 @@ Test3DAWriter::SubMesh FullSubMesh(uint32_t material, uint32_t vertices, float s
 // Small files that claim much more than they hold (also fuzz seeds): a
 // sub-mesh's vertex count far past its arrays, and many sub-meshes over one
 // stored index list or one set of vertex arrays.
-struct HostileModel {
+struct ClaimingModel {
   const char* name;
   std::vector<uint8_t> file;
   const char* log;  // the refusal's log line, or null when it decodes
 };
-std::vector<HostileModel> HostileModels();
+std::vector<ClaimingModel> ClaimingModels();
 
 class Model3DATest : public testkit::DataDirTest {
  protected:
@@ -141,7 +141,7 @@ inline std::vector<uint8_t> SharedSubMeshes(Test3DAWriter::SubMesh first, uint32
   return file;
 }
 
-inline std::vector<HostileModel> HostileModels() {
+inline std::vector<ClaimingModel> ClaimingModels() {
   using W = Test3DAWriter;
   const auto claiming = [](uint32_t vertices) {
     W w;
@@ -165,10 +165,12 @@ inline std::vector<HostileModel> HostileModels() {
   small.vertexCount = 40;
   small.positions.resize(3 * 40);
   const char* limit = "vertices and indices exceed the limit";
+  const char* indices = "more than 16-bit indices address";
   return {
-      {"claims_50000000_vertices.3da", claiming(50000000), limit},
-      {"claims_300000000_vertices.3da", claiming(300000000), limit},
-      {"claims_4294967280_vertices.3da", claiming(0xFFFFFFF0), limit},
+      {"claims_50000000_vertices.3da", claiming(50000000), indices},
+      {"claims_300000000_vertices.3da", claiming(300000000), indices},
+      {"claims_4294967280_vertices.3da", claiming(0xFFFFFFF0), indices},
+      {"claims_65536_vertices.3da", claiming(65536), limit},
       {"shared_index_list.3da", SharedSubMeshes(indexed, 480), limit},
       {"shared_vertices.3da", SharedSubMeshes(vertices, 1000), limit},
       {"shared_within_limit.3da", SharedSubMeshes(small, 4), nullptr},

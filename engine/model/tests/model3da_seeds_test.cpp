@@ -51,7 +51,7 @@ TEST(Model3DASeeds, DISABLED_WriteFuzzSeeds) {
   trees.SetTrees(t);
   W::WriteFile(trees.Build(), dir + "kind2.3da");
 
-  for (const model3da_test::HostileModel& m : model3da_test::HostileModels()) W::WriteFile(m.file, dir + m.name);
+  for (const model3da_test::ClaimingModel& m : model3da_test::ClaimingModels()) W::WriteFile(m.file, dir + m.name);
 }
 
 }  // namespace
