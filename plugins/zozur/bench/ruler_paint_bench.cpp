@@ -2,17 +2,12 @@
 // the cached bitmap beside the full redraw, in the same run.
 #include <benchmark/benchmark.h>
 
-#include "plugins/zozur/controls/grid_ctrl.h"
+#include "plugins/zozur/controls/tests/plain_grid.h"
 
 namespace {
 
-class BufferedRuler : public CGridCtrl {
+class BufferedRuler : public controls_test::PlainGrid {
  public:
-  void OnLButtonDown(UINT, CPoint) override {}
-  void OnLButtonUp(UINT, CPoint) override {}
-  void OnLButtonDblClk(UINT, CPoint) override {}
-  void OnMouseMove(UINT, CPoint) override {}
-  void OnRButtonDown(UINT, CPoint) override {}
   void InternalRedrawFG(CDC* dc, CRect rect) override { DrawGrid(dc, &rect, 4); }
   LRESULT OnBufferedPaint(WPARAM, LPARAM) {
     CadvWnd::OnPaint();
@@ -21,7 +16,7 @@ class BufferedRuler : public CGridCtrl {
   DECLARE_MESSAGE_MAP()
 };
 
-BEGIN_MESSAGE_MAP(BufferedRuler, CGridCtrl)
+BEGIN_MESSAGE_MAP(BufferedRuler, controls_test::PlainGrid)
 ON_MESSAGE(WM_PAINT, OnBufferedPaint)
 END_MESSAGE_MAP()
 

@@ -5,18 +5,12 @@
 #include <limits>
 
 #include "plugins/zozur/controls/tests/controls_fixture.h"
+#include "plugins/zozur/controls/tests/plain_grid.h"
 
 namespace controls_test {
 namespace {
 
-class Grid : public CGridCtrl {
- public:
-  void OnLButtonDown(UINT, CPoint) override {}
-  void OnLButtonUp(UINT, CPoint) override {}
-  void OnLButtonDblClk(UINT, CPoint) override {}
-  void OnMouseMove(UINT, CPoint) override {}
-  void OnRButtonDown(UINT, CPoint) override {}
-};
+using Grid = PlainGrid;
 
 class GridCtrlTest : public ControlsTest {
  protected:
