@@ -184,38 +184,40 @@ TEST_F(SoftStages, ClaimedOperationsAreDrawn) {
   Restart();
 }
 
-// RESULTARG TEMP leaves CURRENT alone; a later stage reads TEMP.
-TEST_F(SoftStages, TempRegisterHoldsAStageResult) {
-  Start(4, 4);
-  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40804020);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
-  device->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_TEMP);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TEMP);
-  device->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_ADD);
-  device->SetTextureStageState(2, D3DTSS_COLORARG1, D3DTA_CURRENT);
-  device->SetTextureStageState(2, D3DTSS_COLORARG2, D3DTA_TEMP);
-  // diffuse x factor, then + factor
-  Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, .5f, 0x804080C0));
-  EXPECT_TRUE(NearRgb(Finish().At(1, 1), 0xA06038));
-  Restart();
-}
-
-TEST_F(SoftStages, LaterStagesReadTheCurrentResult) {
-  Start(4, 4);
-  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40804020);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
-  Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, .5f, 0x804080C0));
-  EXPECT_TRUE(NearRgb(Finish().At(1, 1), 0x202018));
-  Restart();
+// Stage 0 selects the factor into CURRENT or TEMP (RESULTARG); TEMP leaves
+// CURRENT the diffuse colour for the later stages.
+TEST_F(SoftStages, LaterStagesReadTheCurrentResultOrTemp) {
+  struct Case {
+    const char* name;
+    DWORD result, arg2;
+    bool addTemp;  // stage 2 adds TEMP
+    D3DCOLOR expected;
+  };
+  const Case cases[] = {
+      {"current: factor x diffuse", D3DTA_CURRENT, D3DTA_DIFFUSE, false, 0x202018},
+      {"temp: diffuse x factor + factor", D3DTA_TEMP, D3DTA_TEMP, true, 0xA06038},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(4, 4);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40804020);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    device->SetTextureStageState(0, D3DTSS_RESULTARG, c.result);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    device->SetTextureStageState(1, D3DTSS_COLORARG2, c.arg2);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+    if (c.addTemp) {
+      device->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_ADD);
+      device->SetTextureStageState(2, D3DTSS_COLORARG1, D3DTA_CURRENT);
+      device->SetTextureStageState(2, D3DTSS_COLORARG2, D3DTA_TEMP);
+    }
+    Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, .5f, 0x804080C0));
+    EXPECT_TRUE(NearRgb(Finish().At(1, 1), c.expected));
+    Restart();
+  }
 }
 
 TEST_F(SoftStages, BlendFactorsAndOperations) {
@@ -358,6 +360,22 @@ struct LitVertex {
   D3DCOLOR color;
 };
 
+// A material of that diffuse colour (specular white, power 10), one light,
+// then a 4-pixel point at the vertex.
+void DrawLitPoint(IDirect3DDevice9* device, const D3DCOLORVALUE& diffuse, const D3DLIGHT9& light,
+                  const LitVertex& vertex) {
+  D3DMATERIAL9 material = {};
+  material.Diffuse = diffuse;
+  material.Specular = {1, 1, 1, 1};
+  material.Power = 10.f;
+  device->SetMaterial(&material);
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
+  device->SetRenderState(D3DRS_POINTSIZE, FloatBits(4.f));
+  EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &vertex, sizeof(LitVertex)), S_OK);
+}
+
 TEST_F(SoftStages, LightsAttenuateAndTakeTheirColourSources) {
   struct Case {
     const char* name;
@@ -382,11 +400,6 @@ TEST_F(SoftStages, LightsAttenuateAndTakeTheirColourSources) {
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
     device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, c.diffuseSource);
     device->SetRenderState(D3DRS_SPECULARENABLE, c.specular);
-    D3DMATERIAL9 material = {};
-    material.Diffuse = c.specular ? D3DCOLORVALUE{0.25f, 0.25f, 0.25f, 1} : D3DCOLORVALUE{1, 1, 1, 1};
-    material.Specular = {1, 1, 1, 1};
-    material.Power = 10.f;
-    device->SetMaterial(&material);
     D3DLIGHT9 light = {};
     light.Type = c.type;
     light.Diffuse = {1, 1, 1, 1};
@@ -395,13 +408,9 @@ TEST_F(SoftStages, LightsAttenuateAndTakeTheirColourSources) {
     light.Direction = {0, 0, 1};
     light.Range = c.range;
     light.Attenuation0 = c.att0, light.Attenuation1 = c.att1, light.Attenuation2 = c.att2;
-    device->SetLight(0, &light);
-    device->LightEnable(0, TRUE);
-    device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
     // The centre pixel lies at the point straight in front of the light.
-    const LitVertex centre[1] = {{0, 0, .5f, 0, 0, -1, 0xFF336699}};
-    device->SetRenderState(D3DRS_POINTSIZE, FloatBits(4.f));
-    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, centre, sizeof(LitVertex)), S_OK);
+    DrawLitPoint(device, c.specular ? D3DCOLORVALUE{0.25f, 0.25f, 0.25f, 1} : D3DCOLORVALUE{1, 1, 1, 1}, light,
+                 {0, 0, .5f, 0, 0, -1, 0xFF336699});
     EXPECT_TRUE(NearRgb(Finish().At(2, 2), c.expected, 2));
     Restart();
   }
@@ -436,11 +445,6 @@ TEST_F(SoftStages, SpecularWithoutLocalViewerAndProjectiveWorld) {
     device->SetRenderState(D3DRS_LOCALVIEWER, FALSE);
     device->SetRenderState(D3DRS_SPECULARENABLE, c.specular);
     device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
-    D3DMATERIAL9 material = {};
-    material.Diffuse = c.specular ? D3DCOLORVALUE{0, 0, 0, 1} : D3DCOLORVALUE{0, 0, 1, 1};
-    material.Specular = {1, 1, 1, 1};
-    material.Power = 10.f;
-    device->SetMaterial(&material);
     D3DMATRIX world = {};
     world._11 = world._22 = world._33 = world._44 = 1.f;
     world._34 = c.worldZColumn;
@@ -454,13 +458,9 @@ TEST_F(SoftStages, SpecularWithoutLocalViewerAndProjectiveWorld) {
     light.Direction = {0, 0, 1};
     light.Range = 100.f;
     light.Attenuation0 = 1.f;
-    device->SetLight(0, &light);
-    device->LightEnable(0, TRUE);
-    device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
     // At camera-space (0, 0, 0.5), facing the eye.
-    const LitVertex centre[1] = {{0, 0, 0, 0, 0, -1, 0xFFFFFFFF}};
-    device->SetRenderState(D3DRS_POINTSIZE, FloatBits(4.f));
-    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, centre, sizeof(LitVertex)), S_OK);
+    DrawLitPoint(device, c.specular ? D3DCOLORVALUE{0, 0, 0, 1} : D3DCOLORVALUE{0, 0, 1, 1}, light,
+                 {0, 0, 0, 0, 0, -1, 0xFFFFFFFF});
     EXPECT_TRUE(NearRgb(Finish().At(2, 2), c.expected, 2));
     Restart();
   }
