@@ -16,13 +16,6 @@ using namespace testing_rerovide;
 using Rerovide::BrushSample;
 using Rerovide::CRerovideBrush;
 
-MinMaxBox Box(float x0, float z0, float x1, float z1) {
-  MinMaxBox box;
-  box.min = Vector3{x0, 0, z0};
-  box.max = Vector3{x1, 100, z1};
-  return box;
-}
-
 TEST_F(RerovideTest, BrushDefaults) {
   CRerovideBrush brush;
   EXPECT_EQ(brush.GetExtents(), 1000.0f);

@@ -23,13 +23,6 @@ TreeInstanceDesc At(int type, float x, float z) {
   return desc;
 }
 
-MinMaxBox Box(float x0, float z0, float x1, float z1) {
-  MinMaxBox box;
-  box.min = Vector3{x0, 0, z0};
-  box.max = Vector3{x1, 0, z1};
-  return box;
-}
-
 TEST_F(RerovideTest, GridTakesTreesStrictlyInside) {
   const CRerovideGrid& grid = plugin().Grid();
   TreeInstanceDesc inside = At(0, 50, 50);

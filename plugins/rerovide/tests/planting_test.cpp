@@ -122,14 +122,27 @@ TEST_F(RerovideTest, SameTypeKeepsItsDistance) {
   EXPECT_EQ(GrassCount(), 2);
 }
 
-TEST_F(RerovideTest, PrioritiesDecideWhoStays) {
-  // B (size top 10, priority 5) stands at (500, 500); A (priority 10) comes
-  // at (505, 500) with a fresh single tool each row.
-  IRerovideObject* b = TreeType("b", "b.3da");
-  SetMember(b, "size top", 10);
-  SetMember(b, "priority", 5);
-  ASSERT_TRUE(plugin().UpdateTreeTypeInEngine(b));
-  IRerovideObject* a = TreeType("a", "a.3da");
+// B (size top 10, priority 5) stands at (500, 500); A comes at (505, 500).
+class NeighbourTest : public RerovideTest {
+ protected:
+  void SetUp() override {
+    RerovideTest::SetUp();
+    b = TreeType("b", "b.3da");
+    SetMember(b, "size top", 10);
+    SetMember(b, "priority", 5);
+    ASSERT_TRUE(plugin().UpdateTreeTypeInEngine(b));
+    a = TreeType("a", "a.3da");
+  }
+  void PlantB() {
+    Rerovide::TreeInstanceDesc desc{b->GetEngineIndex(), Placement(500, 0, 500, 0, 1), 1};
+    ASSERT_NE(plugin().Grid().AddTree(&desc), nullptr);
+  }
+  IRerovideObject* a = nullptr;
+  IRerovideObject* b = nullptr;
+};
+
+TEST_F(NeighbourTest, PrioritiesDecideWhoStays) {
+  // A fresh single tool each row.
   SetMember(a, "priority", 10);
   ASSERT_TRUE(plugin().UpdateTreeTypeInEngine(a));
   const struct {
@@ -147,8 +160,7 @@ TEST_F(RerovideTest, PrioritiesDecideWhoStays) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (EngineTreeInstance* tree : Trees()) trees().RemoveTree(tree);
-    Rerovide::TreeInstanceDesc desc{b->GetEngineIndex(), Placement(500, 0, 500, 0, 1), 1};
-    ASSERT_NE(plugin().Grid().AddTree(&desc), nullptr);
+    PlantB();
     SetMember(a, "priority", static_cast<float>(c.priorityA));
     ASSERT_TRUE(plugin().UpdateTreeTypeInEngine(a));
     std::unique_ptr<IRerovideTool> tool(Tool(1)->Clone());
@@ -165,14 +177,8 @@ TEST_F(RerovideTest, PrioritiesDecideWhoStays) {
   }
 }
 
-TEST_F(RerovideTest, RefusedNewTreeDisplacesNothing) {
-  IRerovideObject* b = TreeType("b", "b.3da");
-  SetMember(b, "size top", 10);
-  SetMember(b, "priority", 5);
-  ASSERT_TRUE(plugin().UpdateTreeTypeInEngine(b));
-  IRerovideObject* a = TreeType("a", "a.3da");
-  Rerovide::TreeInstanceDesc desc{b->GetEngineIndex(), Placement(500, 0, 500, 0, 1), 1};
-  ASSERT_NE(plugin().Grid().AddTree(&desc), nullptr);
+TEST_F(NeighbourTest, RefusedNewTreeDisplacesNothing) {
+  PlantB();
   trees().types[a->GetEngineIndex()].inUse = 0;  // the engine no longer takes A
   Tool(1)->GetTypes().assign(1, a);
   const Vector3 p{505, 0, 500};
@@ -282,9 +288,7 @@ TEST_F(RerovideTest, MaskForbidsBlackPixels) {
   EXPECT_STREQ(brush->GetMaskName(), "mask.tga");
   EXPECT_FALSE(brush->IsMaskEnabled());
   brush->SetMaskEnabled(true);
-  MinMaxBox box;
-  box.min = Vector3{0, 0, 0};
-  box.max = Vector3{1000, 100, 1000};
+  const MinMaxBox box = Box(0, 0, 1000, 1000);
   const struct {
     Vector3 p;
     bool passes;

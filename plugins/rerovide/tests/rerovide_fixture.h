@@ -42,6 +42,14 @@ inline void WriteGreyTga(const std::string& path, int width, int height, const s
   testkit::WriteFile(path, bytes);
 }
 
+// A box over x/z at heights 0 to `top`.
+inline MinMaxBox Box(float x0, float z0, float x1, float z1, float top = 100) {
+  MinMaxBox box;
+  box.min = Vector3{x0, 0, z0};
+  box.max = Vector3{x1, top, z1};
+  return box;
+}
+
 inline void SetMember(IRerovideObject* type, const char* name, float value) {
   CMember* member = type->FindMember(name);
   ASSERT_NE(member, nullptr) << name;
