@@ -1,12 +1,12 @@
 // Brush bitmap bytes and brush settings through the sampling table, the
 // point draws, a brush copy and the removal weights.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "fuzz/fuzz_scratch.h"
 
 #include "platform/crt/crt.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 16) return 0;
   float values[4];
   std::memcpy(values, data, sizeof values);
-  static const std::string name = "/tmp/rerovide_brush_fuzz_" + std::to_string(getpid()) + ".img";
+  static const std::string name = FuzzScratchFolder("rerovide_brush_fuzz") + "/brush.img";
   FILE* out = std::fopen(name.c_str(), "wb");
   if (!out) return 0;
   std::fwrite(data + 16, 1, size - 16, out);
@@ -43,6 +43,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Rerovide::CRerovideBrush copy(brush);
   MinMaxBox area;
   copy.GetArea(values[2], values[3], &box.max, &area);
-  std::remove(name.c_str());
   return 0;
 }
