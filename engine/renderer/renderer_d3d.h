@@ -294,11 +294,15 @@ class CD3DRenderer : public CRenderer {
 
   // --- dynamic geometry (dynamic_geometry.cpp, dynamic_geometry.h) ---
 
-  // Ends the current vertex of the open batch (written at the staging
-  // cursor, g_DynamicStaging): the cursor moves on, whole blocks of eight
-  // go to the buffer, and a vertex beyond the plan draws and restarts the
-  // batch. Nothing without an open batch. Defined in dynamic_geometry.h.
+  // Ends the current vertex of the open batch (written at the cursor,
+  // g_DynamicStaging): the cursor moves on in the locked buffer, and a
+  // vertex beyond the plan draws and restarts the batch. Nothing without an
+  // open batch. Defined in dynamic_geometry.h.
   inline void NextDynamicVertex();
+  // The same for a writer that keeps the cursor itself: ends the vertex at
+  // `vertex` and gives where the next goes. Before DrawDynamic the writer
+  // leaves its cursor in g_DynamicStaging.cursor.
+  inline uint8_t* NextDynamicVertex(uint8_t* vertex);
   // The built-in layout `index` (r_DYN_LAYOUT_*), null outside.
   CSurface* GetDynamicLayout(int index) const;
 
