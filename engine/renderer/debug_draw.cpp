@@ -84,7 +84,7 @@ uint32_t CPointList::Render(SDrawRequest* request) {
   const float size = 2.0f;
   DWORD bits;
   std::memcpy(&bits, &size, sizeof bits);
-  g_pD3DDevice->SetRenderState(D3DRS_POINTSIZE, bits);
+  r->SetRenderState(D3DRS_POINTSIZE, bits);
   if (!BeginColoredBatch(r, request, r_DYN_POINTLIST, m_Points.size())) return 0;
   for (const SPoint& point : m_Points) WriteColoredVertex(r, point.color, point.position);
   r->DrawDynamic();
