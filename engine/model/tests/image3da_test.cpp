@@ -210,6 +210,12 @@ std::vector<Corruption> Corruptions() {
       {"vertex count below the indices",
        [](const W& w, std::vector<uint8_t>& f) { W::PatchU32(f, Sub(w, 1, 0) + 60, 2); },
        "node 1: sub-mesh 0: list index 2 not below the vertex count 2"},
+      {"vertex count past 16-bit indices",
+       [](const W& w, std::vector<uint8_t>& f) { W::PatchU32(f, Sub(w, 0, 1) + 60, 0x10001); },
+       "node 0: sub-mesh 1: 65537 vertices, more than 16-bit indices address"},
+      {"vertex count 0xFFFFFFFF",
+       [](const W& w, std::vector<uint8_t>& f) { W::PatchU32(f, Sub(w, 1, 0) + 60, 0xFFFFFFFF); },
+       "node 1: sub-mesh 0: 4294967295 vertices"},
       {"material index", [](const W& w, std::vector<uint8_t>& f) { W::PatchU32(f, Sub(w, 1, 0), 2); },
        "material 2 not below the material count 2"},
       {"track record outside",
@@ -359,6 +365,26 @@ TEST_F(Image3DATest, ManyNodesSharingOneLargeKeyArrayHitTheKeyLimit) {
     EXPECT_EQ(Relocate3DA(image, 0), nodes == 4) << nodes;
   }
   EXPECT_NE(Log().find("track keys exceed the limit"), std::string::npos) << Log();
+}
+
+// Counts far past the stored bytes, and sub-meshes sharing one stored range,
+// are refused while decoding, before anything is made of them.
+TEST_F(Image3DATest, ClaimsPastTheStoredBytesAreRefusedWhileDecoding) {
+  for (const model3da_test::ClaimingModel& m : model3da_test::ClaimingModels()) {
+    SCOPED_TRACE(m.name);
+    testkit::ResetPlatformState();
+    Image3DA image(m.file);
+    bool decoded = false;
+    const int64_t growth = testkit::PeakMemoryGrowth([&] {
+      decoded = Relocate3DA(image, 0);
+      if (decoded) ReadEverything(image);
+    });
+    EXPECT_LT(growth, int64_t(16) << 20);
+    EXPECT_EQ(decoded, m.log == nullptr);
+    if (m.log) {
+      EXPECT_NE(Log().find(m.log), std::string::npos) << Log();
+    }
+  }
 }
 
 TEST(Image3DA, BoxCornersInAnyOrderAndThinAxesWidened) {
