@@ -39,6 +39,7 @@ class FakeMainCtrl : public Zozur::IMainCtrlLink {
   float GetTimeAxisEnd() override { return axisEnd; }
   Zozur::CZozurUndoMgr* GetUndoMgr() override { return &undo; }
   Zozur::CKeySelection* GetKeySelection() override { return &selection; }
+  int GetNameColumnWidth() const override { return 150; }
 
   int noVisualKind = -1;
   float axisBegin = 0.0f;
