@@ -10,6 +10,7 @@
 #include "platform/host/film.h"
 #include "platform/win32/window.h"
 #include "plugins/zozur/tests/main_ctrl_fixture.h"
+#include "plugins/zozur/timeline/track_key.h"
 
 namespace testing_zozur {
 namespace {
@@ -439,6 +440,29 @@ TEST_F(MainCtrlTest, ARowHasAHiddenExpandButtonAndTheNameColumnOfItsParent) {
   ASSERT_TRUE(alone.Create(nullptr, "", WS_CHILD, CRect(0, 0, 100, 20), frame.get(), 3));
   EXPECT_EQ(alone.GetNameColumnWidth(), -1) << "a parent without rows";
   EXPECT_NE(alone.ExpandButton().GetSafeHwnd(), nullptr);
+}
+
+TEST_F(MainCtrlTest, KeyVisualsComeWithNewEngineKeysOfTheirKind) {
+  struct Case {
+    int kind;
+    bool made;
+    float duration;
+  } cases[] = {{0, true, 5.0f}, {9, true, 5.0f}, {10, true, 0.0f}, {19, true, 0.0f}, {20, false, 0}, {-1, false, 0}};
+  const size_t before = films().factory.liveKeys.size();
+  for (const Case& c : cases) {
+    Zozur::CTrackKey* visual = ctrl->CreateKeyVisual(c.kind);
+    ASSERT_EQ(visual != nullptr, c.made) << c.kind;
+    if (!visual) continue;
+    ASSERT_NE(visual->GetEngineKey(), nullptr);
+    EXPECT_EQ(visual->GetEngineKey()->kind, c.kind);
+    EXPECT_EQ(visual->GetDuration(), c.duration) << c.kind;
+    EXPECT_EQ(visual->GetEngineKey()->endTime, c.duration) << c.kind;
+    Zozur::DestroyKeyVisual(visual, &films().factory);
+  }
+  EXPECT_EQ(films().factory.liveKeys.size(), before);
+  EXPECT_FALSE(ctrl->Undo());
+  EXPECT_FALSE(ctrl->Redo());
+  EXPECT_EQ(ctrl->GetUndoMgr()->GetOwner(), ctrl.get());
 }
 
 }  // namespace

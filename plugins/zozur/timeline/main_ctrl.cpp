@@ -332,26 +332,6 @@ void CZozurMainCtrl::LoadDefaultKeysParams(FilmKeyDisplayParams* records) const 
 bool CZozurMainCtrl::Undo() { return m_undo.Undo(); }
 bool CZozurMainCtrl::Redo() { return m_undo.Redo(); }
 
-CTrackKey* CZozurMainCtrl::CreateKeyVisual(int kind) {
-  CFilmKeyFactory* factory = Plugin().GetKeyFactory();
-  if (kind < 0 || kind >= KEY_KIND_RECORDS || !factory) return nullptr;
-  CTrackKey* visual = nullptr;
-  if (kind < FILMKEY_POSITION) {
-    auto* timed = new CTimedTrackKey;
-    timed->SetDuration(5.0f, true);
-    visual = timed;
-  } else {
-    visual = new CNullTimeTrackKey;
-  }
-  CFilmKey* key = factory->CreateKey(kind);
-  if (!key) {
-    delete visual;
-    return nullptr;
-  }
-  key->SetTime(0);
-  key->SetEndTime(visual->GetDuration());
-  visual->SetEngineKey(key, false);
-  return visual;
-}
+CTrackKey* CZozurMainCtrl::CreateKeyVisual(int kind) { return MakeKeyVisual(Plugin().GetKeyFactory(), kind); }
 
 }  // namespace Zozur
