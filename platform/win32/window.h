@@ -157,6 +157,9 @@ typedef WORD ATOM;
 #define IDI_INFORMATION IDI_ASTERISK
 #define IDI_WINLOGO MAKEINTRESOURCEA(32517)
 
+// System cursors.
+#define IDC_ARROW MAKEINTRESOURCEA(32512)
+
 struct WNDCLASSA {
   UINT style;
   WNDPROC lpfnWndProc;
@@ -280,6 +283,13 @@ BOOL GetCursorPos(LPPOINT point);
 
 // System icons for a null instance, icons that tests declared otherwise.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+
+// Cursors: the system arrow for a null instance, else the cursor of that id
+// in the module's resource table (null when absent). SetCursor makes a
+// cursor current and returns the previous one (null at first).
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 
 // Display and metrics (a fixed table tests can set).
 int GetSystemMetrics(int index);
