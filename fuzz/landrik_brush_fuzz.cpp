@@ -31,6 +31,8 @@ struct Setup {
   ~Setup() {
     Landrik::Plugin().Functions().Clear();
     Landrik::Plugin().DropHostPointers();
+    host.reset();
+    Plugin_DetachModule();
   }
   std::unique_ptr<editorhost::EditorHost> host;
 };

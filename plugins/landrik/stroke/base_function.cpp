@@ -72,7 +72,7 @@ int CLandrikBaseFunction::ModeWithKeys(int mode) {
 
 void CLandrikBaseFunction::AddOwn(CMember* member, const char* failure) {
   if (!AddAttribute(member)) {
-    Log_Printf("%s", failure);
+    Log_Printf(failure, member->GetName().c_str());
     delete member;
   }
 }

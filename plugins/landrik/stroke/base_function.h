@@ -69,7 +69,8 @@ class CLandrikBaseFunction : public ILandrikFunction {
   // The "Mode" index: 1 read (-1..2, others as 0), 0 missing or not an int,
   // -1 no enumeration or -1 (the caller cancels).
   int ReadMode(int* out);
-  // Adds a constructor's attribute, logging `failure` when refused.
+  // Adds a constructor's attribute, logging `failure` (a format of the
+  // member's name) when refused.
   void AddOwn(CMember* member, const char* failure);
 
   std::list<CMember*> m_attributes;

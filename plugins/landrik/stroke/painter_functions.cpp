@@ -30,8 +30,8 @@ CBlurFunction::CBlurFunction()
                        IDC_CURSOR_BLUR) {
   AddOwn(MakeModeAttribute(), "[CBlurFunction::CBlurFunction] cannot add mode member\n");
   AddOwn(MakeIntAttribute(kNeighbourhood, 1),
-         "[CBlurFunction::CBlurFunction] cannot add Neighbourhood size member\n");
-  AddOwn(MakeBoolAttribute(kUseDst, true), "[CBlurFunction::CBlurFunction] cannot add Use only dest buffer member\n");
+         "[CBlurFunction::CBlurFunction] cannot add %s member\n");
+  AddOwn(MakeBoolAttribute(kUseDst, true), "[CBlurFunction::CBlurFunction] cannot add %s member\n");
 }
 
 float CBlurFunction::Choose(float source, float current, float proposed) {
@@ -103,9 +103,9 @@ CPosterizeFunction::CPosterizeFunction()
                        IDC_CURSOR_POSTERIZE) {
   AddOwn(MakeModeAttribute(), "[CPosterizeFunction::CPosterizeFunction] cannot add mode member\n");
   AddOwn(MakeIntAttribute(kDivisions, 1),
-         "[CPosterizeFunction::CPosterizeFunction] cannot add Height divisions number member\n");
+         "[CPosterizeFunction::CPosterizeFunction] cannot add %s member\n");
   AddOwn(MakeBoolAttribute(kUseDst, true),
-         "[CPosterizeFunction::CPosterizeFunction] cannot add Use only dest buffer member\n");
+         "[CPosterizeFunction::CPosterizeFunction] cannot add %s member\n");
 }
 
 float CPosterizeFunction::Choose(float source, float current, float proposed) {
@@ -187,7 +187,7 @@ CRelativeHeightFunction::CRelativeHeightFunction()
                         "[CRelativeHeightFunction::SetCursor] no cursor handle\n"},
                        IDC_CURSOR_HEIGHT) {
   AddOwn(MakeFloatAttribute("Delta height", 500.0f),
-         "[CRelativeHeightFunction::CRelativeHeightFunction] cannot add Delta height member\n");
+         "[CRelativeHeightFunction::CRelativeHeightFunction] cannot add %s member\n");
 }
 
 bool CRelativeHeightFunction::DoOperation(SPainterOperation* op) {
@@ -210,10 +210,10 @@ bool CRelativeHeightFunction::DoOperation(SPainterOperation* op) {
 CSetHeightFunction::CSetHeightFunction()
     : CPainterFunction({"[CSetHeightFunction::Save] no name\n", "[CSetHeightFunction::SetCursor] no cursor handle\n"},
                        IDC_CURSOR_HEIGHT) {
-  AddOwn(MakeFloatAttribute("Height", 500.0f), "[CSetHeightFunction::CSetHeightFunction] cannot add Height member\n");
+  AddOwn(MakeFloatAttribute("Height", 500.0f), "[CSetHeightFunction::CSetHeightFunction] cannot add %s member\n");
   AddOwn(MakeModeAttribute(), "[CSetHeightFunction::CSetHeightFunction] cannot add mode member\n");
   AddOwn(MakeBoolAttribute("Pick height", false),
-         "[CSetHeightFunction::CSetHeightFunction] cannot add Pick height member\n");
+         "[CSetHeightFunction::CSetHeightFunction] cannot add %s member\n");
 }
 
 HCURSOR CSetHeightFunction::CloneCursor() const {

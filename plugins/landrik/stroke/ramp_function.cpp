@@ -26,9 +26,9 @@ Vector3 Side(const Vector3& a) {
 CRampFunction::CRampFunction()
     : CTwoPointsFunction({"[CRampFunction::Save] no class name\n", "[CRampFunction::SetCursor] no cursor\n"},
                          IDC_CURSOR_RAMP) {
-  AddOwn(MakeFloatAttribute("Interpolation", 1.0f), "[CRampFunction::CRampFunction] cannot add Interpolation member\n");
+  AddOwn(MakeFloatAttribute("Interpolation", 1.0f), "[CRampFunction::CRampFunction] cannot add %s member\n");
   AddOwn(MakeFloatAttribute("Front-back interpolation", 1.0f),
-         "[CRampFunction::CRampFunction] cannot add Front-back interpolation member\n");
+         "[CRampFunction::CRampFunction] cannot add %s member\n");
   AddOwn(MakeModeAttribute(), "[CRampFunction::CRampFunction] cannot add mode member\n");
 }
 
