@@ -1,13 +1,15 @@
 # Test and fuzz helpers.
 enable_testing()
 find_package(GTest REQUIRED)
-include(GoogleTest)
 
-# add_project_tests(<target> DIRS <dir>... LIBS <lib>...)
+# add_project_tests(<target> DIRS <dir>... LIBS <lib>... [ALONE <test>...])
 # One test executable for a library; its sources are every *_test.cpp under
-# the given directories' tests/ folders.
+# the given directories' tests/ folders. CTest runs the executable whole, in
+# one process and in a shuffled order, so every test must leave no process
+# state behind; a test that truly needs a process of its own is named under
+# ALONE (Suite.Name) and gets its own CTest entry instead.
 function(add_project_tests target)
-  cmake_parse_arguments(T "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "DIRS;LIBS;ALONE" ${ARGN})
   set(sources)
   foreach(dir ${T_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*_test.cpp)
@@ -18,9 +20,20 @@ function(add_project_tests target)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${T_LIBS} testkit GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       PROPERTIES ENVIRONMENT "TAVISK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(filter "*")
+  if(T_ALONE)
+    list(JOIN T_ALONE ":" alone)
+    set(filter "*-${alone}")
+  endif()
+  add_test(NAME ${target} COMMAND ${target} --gtest_shuffle --gtest_filter=${filter}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set(names ${target})
+  foreach(test ${T_ALONE})
+    add_test(NAME ${target}.${test} COMMAND ${target} --gtest_filter=${test}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    list(APPEND names ${target}.${test})
+  endforeach()
+  set_tests_properties(${names} PROPERTIES ENVIRONMENT "TAVISK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # add_fuzz_target(<name> SOURCES <src>... LIBS <lib>...)

@@ -1,10 +1,12 @@
 #include "platform/gdi/gdi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 
+#include "platform/win32/core_internal.h"
 #include "platform/win32/ui_thread.h"
 #include "platform/win32/window.h"
 
@@ -239,9 +241,11 @@ int ReleaseDC(HWND, HDC dc) { return DropContext(dc) ? 1 : 0; }
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   headless::CheckUiThread("BeginPaint");
   HDC dc = NewContext(window, false);
+  const bool erase = win32_core::TakeErasePending(window);
+  const bool erased = erase && SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
   if (paint) {
     paint->hdc = dc;
-    paint->fErase = FALSE;
+    paint->fErase = erase && !erased ? TRUE : FALSE;
     GetClientRect(window, &paint->rcPaint);
   }
   ValidateRect(window, nullptr);
@@ -327,6 +331,48 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   return TRUE;
 }
 
+BOOL Polygon(HDC dc, const POINT* points, int count) {
+  Context* context = FindContext(dc);
+  if (!context || !points || count < 2) return FALSE;
+  std::string args;
+  for (int i = 0; i < count; ++i) args += (i ? "," : "") + Ints({points[i].x, points[i].y});
+  Record(dc, context, "Polygon", args);
+  return TRUE;
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  Context* context = FindContext(dc);
+  Object* object = FindObject(brush);
+  if (!context || !rect || !object || object->kind != Kind::Brush) return 0;
+  Record(dc, context, "FillRect", Ints({rect->left, rect->top, rect->right, rect->bottom}) + "," + object->text);
+  return 1;
+}
+
+int GetClipBox(HDC dc, LPRECT rect) {
+  Context* context = FindContext(dc);
+  if (!context || !rect) return 0;
+  RECT box = {0, 0, 0, 0};
+  if (context->memory) {
+    if (Object* bitmap = FindObject(context->bitmap)) box = RECT{0, 0, bitmap->width, bitmap->height};
+  } else if (context->window) {
+    GetClientRect(context->window, &box);
+  } else {
+    box = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
+  *rect = box;
+  Record(dc, context, "GetClipBox", Ints({box.left, box.top, box.right, box.bottom}));
+  return box.right > box.left && box.bottom > box.top ? SIMPLEREGION : NULLREGION;
+}
+
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size) {
+  Context* context = FindContext(dc);
+  if (!context || !text || count < 0 || !size) return FALSE;
+  Record(dc, context, "GetTextExtentPoint32", "\"" + std::string(text, static_cast<size_t>(count)) + "\"");
+  size->cx = 8 * count;
+  size->cy = 16;
+  return TRUE;
+}
+
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
   Context* context = FindContext(dc);
   if (!context) return FALSE;
@@ -358,19 +404,54 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
   return TRUE;
 }
 
+// The lines DT_WORDBREAK makes of `text` in `width` pixels of the headless font.
+static std::vector<std::string> BreakLines(const std::string& text, long width) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t feed = text.find('\n', start);
+    std::string paragraph = text.substr(start, feed == std::string::npos ? std::string::npos : feed - start);
+    if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+    std::string line;
+    size_t at = 0;
+    for (bool first = true;; first = false) {
+      const size_t blank = paragraph.find(' ', at);
+      const std::string word = paragraph.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
+      if (first) {
+        line = word;
+      } else if (8 * static_cast<long>(line.size() + 1 + word.size()) > width) {
+        lines.push_back(line);
+        line = word;
+      } else {
+        line += " " + word;
+      }
+      if (blank == std::string::npos) break;
+      at = blank + 1;
+    }
+    lines.push_back(line);
+    if (feed == std::string::npos) return lines;
+    start = feed + 1;
+  }
+}
+
 int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   Context* context = FindContext(dc);
   if (!context || !text || !rect) return 0;
   const std::string shown = count < 0 ? std::string(text) : std::string(text, static_cast<size_t>(count));
+  std::vector<std::string> lines{shown};
+  if (format & DT_WORDBREAK) lines = BreakLines(shown, rect->right - rect->left);
+  size_t widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, line.size());
+  const int height = 16 * static_cast<int>(lines.size());
   if (format & DT_CALCRECT) {
-    rect->right = rect->left + 8 * static_cast<LONG>(shown.size());
-    rect->bottom = rect->top + 16;
-    return 16;
+    rect->right = rect->left + 8 * static_cast<LONG>(widest);
+    rect->bottom = rect->top + height;
+    return height;
   }
   Record(dc, context, "DrawText",
          "\"" + shown + "\"," +
              Ints({rect->left, rect->top, rect->right, rect->bottom, static_cast<long>(format)}));
-  return 16;
+  return height;
 }
 
 BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state) {

@@ -47,6 +47,10 @@
 #define TRANSPARENT 1
 #define OPAQUE 2
 
+// GetClipBox results.
+#define NULLREGION 1
+#define SIMPLEREGION 2
+
 // Raster operations.
 #define SRCCOPY 0x00CC0020
 #define SRCPAINT 0x00EE0086
@@ -58,6 +62,7 @@
 #define DT_CENTER 0x0001
 #define DT_RIGHT 0x0002
 #define DT_VCENTER 0x0004
+#define DT_WORDBREAK 0x0010
 #define DT_SINGLELINE 0x0020
 #define DT_CALCRECT 0x0400
 
@@ -110,7 +115,9 @@ BOOL DeleteObject(HGDIOBJ object);
 // Contexts of windows and memory contexts.
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
-// Validates the window's client area.
+// Validates the window's client area. When an erase is pending, sends
+// WM_ERASEBKGND with the new context; fErase is TRUE when that answered 0
+// (the background still needs erasing).
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 HDC CreateCompatibleDC(HDC dc);
@@ -124,12 +131,24 @@ COLORREF GetTextColor(HDC dc);
 COLORREF GetBkColor(HDC dc);
 int SetBkMode(HDC dc, int mode);
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+// Outlined with the pen, filled with the brush; recorded as "Polygon(x,y,...)".
+BOOL Polygon(HDC dc, const POINT* points, int count);
+// Filled with `brush` (the selected brush stays); recorded with the brush.
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+// The drawable area: a window context's client rectangle (the screen's for
+// the desktop), a memory context's bitmap. SIMPLEREGION, NULLREGION when
+// empty, 0 for an unknown context.
+int GetClipBox(HDC dc, LPRECT rect);
+// The headless font's fixed metric: 8 pixels a character, 16 high.
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size);
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
 BOOL LineTo(HDC dc, int x, int y);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count);
 // Height of the text (16 per line of the headless font; 8 pixels per
-// character for DT_CALCRECT).
+// character for DT_CALCRECT). DT_WORDBREAK breaks lines at line feeds and
+// between words that would pass the rectangle's right edge (a longer word
+// stands alone); DT_CALCRECT then gives the widest line.
 int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);
 BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
 BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);

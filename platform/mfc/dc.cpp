@@ -187,6 +187,16 @@ void CDC::FillSolidRect(int x, int y, int width, int height, COLORREF color) {
   FillSolidRect(&rect, color);
 }
 
+void CDC::FillRect(LPCRECT rect, CBrush* brush) {
+  ::FillRect(m_hDC, rect, brush ? static_cast<HBRUSH>(brush->m_hObject) : nullptr);
+}
+
+CSize CDC::GetTextExtent(const std::string& text) const {
+  SIZE size = {0, 0};
+  ::GetTextExtentPoint32A(m_hDC, text.c_str(), static_cast<int>(text.size()), &size);
+  return CSize(static_cast<int>(size.cx), static_cast<int>(size.cy));
+}
+
 int CDC::DrawText(const std::string& text, LPRECT rect, UINT format) {
   return ::DrawTextA(m_hDC, text.c_str(), static_cast<int>(text.size()), rect, format);
 }

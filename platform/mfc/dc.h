@@ -84,6 +84,10 @@ class CDC : public CObject {
     return ::Rectangle(m_hDC, left, top, right, bottom);
   }
   BOOL Rectangle(LPCRECT rect) { return Rectangle(rect->left, rect->top, rect->right, rect->bottom); }
+  BOOL Polygon(const POINT* points, int count) { return ::Polygon(m_hDC, points, count); }
+  void FillRect(LPCRECT rect, CBrush* brush);
+  int GetClipBox(LPRECT rect) const { return ::GetClipBox(m_hDC, rect); }
+  CSize GetTextExtent(const std::string& text) const;
   CPoint MoveTo(int x, int y);
   BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
   COLORREF SetPixel(int x, int y, COLORREF color) { return ::SetPixel(m_hDC, x, y, color); }

@@ -376,6 +376,13 @@ void CWnd::OnKillFocus(CWnd*) { Default(); }
 void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
 void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
 void CWnd::OnTimer(UINT_PTR) { Default(); }
+void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
+BOOL CWnd::OnEraseBkgnd(CDC*) { return Default() != 0 ? TRUE : FALSE; }
+void CWnd::OnSize(UINT, int, int) { Default(); }
+void CWnd::OnWinIniChange(LPCSTR) { Default(); }
+void CWnd::OnPaletteChanged(CWnd*) { Default(); }
+
+CDC* afx::DcFromHandle(HDC dc) { return CDC::FromHandle(dc); }
 
 namespace headless {
 

@@ -145,6 +145,12 @@ class CWnd : public CObject {
   void OnChar(UINT character, UINT repeat, UINT flags);
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
   void OnTimer(UINT_PTR id);
+  void OnRButtonDown(UINT flags, CPoint point);
+  // The answer of the default processing: non-zero when it erased.
+  BOOL OnEraseBkgnd(CDC* dc);
+  void OnSize(UINT type, int cx, int cy);
+  void OnWinIniChange(LPCSTR section);
+  void OnPaletteChanged(CWnd* focusWindow);
 
  private:
   static bool FindEntry(const AFX_MSGMAP* map, UINT message, UINT code, UINT id,
@@ -212,6 +218,29 @@ LRESULT Timer(CWnd* w, WPARAM wParam, LPARAM, bool*) {
   (Target<Fn>(w)->*Fn)(static_cast<UINT_PTR>(wParam));
   return 0;
 }
+// The CDC of a context handle (CDC::FromHandle).
+CDC* DcFromHandle(HDC dc);
+
+template <auto Fn>
+LRESULT EraseBkgnd(CWnd* w, WPARAM wParam, LPARAM, bool*) {
+  return (Target<Fn>(w)->*Fn)(DcFromHandle(reinterpret_cast<HDC>(wParam))) ? 1 : 0;
+}
+template <auto Fn>
+LRESULT Size(CWnd* w, WPARAM wParam, LPARAM lParam, bool*) {
+  (Target<Fn>(w)->*Fn)(static_cast<UINT>(wParam), static_cast<int>(LOWORD(lParam)),
+                       static_cast<int>(HIWORD(lParam)));
+  return 0;
+}
+template <auto Fn>
+LRESULT Text(CWnd* w, WPARAM, LPARAM lParam, bool*) {
+  (Target<Fn>(w)->*Fn)(reinterpret_cast<LPCSTR>(lParam));
+  return 0;
+}
+template <auto Fn>
+LRESULT Window(CWnd* w, WPARAM wParam, LPARAM, bool*) {
+  (Target<Fn>(w)->*Fn)(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)));
+  return 0;
+}
 template <auto Fn>
 LRESULT Message(CWnd* w, WPARAM wParam, LPARAM lParam, bool*) {
   return (Target<Fn>(w)->*Fn)(wParam, lParam);
@@ -257,6 +286,11 @@ LRESULT Notify(CWnd* w, WPARAM, LPARAM lParam, bool*) {
 #define ON_WM_CHAR() {WM_CHAR, 0, 0, &afx::Char<&ThisClass::OnChar>},
 #define ON_WM_KEYDOWN() {WM_KEYDOWN, 0, 0, &afx::Char<&ThisClass::OnKeyDown>},
 #define ON_WM_TIMER() {WM_TIMER, 0, 0, &afx::Timer<&ThisClass::OnTimer>},
+#define ON_WM_RBUTTONDOWN() {WM_RBUTTONDOWN, 0, 0, &afx::Mouse<&ThisClass::OnRButtonDown>},
+#define ON_WM_ERASEBKGND() {WM_ERASEBKGND, 0, 0, &afx::EraseBkgnd<&ThisClass::OnEraseBkgnd>},
+#define ON_WM_SIZE() {WM_SIZE, 0, 0, &afx::Size<&ThisClass::OnSize>},
+#define ON_WM_WININICHANGE() {WM_WININICHANGE, 0, 0, &afx::Text<&ThisClass::OnWinIniChange>},
+#define ON_WM_PALETTECHANGED() {WM_PALETTECHANGED, 0, 0, &afx::Window<&ThisClass::OnPaletteChanged>},
 #define ON_MESSAGE(message, fn) {message, 0, 0, &afx::Message<&ThisClass::fn>},
 #define ON_COMMAND(id, fn) {WM_COMMAND, 0, id, &afx::Void<&ThisClass::fn>},
 #define ON_BN_CLICKED(id, fn) {WM_COMMAND, BN_CLICKED, id, &afx::Void<&ThisClass::fn>},

@@ -31,6 +31,8 @@ WNDPROC ProcedureOf(HWND window);
 // The first visible window needing paint that matches the filter, or null.
 HWND FindWindowToPaint(HWND filter);
 HWND FirstTopLevelWindow();
+// Whether the window's background waits to be erased; clears the request.
+bool TakeErasePending(HWND window);
 POINT ClientOrigin(HWND window);
 void MoveCursorQuietly(POINT point);  // injected input: no WM_MOUSEMOVE of its own
 void ResetWindows();

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "platform/win32/core_internal.h"
 #include "platform/win32/display_hooks.h"
 #include "platform/win32/input.h"
@@ -52,6 +53,7 @@ struct Window {
   std::vector<BYTE> extra;
   SIZE reportedClient{-1, -1};
   bool invalid = false;
+  bool erase = false;  // the next BeginPaint sends WM_ERASEBKGND
   bool destroying = false;
 };
 
@@ -214,7 +216,7 @@ void Reposition(HWND handle, const RECT& rect, bool moved, bool redraw) {
   Window* w = Find(handle);
   if (!w) return;
   w->rect = rect;
-  if (redraw) w->invalid = true;
+  if (redraw) w->invalid = w->erase = true;
   ReportClientSize(handle);
   if (moved) ReportPosition(handle);
 }
@@ -277,6 +279,13 @@ ATOM AddClass(WindowClass c) {
 namespace win32_core {
 
 bool IsLiveWindow(HWND window) { return window == kDesktop || Find(window) != nullptr; }
+
+bool TakeErasePending(HWND window) {
+  Window* w = Find(window);
+  if (!w || !w->erase) return false;
+  w->erase = false;
+  return true;
+}
 
 std::vector<HWND> ChildrenOf(HWND window) {
   std::vector<HWND> out;
@@ -433,7 +442,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   ReportPosition(handle);
   Window* w = Find(handle);
   if (w && (w->style & WS_VISIBLE)) {
-    w->invalid = true;
+    w->invalid = w->erase = true;
     SendMessageA(handle, WM_SHOWWINDOW, TRUE, 0);
   }
   return Find(handle) ? handle : nullptr;
@@ -495,7 +504,7 @@ BOOL ShowWindow(HWND window, int command) {
   if (was != show) {
     if (show) {
       w->style |= WS_VISIBLE;
-      w->invalid = true;
+      w->invalid = w->erase = true;
     } else {
       w->style &= ~WS_VISIBLE;
     }
@@ -724,22 +733,32 @@ int GetWindowTextLengthA(HWND window) {
   return static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
 }
 
-BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
+BOOL InvalidateRect(HWND window, const RECT*, BOOL erase) {
   if (!window) {
-    for (auto& entry : state().windows) entry.second->invalid = true;
+    for (auto& entry : state().windows) {
+      entry.second->invalid = true;
+      entry.second->erase = entry.second->erase || erase;
+    }
     return TRUE;
   }
   Window* w = Find(window);
   if (!w) return FALSE;
   w->invalid = true;
+  w->erase = w->erase || erase;
   return TRUE;
 }
 
 BOOL ValidateRect(HWND window, const RECT*) {
   Window* w = Find(window);
   if (!w) return FALSE;
-  w->invalid = false;
+  w->invalid = w->erase = false;
   return TRUE;
+}
+
+DWORD GetSysColor(int index) {
+  if (index == COLOR_WINDOW) return 0x00FFFFFF;
+  std::fprintf(stderr, "GetSysColor: colour %d is not provided by this platform\n", index);
+  return 0;
 }
 
 BOOL UpdateWindow(HWND window) {
@@ -846,6 +865,13 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_PAINT:
       ValidateRect(window, nullptr);
       return 0;
+    case WM_ERASEBKGND: {
+      const WindowClass* c = w ? FindClass(w->className.c_str()) : nullptr;
+      if (!c || !c->background) return 0;
+      RECT client;
+      GetClientRect(window, &client);
+      return FillRect(reinterpret_cast<HDC>(wParam), &client, c->background) ? 1 : 0;
+    }
     case WM_SETTEXT:
       if (!w) return FALSE;
       w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";

@@ -22,6 +22,7 @@ typedef WORD ATOM;
 #define CS_OWNDC 0x0020
 #define CS_CLASSDC 0x0040
 #define CS_PARENTDC 0x0080
+#define CS_GLOBALCLASS 0x4000
 
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
@@ -266,7 +267,10 @@ int GetWindowTextA(HWND window, LPSTR buffer, int capacity);
 int GetWindowTextLengthA(HWND window);
 
 // Painting: an invalid visible window gets WM_PAINT when the queue is empty
-// until it is validated (DefWindowProcA validates).
+// until it is validated (DefWindowProcA validates). `erase` (also implied by
+// showing, creating visible and resizing) makes the next BeginPaint send
+// WM_ERASEBKGND; DefWindowProcA fills the client area with the class's
+// background brush and answers 1, or answers 0 without one.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND window, const RECT* rect);
 BOOL UpdateWindow(HWND window);
@@ -293,6 +297,9 @@ HCURSOR GetCursor();
 
 // Display and metrics (a fixed table tests can set).
 int GetSystemMetrics(int index);
+// System colours: COLOR_WINDOW is white; another index is refused loudly (0).
+#define COLOR_WINDOW 5
+DWORD GetSysColor(int index);
 BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNumber, DEVMODEA* mode);
 
 namespace headless {

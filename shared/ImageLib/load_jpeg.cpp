@@ -1,8 +1,9 @@
 // JPEG (JFIF) through the IJG library, decoded from memory. The library's
 // fatal errors longjmp back into the guarded step that called it; only plain
 // C frames lie between. Its messages are silent. A file whose data ends
-// before the last row fails like any other truncated file: the library
-// would fill the rest grey, and a few hundred bytes could claim a gigabyte.
+// before the last row, or whose scan data is corrupt or cut short by a
+// marker, fails like any other damaged file: the library would fill the
+// rest grey, and a few hundred bytes could claim a gigabyte.
 #include <algorithm>
 #include <csetjmp>
 #include <cstddef>
@@ -51,13 +52,30 @@ uint8_t* RowOf(DecodeTarget* target, unsigned row, unsigned height) {
 void OnFatalError(j_common_ptr info) { std::longjmp(static_cast<JpegContext*>(info->client_data)->jump, 1); }
 void OnMessage(j_common_ptr) {}
 
-// Warnings count as usual, except the end of the data before the last row.
+// Warnings of missing or corrupt data.
+bool DataDamaged(int code) {
+  switch (code) {
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_MUST_RESYNC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Warnings count as usual, except damaged data, and the end of the data
+// before the last row: those stop the load.
 void OnEmitMessage(j_common_ptr info, int level) {
   auto* c = static_cast<JpegContext*>(info->client_data);
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF && c->decoding &&
-      c->info.output_scanline < c->info.image_height)
+  if (level >= 0) return;
+  const int code = info->err->msg_code;
+  if (DataDamaged(code) ||
+      (code == JWRN_JPEG_EOF && c->decoding && c->info.output_scanline < c->info.image_height))
     std::longjmp(c->jump, 1);
-  if (level < 0) ++info->err->num_warnings;
+  ++info->err->num_warnings;
 }
 
 bool Guard(JpegContext* c, void (*step)(JpegContext*, void*), void* arg) {

@@ -19,13 +19,17 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-bool Parser_ReadWholeFile(const char* path, std::vector<char>* bytes) {
+bool Parser_ReadWholeFile(const char* path, std::vector<char>* bytes, size_t limit, bool* tooLong) {
   bytes->clear();
   try {
     fs::file f;
     f.Open(path, 0);
     int length = f.GetLength();
     if (length < 0) return false;
+    if (static_cast<size_t>(length) > limit) {
+      if (tooLong) *tooLong = true;
+      return false;
+    }
     bytes->resize(static_cast<size_t>(length));
     if (length > 0 && f.Read(bytes->data(), length) != length) {
       bytes->clear();
@@ -45,7 +49,8 @@ CTCParse::CTCParse(const char* sourceName, const Callbacks& callbacks)
       outerBlock_(&ownBlock_),
       declarations_(&ownDeclarations_),
       constants_(&ownConstants_),
-      includeCount_(&ownIncludeCount_) {}
+      includeCount_(&ownIncludeCount_),
+      includeBytes_(&ownIncludeBytes_) {}
 
 CTCParse::CTCParse(const char* sourceName, CTCParse& includer, Block& includerBlock, int blockDepth)
     : sourceName_(sourceName),
@@ -56,7 +61,8 @@ CTCParse::CTCParse(const char* sourceName, CTCParse& includer, Block& includerBl
       outerBlock_(&includerBlock),
       declarations_(includer.declarations_),
       constants_(includer.constants_),
-      includeCount_(includer.includeCount_) {}
+      includeCount_(includer.includeCount_),
+      includeBytes_(includer.includeBytes_) {}
 
 CTCParse::~CTCParse() { delete tree_; }
 
@@ -69,8 +75,13 @@ void CTCParse::SetText(const char* data, size_t length) {
 }
 
 bool CTCParse::ReadFile(const char* path) {
-  if (std::strlen(path) > MAX_PATH_LENGTH || !Parser_ReadWholeFile(path, &fileText_)) {
-    Console_Printf("WARNING [CTCParse] cannot open %s\n", path);
+  bool tooLong = false;
+  return ReadFile(path, SIZE_MAX, &tooLong);
+}
+
+bool CTCParse::ReadFile(const char* path, size_t limit, bool* tooLong) {
+  if (std::strlen(path) > MAX_PATH_LENGTH || !Parser_ReadWholeFile(path, &fileText_, limit, tooLong)) {
+    if (!*tooLong) Console_Printf("WARNING [CTCParse] cannot open %s\n", path);
     return false;
   }
   text_ = fileText_.data();

@@ -19,6 +19,7 @@ class CTCParse {
     MAX_WORD_LENGTH = 39,    // a 40th word character is an error
     MAX_INCLUDE_DEPTH = 32,  // nested includes
     MAX_INCLUDES = 4096,     // files included in one parse, counted across includes
+    MAX_INCLUDE_BYTES = 64 << 20,  // bytes of the files included in one parse
     MAX_BLOCK_DEPTH = 256,   // nested blocks, counted across includes
     MESSAGE_SIZE = 8192,     // formatted error message
   };
@@ -265,6 +266,9 @@ class CTCParse {
   // Parses the named file into `chain` at this point; a file that cannot be
   // opened only warns.
   bool Include(const std::string& file, Block& block, Chain& chain, int depth);
+  // The text of the file; false when it cannot be read, or when it is longer
+  // than `limit` bytes (then `*tooLong` is set, nothing is read).
+  bool ReadFile(const char* path, size_t limit, bool* tooLong);
 
   // ---- state ----
   std::string sourceName_;
@@ -284,6 +288,8 @@ class CTCParse {
   Constants* constants_;
   int* includeCount_;  // files included so far, shared along an include chain
   int ownIncludeCount_ = 0;
+  size_t* includeBytes_;  // their bytes, shared the same way
+  size_t ownIncludeBytes_ = 0;
   Block ownBlock_;
   Declarations ownDeclarations_;
   Constants ownConstants_;
@@ -298,5 +304,7 @@ class CTCParse {
 };
 
 // Reads a whole file through fs::file; false when it cannot be opened, sized
-// or read (fs::file's own warning goes to the console sink).
-bool Parser_ReadWholeFile(const char* path, std::vector<char>* bytes);
+// or read (fs::file's own warning goes to the console sink), or when it is
+// longer than `limit` bytes (`*tooLong` then set when given, nothing read).
+bool Parser_ReadWholeFile(const char* path, std::vector<char>* bytes, size_t limit = SIZE_MAX,
+                          bool* tooLong = nullptr);

@@ -507,7 +507,15 @@ bool CTCParse::Include(const std::string& file, Block& block, Chain& chain, int 
   }
 
   CTCParse child(lookup, *this, block, depth);
-  if (!child.ReadFile(lookup)) return true;
+  // The bytes are budgeted too, before the text is read: a small file can
+  // include a large one many times.
+  bool tooLong = false;
+  if (!child.ReadFile(lookup, MAX_INCLUDE_BYTES - *includeBytes_, &tooLong)) {
+    if (!tooLong) return true;
+    Error("too many includes");
+    return false;
+  }
+  *includeBytes_ += child.size_;
   if (!child.Parse()) return false;
   CTCPARSE_KEYWORD* calls = child.TakeTree();
   if (calls) chain.Append(calls);

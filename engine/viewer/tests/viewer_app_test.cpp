@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/cpu.h"
 #include "engine/model/file3da.h"
 #include "engine/model/file3da_mgr.h"
 #include "engine/renderer/renderer_d3d.h"
@@ -45,9 +46,12 @@ class ViewerAppTest : public testkit::DataDirTest {
 
   // A fresh platform on the recording device (or the software device, its
   // frames kept in memory only), the sample data in the working folder and
-  // the viewer's globals at their start values.
+  // the viewer's globals at their start values. The processor is measured
+  // again, as at a program start: its clock reads move the virtual clock, so
+  // the first frame's animation time depends on them.
   void Arrange(const d3d9record::Config& config = d3d9record::DefaultConfig(), bool soft = false) {
     headless::ResetWin32();
+    ResetCPUDetection();
     headless::SetClockMode(headless::ClockMode::Auto);
     headless::SetClockStepPerRead(1000000);
     if (soft) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win32/reset.h"
+#include "platform/win32/windows.h"
+
 namespace {
 
 class GdiTest : public ::testing::Test {
@@ -85,3 +88,131 @@ TEST_F(GdiTest, BlitsNameTheSourceBitmapAndDepthFollowsTheScreen) {
 }
 
 }  // namespace
+
+TEST_F(GdiTest, PolygonsFillsClipBoxesAndTextExtentsAreRecorded) {
+  headless::ResetWin32();
+  WNDCLASSA plain = {};
+  plain.lpfnWndProc = &DefWindowProcA;
+  plain.lpszClassName = "GdiTestPlain";
+  ASSERT_NE(RegisterClassA(&plain), 0);
+  HWND window = CreateWindowExA(0, "GdiTestPlain", "", WS_POPUP, 0, 0, 120, 40, nullptr, nullptr, nullptr,
+                                nullptr);
+  ASSERT_NE(window, nullptr);
+  HDC client = GetDC(window);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(client);
+  HBRUSH brush = CreateSolidBrush(RGB(0x56, 0x34, 0x12));
+  const POINT triangle[4] = {{1, 2}, {3, 4}, {5, 6}, {1, 2}};
+  EXPECT_TRUE(Polygon(client, triangle, 4));
+  EXPECT_FALSE(Polygon(client, triangle, 1));
+  const RECT area = {2, 3, 10, 12};
+  EXPECT_EQ(FillRect(client, &area, brush), 1);
+  EXPECT_EQ(FillRect(client, &area, static_cast<HBRUSH>(GetStockObject(BLACK_PEN))), 0);  // not a brush
+  SIZE size = {0, 0};
+  EXPECT_TRUE(GetTextExtentPoint32A(client, "20.00", 5, &size));
+  EXPECT_EQ(size.cx, 40);
+  EXPECT_EQ(size.cy, 16);
+  EXPECT_EQ(headless::DcLines(client),
+            (std::vector<std::string>{"Polygon(1,2,3,4,5,6,1,2)", "FillRect(2,3,10,12,brush #123456)",
+                                      "GetTextExtentPoint32(\"20.00\")"}));
+
+  // The clip box of each kind of context.
+  HBITMAP bitmap = CreateCompatibleBitmap(client, 30, 20);
+  struct Case {
+    HDC dc;
+    HBITMAP select;
+    RECT box;
+    int result;
+  } cases[] = {
+      {client, nullptr, {0, 0, 120, 40}, SIMPLEREGION}, {screen, nullptr, {0, 0, 1024, 768}, SIMPLEREGION},
+      {memory, nullptr, {0, 0, 1, 1}, SIMPLEREGION},    {memory, bitmap, {0, 0, 30, 20}, SIMPLEREGION},
+  };
+  for (const Case& c : cases) {
+    HGDIOBJ old = c.select ? SelectObject(c.dc, c.select) : nullptr;
+    RECT box = {-1, -1, -1, -1};
+    EXPECT_EQ(GetClipBox(c.dc, &box), c.result);
+    EXPECT_EQ(box.left, c.box.left);
+    EXPECT_EQ(box.top, c.box.top);
+    EXPECT_EQ(box.right, c.box.right);
+    EXPECT_EQ(box.bottom, c.box.bottom);
+    if (old) SelectObject(c.dc, old);
+  }
+  RECT box;
+  EXPECT_EQ(GetClipBox(reinterpret_cast<HDC>(0x1), &box), 0);
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), 0x00FFFFFFu);
+
+  DeleteObject(bitmap);
+  DeleteObject(brush);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  ReleaseDC(window, client);
+  DestroyWindow(window);
+  EXPECT_EQ(headless::GdiObjectCount(), 0);
+}
+
+TEST_F(GdiTest, WordBreakSplitsAtFeedsAndBeforeWordsPassingTheRightEdge) {
+  struct Case {
+    const char* text;
+    int width;
+    int height;  // 16 a line
+    int widest;  // DT_CALCRECT's width
+  } cases[] = {
+      {"one two three", 80, 32, 56},                   // "one two" / "three"
+      {"exactly ten", 88, 16, 88},                     // fits to the pixel
+      {"averyveryverylongword next", 40, 32, 168},     // a long word stands alone
+      {"a\r\nb c", 800, 32, 24},                       // a line feed breaks
+      {"", 40, 16, 0},
+  };
+  HDC dc = GetDC(nullptr);
+  for (const Case& c : cases) {
+    RECT rect = {10, 5, 10 + c.width, 100};
+    EXPECT_EQ(DrawTextA(dc, c.text, -1, &rect, DT_WORDBREAK), c.height) << c.text;
+    EXPECT_EQ(rect.bottom, 100);  // drawing leaves the rectangle alone
+    EXPECT_EQ(DrawTextA(dc, c.text, -1, &rect, DT_WORDBREAK | DT_CALCRECT), c.height) << c.text;
+    EXPECT_EQ(rect.right - rect.left, c.widest) << c.text;
+    EXPECT_EQ(rect.bottom - rect.top, c.height) << c.text;
+  }
+  RECT single = {0, 0, 16, 16};
+  EXPECT_EQ(DrawTextA(dc, "one two three", -1, &single, DT_LEFT), 16);  // no break without the flag
+  ReleaseDC(nullptr, dc);
+}
+
+TEST_F(GdiTest, BeginPaintErasesThroughTheClassBrushOrLeavesItToThePainter) {
+  headless::ResetWin32();
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  WNDCLASSA brushed = {};
+  brushed.lpfnWndProc = &DefWindowProcA;
+  brushed.lpszClassName = "GdiTestBrushed";
+  brushed.hbrBackground = brush;
+  ASSERT_NE(RegisterClassA(&brushed), 0);
+  WNDCLASSA bare = brushed;
+  bare.lpszClassName = "GdiTestBare";
+  bare.hbrBackground = nullptr;
+  ASSERT_NE(RegisterClassA(&bare), 0);
+  struct Case {
+    const char* className;
+    BOOL invalidateErase;
+    BOOL fErase;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"GdiTestBrushed", TRUE, FALSE, {"FillRect(0,0,50,20,brush #030201)"}},
+      {"GdiTestBrushed", FALSE, FALSE, {}},
+      {"GdiTestBare", TRUE, TRUE, {}},
+      {"GdiTestBare", FALSE, FALSE, {}},
+  };
+  for (const Case& c : cases) {
+    HWND window =
+        CreateWindowExA(0, c.className, "", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+    PAINTSTRUCT first;
+    EndPaint(window, (BeginPaint(window, &first), &first));  // the erase of creation goes here
+    InvalidateRect(window, nullptr, c.invalidateErase);
+    PAINTSTRUCT paint;
+    headless::BeginDcCapture();
+    BeginPaint(window, &paint);
+    EXPECT_EQ(paint.fErase, c.fErase) << c.className << " " << c.invalidateErase;
+    EndPaint(window, &paint);
+    EXPECT_EQ(headless::EndDcCapture(), c.lines) << c.className << " " << c.invalidateErase;
+    DestroyWindow(window);
+  }
+  DeleteObject(brush);
+}

@@ -169,7 +169,8 @@ inline Bytes Png(const PngSpec& s) {
 }
 
 // JFIF JPEG at quality 90 from R, G, B (or grey, or C, M, Y, K) pixels.
-inline Bytes Jpeg(unsigned width, unsigned height, int components, const Bytes& pixels) {
+inline Bytes Jpeg(unsigned width, unsigned height, int components, const Bytes& pixels,
+                  bool progressive = false) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -184,6 +185,7 @@ inline Bytes Jpeg(unsigned width, unsigned height, int components, const Bytes& 
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 90, TRUE);
   c.write_JFIF_header = TRUE;  // also for CMYK, so that the loader sees it
+  if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
   while (c.next_scanline < height) {
     JSAMPROW row = const_cast<uint8_t*>(pixels.data()) + size_t(c.next_scanline) * width * components;
@@ -216,9 +218,20 @@ inline Bytes DecodeJpegDirect(const Bytes& file) {
   return out;
 }
 
-// A JPEG whose frame header claims `width` x `height`, cut a few bytes into
-// its scan data.
-inline Bytes CutJpeg(unsigned width, unsigned height, int components) {
+// The whole marker segment at the first `FF code`; empty when there is none.
+inline Bytes JpegSegment(const Bytes& file, uint8_t code) {
+  for (size_t i = 2; i + 3 < file.size(); ++i)
+    if (file[i] == 0xFF && file[i + 1] == code) {
+      const size_t end = i + 2 + ((size_t(file[i + 2]) << 8) | file[i + 3]);
+      return Bytes(file.begin() + i, file.begin() + std::min(end, file.size()));
+    }
+  return {};
+}
+
+// A JPEG whose frame header claims `width` x `height`, cut `scanBytes` into
+// its scan data, then followed by `tail` (a marker, or nothing).
+inline Bytes CutJpeg(unsigned width, unsigned height, int components, size_t scanBytes = 16,
+                     const Bytes& tail = {}) {
   Bytes file = Jpeg(16, 16, components, Ramp(16 * 16 * size_t(components)));
   for (size_t i = 2; i + 8 < file.size(); ++i)
     if (file[i] == 0xFF && file[i + 1] == 0xC0) {
@@ -229,9 +242,10 @@ inline Bytes CutJpeg(unsigned width, unsigned height, int components) {
   for (size_t i = 2; i + 3 < file.size(); ++i)
     if (file[i] == 0xFF && file[i + 1] == 0xDA) {
       const size_t scan = i + 2 + ((size_t(file[i + 2]) << 8) | file[i + 3]);
-      file.resize(std::min(file.size(), scan + 16));
+      file.resize(std::min(file.size(), scan + scanBytes));
       break;
     }
+  file.insert(file.end(), tail.begin(), tail.end());
   return file;
 }
 
@@ -245,11 +259,17 @@ inline std::vector<NamedFile> HostileFiles() {
   dxt5.Raw(Container(4, 32764, 32764, {})).U32(0).U32(0);
   ByteWriter dxt3;  // level 0 holds 3 bytes
   dxt3.Raw(Container(3, 26376, 16136, {})).U32(0).U32(3).Raw({1, 2, 3});
+  const Bytes grey = Jpeg(16, 16, 1, Ramp(16 * 16));
   return {
       {"hostile-container-dxt5", dxt5.bytes},
       {"hostile-container-dxt3", dxt3.bytes},
       {"hostile-jpeg-grey-cut", CutJpeg(32768, 32768, 1)},
       {"hostile-jpeg-colour-cut", CutJpeg(18918, 18918, 3)},
+      // Scans that stop early, followed by a marker.
+      {"hostile-jpeg-grey-end", CutJpeg(32768, 32768, 1, 16, {0xFF, 0xD9})},
+      {"hostile-jpeg-colour-end", CutJpeg(18918, 18918, 3, 16, {0xFF, 0xD9})},
+      {"hostile-jpeg-scan-dht", CutJpeg(32768, 32768, 1, 38, JpegSegment(grey, 0xC4))},
+      {"hostile-jpeg-scan-sof", CutJpeg(32768, 32768, 1, 38, JpegSegment(grey, 0xC0))},
   };
 }
 

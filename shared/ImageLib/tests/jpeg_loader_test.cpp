@@ -34,6 +34,65 @@ TEST(JpegLoader, ColourLoadsAsR8G8B8InBlueGreenRedOrder) {
   EXPECT_EQ(Level(*image), expected);
 }
 
+// Whole files load as libjpeg decodes them, whatever follows their end.
+TEST(JpegLoader, CompleteFilesLoadWithTrailingBytes) {
+  const Bytes trailing = {0x00, 0xFF, 0xD9, 0x12, 0x34, 0xFF};
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"baseline grey", Jpeg(16, 8, 1, Ramp(16 * 8))},
+      {"progressive grey", Jpeg(24, 17, 1, Ramp(24 * 17), true)},
+      {"progressive colour", Jpeg(13, 11, 3, Ramp(13 * 11 * 3), true)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes expected = DecodeJpegDirect(c.file);
+    for (const Bytes& file : {c.file, [&] {
+                                Bytes longer = c.file;
+                                longer.insert(longer.end(), trailing.begin(), trailing.end());
+                                return longer;
+                              }()}) {
+      auto image = Load(file);
+      ASSERT_TRUE(image);
+      Bytes pixels = Level(*image);
+      if (image->format == IMG_R8G8B8)
+        for (size_t i = 0; i < pixels.size(); i += 3) std::swap(pixels[i], pixels[i + 2]);
+      EXPECT_EQ(pixels, expected);
+    }
+  }
+}
+
+// A scan cut short or made of bad codes fails, wherever the file goes on.
+TEST(JpegLoader, DamagedScanDataGivesNull) {
+  const Bytes file = Jpeg(32, 32, 1, Ramp(32 * 32));
+  const Bytes sof = JpegSegment(file, 0xC0);
+  const Bytes dht = JpegSegment(file, 0xC4);
+  size_t scan = 0;
+  for (size_t i = 2; i + 3 < file.size() && !scan; ++i)
+    if (file[i] == 0xFF && file[i + 1] == 0xDA) scan = i + 2 + ((size_t(file[i + 2]) << 8) | file[i + 3]);
+  ASSERT_GT(scan, 0u);
+  const auto cut = [&](size_t keep, const Bytes& tail) {
+    Bytes out(file.begin(), file.begin() + scan + keep);
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+  };
+  Bytes garbage = file;  // bytes before the end marker
+  garbage.insert(garbage.end() - 2, {0x01, 0x02, 0x03});
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"end of image", cut(4, {0xFF, 0xD9})},
+      {"table", cut(4, dht)},
+      {"second frame", cut(4, sof)},
+      {"restart marker out of place", cut(4, {0xFF, 0xD3, 0xFF, 0xD9})},
+      {"bytes before the end", garbage},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Load(c.file), nullptr) << c.name;
+  EXPECT_TRUE(Load(file));
+}
+
 TEST(JpegLoader, UnsupportedOrBrokenFilesGiveNull) {
   EXPECT_EQ(Load(Jpeg(8, 8, 4, Ramp(8 * 8 * 4))), nullptr);  // CMYK
 

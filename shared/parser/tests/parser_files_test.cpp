@@ -277,6 +277,47 @@ TEST_F(ParserFileTest, IncludesAreBudgetedPerParse) {
   EXPECT_EQ(Errors(Log()), std::vector<std::string>{"too many includes"});
 }
 
+// The bytes included are budgeted too, before a file's text is read: a
+// small file naming a large block many times, directly or through a fan.
+TEST_F(ParserFileTest, IncludedBytesAreBudgetedPerParse) {
+  const size_t kBudget = 64 << 20;
+  const size_t kBlock = 1 << 20;
+  Write("block.scr", "a() " + std::string(kBlock - 4, ' '));
+  Write("one.scr", " ");
+  std::string flat = "!a() a()";
+  for (size_t i = 0; i < kBudget / kBlock; ++i) flat += " !include(\"block.scr\")";
+  Write("budget.scr", flat);
+  Write("past.scr", flat + " !include(\"one.scr\")");
+  Write("many.scr", flat + flat.substr(8) + flat.substr(8));
+  // Five levels, each naming the next twice, then the block: 32 blocks.
+  for (int i = 0; i < 6; ++i) {
+    const std::string next = i < 5 ? "fan" + std::to_string(i + 1) + ".scr" : "block.scr";
+    Write("fan" + std::to_string(i) + ".scr",
+          std::string(i == 0 ? "!a() " : "") + "!include(\"" + next + "\") !include(\"" + next + "\")");
+  }
+  Write("fans.scr", "!include(\"fan0.scr\") !include(\"fan0.scr\") !include(\"fan1.scr\")");
+  const struct {
+    const char* file;
+    bool parses;
+  } cases[] = {
+      {"budget.scr", true},  // exactly the budget
+      {"past.scr", false},   // one byte more
+      {"many.scr", false},
+      {"fans.scr", false},  // 80 blocks through the fans
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    testkit::ClearDebugOutput();
+    Tree tree;
+    const int64_t growth = testkit::PeakMemoryGrowth([&] { tree = ParseFile(c.file); });
+    EXPECT_EQ(bool(tree), c.parses);
+    if (!c.parses) {
+      EXPECT_EQ(Errors(Log()), std::vector<std::string>{"too many includes"});
+      EXPECT_LT(growth, int64_t(kBudget + (32 << 20)));  // freed texts may stay in ASan's quarantine
+    }
+  }
+}
+
 TEST_F(ParserFileTest, SelfIncludeStopsAtTheNestingLimit) {
   Write("self.scr", "!a() a() !include(\"self.scr\")");
   EXPECT_FALSE(ParseFile("self.scr"));
