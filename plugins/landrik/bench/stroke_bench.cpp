@@ -12,6 +12,7 @@
 #include "plugins/landrik/brush/landrik_brush.h"
 #include "plugins/landrik/stroke/painter_function.h"
 #include "plugins/landrik/stroke/terrain_modification.h"
+#include "shared/ImageLib/raw_image.h"
 #include "shared/props/member.h"
 
 namespace {
@@ -24,15 +25,22 @@ const unsigned kCells = 1024;
 // Every pixel white.
 class WhiteBitmap : public ILandrikBitmap {
  public:
+  WhiteBitmap() {
+    m_image.Create(IMG_L8, 4, 4, 1, false, false);
+    std::fill(m_image.levels[0][0], m_image.levels[0][0] + 16, 255);
+  }
   const char* GetPath() override { return "white"; }
   bool Load(const char*) override { return true; }
   int GetXSize() override { return 4; }
   int GetYSize() override { return 4; }
   ILandrikBitmap* Clone() override { return new WhiteBitmap(); }
   unsigned char GetPoint(int, int) override { return 255; }
-  CRawImage* GetImage() override { return nullptr; }
+  CRawImage* GetImage() override { return &m_image; }
   bool Save(fs::file*, int) override { return true; }
   bool LoadIni(const CTCPARSE_KEYWORD*) override { return true; }
+
+ private:
+  CRawImage m_image;
 };
 
 // The painter step, reachable from the benchmark.

@@ -251,7 +251,9 @@ void CTerrainModification::SetVerts(CVertDataSet* set, ILandrikFunction* functio
   Vector3 size;
   Size(&size);
   const float maximum = size.y;
-  m_changed.clear();
+  // The box of the changed vertices, as GetExtentsFromVerts gives it.
+  MinMaxBox box = CVertDataSet::EmptyExtents();
+  bool changed = false;
   for (const SVertData& v : set->valid) {
     const long long i = Index(v.ix, v.iz);
     if (i < 0) continue;
@@ -264,12 +266,10 @@ void CTerrainModification::SetVerts(CVertDataSet* set, ILandrikFunction* functio
     else if (height >= maximum)
       height = maximum;
     current = height;
-    SVertData changed = v;
-    changed.y = height;
-    m_changed.push_back(changed);
+    CVertDataSet::ExtendExtents(&box, SVertData{v.x, height, v.z, v.ix, v.iz, v.weight});
+    changed = true;
   }
-  if (m_changed.empty()) return;
-  const MinMaxBox box = CVertDataSet::GetExtentsFromVerts(&m_changed);
+  if (!changed) return;
   m_terrain->SetHeights(m_destination.data(), m_destination.size(), &box);
 }
 

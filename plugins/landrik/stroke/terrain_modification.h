@@ -92,7 +92,6 @@ class CTerrainModification : public ITerrainModification {
   int m_sizeX = 0;
   int m_sizeZ = 0;
   MinMaxBox m_markerBox{};
-  std::vector<SVertData> m_changed;  // reused between steps
   std::vector<SHeightChange> m_changes;
 };
 

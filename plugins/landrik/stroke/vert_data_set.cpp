@@ -5,6 +5,7 @@
 
 #include "platform/host/engine.h"
 #include "plugins/landrik/brush/landrik_bitmap.h"
+#include "shared/ImageLib/raw_image.h"
 #include "shared/log/log.h"
 
 namespace Landrik {
@@ -25,20 +26,21 @@ bool IndexRange(float low, float high, float inverse, unsigned cells, int* first
 
 // The two neighbours along one bitmap axis and the upper one's weight; false
 // for an offset that is no finite number.
-bool Neighbours(float offset, int half, int count, int* lower, int* upper, float* upperWeight) {
+inline bool Neighbours(float offset, int half, int count, int* lower, int* upper, float* upperWeight) {
   if (!std::isfinite(offset)) return false;
-  const float limit = static_cast<float>(count) + 1.0f;  // beyond it every index clamps alike
+  // Beyond `limit` every index clamps to the same edge, whatever the weight.
+  const float limit = static_cast<float>(count) + 1.0f;
   if (offset > 0.0f) {
-    const float whole = std::trunc(offset);
-    *lower = half + static_cast<int>(whole < limit ? whole : limit);
+    const int whole = static_cast<int>(offset < limit ? offset : limit);
+    *lower = half + whole;
     *upper = *lower + 1;
-    *upperWeight = offset - whole;
+    *upperWeight = offset - static_cast<float>(whole);
   } else {
     const float magnitude = -offset;
-    const float whole = std::trunc(magnitude);
-    *upper = half - static_cast<int>(whole < limit ? whole : limit);
+    const int whole = static_cast<int>(magnitude < limit ? magnitude : limit);
+    *upper = half - whole;
     *lower = *upper - 1;
-    *upperWeight = 1.0f - (magnitude - whole);
+    *upperWeight = 1.0f - (magnitude - static_cast<float>(whole));
   }
   auto clamp = [count](int i) { return i < 0 ? 0 : (i > count - 1 ? count - 1 : i); };
   *lower = clamp(*lower);
@@ -94,6 +96,7 @@ void CVertDataSet::SetData(const float* const* buffer, int sizeX, int sizeZ) {
     return;
   }
   const float* data = *buffer;
+  valid.reserve(valid.size() + candidates.size());
   size_t kept = 0;
   for (size_t i = 0; i < candidates.size(); ++i) {
     SVertData v = candidates[i];
@@ -130,6 +133,17 @@ void CVertDataSet::GetDataFromBitmap(const Vector3* center, float extent, ILandr
   }
   const int halfW = w / 2, halfH = h / 2;
   const float k = 1.0f / extent;
+  // An 8-bit image of the bitmap's size is read directly, anything else
+  // through GetPoint.
+  const CRawImage* image = bitmap->GetImage();
+  const uint8_t* pixels = image && image->format == IMG_L8 && image->width == static_cast<unsigned>(w) &&
+                                  image->height == static_cast<unsigned>(h)
+                              ? image->levels[0][0]
+                              : nullptr;
+  auto point = [&](int c, int r) -> float {
+    return pixels ? pixels[static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c)]
+                  : bitmap->GetPoint(c, r);
+  };
   for (SVertData& v : valid) {
     const float dx = v.x - center->x, dz = v.z - center->z;
     int c0, c1, r0, r1;
@@ -139,8 +153,8 @@ void CVertDataSet::GetDataFromBitmap(const Vector3* center, float extent, ILandr
       v.weight = 0.0f;
       continue;
     }
-    const float top = (1.0f - tx) * bitmap->GetPoint(c0, r0) + tx * bitmap->GetPoint(c1, r0);
-    const float bottom = (1.0f - tx) * bitmap->GetPoint(c0, r1) + tx * bitmap->GetPoint(c1, r1);
+    const float top = (1.0f - tx) * point(c0, r0) + tx * point(c1, r0);
+    const float bottom = (1.0f - tx) * point(c0, r1) + tx * point(c1, r1);
     const float b = ((1.0f - tz) * top + tz * bottom) / 255.0f;
     float weight = b;
     if (std::fabs(b) >= 0.0001f) {
@@ -157,15 +171,8 @@ MinMaxBox CVertDataSet::GetExtentsFromVerts(const std::vector<SVertData>* list) 
     return MinMaxBox{{-1, -1, -1}, {-1, -1, -1}};
   }
   if (list->empty()) return MinMaxBox{{-1, -1, -1}, {-1, -1, -1}};
-  MinMaxBox box{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
-  for (const SVertData& v : *list) {
-    box.min.x = std::fmin(box.min.x, v.x);
-    box.min.y = std::fmin(box.min.y, v.y);
-    box.min.z = std::fmin(box.min.z, v.z);
-    box.max.x = std::fmax(box.max.x, v.x);
-    box.max.y = std::fmax(box.max.y, v.y);
-    box.max.z = std::fmax(box.max.z, v.z);
-  }
+  MinMaxBox box = EmptyExtents();
+  for (const SVertData& v : *list) ExtendExtents(&box, v);
   return box;
 }
 

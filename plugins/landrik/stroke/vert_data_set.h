@@ -2,6 +2,7 @@
 // changed cell.
 #pragma once
 
+#include <cfloat>
 #include <vector>
 
 #include "shared/math/minmax_box.h"
@@ -47,6 +48,18 @@ class CVertDataSet {
                          float hardness);
   // The box of the vertices; an empty list gives -1 in all six values.
   static MinMaxBox GetExtentsFromVerts(const std::vector<SVertData>* list);
+  // The box before its first vertex, and one vertex more.
+  static MinMaxBox EmptyExtents() {
+    return MinMaxBox{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
+  }
+  static void ExtendExtents(MinMaxBox* box, const SVertData& v) {
+    if (v.x < box->min.x) box->min.x = v.x;
+    if (v.y < box->min.y) box->min.y = v.y;
+    if (v.z < box->min.z) box->min.z = v.z;
+    if (v.x > box->max.x) box->max.x = v.x;
+    if (v.y > box->max.y) box->max.y = v.y;
+    if (v.z > box->max.z) box->max.z = v.z;
+  }
 
   IEngineTerrain* terrain = nullptr;
   bool initialized = false;
