@@ -52,10 +52,12 @@ const uint8_t* Elements(const View3DA& view, uint32_t vertexCount, uint32_t widt
   return data;
 }
 
-// `floats` floats of each vertex, zeros for a missing array.
+// `floats` floats of each vertex, zeros for a missing array; the stored
+// array is checked before anything is allocated.
 std::vector<float> VertexFloats(const View3DA& view, uint32_t vertexCount, int floats) {
+  const uint8_t* p = Elements(view, vertexCount, 4u * floats);
   std::vector<float> values(size_t(vertexCount) * floats, 0.0f);
-  if (const uint8_t* p = Elements(view, vertexCount, 4u * floats))
+  if (p)
     for (uint32_t v = 0; v < vertexCount; ++v, p += view.ElementSize())
       for (int c = 0; c < floats; ++c) values[size_t(v) * floats + c] = LoadF32(p + 4 * c);
   return values;
@@ -159,11 +161,14 @@ void CFile3DA::CreateSurfaces(int subMeshIndex, CSurface* surface, const S3DASub
   const View3DA* arrays = sub.arrays;
 
   if (const uint32_t stride = StreamStride(surface, SS_BLENDWEIGHT, 0); stride == 4 || stride == 16) {
-    std::vector<float> weights(size_t(V) * 4, 0.0f);
-    if (stride == 16)
-      if (const uint8_t* p = Elements(arrays[ARRAY3DA_BLEND], V, k3DABlendSize))
+    std::vector<float> weights;
+    if (stride == 16) {
+      const uint8_t* p = Elements(arrays[ARRAY3DA_BLEND], V, k3DABlendSize);
+      weights.assign(size_t(V) * 4, 0.0f);
+      if (p)
         for (uint32_t v = 0; v < V; ++v, p += k3DABlendSize)
           for (int w = 0; w < 4; ++w) weights[4 * v + w] = LoadU16(p + 4 + 2 * w) * (1.0f / 32768.0f);
+    }
     StreamLock lock(surface, SS_BLENDWEIGHT, 0);
     if (uint8_t* out = lock.data()) {
       if (stride == 4)
@@ -204,8 +209,9 @@ void CFile3DA::CreateSurfaces(int subMeshIndex, CSurface* surface, const S3DASub
 
   if (const uint32_t stride = StreamStride(surface, SS_DIFFUSE, 0)) {
     if (stride != 4) ThrowStride("CFile3DA::CreateSurfaces(..): Unsupported color stream stride: %d", int(stride), 1127);
+    const uint8_t* p = Elements(arrays[ARRAY3DA_COLOURS], V, 4);
     std::vector<uint8_t> colours(size_t(V) * 4, 0);
-    if (const uint8_t* p = Elements(arrays[ARRAY3DA_COLOURS], V, 4)) std::memcpy(colours.data(), p, colours.size());
+    if (p) std::memcpy(colours.data(), p, colours.size());
     StreamLock lock(surface, SS_DIFFUSE, 0);
     if (uint8_t* out = lock.data())
       for (uint32_t i = 0; i < N; ++i, out += colours.size())
@@ -234,8 +240,9 @@ void CFile3DA::CreateSurfaces(int subMeshIndex, CSurface* surface, const S3DASub
   if (const uint32_t stride = StreamStride(surface, SS_VBLEND, 0)) {
     if (stride != 12)
       ThrowStride("CFile3DA::CreateSurface(..): Unsupported vblend stream stride: %d", int(stride), 1157);
+    const uint8_t* p = Elements(arrays[ARRAY3DA_BLEND], V, k3DABlendSize);
     std::vector<uint8_t> records(size_t(V) * k3DABlendSize, 0);
-    if (const uint8_t* p = Elements(arrays[ARRAY3DA_BLEND], V, k3DABlendSize))
+    if (p)
       for (uint32_t v = 0; v < V; ++v, p += k3DABlendSize) {
         uint8_t* r = &records[size_t(v) * k3DABlendSize];
         std::memcpy(r, p, 4);

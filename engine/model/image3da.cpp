@@ -118,6 +118,8 @@ class Decoder {
                    materialCount_);
     }
     mesh->vertexCount = image_.U32At(at + 60);
+    if (mesh->vertexCount > k3DAMaxSubMeshVertices)
+      return Fault("node %u: sub-mesh %u: %u vertices, more than 16-bit indices address", n, s, mesh->vertexCount);
     if (!Indices(n, s, "list", image_.U32At(at + 4), image_.U32At(at + 8), mesh->vertexCount, &mesh->listIndices) ||
         !Indices(n, s, "strip", image_.U32At(at + 12), image_.U32At(at + 16), mesh->vertexCount,
                  &mesh->stripIndices)) {

@@ -24,6 +24,7 @@ constexpr uint32_t k3DAMaterialSize = 252;
 constexpr uint32_t k3DANodeSize = 152;
 constexpr uint32_t k3DASubMeshSize = 68;
 constexpr uint32_t k3DABlendSize = 12;
+constexpr uint32_t k3DAMaxSubMeshVertices = 0x10000;  // what 16-bit indices address
 constexpr uint16_t k3DANoParent = 0xFFFF;
 
 // The version this program reads: 519 unless changed (the lightmap plug-in

@@ -147,10 +147,21 @@ extern int64_t g_iSystemCopyBytes;
 // Throws CEngineException with `format` given the last device error text.
 [[noreturn]] void ThrowDeviceError(const char* format, const char* file, int line);
 
+// `count` rounded up to a multiple of 4, and the bytes of a stream buffer of
+// that many vertices of `stride` bytes; 64-bit, so no count wraps.
+uint64_t RoundVertexCount(uint64_t count);
+uint64_t StreamBufferBytes(uint32_t stride, uint64_t count);
+// Whether buffers of `count` vertices of every element of the list (ended by
+// its end record) fit the 32-bit sizes of the device and of the surface.
+bool VertexCountFits(const SStreamElement* elements, uint64_t count);
+// Throws the buffer-creation failure for a vertex count that does not fit.
+[[noreturn]] void ThrowVertexCount(uint64_t count, const char* file, int line);
+
 // Creates the device buffer and the system copy the stream's mode asks for
 // and does not have yet, for `count` vertices rounded up to 4. Dynamic
 // buffers go to the default pool (SM_DEFAULT_POOL set), others to the
-// managed pool (cleared). Throws CEngineException when the device refuses.
+// managed pool (cleared). Throws CEngineException when the device refuses
+// or the size does not fit 32 bits.
 void CreateStreamBuffer(SSurfaceStream* stream, uint32_t count, bool writeOnly);
 // Releases the stream's device buffer and system copy made for `count`
 // vertices, taking back from the byte counters what was added.

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,10 +59,28 @@ void ThrowDeviceError(const char* format, const char* file, int line) {
   throw CEngineException(text, file, line);
 }
 
-static uint32_t RoundUp4(uint32_t count) { return (count + 3u) & ~3u; }
+uint64_t RoundVertexCount(uint64_t count) { return (count + 3u) & ~uint64_t{3}; }
+
+uint64_t StreamBufferBytes(uint32_t stride, uint64_t count) { return stride * RoundVertexCount(count); }
+
+bool VertexCountFits(const SStreamElement* elements, uint64_t count) {
+  if (RoundVertexCount(count) > UINT32_MAX) return false;
+  for (const SStreamElement* e = elements; !e->IsEnd(); ++e)
+    if (StreamBufferBytes(GetDeclTypeSize(e->type), count) > UINT32_MAX) return false;
+  return true;
+}
+
+void ThrowVertexCount(uint64_t count, const char* file, int line) {
+  char text[160];
+  std::snprintf(text, sizeof text, "CD3DRenderer::CreateSurface(..): %llu vertices do not fit one vertex buffer",
+                static_cast<unsigned long long>(count));
+  throw CEngineException(text, file, line);
+}
 
 void CreateStreamBuffer(SSurfaceStream* stream, uint32_t count, bool writeOnly) {
-  const uint32_t size = stream->stride * RoundUp4(count);
+  const uint64_t bytes = StreamBufferBytes(stream->stride, count);
+  if (bytes > UINT32_MAX) ThrowVertexCount(count, "VBManager", 67);
+  const uint32_t size = static_cast<uint32_t>(bytes);
   if ((stream->mode & SM_DEVICE_BUFFER) && !stream->dx_data) {
     DWORD usage = 0;
     D3DPOOL pool = D3DPOOL_MANAGED;
@@ -90,7 +109,7 @@ void CreateStreamBuffer(SSurfaceStream* stream, uint32_t count, bool writeOnly) 
 }
 
 void FreeStreamBuffer(SSurfaceStream* stream, uint32_t count) {
-  const uint32_t size = stream->stride * RoundUp4(count);
+  const uint64_t size = StreamBufferBytes(stream->stride, count);
   if (stream->dx_data) {
     stream->dx_data->Release();
     stream->dx_data = nullptr;

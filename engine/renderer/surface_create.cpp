@@ -171,12 +171,25 @@ bool CD3DRenderer::CreateSurface(const char* material, uint32_t vertexCount, uin
   CASSERT_INFO(pSMBundle, "CreateSurface: null pointer!");
   if (!pSMBundle || !material) return false;
   const std::string instancedName = InstancedMaterialName(material);
+  // Counts multiplied by instance counts, in 64 bits: a product that does
+  // not fit is refused, never wrapped.
+  uint64_t vertices = vertexCount, listIndices = listIndexCount, stripIndices = stripIndexCount;
   SMBundle made;
+  // Gives up the slot's material: the instanced slot is skipped (true), the
+  // plain one refused after a log line (false).
+  auto dropSlot = [&](int slot, SMaterial* m, const char* format) {
+    (slot ? made.instanced_material : made.material) = nullptr;
+    g_MaterialMgr.ReleaseMaterial(m);
+    if (slot == 1) return true;
+    Log_Printf(format, static_cast<unsigned long long>(vertices), static_cast<unsigned long long>(listIndices),
+               static_cast<unsigned long long>(stripIndices), material);
+    return false;
+  };
   try {
     for (int slot = 0; slot < 2; ++slot) {
       SMaterial* m = nullptr;
       if (slot == 1) {
-        if (materialVariant != -1 || (flags & kNoInstancedSlot) || listIndexCount > 192 ||
+        if (materialVariant != -1 || (flags & kNoInstancedSlot) || listIndices > 192 ||
             !FS_exists(instancedName.c_str()))
           break;
         m = g_MaterialMgr.LoadMaterial(instancedName.c_str(), -1, loadArgument != 0);
@@ -192,16 +205,14 @@ bool CD3DRenderer::CreateSurface(const char* material, uint32_t vertexCount, uin
       (slot ? made.instanced_material : made.material) = m;
 
       if (m->instance_count > 0) {
-        vertexCount *= m->instance_count;
-        listIndexCount *= m->instance_count;
-        stripIndexCount *= m->instance_count;
-        if (listIndexCount >= 0x10000 || stripIndexCount >= 0x10000) {
-          (slot ? made.instanced_material : made.material) = nullptr;
-          g_MaterialMgr.ReleaseMaterial(m);
-          if (slot == 1) continue;
-          // A surface this large cannot be indexed: the caller hears of it.
-          Log_Printf("CD3DRenderer::CreateSurface(..): %u list / %u strip indices too many for 16 bits, '%s'\n",
-                     listIndexCount, stripIndexCount, material);
+        vertices *= m->instance_count;
+        listIndices *= m->instance_count;
+        stripIndices *= m->instance_count;
+        // A surface this large cannot be indexed: the caller hears of it.
+        if (listIndices >= 0x10000 || stripIndices >= 0x10000) {
+          if (dropSlot(slot, m, "CD3DRenderer::CreateSurface(..): %llu vertices, %llu list / %llu strip indices "
+                                "too many for 16 bits, '%s'\n"))
+            continue;
           return false;
         }
       }
@@ -219,7 +230,15 @@ bool CD3DRenderer::CreateSurface(const char* material, uint32_t vertexCount, uin
       std::vector<SStreamElement> list;
       uint32_t indexMode = indexMemoryMode;
       MakeSurfaceElements(m, typeOverrides, &list, &slotFlags, &indexMode);
-      CSurface* surface = BuildSurface(list.data(), vertexCount, listIndexCount, stripIndexCount, indexMode, slotFlags);
+      if (!VertexCountFits(list.data(), vertices)) {
+        if (dropSlot(slot, m, "CD3DRenderer::CreateSurface(..): %llu vertices (%llu list / %llu strip indices) "
+                              "do not fit one vertex buffer, '%s'\n"))
+          continue;
+        return false;
+      }
+      CSurface* surface =
+          BuildSurface(list.data(), static_cast<uint32_t>(vertices), static_cast<uint32_t>(listIndices),
+                       static_cast<uint32_t>(stripIndices), indexMode, slotFlags);
       (slot ? made.instanced_surface : made.surface) = surface;
     }
   } catch (...) {

@@ -17,8 +17,6 @@ namespace {
 const uint32_t kMinBankVertices = 16384;
 const uint32_t kMinBankIndices = 65536;
 
-uint32_t RoundUp4(uint32_t count) { return (count + 3u) & ~3u; }
-
 int CountElements(const SStreamElement* elements) {
   int n = 0;
   while (!elements[n].IsEnd()) ++n;
@@ -113,11 +111,12 @@ void CVBManager::DestroyBank(SVertexBank* bank) {
 }
 
 void CVBManager::AllocVertices(CSurface* surface, const SStreamElement* elements, uint32_t count, uint32_t) {
-  const uint32_t n = RoundUp4(count);
   const int numElements = CountElements(elements);
   if (numElements > r_DECL_SLOTS)
     throw CEngineException("CVBManager::CreateDeclaration(..): cannot create vertex declaration!\n",
                            "VBManager", 354);
+  if (!VertexCountFits(elements, count)) ThrowVertexCount(count, "VBManager", 67);
+  const uint32_t n = static_cast<uint32_t>(RoundVertexCount(count));
   D3DVERTEXELEMENT9 array[r_DECL_SLOTS];
   const bool fits = FillVertexElementArray(array, r_DECL_SLOTS, elements, false, false);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "engine/base/var_mgr.h"
 #include "engine/model/file3da.h"
@@ -142,6 +143,9 @@ bool ViewerFrame_c::OnCreate() {
   } catch (const CEngineException& e) {
     SetError("%s", e.text);
     return false;
+  } catch (const std::exception& e) {
+    SetError("%s", e.what());
+    return false;
   }
   return true;
 }
@@ -162,6 +166,9 @@ bool ViewerFrame_c::OnFrame() {
     return Frame();
   } catch (const CEngineException& e) {
     SetError("%s", e.text);
+    return false;
+  } catch (const std::exception& e) {
+    SetError("%s", e.what());
     return false;
   }
 }

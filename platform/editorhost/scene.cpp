@@ -712,6 +712,7 @@ void Scene::SetViewCount(int count) {
   for (int view = 0; view < count; ++view) {
     m_cameras.push_back(std::make_unique<ViewCamera>());
     m_cameras.back()->view = view;
+    m_cameras.back()->host = &m_host;
   }
 }
 

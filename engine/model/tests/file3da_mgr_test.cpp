@@ -3,6 +3,7 @@
 // and the partial model of a failed build given back.
 #include <gtest/gtest.h>
 
+#include "engine/model/testing/hostile_models.h"
 #include "engine/model/tests/file3da_fixture.h"
 #include "shared/log/engine_exception.h"
 
@@ -127,6 +128,39 @@ TEST_F(Mgr, UnreadableVertexArrayThrowsAndLeavesNothing) {
         << e.text;
   }
   EXPECT_TRUE(g_File3DAMgr.Models().empty());
+}
+
+// Vertex counts from the file: the decoder refuses a sub-mesh past 16-bit
+// indices (the default model stands in); at the limit, arrays the file
+// cannot hold are refused before anything is allocated for them.
+TEST_F(Mgr, HostileVertexCountsAreRefusedBeforeAnythingIsSized) {
+  Begin();
+  Test3DAWriter box = Box();
+  WriteModel("box.3da", box);
+  ASSERT_TRUE(g_File3DAMgr.SetDefaultModel("box.3da"));
+  CFile3DA* def = g_File3DAMgr.DefaultModel();
+  for (const HostileModel& m : HostileModels()) {
+    SCOPED_TRACE(m.what);
+    Write(m.materialName, m.materialText);
+    if (!m.shaderName.empty()) Write(m.shaderName, m.shaderText);
+    Test3DAWriter::WriteFile(m.file, Path("hostile.3da"));
+    NewLog();
+    if (m.vertexCount > k3DAMaxSubMeshVertices) {
+      EXPECT_EQ(g_File3DAMgr.LoadFile("hostile.3da", 0, -1, 0, 0), def);
+      EXPECT_NE(NewLog().find("more than 16-bit indices address"), std::string::npos);
+      g_File3DAMgr.ReleaseFile(def);
+    } else {
+      try {
+        g_File3DAMgr.LoadFile("hostile.3da", 0, -1, 0, 0);
+        ADD_FAILURE() << "no exception";
+      } catch (const CEngineException& e) {
+        EXPECT_STREQ(e.text, "CFile3DA::CreateSurfaces(..): vertex array out of range: positions");
+      }
+    }
+    EXPECT_TRUE(g_File3DAMgr.Models().empty());
+    EXPECT_TRUE(g_File3DAMgr.Unlisted().empty());
+  }
+  EXPECT_EQ(def->m_iRefCount, 1);
 }
 
 TEST_F(Mgr, ReleaseSequencesFreeEachModelOnce) {

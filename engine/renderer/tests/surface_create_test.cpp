@@ -4,6 +4,7 @@
 // surface, bank, declaration, byte or material behind.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,63 @@ TEST_F(SurfaceCreateTest, InstanceProductsReaching16BitsSkipTheSlot) {
   ASSERT_NE(b.instanced_surface, nullptr);
   EXPECT_EQ(b.instanced_surface->indices.num_strip_indices, 65520u);
   Release(&b);
+}
+
+// Vertex counts, times the instance count, in 64 bits: past a 32-bit
+// buffer size they are refused with a log line and nothing held, never
+// wrapped into a small buffer.
+TEST_F(SurfaceCreateTest, ProductsThatDoNotFitAreRefusedNotWrapped) {
+  Begin();
+  struct Case {
+    const char* material;
+    uint32_t vertices, list;
+    const char* log;
+  } cases[] = {
+      {"plain.mat", 0x40000001, 3, "1073741825 vertices (3 list / 0 strip indices) do not fit one vertex buffer, "
+                                   "'plain.mat'"},
+      {"plain.mat", 0xFFFFFFFF, 3, "4294967295 vertices (3 list / 0 strip indices) do not fit"},
+      {"inst.mat", 0x10000000, 3, "4294967296 vertices (48 list / 0 strip indices) do not fit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.material + std::string(" ") + std::to_string(c.vertices));
+    SMBundle b;
+    EXPECT_FALSE(g_pD3DRenderer->CreateSurface(c.material, c.vertices, c.list, 0, 0, 0, -1, 0, &b, nullptr));
+    EXPECT_EQ(b.surface, nullptr);
+    EXPECT_EQ(b.material, nullptr);
+    const std::string log = NewLog();
+    EXPECT_NE(log.find("CD3DRenderer::CreateSurface(..): "), std::string::npos) << log;
+    EXPECT_NE(log.find(c.log), std::string::npos) << log;
+  }
+}
+
+// The buffer makers refuse what does not fit 32 bits whoever calls them.
+TEST_F(SurfaceCreateTest, BufferMakersRefuseSizesPast32Bits) {
+  Begin();
+  const SStreamElement elements[] = {{D3DDECLUSAGE_POSITION, 0, D3DDECLTYPE_FLOAT4, 0x202, SS_POSITION, 0},
+                                     SStreamElement::End()};
+  EXPECT_TRUE(VertexCountFits(elements, 0x0FFFFFFC));
+  EXPECT_FALSE(VertexCountFits(elements, 0x0FFFFFFD));  // rounds up to 2^28 x 16 bytes
+  EXPECT_FALSE(VertexCountFits(&elements[1], 0xFFFFFFFD));  // no element, but the count rounds past 32 bits
+  const auto expectRefusal = [](const std::function<void()>& call) {
+    try {
+      call();
+      ADD_FAILURE() << "no exception";
+    } catch (const CEngineException& e) {
+      EXPECT_NE(std::string(e.text).find("CD3DRenderer::CreateSurface(..): "), std::string::npos) << e.text;
+      EXPECT_NE(std::string(e.text).find("do not fit one vertex buffer"), std::string::npos) << e.text;
+    }
+  };
+  expectRefusal([] {
+    SSurfaceStream stream;
+    stream.mode = SM_SYSTEM_COPY;
+    stream.stride = 16;
+    CreateStreamBuffer(&stream, 0x10000000, false);
+  });
+  expectRefusal([&] {
+    CSurface surface;
+    g_VBManager.AllocVertices(&surface, elements, 0xFFFFFFFF, 0);
+  });
+  EXPECT_EQ(g_VBManager.NumBanks(), 0);
 }
 
 TEST_F(SurfaceCreateTest, FlagsGiveElementsModesAndIndexModes) {

@@ -12,6 +12,9 @@
 #include "engine/base/cpu.h"
 #include "engine/model/file3da.h"
 #include "engine/model/file3da_mgr.h"
+#include "engine/model/image3da.h"
+#include "engine/model/testing/hostile_models.h"
+#include "engine/model/testing/test3da_writer.h"
 #include "engine/renderer/renderer_d3d.h"
 #include "engine/viewer/viewer_frame.h"
 #include "platform/d3d9soft/soft.h"
@@ -317,6 +320,28 @@ TEST_F(ViewerAppTest, StartUpFailuresShowTheirTextAtExit) {
     } else {
       ASSERT_EQ(headless::MessageBoxes().size(), 1u);
       EXPECT_EQ(headless::MessageBoxes()[0].text, c.box);
+    }
+    EXPECT_EQ(g_pRenderer, nullptr);
+    EXPECT_TRUE(testkit::D3D9Clean());
+    EXPECT_TRUE(g_File3DAMgr.Models().empty());
+  }
+}
+
+// Models whose vertex counts no buffer can hold: the run shows the default
+// model, or ends with the load's text; the status is 0 and nothing is left.
+TEST_F(ViewerAppTest, HostileVertexCountsGiveTheDefaultModelOrTheErrorText) {
+  for (const HostileModel& m : HostileModels()) {
+    SCOPED_TRACE(m.what);
+    Arrange();
+    testkit::WriteFile(Path(m.materialName), m.materialText);
+    if (!m.shaderName.empty()) testkit::WriteFile(Path(m.shaderName), m.shaderText);
+    Test3DAWriter::WriteFile(m.file, Path("models/hostile.3da"));
+    EXPECT_EQ(Run("models/hostile.3da"), 0);
+    if (m.vertexCount > k3DAMaxSubMeshVertices) {
+      EXPECT_TRUE(headless::MessageBoxes().empty()) << headless::MessageBoxes()[0].text;
+    } else {
+      ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+      EXPECT_EQ(headless::MessageBoxes()[0].text, "CFile3DA::CreateSurfaces(..): vertex array out of range: positions");
     }
     EXPECT_EQ(g_pRenderer, nullptr);
     EXPECT_TRUE(testkit::D3D9Clean());
