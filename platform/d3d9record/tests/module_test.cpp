@@ -14,10 +14,10 @@ namespace {
 
 class PlatformD3D9Test : public ::testing::Test {
  protected:
-  // Modules a test before left registered are forgotten first.
   void SetUp() override {
     unsetenv("PLATFORM_D3D9");
     unsetenv("PLATFORM_D3D9_FAULTS");
+    // Device tests leave their "d3d9.dll" registered.
     headless::ResetWin32();
     d3d9record::Reset();
   }
