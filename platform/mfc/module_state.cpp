@@ -1,7 +1,5 @@
 #include "platform/mfc/module_state.h"
 
-#include "platform/win32/window.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -184,18 +182,3 @@ void ResetModuleState() {
 }
 
 }  // namespace headless
-
-// Declared with the other window resources in win32/window.h; a module's
-// cursors live in its resource table.
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
-  if (!IS_INTRESOURCE(name)) return nullptr;
-  const int id = static_cast<int>(reinterpret_cast<ULONG_PTR>(name));
-  if (!instance) {
-    if (name == IDC_ARROW) return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x40000 + id));
-    return nullptr;
-  }
-  const AFX_RESOURCE_TABLE* table = headless::ModuleResources(instance);
-  if (!table) return nullptr;
-  const AFX_CURSOR_RESOURCE* cursor = FindIn(table->cursors, table->cursorCount, id);
-  return cursor ? reinterpret_cast<HCURSOR>(const_cast<AFX_CURSOR_RESOURCE*>(cursor)) : nullptr;
-}

@@ -72,10 +72,10 @@ struct State {
   HWND focus = nullptr;
   int cursorCount = 0;
   POINT cursor{0, 0};
-  HCURSOR currentCursor = nullptr;
   Display display;
   int metrics[SM_CMETRICS] = {};
   std::set<std::pair<HINSTANCE, int>> icons;
+  HCURSOR currentCursor = nullptr;
 };
 
 void SetDefaultMetrics(State& s) {

@@ -287,11 +287,11 @@ BOOL GetCursorPos(LPPOINT point);
 
 // System icons for a null instance, icons that tests declared otherwise.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
-
-// Cursors: the system arrow for a null instance, else the cursor of that id
-// in the module's resource table (null when absent). SetCursor makes a
-// cursor current and returns the previous one (null at first).
+// The system arrow for a null instance and IDC_ARROW; otherwise the cursor of
+// that id in the module's resource table (platform/mfc/resources.h). Null
+// when there is none.
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+// Makes the cursor current (null: none); returns the previous one.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 

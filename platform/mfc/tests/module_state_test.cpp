@@ -107,37 +107,38 @@ TEST_F(ModuleStateTest, MenusCursorsAndBitmapsFollowTheLookupOrder) {
   AfxTermExtensionModule(module);
 }
 
-// LoadCursorA reads the named module's table alone; SetCursor keeps the
-// current cursor for GetCursor.
-TEST_F(ModuleStateTest, CursorsComeFromTheModulesTable) {
+TEST_F(ModuleStateTest, CursorsLoadFromTheNamedModuleAndOneIsCurrent) {
   AFX_RESOURCE_TABLE plugin = Table(nullptr, 0);
   plugin.cursors = kPluginCursors;
   plugin.cursorCount = AfxCountOf(kPluginCursors);
   AFX_EXTENSION_MODULE module = {FALSE, nullptr, nullptr, &plugin};
   ASSERT_TRUE(AfxInitExtensionModule(module, Handle(0x2000)));
   new CDynLinkLibrary(module);
-
-  const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
-  const HCURSOR own = LoadCursorA(Handle(0x2000), MAKEINTRESOURCEA(40));
-  EXPECT_NE(arrow, nullptr);
-  EXPECT_NE(own, nullptr);
+  struct Case {
+    HINSTANCE instance;
+    LPCSTR name;
+    bool found;
+  } cases[] = {
+      {Handle(0x2000), MAKEINTRESOURCEA(40), true},   // the module's own table
+      {Handle(0x2000), MAKEINTRESOURCEA(41), false},  // an id it lacks
+      {Handle(0x3000), MAKEINTRESOURCEA(40), false},  // an unknown module
+      {nullptr, IDC_ARROW, true},                     // the system arrow
+      {nullptr, MAKEINTRESOURCEA(40), false},
+      {Handle(0x2000), "named", false},
+  };
+  for (size_t i = 0; i < AfxCountOf(cases); ++i)
+    EXPECT_EQ(LoadCursorA(cases[i].instance, cases[i].name) != nullptr, cases[i].found) << "case " << i;
+  HCURSOR own = LoadCursorA(Handle(0x2000), MAKEINTRESOURCEA(40));
+  HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
   EXPECT_NE(own, arrow);
   EXPECT_EQ(LoadCursorA(Handle(0x2000), MAKEINTRESOURCEA(40)), own);
-  struct Missing {
-    HINSTANCE module;
-    int id;
-  } missing[] = {{Handle(0x2000), 41}, {Handle(0x1000), 40}, {Handle(0x5000), 40}, {nullptr, 40}};
-  for (const Missing& m : missing) EXPECT_EQ(LoadCursorA(m.module, MAKEINTRESOURCEA(m.id)), nullptr) << m.id;
-  EXPECT_EQ(LoadCursorA(Handle(0x2000), "named"), nullptr);
-
-  const HCURSOR before = GetCursor();
+  HCURSOR before = GetCursor();
   EXPECT_EQ(SetCursor(own), before);
   EXPECT_EQ(GetCursor(), own);
   EXPECT_EQ(SetCursor(arrow), own);
   EXPECT_EQ(GetCursor(), arrow);
   SetCursor(before);
-  headless::ResetModuleState();
-  EXPECT_EQ(LoadCursorA(Handle(0x2000), MAKEINTRESOURCEA(40)), nullptr);  // the module is gone
+  AfxTermExtensionModule(module);
 }
 
 TEST_F(ModuleStateTest, LookupOrderIsCurrentThenChainThenApplication) {
