@@ -82,7 +82,7 @@ inline float SignedArea(const ScreenVertex& a, const ScreenVertex& b, const Scre
 
 }  // namespace
 
-Raster::Raster(const PixelState& pixels, SpanRoutine span, const D3DVIEWPORT9& viewport, DWORD cullMode,
+Raster::Raster(const PixelState& pixels, const SpanDraw& span, const D3DVIEWPORT9& viewport, DWORD cullMode,
                DWORD fillMode)
     : pixels_(pixels), span_(span), viewport_(viewport), cullMode_(cullMode), fillMode_(fillMode) {
   lod_ = NeedsLod();
@@ -219,8 +219,8 @@ void Raster::FillTriangle(const ScreenVertex& a, const ScreenVertex& b0, const S
     if (lo <= hi) {
       const int64_t e[3] = {rowStart[0] + stepX[0] * lo, rowStart[1] + stepX[1] * lo, rowStart[2] + stepX[2] * lo};
       const int x0 = static_cast<int>(minX + lo), x1 = static_cast<int>(minX + hi);
-      if (span_)
-        span_(pixels_, t, static_cast<int>(y), x0, x1, e);
+      if (span_.routine)
+        span_.routine(span_, t, static_cast<int>(y), x0, x1, e);
       else
         ShadeSpan(t, static_cast<int>(y), x0, x1, e);
     }

@@ -14,8 +14,8 @@ namespace d3d9soft {
 
 class Raster {
  public:
-  // `span`: a specialised routine for the draw's triangles, or null.
-  Raster(const PixelState& pixels, SpanRoutine span, const D3DVIEWPORT9& viewport, DWORD cullMode,
+  // `span`: a specialised routine for the draw's triangles, or none.
+  Raster(const PixelState& pixels, const SpanDraw& span, const D3DVIEWPORT9& viewport, DWORD cullMode,
          DWORD fillMode);
 
   void Triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
@@ -32,7 +32,7 @@ class Raster {
   bool NeedsLod() const;
 
   const PixelState& pixels_;
-  SpanRoutine span_;
+  SpanDraw span_;
   D3DVIEWPORT9 viewport_;
   DWORD cullMode_, fillMode_;
   bool lod_ = false;
