@@ -39,7 +39,6 @@ class Raster {
   DepthCode depthCode_ = {0, 0, 0};
   std::vector<int> attributes_, texAttributes_;  // what the pixel stage reads
   float attr_[kAttributes] = {};
-  int64_t stepY_[3] = {};
 };
 
 }  // namespace d3d9soft

@@ -126,12 +126,10 @@ struct DepthWord {
 };
 
 template <bool kLinear, Alpha kAlpha, Depth kDepth>
-void ModulateSpan(const SpanDraw& draw, const TriangleSetup& t, int y, int x0, int x1, const int64_t e0[3]) {
+void ModulateTriangle(const SpanDraw& draw, const TriangleSetup& t) {
   using D = DepthWord<kDepth>;
   const PixelState& state = *draw.state;
   const Texels& texels = draw.texels;
-  BYTE* depth = kDepth != kNoDepth ? PixelAt(*state.depth, x0, y) : nullptr;
-  BYTE* pixel = PixelAt(*state.target, x0, y);
   // Diffuse over w as b g r a, the coordinates as u v.
   __m128 diffuseW[3], texW[3];
   for (int k = 0; k < 3; ++k) {
@@ -139,68 +137,77 @@ void ModulateSpan(const SpanDraw& draw, const TriangleSetup& t, int y, int x0, i
     diffuseW[k] = _mm_setr_ps(a[kDiffuse + 2], a[kDiffuse + 1], a[kDiffuse], a[kDiffuse + 3]);
     texW[k] = _mm_setr_ps(a[kTex], a[kTex + 1], 0.f, 0.f);
   }
-  int64_t e[3] = {e0[0], e0[1], e0[2]};
-  // Depth stepped in double along the row stays far within `margin` of the
+  // Depth stepped in double along a row stays far within `margin` of the
   // depth each pixel computes: where the margin's end nearer to passing
   // fails the test, the pixel fails it too (the stored value grows with z).
   // Failing is sign * (value - stored) > limit.
-  double zRow = 0, dz = 0, edge = 0;
+  double edge = 0, dz = 0;
   if (kDepth != kNoDepth && draw.nearer) {
-    for (int k = 0; k < 3; ++k) {
-      zRow += static_cast<double>(e[k]) * t.z[k];
-      dz += static_cast<double>(t.stepX[k]) * t.z[k];
-    }
-    zRow = zRow * t.invA + t.zBias, dz *= t.invA;
+    for (int k = 0; k < 3; ++k) dz += static_cast<double>(t.stepX[k]) * t.z[k];
+    dz *= t.invA;
     const double scale = std::max(std::max(std::fabs(t.z[0]), std::fabs(t.z[1])), std::fabs(t.z[2])) + std::fabs(t.zBias);
     const double margin = 0x1p-16 * scale + 0x1p-30;
-    if (std::isfinite(zRow) && std::isfinite(dz) && std::isfinite(margin)) edge = draw.nearer * margin;
+    if (std::isfinite(dz) && std::isfinite(margin)) edge = draw.nearer * margin;
   }
   const int64_t sign = draw.nearer < 0 ? 1 : -1, limit = draw.rejectLimit;
-  for (int x = x0; x <= x1;
-       ++x, pixel += 4, depth += D::kBytes, zRow += dz, e[0] += t.stepX[0], e[1] += t.stepX[1], e[2] += t.stepX[2]) {
-    uint32_t stored = 0;
-    if (kDepth != kNoDepth) {
-      stored = D::Load(depth);
-      if (edge != 0 &&
-          sign * (static_cast<int64_t>(DepthValue(zRow + edge, D::kMax)) - static_cast<int64_t>(stored >> D::kShift)) > limit)
-        continue;
+
+  t.ForEachRow([&](int y, int x0, int x1, const int64_t e0[3]) {
+    BYTE* depth = kDepth != kNoDepth ? PixelAt(*state.depth, x0, y) : nullptr;
+    BYTE* pixel = PixelAt(*state.target, x0, y);
+    int64_t e[3] = {e0[0], e0[1], e0[2]};
+    double zRow = 0, rowEdge = 0;
+    if (edge != 0) {
+      for (int k = 0; k < 3; ++k) zRow += static_cast<double>(e[k]) * t.z[k];
+      zRow = zRow * t.invA + t.zBias;
+      if (std::isfinite(zRow)) rowEdge = edge;
     }
-    const float l[3] = {static_cast<float>(e[0] * t.invA), static_cast<float>(e[1] * t.invA),
-                        static_cast<float>(e[2] * t.invA)};
-    uint32_t value = 0;
-    if (kDepth != kNoDepth) {
-      const float z = l[0] * t.z[0] + l[1] * t.z[1] + l[2] * t.z[2] + t.zBias;
-      value = DepthValue(z, D::kMax);
-      if (!Compare(state.zFunc, value, stored >> D::kShift)) continue;
+    for (int x = x0; x <= x1;
+         ++x, pixel += 4, depth += D::kBytes, zRow += dz, e[0] += t.stepX[0], e[1] += t.stepX[1], e[2] += t.stepX[2]) {
+      uint32_t stored = 0;
+      if (kDepth != kNoDepth) {
+        stored = D::Load(depth);
+        if (rowEdge != 0 &&
+            sign * (static_cast<int64_t>(DepthValue(zRow + rowEdge, D::kMax)) - static_cast<int64_t>(stored >> D::kShift)) >
+                limit)
+          continue;
+      }
+      const float l[3] = {static_cast<float>(e[0] * t.invA), static_cast<float>(e[1] * t.invA),
+                          static_cast<float>(e[2] * t.invA)};
+      uint32_t value = 0;
+      if (kDepth != kNoDepth) {
+        const float z = l[0] * t.z[0] + l[1] * t.z[1] + l[2] * t.z[2] + t.zBias;
+        value = DepthValue(z, D::kMax);
+        if (!Compare(state.zFunc, value, stored >> D::kShift)) continue;
+      }
+      const float w0 = l[0] * t.invW[0], w1 = l[1] * t.invW[1], w2 = l[2] * t.invW[2];
+      const float sum = w0 + w1 + w2;
+      const __m128 scale = _mm_set1_ps(sum != 0.f ? 1.f / sum : 0.f);
+      const __m128 l0 = _mm_set1_ps(l[0]), l1 = _mm_set1_ps(l[1]), l2 = _mm_set1_ps(l[2]);
+      auto at = [&](const __m128 w[3]) {
+        return _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(l0, w[0]), _mm_mul_ps(l1, w[1])), _mm_mul_ps(l2, w[2])),
+                          scale);
+      };
+      float uv[4];
+      _mm_storeu_ps(uv, at(texW));
+      const __m128 texel = SampleTexels<kLinear>(texels, uv[0], uv[1]);
+      const __m128 diffuse = Clamp01(at(diffuseW));
+      const __m128 product = Clamp01(_mm_mul_ps(texel, diffuse));
+      // Quantized to bytes b g r a.
+      const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(product, _mm_set1_ps(255.f)), _mm_set1_ps(0.5f)));
+      uint32_t color = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), q)));
+      uint32_t old;
+      std::memcpy(&old, pixel, 4);
+      if (kAlpha == kNoAlpha) {
+        color = (color & 0xFFFFFFu) | (old & 0xFF000000u);
+      } else if (kAlpha != kModulateAlpha) {
+        float a[4];
+        _mm_storeu_ps(a, kAlpha == kTextureAlpha ? texel : diffuse);
+        color = (color & 0xFFFFFFu) | Quantize(a[3], 255) << 24;
+      }
+      if (kDepth != kNoDepth && state.zWrite) D::Store(depth, (value << D::kShift) | (stored & draw.keep));
+      std::memcpy(pixel, &color, 4);
     }
-    const float w0 = l[0] * t.invW[0], w1 = l[1] * t.invW[1], w2 = l[2] * t.invW[2];
-    const float sum = w0 + w1 + w2;
-    const __m128 scale = _mm_set1_ps(sum != 0.f ? 1.f / sum : 0.f);
-    const __m128 l0 = _mm_set1_ps(l[0]), l1 = _mm_set1_ps(l[1]), l2 = _mm_set1_ps(l[2]);
-    auto at = [&](const __m128 w[3]) {
-      return _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(l0, w[0]), _mm_mul_ps(l1, w[1])), _mm_mul_ps(l2, w[2])),
-                        scale);
-    };
-    float uv[4];
-    _mm_storeu_ps(uv, at(texW));
-    const __m128 texel = SampleTexels<kLinear>(texels, uv[0], uv[1]);
-    const __m128 diffuse = Clamp01(at(diffuseW));
-    const __m128 product = Clamp01(_mm_mul_ps(texel, diffuse));
-    // Quantized to bytes b g r a.
-    const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(product, _mm_set1_ps(255.f)), _mm_set1_ps(0.5f)));
-    uint32_t color = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), q)));
-    uint32_t old;
-    std::memcpy(&old, pixel, 4);
-    if (kAlpha == kNoAlpha) {
-      color = (color & 0xFFFFFFu) | (old & 0xFF000000u);
-    } else if (kAlpha != kModulateAlpha) {
-      float a[4];
-      _mm_storeu_ps(a, kAlpha == kTextureAlpha ? texel : diffuse);
-      color = (color & 0xFFFFFFu) | Quantize(a[3], 255) << 24;
-    }
-    if (kDepth != kNoDepth && state.zWrite) D::Store(depth, (value << D::kShift) | (stored & draw.keep));
-    std::memcpy(pixel, &color, 4);
-  }
+  });
 }
 
 bool Plain(DWORD arg, DWORD select) { return arg == select; }
@@ -211,10 +218,10 @@ using Routine = decltype(SpanDraw::routine);
 template <bool kLinear, Alpha kAlpha>
 Routine ModulateFor(Depth depth) {
   switch (depth) {
-    case kNoDepth: return ModulateSpan<kLinear, kAlpha, kNoDepth>;
-    case kDepth16: return ModulateSpan<kLinear, kAlpha, kDepth16>;
-    case kDepth24: return ModulateSpan<kLinear, kAlpha, kDepth24>;
-    default: return ModulateSpan<kLinear, kAlpha, kDepth32>;
+    case kNoDepth: return ModulateTriangle<kLinear, kAlpha, kNoDepth>;
+    case kDepth16: return ModulateTriangle<kLinear, kAlpha, kDepth16>;
+    case kDepth24: return ModulateTriangle<kLinear, kAlpha, kDepth24>;
+    default: return ModulateTriangle<kLinear, kAlpha, kDepth32>;
   }
 }
 
