@@ -238,4 +238,59 @@ TEST_F(RerovideTest, FootprintTextureFollowsTheBrush) {
   EXPECT_TRUE(host->RunFrame().textures.empty());
 }
 
+TEST_F(RerovideTest, DebugLinesDrawWhileTheChannelIsOn) {
+  plugin().DebugLines() = {{{1, 2, 3}, {4, 5, 6}}, {{0, 0, 0}, {1, 1, 1}}};
+  editorhost::FrameRecord frame = host->RunFrame();
+  ASSERT_EQ(frame.lines.size(), 2u);
+  EXPECT_EQ(frame.lines[0].to[2], 6.0f);
+  EXPECT_EQ(frame.lines[1].rgba[0], 1.0f);
+  EXPECT_EQ(frame.lines[1].rgba[1], 0.0f);
+  EXPECT_EQ(frame.lines[1].rgba[3], 1.0f);
+  scene().debugChannels.back().enabled = false;
+  EXPECT_TRUE(host->RunFrame().lines.empty());
+  plugin().DebugLines().clear();
+}
+
+TEST_F(RerovideTest, ControlSeesTreeEditClicksFirst) {
+  plugin().EnterTreeEditMode();
+  // "Control" switches to a mode of its own: the click goes no further.
+  host->controlReaction = [&](int code, void* in, void*) {
+    const int* words = static_cast<const int*>(in);
+    EXPECT_EQ(code, 20);
+    EXPECT_EQ(words[1], 7);
+    EXPECT_EQ(words[2], 9);
+    host->modes().DeactivateMode(0);
+  };
+  host->ClearRecords();
+  plugin().OnMouseDown(0, MK_LBUTTON, CPoint(7, 9), 0, 0);
+  EXPECT_EQ(Count(host->Ops(), "IEditorApp::RayCast"), 0);
+  // Not in a mode of the plug-in: nothing is sent.
+  plugin().OnMouseDown(0, MK_LBUTTON, CPoint(7, 9), 0, 0);
+  EXPECT_EQ(Count(host->Ops(), "IEditorApp::SendPluginRequest"), 1);
+}
+
+TEST_F(RerovideTest, PredefinedToolsAreNamedCopies) {
+  host->inputAnswers = {{true, "thin planter"}, {true, ""}, {false, "cancelled"}};
+  EXPECT_TRUE(plugin().AskToolName(Tool(0)));
+  EXPECT_FALSE(plugin().AskToolName(Tool(0)));  // empty
+  EXPECT_FALSE(plugin().AskToolName(Tool(0)));  // cancelled
+  ASSERT_EQ(plugin().PredefinedTools().size(), 1u);
+  IRerovideTool* named = plugin().PredefinedTools().front();
+  EXPECT_STREQ(named->GetName(), "thin planter");
+  EXPECT_STREQ(named->GetClassName(), "RerovideToolAdd");
+  // Removing the current, active one stops it and leaves the planting mode.
+  ASSERT_TRUE(named->GetBrush()->LoadBitmap("white.tga"));
+  StartPlanting(named);
+  const Vector3 centre{500, 0, 500};
+  named->OnMouseDown(&centre);
+  ASSERT_EQ(host->Timers().size(), 1u);
+  EXPECT_FALSE(plugin().RemovePredefinedTool(Tool(0)));
+  EXPECT_FALSE(plugin().RemovePredefinedTool(nullptr));
+  EXPECT_TRUE(plugin().RemovePredefinedTool(named));
+  EXPECT_TRUE(plugin().PredefinedTools().empty());
+  EXPECT_EQ(plugin().GetCurrentTool(), nullptr);
+  EXPECT_EQ(host->modes().GetActiveModeId(), -1);
+  EXPECT_TRUE(host->Timers().empty());
+}
+
 }  // namespace
