@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/editorhost/terrain.h"
+#include "platform/editorhost/tests/fakes.h"
 #include "platform/win32/input.h"
 #include "plugins/rerovide/modes/rerovide_modes.h"
 #include "plugins/rerovide/tests/rerovide_fixture.h"
@@ -97,23 +98,9 @@ TEST_F(RerovideTest, RefusedModeSwitchesAreReported) {
   EXPECT_NE(testkit::DebugOutput().find("[Rerovide::IPluginImpl::SetMode] mode " +
                                         std::to_string(plugin().PlantingModeId()) + " not available\n"),
             std::string::npos);
-  struct Stubborn : CModeBase {
-    explicit Stubborn(CPluginBase& p) : CModeBase(p) {}
-    void SetID(int) override {}
-    int GetID() override { return 0; }
-    const char* GetName() override { return "Stubborn"; }
-    int GetPluginType() override { return 99; }
-    void SetPluginType(int) override {}
-    bool IsAvailable() override { return true; }
+  struct Stubborn : testfakes::Mode {
+    using Mode::Mode;
     bool CanDeactivate() override { return false; }
-    void SetCursor() override {}
-    void Activate() override {}
-    void Deactivate() override {}
-    void Suspend(bool) override {}
-    void OnMouseDown(int, unsigned, const POINT*) override {}
-    void OnMouseMove(int, const POINT*, unsigned, uintptr_t, const POINT*) override {}
-    void OnMouseUp(int, unsigned, const POINT*) override {}
-    void Draw() override {}
   } stubborn(plugin());
   const int id = host->modes().RegisterMode(&stubborn, 99);
   ASSERT_TRUE(host->modes().ActivateMode(id, 0));
