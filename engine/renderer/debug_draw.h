@@ -70,3 +70,6 @@ void r_QueueDebugPoints();
 SDebugModelRecord* r_NewDebugRecord();
 // Called when a flush ends: frees every record made so far.
 void r_FreeDebugRecords();
+// Called at renderer shutdown: drops lines and points no flush drew, so a
+// later renderer does not draw them.
+void r_ClearDebugLists();
