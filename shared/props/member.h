@@ -138,6 +138,3 @@ class CMember {
 void Members_AppendCopies(const std::list<CMember*>& from, std::list<CMember*>& to);
 // Deletes the members and empties the list.
 void Members_Delete(std::list<CMember*>& members);
-// The text in double quotes as property text writes it: '\\' and '"'
-// escaped, which the parser turns back.
-std::string Member_QuotedText(const char* text);

@@ -30,6 +30,8 @@ void WriteLine(fs::file& file, int indent, const std::string& text) {
   file.Write(line.data(), static_cast<int>(line.size()));
 }
 
+std::string Quoted(const char* text) { return Props_QuoteText(text); }
+
 std::string Decimal(long long value) { return std::to_string(value); }
 
 // Arguments of the wrong type count as 0 or a null text.
@@ -65,23 +67,12 @@ uint32_t FloatBits(float value) {
 
 }  // namespace
 
-// Quoted texts escape '\\' and '"', which the parser turns back.
-std::string Member_QuotedText(const char* text) {
-  std::string out = "\"";
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\\' || *p == '"') out += '\\';
-    out += *p;
-  }
-  out += '"';
-  return out;
-}
-
 bool CMemberValue::SaveToIniFile(fs::file& file, int indentation) const {
   std::string line;
   switch (m_type) {
     case MEMBER_CHAR: {
       char c[2] = {GetChar(), 0};
-      line = "char_member_value( " + Member_QuotedText(c) + " )\n";
+      line = "char_member_value( " + Quoted(c) + " )\n";
       break;
     }
     case MEMBER_BYTE:
@@ -108,7 +99,7 @@ bool CMemberValue::SaveToIniFile(fs::file& file, int indentation) const {
                    string ? "string" : "object ref list");
         return false;
       }
-      line = std::string(string ? "string" : "objectreflist") + "_member_value( " + Member_QuotedText(m_value.text) +
+      line = std::string(string ? "string" : "objectreflist") + "_member_value( " + Quoted(m_value.text) +
              " )\n";
       break;
     }
@@ -199,13 +190,13 @@ bool CMember::SaveToIniFile(fs::file& file, int indent) const {
   const int inner = 2 * indent;
   WriteLine(file, indent, "member()\n");
   WriteLine(file, indent, "{\n");
-  WriteLine(file, inner, "member_name( " + Member_QuotedText(m_name.c_str()) + " )\n");
+  WriteLine(file, inner, "member_name( " + Quoted(m_name.c_str()) + " )\n");
   if (IsSavedAsEnum()) {
     WriteLine(file, inner, "member_enum( " + Decimal(GetEnumCount()) + " )\n");
     WriteLine(file, inner, "{\n");
     for (int i = 0; i < GetEnumCount(); ++i)
       WriteLine(file, 3 * indent,
-                "member_enum_string( " + Decimal(i) + ", " + Member_QuotedText(m_enumNames[i].c_str()) + " )\n");
+                "member_enum_string( " + Decimal(i) + ", " + Quoted(m_enumNames[i].c_str()) + " )\n");
     WriteLine(file, inner, "}\n");
   }
   WriteLine(file, inner, "member_value()\n");

@@ -7,6 +7,7 @@
 #include "shared/log/log.h"
 #include "shared/parser/parse_tree.h"
 #include "shared/props/member.h"
+#include "shared/props/number_text.h"
 
 namespace Rerovide {
 
@@ -92,7 +93,7 @@ bool CRerovideObject::SaveScript(fs::file& file, int indent) {
   const std::string pad(static_cast<size_t>(indent), ' ');
   const std::string inner(static_cast<size_t>(indent) + 2, ' ');
   const std::string head = pad + (IsTree() ? "rerovide_object_tree()\n" : "rerovide_object_grass()\n") + pad + "{\n" +
-                           inner + "rerovide_object_name( " + Member_QuotedText(m_name.c_str()) + " )\n";
+                           inner + "rerovide_object_name( " + Props_QuoteText(m_name.c_str()) + " )\n";
   file.Write(head.data(), static_cast<int>(head.size()));
   bool written = true;
   for (const CMember* member : m_members) written = member->SaveToIniFile(file, indent + 2) && written;
