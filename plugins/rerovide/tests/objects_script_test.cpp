@@ -117,9 +117,13 @@ TEST_F(RerovideTest, TypesComeFromTheEngineAndGoBack) {
   IRerovideObject* g3 = GrassType("g3", "c.mat");
   SetMember(g3, "width", 3);
   ASSERT_TRUE(plugin().UpdateGrassTypeInEngine(g3));
+  TreeType("elm", "elm.3da");
+  trees().FindTreeType("gone.3da", true);
+  TreeType("late", "late.3da");
+  trees().RemoveTreeType(3);  // a gap below "late"
   plugin().OnNew();
   plugin().LoadTypesFromEngine();
-  EXPECT_EQ(Names(plugin().Types()), (std::vector<std::string>{"oak", "g1", "g2", "g3"}));
+  EXPECT_EQ(Names(plugin().Types()), (std::vector<std::string>{"oak", "elm", "late", "g1", "g2", "g3"}));
   IRerovideObject* tree = plugin().Types().front();
   EXPECT_STREQ(tree->FindMember("mesh")->GetValue().GetString(), "oak.3da");
   EXPECT_EQ(tree->FindMember("size top")->GetValue().GetFloat(), 4.0f);
@@ -137,7 +141,7 @@ TEST_F(RerovideTest, TypesComeFromTheEngineAndGoBack) {
   Tool(0)->AddType(doomed.front());
   Tool(0)->AddType(survivor);
   plugin().DeleteVegetationTypes(nullptr, &doomed);
-  EXPECT_EQ(Names(plugin().Types()), (std::vector<std::string>{"oak", "g3"}));
+  EXPECT_EQ(Names(plugin().Types()), (std::vector<std::string>{"oak", "elm", "late", "g3"}));
   ASSERT_EQ(grass().typeCount, 1);
   EXPECT_EQ(survivor->GetEngineIndex(), 0);
   EXPECT_STREQ(grass().types[0].material, "c.mat");

@@ -80,8 +80,9 @@ void IPluginImpl::OnObjectChanged(IRerovideObject* type, bool refreshPanel) {
 
 void IPluginImpl::LoadTypesFromEngine() {
   if (IEngineTreeManager* trees = TreeManager()) {
-    const int count = std::min(std::max(trees->typesInUse, 0), 256);
-    for (int i = 0; i < count; ++i) {
+    // Every record: the count of types in use says nothing of where they
+    // stand once a type below them was removed.
+    for (int i = 0; i < 256; ++i) {
       const EngineTreeType& record = trees->types[i];
       if (!record.inUse || (record.flags & 2u)) continue;
       auto* type = new CRerovideTreeObject;
