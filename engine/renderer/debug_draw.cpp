@@ -94,6 +94,12 @@ SDebugModelRecord* r_NewDebugRecord() {
 
 void r_FreeDebugRecords() { g_DebugRecords.clear(); }
 
+void r_ClearDebugDraw() {
+  g_LineList.m_Lines.clear();
+  g_PointList.m_Points.clear();
+  r_FreeDebugRecords();
+}
+
 void CD3DRenderer::DebugRender(int kind, const float* boxMin, const float* boxMax, const Matrix4* matrix) {
   // Compared unsigned: a negative kind is unknown too.
   if (static_cast<unsigned>(kind) >= r_DEBUG_MODELS)

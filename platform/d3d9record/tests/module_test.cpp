@@ -17,6 +17,7 @@ class PlatformD3D9Test : public ::testing::Test {
   void SetUp() override {
     unsetenv("PLATFORM_D3D9");
     unsetenv("PLATFORM_D3D9_FAULTS");
+    headless::UnregisterModule("d3d9.dll");  // as an earlier test may have left it
     d3d9record::Reset();
   }
   void TearDown() override {
