@@ -1,5 +1,7 @@
-// A scratch folder for fuzz targets that hand their input over as a file:
-// made once under /tmp, mounted in the file system, removed at exit.
+// A scratch folder for programs without GoogleTest (fuzz targets,
+// benchmarks) that hand files over through the file system: made once
+// under /tmp, mounted, removed at exit. The current directory stays as it
+// is.
 #pragma once
 
 #include <cstdlib>
@@ -8,7 +10,9 @@
 
 #include "platform/filesystem/filesystem.h"
 
-inline const std::string& FuzzScratchFolder(const char* prefix) {
+namespace testkit {
+
+inline const std::string& ScratchFolder(const char* prefix) {
   static std::string folder;
   if (folder.empty()) {
     std::string pattern = std::string("/tmp/") + prefix + ".XXXXXX";
@@ -19,3 +23,5 @@ inline const std::string& FuzzScratchFolder(const char* prefix) {
   }
   return folder;
 }
+
+}  // namespace testkit
