@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Raylet::CLightingModel model;
     Raylet::SLightingModel* record = model.LoadModel(name.c_str());
     if (!record || record->name.size() > 255) __builtin_trap();
-    // At most 64 lights are applied, so a long file cannot slow the run down.
-    if (record->lights.size() > 64) record->lights.resize(64);
+    // At most 4096 lights are applied, so a long file cannot slow the run down.
+    if (record->lights.size() > 4096) record->lights.resize(4096);
     model.ApplyModelToObject(object, record);
     (void)Raylet::CLightingModel::GetLightingModelName(name.c_str());
   }

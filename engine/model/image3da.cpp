@@ -19,6 +19,10 @@ uint32_t g_programVersion = k3DAViewerVersion;
 
 // Decoded keys may take at most this many times the image's size in all.
 constexpr uint64_t kKeyBytesPerImageByte = 16;
+// So may the vertices and indices the sub-meshes declare, which may share
+// their stored bytes: a vertex counts as its position at least.
+constexpr uint64_t kMeshBytesPerImageByte = 16;
+constexpr uint64_t kBytesPerVertex = 12;
 
 // Logs "Relocate3DA(..): <fault>" and answers false.
 bool Fault(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -120,6 +124,11 @@ class Decoder {
     mesh->vertexCount = image_.U32At(at + 60);
     if (mesh->vertexCount > k3DAMaxSubMeshVertices)
       return Fault("node %u: sub-mesh %u: %u vertices, more than 16-bit indices address", n, s, mesh->vertexCount);
+    meshBytes_ += uint64_t{mesh->vertexCount} * kBytesPerVertex +
+                  (uint64_t{image_.U32At(at + 8)} + image_.U32At(at + 16)) * 2;
+    if (meshBytes_ > kMeshBytesPerImageByte * size_) {
+      return Fault("node %u: sub-mesh %u: vertices and indices exceed the limit", n, s);
+    }
     if (!Indices(n, s, "list", image_.U32At(at + 4), image_.U32At(at + 8), mesh->vertexCount, &mesh->listIndices) ||
         !Indices(n, s, "strip", image_.U32At(at + 12), image_.U32At(at + 16), mesh->vertexCount,
                  &mesh->stripIndices)) {
@@ -183,6 +192,7 @@ class Decoder {
   uint32_t materialCount_ = 0;
   uint64_t subMeshTotal_ = 0;
   uint64_t keyBytes_ = 0;
+  uint64_t meshBytes_ = 0;
   std::unordered_set<uint32_t> seenSubMeshes_;
 };
 

@@ -94,7 +94,7 @@ SDebugModelRecord* r_NewDebugRecord() {
 
 void r_FreeDebugRecords() { g_DebugRecords.clear(); }
 
-void r_ClearDebugDraw() {
+void r_ClearDebugLists() {
   g_LineList.m_Lines.clear();
   g_PointList.m_Points.clear();
   r_FreeDebugRecords();

@@ -70,6 +70,6 @@ void r_QueueDebugPoints();
 SDebugModelRecord* r_NewDebugRecord();
 // Called when a flush ends: frees every record made so far.
 void r_FreeDebugRecords();
-// Drops the lines, points and records no flush took, so that a renderer
-// shut down leaves none for the next one; called by the shutdown.
-void r_ClearDebugDraw();
+// Called at renderer shutdown: drops lines and points no flush drew, so a
+// later renderer does not draw them.
+void r_ClearDebugLists();

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "engine/renderer/d3d_formats.h"
-#include "engine/renderer/debug_draw.h"
 #include "engine/renderer/device_config.h"
 #include "engine/renderer/dyn_cube_map.h"
 #include "engine/renderer/lmap/lightmap_mgr.h"
@@ -251,7 +250,6 @@ void CD3DRenderer::Shutdown() {
   }
 
   ReleaseDeviceSurfaces();
-  r_ClearDebugDraw();
   ReleaseDynamicBuffer();
   ReleaseDynamicLayouts();
   DestroyRTDepthStencil();

@@ -5,6 +5,7 @@
 #include "engine/base/cpu.h"
 #include "engine/base/string_pool.h"
 #include "engine/base/var_mgr.h"
+#include "engine/renderer/debug_draw.h"
 #include "engine/renderer/dx_wrapper.h"
 #include "engine/renderer/renderer_d3d.h"
 #include "engine/renderer/texture_manager.h"
@@ -82,6 +83,7 @@ bool r_Initialize(bool nullDevice) {
 }
 
 void r_Shutdown() {
+  r_ClearDebugLists();
   CVarMgr::Destroy();
   delete g_pD3DRenderer;
   g_pD3DRenderer = nullptr;

@@ -82,7 +82,10 @@ namespace crt {
 // Puts `temporary` in place of `target` in one step (renameat: an existing
 // target is replaced, and never missing in between), for writers that keep
 // a temporary name of their own because they may abandon it. Paths go
-// through TranslatePath. False with errno on failure.
+// through TranslatePath. A target that may not be written (read-only, or
+// the user lacks the right) is refused (EACCES) and stays; otherwise the
+// temporary first gets the target's permissions. False with errno on
+// failure; the temporary is then the caller's to remove.
 bool ReplaceFile(const char* temporary, const char* target);
 
 }  // namespace crt

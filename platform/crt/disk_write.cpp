@@ -18,6 +18,23 @@ bool IsRegular(int fd) {
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Whether `target` may be replaced: it is missing, or a file the user may
+// write that has a write bit (a read-only file stays, also for root). `*st`
+// gets its status and `*exists` whether it is there; errno set when not.
+bool MayReplace(const std::string& target, struct stat* st, bool* exists) {
+  *exists = stat(target.c_str(), st) == 0;
+  if (!*exists) return true;
+  if (S_ISDIR(st->st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  if ((st->st_mode & 0222) == 0) {
+    errno = EACCES;
+    return false;
+  }
+  return access(target.c_str(), W_OK) == 0;
+}
+
 }  // namespace
 
 namespace headless {
@@ -71,12 +88,8 @@ bool WriteAllToDisk(int fd, const void* data, size_t size) {
 
 bool OpenPending(const std::string& target, bool reads, PendingFile* file) {
   struct stat st;
-  const bool exists = stat(target.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    return false;
-  }
-  if (exists && access(target.c_str(), W_OK) != 0) return false;
+  bool exists = false;
+  if (!MayReplace(target, &st, &exists)) return false;
   file->target = target;
   file->temporary = target + ".~saving";
   file->failed = false;
@@ -111,7 +124,14 @@ bool ReplaceFile(const char* temporary, const char* target) {
     errno = EINVAL;
     return false;
   }
-  return ReplaceDiskFile(TranslatePath(temporary), TranslatePath(target));
+  const std::string from = TranslatePath(temporary);
+  const std::string to = TranslatePath(target);
+  struct stat st;
+  bool exists = false;
+  if (!MayReplace(to, &st, &exists)) return false;
+  // The new file keeps the old one's permissions.
+  if (exists && chmod(from.c_str(), st.st_mode & 07777) != 0) return false;
+  return ReplaceDiskFile(from, to);
 }
 
 }  // namespace crt

@@ -51,9 +51,10 @@ struct SamplerState {
 };
 
 struct StageState {
-  DWORD colorOp, colorArg1, colorArg2;
-  DWORD alphaOp, alphaArg1, alphaArg2;
-  int divide;  // projected coordinates: index of the divisor component, else -1
+  DWORD colorOp, colorArg[3];  // arguments 0, 1, 2
+  DWORD alphaOp, alphaArg[3];
+  bool toTemp;  // RESULTARG is TEMP
+  int divide;   // projected coordinates: index of the divisor component, else -1
   bool usesTexture;
   SamplerState sampler;
 };

@@ -1,5 +1,5 @@
-// The fixed-function pixel stage of the software device: texture stages,
-// specular, alpha test, depth test, fog, blending and the write into the
+// The fixed-function pixel stage of the software device: texture stages
+// (texture_stages.h), specular, alpha test, depth test, fog, blending and the write into the
 // render target.
 #pragma once
 

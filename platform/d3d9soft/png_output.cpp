@@ -79,7 +79,9 @@ bool WritePngFile(const std::string& path, const d3d9record::Image& frame, std::
     *error = std::strerror(errno);
     return false;
   }
-  const bool written = crt::WriteAllToDisk(fd, bytes.data(), bytes.size());
+  // On disk before it takes the name, so that a crash never leaves an empty
+  // picture there.
+  const bool written = crt::WriteAllToDisk(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
   const int writeErrno = errno;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || !crt::ReplaceFile(temporary.c_str(), path.c_str())) {

@@ -11,6 +11,7 @@
 #include "platform/d3d9soft/pixel_stage.h"
 #include "platform/d3d9soft/png_output.h"
 #include "platform/d3d9soft/sampler.h"
+#include "platform/d3d9soft/texture_stages.h"
 
 namespace d3d9soft {
 
@@ -26,6 +27,8 @@ d3d9record::Config SoftConfig() {
   caps.MaxActiveLights = 8;
   caps.MaxSimultaneousTextures = 4;
   caps.MaxTextureBlendStages = 4;
+  caps.TextureOpCaps = DrawnTextureOps();
+  caps.PrimitiveMiscCaps |= D3DPMISCCAPS_TSSARGTEMP;
   caps.MaxPointSize = 64.f;
   caps.TextureCaps &= ~(D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL);
   std::snprintf(config.identifier.Driver, sizeof config.identifier.Driver, "d3d9soft");

@@ -13,8 +13,9 @@ namespace d3d9soft {
 
 // The recording device's default configuration with this device's
 // capabilities: no shaders, 16 streams, 8 lights, 4 texture stages, point
-// size up to 64, no power-of-two limits; CheckDeviceFormat accepts only the
-// formats this device draws with or samples.
+// size up to 64, no power-of-two limits, the stage operations it draws and
+// the TEMP register; CheckDeviceFormat accepts only the formats this device
+// draws with or samples.
 d3d9record::Config SoftConfig();
 
 // Where Present puts the frame.

@@ -115,23 +115,42 @@ void Normalize(float v[3]) {
     for (int i = 0; i < 3; ++i) v[i] /= length;
 }
 
-// The inverse transpose of the upper 3 x 3 of m (normals), m itself when it
-// cannot be inverted.
+// The inverse of a 4 x 4 matrix by cofactors; false when it is singular.
+bool Invert4(const float m[4][4], float out[4][4]) {
+  float co[4][4];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      float minor[3][3];
+      for (int i = 0, mi = 0; i < 4; ++i) {
+        if (i == r) continue;
+        for (int j = 0, mj = 0; j < 4; ++j)
+          if (j != c) minor[mi][mj++] = m[i][j];
+        ++mi;
+      }
+      const float det3 = minor[0][0] * (minor[1][1] * minor[2][2] - minor[1][2] * minor[2][1]) -
+                         minor[0][1] * (minor[1][0] * minor[2][2] - minor[1][2] * minor[2][0]) +
+                         minor[0][2] * (minor[1][0] * minor[2][1] - minor[1][1] * minor[2][0]);
+      co[r][c] = (r + c) % 2 ? -det3 : det3;
+    }
+  const float det = m[0][0] * co[0][0] + m[0][1] * co[0][1] + m[0][2] * co[0][2] + m[0][3] * co[0][3];
+  if (std::fabs(det) < 1e-20f || !std::isfinite(det)) return false;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) out[r][c] = co[c][r] / det;
+  return true;
+}
+
+// The normal transform: the inverse transpose of the whole world-view matrix
+// (its last column counts), cut to 3 x 3; m itself when it cannot be
+// inverted.
 void NormalMatrix(const float m[4][4], float out[3][3]) {
-  const float a = m[0][0], b = m[0][1], c = m[0][2], d = m[1][0], e = m[1][1], f = m[1][2], g = m[2][0],
-              h = m[2][1], i = m[2][2];
-  const float co[3][3] = {{e * i - f * h, f * g - d * i, d * h - e * g},
-                          {c * h - b * i, a * i - c * g, b * g - a * h},
-                          {b * f - c * e, c * d - a * f, a * e - b * d}};
-  const float det = a * co[0][0] + b * co[0][1] + c * co[0][2];
-  if (std::fabs(det) < 1e-20f || !std::isfinite(det)) {
+  float inverse[4][4];
+  if (!Invert4(m, inverse)) {
     for (int r = 0; r < 3; ++r)
       for (int s = 0; s < 3; ++s) out[r][s] = m[r][s];
     return;
   }
-  // The cofactor matrix over the determinant is the inverse transpose.
   for (int r = 0; r < 3; ++r)
-    for (int s = 0; s < 3; ++s) out[r][s] = co[r][s] / det;
+    for (int s = 0; s < 3; ++s) out[r][s] = inverse[s][r];
 }
 
 void ColorOf(const D3DCOLORVALUE& c, float out[4]) { out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a; }
@@ -413,7 +432,8 @@ void VertexStage::Light(const float position[3], const float normal[3], const fl
     if (nl <= 0.f) continue;
     for (int i = 0; i < 3; ++i) lit[i] += attenuation * light.diffuse[i] * nl;
     if (!specularOn_) continue;
-    float toEye[3] = {0.f, 0.f, 1.f};
+    // Without a local viewer the eye lies towards -z in camera space.
+    float toEye[3] = {0.f, 0.f, -1.f};
     if (localViewer_) {
       for (int i = 0; i < 3; ++i) toEye[i] = -position[i];
       Normalize(toEye);
@@ -498,7 +518,8 @@ void VertexStage::Run(int64_t index, ClipVertex* out) const {
     const float d = rangeFog_ ? std::sqrt(camera[0] * camera[0] + camera[1] * camera[1] + camera[2] * camera[2])
                               : camera[2];
     if (fogMode_ == D3DFOG_LINEAR) {
-      fog = fogEnd_ != fogStart_ ? (fogEnd_ - d) / (fogEnd_ - fogStart_) : 1.f;
+      // Start equal to end fogs fully.
+      fog = fogEnd_ != fogStart_ ? (fogEnd_ - d) / (fogEnd_ - fogStart_) : 0.f;
     } else {
       const float x = d * fogDensity_;
       fog = std::exp(fogMode_ == D3DFOG_EXP ? -x : -x * x);

@@ -3,8 +3,10 @@
 // exists in the model, the operand count, register types by position and
 // their ranges, and the mask, swizzle and modifier syntax. Pairing and
 // read-port rules are not checked, so a driver may refuse what this accepts.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -34,13 +36,6 @@ bool ReadNumber(const std::string& s, size_t* pos, DWORD* value) {
   if (end == *pos || end - *pos > 4) return false;
   *value = static_cast<DWORD>(std::strtoul(s.substr(*pos, end - *pos).c_str(), nullptr, 10));
   *pos = end;
-  return true;
-}
-
-bool ReadWord(const std::string& s, size_t* pos, const char* word) {
-  const size_t n = std::strlen(word);
-  if (Lower(s.substr(*pos, n)) != word) return false;
-  *pos += n;
   return true;
 }
 
@@ -95,7 +90,7 @@ bool ParseSwizzle(const std::string& letters, DWORD* swizzle) {
   return true;
 }
 
-// A decimal literal of def: [-+]digits[.digits][e[-+]digits].
+// A decimal literal of def: [-+]digits[.digits][e[-+]digits][f].
 bool ParseFloat(const std::string& text, float* value) {
   size_t pos = 0;
   if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) ++pos;
@@ -113,6 +108,7 @@ bool ParseFloat(const std::string& text, float* value) {
     while (pos < text.size() && IsDigit(text[pos])) ++pos, ++exponent;
     if (!exponent) return false;
   }
+  if (pos < text.size() && (text[pos] == 'f' || text[pos] == 'F')) ++pos;
   if (pos != text.size()) return false;
   const double parsed = std::strtod(text.c_str(), nullptr);
   if (!std::isfinite(parsed) || std::fabs(parsed) > 3.4028234663852886e38) return false;
@@ -157,6 +153,7 @@ class Assembler {
   bool Dcl(const std::string& usage, const std::vector<std::string>& operands);
   bool Def(const std::vector<std::string>& operands);
   bool ParseRegister(const std::string& text, size_t* pos, Register* reg);
+  bool ConstantIndex(const std::string& inner, const std::string& whole, uint64_t* offset, bool* relative);
   bool CheckRange(const Register& reg);
   bool Allowed(const OpInfo& op, int position, const Register& reg);
   bool Destination(const OpInfo& op, const std::string& text, DWORD destBits, DWORD* token);
@@ -413,7 +410,8 @@ bool Assembler::Def(const std::vector<std::string>& operands) {
   return true;
 }
 
-// r3, c[a0.x + 4], oPos ... at pos; leaves pos after the register.
+// r3, c[a0.x + 4], c2[1 + a0.x], oPos ... at pos; leaves pos after the
+// register. The number before a bracket adds to the offset inside it.
 bool Assembler::ParseRegister(const std::string& text, size_t* pos, Register* reg) {
   const size_t start = *pos;
   size_t p = start;
@@ -452,8 +450,9 @@ bool Assembler::ParseRegister(const std::string& text, size_t* pos, Register* re
   }
   reg->type = found->type;
   reg->relative = false;
+  DWORD number = 0;
+  const bool numbered = ReadNumber(text, &p, &number);
   if (found->type == kConst && p < text.size() && text[p] == '[') {
-    // c[n], c[a0.x], c[a0.x + n], c[n + a0.x]
     const size_t close = text.find(']', p);
     if (!vs) {
       Error("relative addressing is only available in vs_1_1");
@@ -463,40 +462,14 @@ bool Assembler::ParseRegister(const std::string& text, size_t* pos, Register* re
       Error("missing ']' in '" + text.substr(start) + "'");
       return false;
     }
-    const std::string inner = text.substr(p + 1, close - p - 1);
-    size_t q = 0;
-    bool address = false, haveNumber = false;
-    DWORD number = 0;
-    for (int term = 0; term < 2; ++term) {
-      SkipSpace(inner, &q);
-      if (!address && ReadWord(inner, &q, "a0.x")) {
-        address = true;
-      } else if (!haveNumber && ReadNumber(inner, &q, &number)) {
-        haveNumber = true;
-      } else {
-        break;
-      }
-      SkipSpace(inner, &q);
-      if (q < inner.size() && inner[q] == '+' && term == 0) {
-        ++q;
-        continue;
-      }
-      break;
-    }
-    SkipSpace(inner, &q);
-    if (q != inner.size() || (!address && !haveNumber) ||
-        (inner.find('+') != std::string::npos && !(address && haveNumber))) {
-      Error("malformed constant index '" + text.substr(start, close + 1 - start) + "'");
-      return false;
-    }
-    reg->relative = address;
-    reg->number = number;
     reg->text = text.substr(start, close + 1 - start);
+    uint64_t offset = number;
+    if (!ConstantIndex(text.substr(p + 1, close - p - 1), reg->text, &offset, &reg->relative)) return false;
+    reg->number = static_cast<DWORD>(std::min<uint64_t>(offset, kRegNumberMask + 1));
     *pos = close + 1;
     return true;
   }
-  DWORD number = 0;
-  if (!ReadNumber(text, &p, &number)) {
+  if (!numbered) {
     Error("register '" + text.substr(start) + "' needs a number");
     return false;
   }
@@ -504,6 +477,41 @@ bool Assembler::ParseRegister(const std::string& text, size_t* pos, Register* re
   reg->text = text.substr(start, p - start);
   *pos = p;
   return true;
+}
+
+// The inside of c[...]: integer terms and at most one a0.x joined by '+',
+// blanks anywhere. Adds the terms to *offset.
+bool Assembler::ConstantIndex(const std::string& inner, const std::string& whole, uint64_t* offset,
+                              bool* relative) {
+  auto malformed = [&](const std::string& why) {
+    Error("malformed constant index '" + whole + "'" + why);
+    return false;
+  };
+  size_t q = 0;
+  for (;;) {
+    SkipSpace(inner, &q);
+    if (q < inner.size() && (inner[q] == 'a' || inner[q] == 'A')) {
+      size_t end = q;
+      while (end < inner.size() && (IsAlpha(inner[end]) || IsDigit(inner[end]) || inner[end] == '.')) ++end;
+      const std::string address = Lower(inner.substr(q, end - q));
+      if (address.compare(0, 3, "a0.") == 0 || address == "a0") {
+        if (address != "a0.x") return malformed(": constants are addressed by a0.x only, not '" + address + "'");
+        if (*relative) return malformed(": a0.x may appear once");
+      } else {
+        return malformed("");
+      }
+      *relative = true;
+      q = end;
+    } else {
+      DWORD term = 0;
+      if (!ReadNumber(inner, &q, &term)) return malformed("");
+      *offset += term;
+    }
+    SkipSpace(inner, &q);
+    if (q == inner.size()) return true;
+    if (inner[q] != '+') return malformed("");
+    ++q;
+  }
 }
 
 bool Assembler::CheckRange(const Register& reg) {
@@ -570,10 +578,15 @@ bool Assembler::Source(const OpInfo& op, int index, const std::string& text, DWO
   const bool ps = IsPixel(model_);
   size_t pos = 0;
   bool negate = false, complement = false;
-  if (ps && text.compare(0, 2, "1-") == 0) {
-    complement = true;
-    pos = 2;
-  } else if (text[0] == '-') {
+  if (ps && text[0] == '1') {
+    size_t minus = 1;
+    SkipSpace(text, &minus);
+    if (minus < text.size() && text[minus] == '-') {
+      complement = true;
+      pos = minus + 1;
+    }
+  }
+  if (!complement && text[0] == '-') {
     negate = true;
     pos = 1;
   }
@@ -652,7 +665,7 @@ HRESULT D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pD
                            LPD3DXBUFFER* ppErrorMsgs) {
   if (ppShader) *ppShader = nullptr;
   if (ppErrorMsgs) *ppErrorMsgs = nullptr;
-  if ((!pSrcData && SrcDataLen) || !ppShader) return D3DERR_INVALIDCALL;
+  if (!pSrcData && SrcDataLen) return D3DERR_INVALIDCALL;
   try {
     d3dx9::Diagnostics diagnostics;
     d3dx9::Preprocessed source;
@@ -666,7 +679,8 @@ HRESULT D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pD
       if (ppErrorMsgs) *ppErrorMsgs = d3dx9::NewTextBuffer(diagnostics.Text());
       return D3DXERR_INVALIDDATA;
     }
-    *ppShader = d3dx9::NewBuffer(tokens.data(), tokens.size() * sizeof(DWORD));
+    // Without a code pointer the text is only checked.
+    if (ppShader) *ppShader = d3dx9::NewBuffer(tokens.data(), tokens.size() * sizeof(DWORD));
     return S_OK;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

@@ -1,7 +1,11 @@
 // Preprocessing of assembler source, one physical line at a time.
 #include "platform/d3dx9/shader_preprocess.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/d3dx9/shader_text.h"
@@ -50,9 +54,12 @@ class Preprocessor {
     int depth;
     const void* data;
     std::vector<Conditional> conditionals;
+    int64_t line;  // the physical line last read; #line moves it
     bool Active() const {
       return conditionals.empty() || (conditionals.back().enclosingActive && conditionals.back().taken);
     }
+    // The number of the next physical line.
+    int Next() { return static_cast<int>(std::min<int64_t>(++line, INT_MAX)); }
   };
 
   void Error(const File& file, int line, const std::string& text) {
@@ -60,6 +67,7 @@ class Preprocessor {
   }
   void Directive(File* file, int line, const std::string& code);
   void Include(File* file, int line, const std::string& rest);
+  void LineDirective(File* file, int line, const std::string& rest);
   bool Expand(const std::string& in, int nesting, std::vector<std::string>* expanding, std::string* out);
 
   ID3DXInclude* include_;
@@ -71,38 +79,50 @@ class Preprocessor {
 
 void Preprocessor::Run(const char* text, size_t length, const std::string& name, int depth,
                        const void* data) {
-  File file{out_->sources.size(), depth, data, {}};
+  // The text ends at its first NUL, so a length that counts the terminator is fine.
+  if (const void* nul = text ? std::memchr(text, 0, length) : nullptr)
+    length = static_cast<size_t>(static_cast<const char*>(nul) - text);
+  File file{out_->sources.size(), depth, data, {}, 0};
   out_->sources.push_back(name);
   bool inComment = false;
   int commentLine = 0;
-  int line = 0;
   size_t pos = 0;
   while (pos < length) {
-    size_t end = pos;
-    while (end < length && text[end] != '\n') ++end;
-    ++line;
+    // One logical line: physical lines ending in a backslash join the next.
+    const int line = file.Next();
+    std::string raw;
+    for (;;) {
+      size_t end = pos;
+      while (end < length && text[end] != '\n') ++end;
+      size_t stop = end;
+      if (stop > pos && text[stop - 1] == '\r') --stop;
+      const bool joined = stop > pos && text[stop - 1] == '\\' && end < length;
+      raw.append(text + pos, (joined ? stop - 1 : end) - pos);
+      pos = end + 1;
+      if (!joined || pos >= length) break;
+      file.Next();
+    }
     // Strip comments: /* */ may span lines; // and ; end the line.
     std::string code;
-    for (size_t i = pos; i < end; ++i) {
-      const char c = text[i];
+    for (size_t i = 0; i < raw.size(); ++i) {
+      const char c = raw[i];
       if (inComment) {
-        if (c == '*' && i + 1 < end && text[i + 1] == '/') {
+        if (c == '*' && i + 1 < raw.size() && raw[i + 1] == '/') {
           inComment = false;
           code += ' ';
           ++i;
         }
         continue;
       }
-      if (c == '/' && i + 1 < end && text[i + 1] == '*') {
+      if (c == '/' && i + 1 < raw.size() && raw[i + 1] == '*') {
         inComment = true;
         commentLine = line;
         ++i;
         continue;
       }
-      if (c == ';' || (c == '/' && i + 1 < end && text[i + 1] == '/')) break;
+      if (c == ';' || (c == '/' && i + 1 < raw.size() && raw[i + 1] == '/')) break;
       code += c;
     }
-    pos = end + 1;
     code = Trim(code);
     if (code.empty()) continue;
     if (code[0] == '#') {
@@ -156,11 +176,15 @@ void Preprocessor::Directive(File* file, int line, const std::string& code) {
     file->conditionals.pop_back();
     return;
   }
-  if (word == "define" || word == "undef" || word == "include") {
+  if (word == "define" || word == "undef" || word == "include" || word == "line") {
     if (!active) return;
     SkipSpace(code, &pos);
     if (word == "include") {
       Include(file, line, code.substr(pos));
+      return;
+    }
+    if (word == "line") {
+      LineDirective(file, line, code.substr(pos));
       return;
     }
     const std::string name = Identifier(code, &pos);
@@ -221,6 +245,36 @@ void Preprocessor::Include(File* file, int line, const std::string& rest) {
   ++opened_;
   Run(static_cast<const char*>(data), data ? bytes : 0, name, file->depth + 1, data);
   include_->Close(data);
+}
+
+// #line N ["file"]: the next line is line N (of that file in error lines).
+void Preprocessor::LineDirective(File* file, int line, const std::string& rest) {
+  size_t pos = 0;
+  int64_t number = 0;
+  while (pos < rest.size() && std::isdigit(static_cast<unsigned char>(rest[pos])) && number <= INT_MAX)
+    number = number * 10 + (rest[pos++] - '0');
+  const bool digits = pos > 0;
+  SkipSpace(rest, &pos);
+  std::string name;
+  bool named = false;
+  if (pos < rest.size() && rest[pos] == '"') {
+    const size_t close = rest.find('"', pos + 1);
+    if (close != std::string::npos) {
+      name = rest.substr(pos + 1, close - pos - 1);
+      named = true;
+      pos = close + 1;
+      SkipSpace(rest, &pos);
+    }
+  }
+  if (!digits || number > INT_MAX || pos != rest.size()) {
+    Error(*file, line, "#line expects a line number and an optional \"file\"");
+    return;
+  }
+  if (named) {
+    file->source = out_->sources.size();
+    out_->sources.push_back(name);
+  }
+  file->line = number - 1;
 }
 
 // Replaces whole words that name macros, again inside each replacement,

@@ -1,6 +1,7 @@
-// The assembler's preprocessor: comments, #include through ID3DXInclude,
-// object-like #define/#undef and #ifdef/#ifndef/#else/#endif. Everything
-// else starting with '#' is refused.
+// The assembler's preprocessor: backslash line joining, comments, #include
+// through ID3DXInclude, object-like #define/#undef,
+// #ifdef/#ifndef/#else/#endif and #line. Everything else starting with '#'
+// is refused. A text ends at its first NUL.
 #pragma once
 
 #include <string>
@@ -29,7 +30,7 @@ struct SourceLine {
 };
 
 struct Preprocessed {
-  std::vector<std::string> sources;  // "memory", then each include's name
+  std::vector<std::string> sources;  // "memory", then each include's or #line's name
   std::vector<SourceLine> lines;     // non-blank code lines only
 };
 

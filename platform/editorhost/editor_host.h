@@ -159,6 +159,10 @@ class SceneObject : public IEngineObject {
 };
 
 struct ViewCamera : IEngineCamera {
+  void SetState(const FilmCamera& camera) override;
+  void SetProjection(float fovRadians, float nearPlane, float farPlane, int reserved) override;
+
+  EditorHost* host = nullptr;  // records the calls
   int view = 0;
   float position[3] = {0, 0, 0};
   float yaw = 0;    // degrees

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "platform/editorhost/editor_host.h"
 #include "platform/editorhost/films.h"
@@ -15,6 +16,7 @@
 #include "shared/math/matrix4.h"
 #include "shared/math/vector3.h"
 #include <functional>
+#include <unordered_map>
 
 namespace editorhost {
 
@@ -649,8 +651,13 @@ void Scene::Clear() {
 }
 
 void Scene::CollectObjects(CPooledList* objects, bool all) const {
+  // Children by parent in scene order, found in one pass.
+  std::unordered_map<const SceneObject*, std::vector<SceneObject*>> children;
+  for (const auto& object : m_objects) children[object->parent].push_back(object.get());
   std::function<void(const SceneObject*)> walk = [&](const SceneObject* parent) {
-    for (SceneObject* child : Children(parent)) {
+    const auto found = children.find(parent);
+    if (found == children.end()) return;
+    for (SceneObject* child : found->second) {
       if (all || !child->hidden) objects->AddTail(static_cast<IEngineObject*>(child));
       walk(child);
     }
@@ -712,6 +719,7 @@ void Scene::SetViewCount(int count) {
   for (int view = 0; view < count; ++view) {
     m_cameras.push_back(std::make_unique<ViewCamera>());
     m_cameras.back()->view = view;
+    m_cameras.back()->host = &m_host;
   }
 }
 

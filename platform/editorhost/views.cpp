@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/editorhost/editor_host.h"
+#include "platform/host/film.h"
 #include "shared/math/matrix4.h"
 #include "shared/math/vector3.h"
 
@@ -59,6 +60,26 @@ void PickRay(const ViewCamera& camera, int x, int y, float origin[3], float dire
     origin[i] = w[3][i];
     direction[i] = static_cast<float>(d[i] / length);
   }
+}
+
+void ViewCamera::SetState(const FilmCamera& camera) {
+  if (host) host->Record("IEngineCamera::SetState", Args({std::to_string(view), camera.name}));
+  std::memcpy(world, camera.world.m, sizeof world);
+  std::memcpy(position, camera.world.m[3], sizeof position);
+  top = false;
+  fovDegrees = camera.fovDeg;
+  nearPlane = camera.nearPlane;
+  farPlane = camera.farPlane;
+}
+
+void ViewCamera::SetProjection(float fovRadians, float nearDistance, float farDistance, int reserved) {
+  if (host)
+    host->Record("IEngineCamera::SetProjection",
+                 Args({std::to_string(view), Num(fovRadians), Num(nearDistance), Num(farDistance),
+                       std::to_string(reserved)}));
+  fovDegrees = static_cast<float>(fovRadians * 180.0 / 3.14159265358979);
+  nearPlane = nearDistance;
+  farPlane = farDistance;
 }
 
 void LookAt(ViewCamera& camera, const float position[3], const float target[3]) {

@@ -141,8 +141,16 @@ class IEngineScene {
   ~IEngineScene() = default;
 };
 
+struct FilmCamera;
+
 // The camera of a view; plug-ins hand it back to the editor (PanCamera).
 class IEngineCamera {
+ public:
+  // Takes the film camera's world matrix, field of view and planes; a top
+  // view becomes a perspective one.
+  virtual void SetState(const FilmCamera& camera) = 0;
+  virtual void SetProjection(float fovRadians, float nearPlane, float farPlane, int reserved) = 0;
+
  protected:
   ~IEngineCamera() = default;
 };

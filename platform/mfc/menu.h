@@ -29,6 +29,9 @@ class CMenu : public CObject {
   BOOL AppendMenu(UINT flags, UINT_PTR idOrMenu = 0, LPCSTR text = nullptr);
   BOOL InsertMenu(UINT position, UINT flags, UINT_PTR idOrMenu = 0, LPCSTR text = nullptr);
   BOOL RemoveMenu(UINT position, UINT flags) { return ::RemoveMenu(m_hMenu, position, flags); }
+  BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR idOrMenu = 0, LPCSTR text = nullptr) {
+    return ::ModifyMenuA(m_hMenu, position, flags, idOrMenu, text);
+  }
   int GetMenuItemCount() const { return ::GetMenuItemCount(m_hMenu); }
   UINT GetMenuItemID(int position) const { return ::GetMenuItemID(m_hMenu, position); }
   std::string GetMenuString(UINT item, UINT flags) const;

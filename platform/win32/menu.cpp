@@ -123,6 +123,20 @@ BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
   return TRUE;
 }
 
+BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrMenu, LPCSTR text) {
+  HMENU owner = nullptr;
+  const int index = Locate(menu, position, flags, &owner);
+  if (index < 0) return FALSE;
+  if ((flags & MF_POPUP) && (!Find(reinterpret_cast<HMENU>(idOrMenu)) || reinterpret_cast<HMENU>(idOrMenu) == owner))
+    return FALSE;
+  const Item item = MakeItem(flags, idOrMenu, text);
+  Item& slot = (*Find(owner))[index];
+  const HMENU replaced = (slot.flags & MF_POPUP) && slot.subMenu != item.subMenu ? slot.subMenu : nullptr;
+  slot = item;
+  if (replaced) DestroyMenu(replaced);
+  return TRUE;
+}
+
 int GetMenuItemCount(HMENU menu) {
   std::vector<Item>* items = Find(menu);
   return items ? static_cast<int>(items->size()) : -1;

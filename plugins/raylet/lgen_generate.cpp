@@ -203,6 +203,7 @@ int CLGen::Generate(int objectId, const SLGenModel& model) {
   }
   if (!crt::ReplaceFile(temporary.c_str(), target)) {
     Log_Printf("CLGen::Generate(..): cannot replace file: '%s'\n", target);
+    std::remove(crt::TranslatePath(temporary.c_str()).c_str());
     return LGEN_FAILED;
   }
   return LGEN_DONE;

@@ -5,7 +5,9 @@
 namespace Raylet {
 
 void CLightContainer::Add(CLightEdObject* light) {
-  if (light) m_lights.push_back(light);
+  if (!light) return;
+  m_lights.push_back(light);
+  if (!m_indexStale && light->object) m_byObject.emplace(light->object, light);
 }
 
 CLightEdObject* CLightContainer::GetFirst() {
@@ -25,6 +27,16 @@ CLightEdObject* CLightContainer::GetNext() {
 
 CLightEdObject* CLightContainer::FindByObject(IEngineObject* object) const {
   if (!object) return nullptr;
+  if (m_indexStale) {
+    m_byObject.clear();
+    for (CLightEdObject* light : m_lights)
+      if (light->object) m_byObject.emplace(light->object, light);
+    m_indexStale = false;
+  }
+  const auto found = m_byObject.find(object);
+  if (found == m_byObject.end()) return nullptr;
+  if (found->second->object == object) return found->second;
+  // That light has let its object go: a later one may hold it.
   for (CLightEdObject* light : m_lights)
     if (light->object == object) return light;
   return nullptr;
@@ -32,6 +44,7 @@ CLightEdObject* CLightContainer::FindByObject(IEngineObject* object) const {
 
 void CLightContainer::RemoveFlagged() {
   m_cursor = m_lights.end();
+  m_indexStale = true;
   for (auto it = m_lights.begin(); it != m_lights.end();) {
     if ((*it)->selected) {
       Drop(*it);
@@ -48,6 +61,7 @@ CLightEdObject* CLightContainer::TakeSun() {
   if (found == m_lights.end()) return nullptr;
   CLightEdObject* sun = *found;
   m_cursor = m_lights.end();
+  m_indexStale = true;
   m_lights.erase(found);
   return sun;
 }
@@ -56,6 +70,7 @@ bool CLightContainer::Remove(CLightEdObject* light) {
   auto found = std::find(m_lights.begin(), m_lights.end(), light);
   if (!light || found == m_lights.end()) return false;
   m_cursor = m_lights.end();
+  m_indexStale = true;
   m_lights.erase(found);
   Drop(light);
   return true;
@@ -69,6 +84,8 @@ void CLightContainer::Clear() {
   std::list<CLightEdObject*> lights;
   lights.swap(m_lights);
   m_cursor = m_lights.end();
+  m_byObject.clear();
+  m_indexStale = false;
   for (CLightEdObject* light : lights) Drop(light);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <list>
+#include <unordered_map>
 
 #include "plugins/raylet/light_ed_object.h"
 
@@ -19,6 +20,7 @@ class CLightContainer {
   // call after that starts again at the first light.
   CLightEdObject* GetFirst();
   CLightEdObject* GetNext();
+  // The first listed light of `object`, through an index by object.
   CLightEdObject* FindByObject(IEngineObject* object) const;
   void RemoveFlagged();  // every light whose selected byte is set
   CLightEdObject* TakeSun();  // removes and returns the first sun, or null
@@ -35,6 +37,10 @@ class CLightContainer {
   }
 
   std::list<CLightEdObject*> m_lights;
+  // Lights by object, the first listed kept; made again after a removal. A
+  // light's object changes after it is listed only to null.
+  mutable std::unordered_map<IEngineObject*, CLightEdObject*> m_byObject;
+  mutable bool m_indexStale = false;
   std::list<CLightEdObject*>::iterator m_cursor = m_lights.end();
   bool m_atEnd = false;
   bool m_view;

@@ -13,6 +13,9 @@ namespace Raylet {
 
 namespace {
 
+// Lines of one kind logged for one file.
+constexpr unsigned kLinesOfAKind = 4;
+
 Matrix4 Identity() {
   Matrix4 m;
   m.SetIdentity();
@@ -42,6 +45,28 @@ void WriteMatrix(fs::file* file, const Matrix4& m) {
   for (const auto& row : m.m)
     for (float value : row) WriteF32(file, value);
 }
+
+// Objects-added events wait while a model's lights are made, each of which
+// is collected alone; the scene is collected once at the end when an event
+// came, so that N lights cost N times one.
+class CollectLater {
+ public:
+  explicit CollectLater(IPluginImpl& plugin) : plugin_(plugin), outer_(plugin.collectLater) {
+    plugin.collectLater = true;
+  }
+  ~CollectLater() {
+    plugin_.collectLater = outer_;
+    if (outer_ || !plugin_.collectPending) return;
+    plugin_.collectPending = false;
+    plugin_.CollectSceneLights();
+  }
+  CollectLater(const CollectLater&) = delete;
+  CollectLater& operator=(const CollectLater&) = delete;
+
+ private:
+  IPluginImpl& plugin_;
+  const bool outer_;
+};
 
 std::string CurrentDirectory() {
   char buffer[MAX_PATH] = "";
@@ -148,6 +173,7 @@ SLightingModel* CLightingModel::LoadModel(const char* path) {
   if (!path || !FS_exists(path)) return nullptr;
   auto model = std::make_unique<SLightingModel>();
   model->path = path;
+  m_unknownChunks = m_badMembers = 0;
   try {
     fs::file file;
     file.Open(path, 0);
@@ -161,7 +187,7 @@ SLightingModel* CLightingModel::LoadModel(const char* path) {
       // A sub-chunk that does not fit ends the root.
       while (ReadHeader(root, &subId, &subSize)) {
         ChunkReader chunk = root.Sub(subSize);
-        if (!LoadChunk(chunk, subId, model.get(), nullptr))
+        if (!LoadChunk(chunk, subId, model.get(), nullptr) && ++m_unknownChunks <= kLinesOfAKind)
           Log_Printf("[CLightingModel::LoadModel] unknown chunk = %d\n", subId);
         chunk.Finish();
       }
@@ -169,6 +195,11 @@ SLightingModel* CLightingModel::LoadModel(const char* path) {
   } catch (const fs::file_exception&) {
     return nullptr;
   }
+  if (m_unknownChunks > kLinesOfAKind)
+    Log_Printf("[CLightingModel::LoadModel] %u more unknown chunks in %s\n", m_unknownChunks - kLinesOfAKind, path);
+  if (m_badMembers > kLinesOfAKind)
+    Log_Printf("[CLightingModel::LoadChunk] %u more unexpected or unreadable sub_chk in %s\n",
+               m_badMembers - kLinesOfAKind, path);
   m_cache.push_back(std::move(model));
   return m_cache.back().get();
 }
@@ -213,7 +244,7 @@ void CLightingModel::LoadLightPairs(ChunkReader& in, SLightingModel* model) {
         break;
       }
       ChunkReader member = in.Sub(size);
-      if (id != want || !LoadChunk(member, id, model, &entry))
+      if ((id != want || !LoadChunk(member, id, model, &entry)) && ++m_badMembers <= kLinesOfAKind)
         Log_Printf("[CLightingModel::LoadChunk] unexpected or cannot load sub_chk = %d\n", id);
       member.Finish();
     }
@@ -242,6 +273,7 @@ void CLightingModel::ApplyModelToObject(IEngineObject* object, SLightingModel* m
       templatePath = entry->path;
   }
 
+  CollectLater collectLater(plugin);
   for (const SLightingModelLight& entry : model->lights) {
     CreateObjectRequest request;
     Vector3 position, angles, scale;
@@ -257,6 +289,7 @@ void CLightingModel::ApplyModelToObject(IEngineObject* object, SLightingModel* m
     request.templatePath = templatePath;
     IEngineObject* created = nullptr;
     app->SendPluginRequest("Control", 2, plugin.GetIdWord(), &request, &created);
+    plugin.CollectSceneObject(created);
     CLightEdObject* light = created ? plugin.EditorLights().FindByObject(created) : nullptr;
     if (created) {
       if (IEngineObjectInfo* info = created->GetEditorInfo()) info->SetFlags(LIGHTING_MODEL_FLAG, true);

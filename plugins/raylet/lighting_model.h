@@ -62,6 +62,10 @@ class CLightingModel {
   void LoadLightPairs(ChunkReader& in, SLightingModel* model);
 
   std::vector<std::unique_ptr<SLightingModel>> m_cache;
+  // Lines of each kind the file being read has given; past a few they are
+  // only counted, and one line at the end says how many were left out.
+  unsigned m_unknownChunks = 0;
+  unsigned m_badMembers = 0;
 };
 
 // The children of `object` of class "LightEditorObject" that have editor

@@ -203,7 +203,10 @@ void IPluginImpl::OnEvent(int code, void* param) {
           if (light->object) light->selected = scene->IsObjectSelected(light->object) ? 1 : 0;
       break;
     case PLUGIN_EVENT_OBJECTS_ADDED:
-      CollectSceneLights();
+      if (collectLater)
+        collectPending = true;
+      else
+        CollectSceneLights();
       break;
     case PLUGIN_EVENT_OBJECTS_DELETED:
       // The selection may have changed without event 2: read it again.
@@ -267,50 +270,52 @@ void IPluginImpl::CollectSceneLights() {
   if (!app) return;
   CPooledList all;
   app->GetAllObjects(&all, 1);
-  for (IEngineObject* object : Values(&all)) {
-    if (!object->IsKindOf(0x4000)) continue;
-    IEngineObjectInfo* info = object->GetEditorInfo();
-    IEngineObject* source = info ? info->GetCopySource() : nullptr;
-    if (IsLightClass(object->GetClassName())) {
-      object->ClearHostByte();
-      if (m_lights.FindByObject(object)) continue;
-      auto* light = new CLightEdObject;
-      light->object = object;
-      light->SetLightType(LIGHT_OMNI);
-      if (creatingSun) {
-        light->SetLightType(LIGHT_SUN);
-        IEngineLevel* level = GetScene() ? GetScene()->GetLevel() : nullptr;
-        if (SLevelEnvironment* environment = level ? level->GetEnvironment() : nullptr) {
-          const float rgba[4] = {environment->sunColour[0], environment->sunColour[1], environment->sunColour[2],
-                                 light->colour[3]};
-          light->SetColor(rgba);
-          light->attenuationOn = 0;
-          light->enabled = 1;
-          Vector3 direction = {-environment->sunDirection[0], -environment->sunDirection[1],
-                               -environment->sunDirection[2]};
-          direction.Normalize();
-          object->SetDirection(direction);
-        }
+  for (IEngineObject* object : Values(&all)) CollectSceneObject(object);
+}
+
+void IPluginImpl::CollectSceneObject(IEngineObject* object) {
+  if (!object || !object->IsKindOf(0x4000)) return;
+  IEngineObjectInfo* info = object->GetEditorInfo();
+  IEngineObject* source = info ? info->GetCopySource() : nullptr;
+  if (IsLightClass(object->GetClassName())) {
+    object->ClearHostByte();
+    if (m_lights.FindByObject(object)) return;
+    auto* light = new CLightEdObject;
+    light->object = object;
+    light->SetLightType(LIGHT_OMNI);
+    if (creatingSun) {
+      light->SetLightType(LIGHT_SUN);
+      IEngineLevel* level = GetScene() ? GetScene()->GetLevel() : nullptr;
+      if (SLevelEnvironment* environment = level ? level->GetEnvironment() : nullptr) {
+        const float rgba[4] = {environment->sunColour[0], environment->sunColour[1], environment->sunColour[2],
+                               light->colour[3]};
+        light->SetColor(rgba);
+        light->attenuationOn = 0;
+        light->enabled = 1;
+        Vector3 direction = {-environment->sunDirection[0], -environment->sunDirection[1],
+                             -environment->sunDirection[2]};
+        direction.Normalize();
+        object->SetDirection(direction);
       }
-      if (CLightEdObject* original = m_lights.FindByObject(source)) light->CopyFrom(*original);
-      m_lights.Add(light);
-      continue;
     }
-    if (OwnsObjectClass(object->GetClassName()) || IsHelperClass(object)) continue;
-    // Copies and defaults reach objects that get their record now.
-    if (CPluginLParams::Get(object, false)) continue;
-    CPluginLParams* params = CPluginLParams::Create(object);
-    if (!params) continue;
-    if (CPluginLParams* from = source ? CPluginLParams::Get(source, false) : nullptr) {
-      params->castShadows = from->castShadows;
-      params->spareFactor = from->spareFactor;
-      params->useLightmaps = from->useLightmaps;
-      std::memcpy(params->ambient, from->ambient, sizeof params->ambient);
-      params->texels = from->texels;
-      params->samples = from->samples;
-    } else if (!source && object->IsKindOf(16385) && info && info->WantsDefaults()) {
-      InitObjectParams(object);
-    }
+    if (CLightEdObject* original = m_lights.FindByObject(source)) light->CopyFrom(*original);
+    m_lights.Add(light);
+    return;
+  }
+  if (OwnsObjectClass(object->GetClassName()) || IsHelperClass(object)) return;
+  // Copies and defaults reach objects that get their record now.
+  if (CPluginLParams::Get(object, false)) return;
+  CPluginLParams* params = CPluginLParams::Create(object);
+  if (!params) return;
+  if (CPluginLParams* from = source ? CPluginLParams::Get(source, false) : nullptr) {
+    params->castShadows = from->castShadows;
+    params->spareFactor = from->spareFactor;
+    params->useLightmaps = from->useLightmaps;
+    std::memcpy(params->ambient, from->ambient, sizeof params->ambient);
+    params->texels = from->texels;
+    params->samples = from->samples;
+  } else if (!source && object->IsKindOf(16385) && info && info->WantsDefaults()) {
+    InitObjectParams(object);
   }
 }
 

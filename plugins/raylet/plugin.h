@@ -80,6 +80,8 @@ class IPluginImpl : public CPluginBase {
   void GetObjectLightParams(IEngineObject* object, SObjectLightParams* out);
   void InitObjectParams(IEngineObject* object);
   void CollectSceneLights();
+  // One object of the scene as CollectSceneLights takes it.
+  void CollectSceneObject(IEngineObject* object);
   void CollectFreeLights(CLightContainer& container);
   void CollectModelLights(IEngineObject* object);
   bool IsUnderGroupedModel(IEngineObject* object);
@@ -141,6 +143,10 @@ class IPluginImpl : public CPluginBase {
   float extents[6] = {0, 0, 0, 0, 0, 0};  // minimum x, y, z, maximum x, y, z
   std::string terrainFileName;
   unsigned char creatingSun = 0;
+  // While set, an objects-added event only marks the scene to be collected
+  // once the flag is cleared (see CollectLater).
+  bool collectLater = false;
+  bool collectPending = false;
 
  private:
   bool LoadObjectParams(IEngineObject* object, ChunkReader& in, uint16_t id);

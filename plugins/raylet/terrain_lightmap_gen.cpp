@@ -117,11 +117,24 @@ STerrainTexelRect CLightMapTerrGen::GetTexelRange(const float extents[6], const 
 }
 
 bool CLightMapTerrGen::ReadOldLightmap(const char* path, int width, int height, uint8_t* rgb) {
-  std::unique_ptr<CRawImage> image(LoadImage(path));
-  return CopyOldLightmap(image.get(), width, height, rgb);
+  try {
+    fs::file file;
+    file.Open(path, 0);
+    CFileImageSource source(file, file.GetLength());
+    return ReadOldLightmap(source, width, height, rgb);
+  } catch (const fs::file_exception&) {
+    return CopyOldLightmap(nullptr, width, height, rgb);
+  }
 }
 
 bool CLightMapTerrGen::ReadOldLightmap(CImageSource& source, int width, int height, uint8_t* rgb) {
+  // A file of another size is refused before its image is decoded.
+  unsigned storedWidth = 0, storedHeight = 0;
+  if (CImageLib::ReadSize(source, &storedWidth, &storedHeight) &&
+      (storedWidth != static_cast<unsigned>(width) || storedHeight != static_cast<unsigned>(height))) {
+    Log_Printf("%s", kReadFailed);
+    return false;
+  }
   std::unique_ptr<CRawImage> image(LoadImage(source));
   return CopyOldLightmap(image.get(), width, height, rgb);
 }

@@ -35,6 +35,35 @@ int CImageLib::DetectFormat(fs::file& file, int length) {
   return kind;
 }
 
+bool CImageLib::ReadSize(CImageSource& source, unsigned* width, unsigned* height) {
+  const int kind = DetectFormat(source);
+  bool ok = false;
+  try {
+    uint8_t head[24];
+    if (kind == IMAGE_FILE_JPEG) {
+      ok = Image_ReadJPEGSize(source, width, height);
+    } else if (kind == IMAGE_FILE_PNG || kind == IMAGE_FILE_TGA || kind == IMAGE_FILE_DDS) {
+      source.Read(head, sizeof head);
+      if (kind == IMAGE_FILE_PNG) {
+        // The first chunk is the image header: big-endian width and height.
+        const auto be32 = [](const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; };
+        ok = std::memcmp(head + 12, "IHDR", 4) == 0;
+        *width = be32(head + 16), *height = be32(head + 20);
+      } else if (kind == IMAGE_FILE_TGA) {
+        ok = true;
+        *width = Image_LE16(head + 12), *height = Image_LE16(head + 14);
+      } else {
+        ok = true;
+        *height = Image_LE32(head + 12), *width = Image_LE32(head + 16);
+      }
+    }
+  } catch (const fs::file_exception&) {
+    ok = false;
+  }
+  source.Rewind();
+  return ok;
+}
+
 CRawImage* CImageLib::Load(CImageSource& source) {
   try {
     std::unique_ptr<CRawImage> image;

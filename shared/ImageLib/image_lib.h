@@ -27,6 +27,11 @@ class CImageLib {
   // The same over bytes already at hand.
   static CRawImage* Load(CImageSource& source);
 
+  // The width and height the header of a JPEG, PNG, TGA or DDS file gives,
+  // read without decoding the image; false for other kinds and for headers
+  // that cannot be read. The source is back at its start afterwards.
+  static bool ReadSize(CImageSource& source, unsigned* width, unsigned* height);
+
   // ImageFileKind of the file from its first 16 bytes (unknown when shorter);
   // the file is back at its start afterwards.
   static int DetectFormat(fs::file& file, int length);

@@ -16,6 +16,10 @@ std::unique_ptr<CRawImage> Image_LoadTMAP(CImageSource& source);
 std::unique_ptr<CRawImage> Image_LoadDXTContainer(CImageSource& source);
 std::unique_ptr<CRawImage> Image_LoadDDS(CImageSource& source);
 
+// The size a JPEG's frame header gives, read from the start of `source`
+// without decoding; false when the headers cannot be read.
+bool Image_ReadJPEGSize(CImageSource& source, unsigned* width, unsigned* height);
+
 // One-level L8, R8G8B8 or A8R8G8B8 image of a PNG held in memory; null when
 // it exceeds the size bounds. Decoder errors throw CEngineException
 // "read_png(..): ...".

@@ -159,3 +159,15 @@ std::unique_ptr<CRawImage> Image_LoadJPEG(CImageSource& source) {
   image->InitFromData(width, height, components * 8, pixels.release());
   return image;
 }
+
+bool Image_ReadJPEGSize(CImageSource& source, unsigned* width, unsigned* height) {
+  std::vector<uint8_t> storage;
+  MemoryInput input = {nullptr, size_t(source.Remaining())};
+  input.data = source.ReadView(input.size, storage);
+  JpegContext context;
+  std::memset(&context, 0, sizeof context);
+  const bool ok = Guard(&context, StepReadHeader, &input);
+  if (ok) *width = context.info.image_width, *height = context.info.image_height;
+  if (context.created) jpeg_destroy_decompress(&context.info);
+  return ok;
+}

@@ -59,6 +59,9 @@ void StepReadInfo(Context* c, void*) { png_read_info(c->png, c->info); }
 
 void StepTransforms(Context* c, void*) {
   if (png_get_valid(c->png, c->info, PNG_INFO_tRNS)) png_set_expand(c->png);
+  // Grey of 1, 2 or 4 bits scales to the full 0-255 range.
+  if (png_get_color_type(c->png, c->info) == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(c->png, c->info) < 8)
+    png_set_expand_gray_1_2_4_to_8(c->png);
   png_set_strip_16(c->png);
   png_set_packing(c->png);
   png_set_bgr(c->png);

@@ -20,7 +20,8 @@ class CPngReader {
 
   // Reads the chunks up to the image data.
   void ReadInfo();
-  // Asks for 8-bit samples, one per byte, in blue-green-red order; palette and
+  // Asks for 8-bit samples, one per byte, in blue-green-red order; grey of 1,
+  // 2 or 4 bits scales to 0-255, palette pixels stay indices; palette and
   // grey pixels expand to full colour with alpha only when the file has a
   // transparency chunk. Interlaced files are de-interlaced.
   void SetEightBitTransforms();

@@ -28,6 +28,10 @@ HostileModel Make(const char* what, uint32_t vertexCount, uint32_t instances) {
   Test3DAWriter::SubMesh sub;
   sub.vertexCount = vertexCount;
   sub.list = {0, 1, 2};
+  // A byte a vertex the decoder accepts, in an array nothing reads, so that
+  // the file is large enough for the count and the arrays are found missing
+  // only when surfaces are built.
+  if (vertexCount <= 0x10000) sub.unread.assign(vertexCount, 0);
   node.subMeshes.push_back(sub);
   w.AddNode(node);
   m.file = w.Build();

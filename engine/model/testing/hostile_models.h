@@ -19,6 +19,7 @@ struct HostileModel {
 
 // Past 16-bit indices with 64 instances (a 17 GB write into a 64 KB bank
 // once), 0xFFFFFFFF vertices (an uncaught allocation failure once), and
-// 65,536 vertices, as many as 16-bit indices address, with no arrays in a
-// file far too small for them.
+// 65,536 vertices, as many as 16-bit indices address, with none of the
+// arrays surfaces read (the file is padded with an unread array, so that the
+// decoder takes the count).
 std::vector<HostileModel> HostileModels();

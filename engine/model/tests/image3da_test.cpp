@@ -367,6 +367,26 @@ TEST_F(Image3DATest, ManyNodesSharingOneLargeKeyArrayHitTheKeyLimit) {
   EXPECT_NE(Log().find("track keys exceed the limit"), std::string::npos) << Log();
 }
 
+// Counts far past the stored bytes, and sub-meshes sharing one stored range,
+// are refused while decoding, before anything is made of them.
+TEST_F(Image3DATest, ClaimsPastTheStoredBytesAreRefusedWhileDecoding) {
+  for (const model3da_test::ClaimingModel& m : model3da_test::ClaimingModels()) {
+    SCOPED_TRACE(m.name);
+    testkit::ResetPlatformState();
+    Image3DA image(m.file);
+    bool decoded = false;
+    const int64_t growth = testkit::PeakMemoryGrowth([&] {
+      decoded = Relocate3DA(image, 0);
+      if (decoded) ReadEverything(image);
+    });
+    EXPECT_LT(growth, int64_t(16) << 20);
+    EXPECT_EQ(decoded, m.log == nullptr);
+    if (m.log) {
+      EXPECT_NE(Log().find(m.log), std::string::npos) << Log();
+    }
+  }
+}
+
 TEST(Image3DA, BoxCornersInAnyOrderAndThinAxesWidened) {
   S3DANode node;
   const float a[3] = {1, 5, 2};

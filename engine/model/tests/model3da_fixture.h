@@ -2,6 +2,8 @@
 // track class, and a fixture that mounts its folder and reads the log.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,16 @@ Test3DAWriter FullModel(uint32_t version = k3DAViewerVersion);
 // Sub-mesh with `vertices` vertices, a triangle list and strip, and every
 // array filled with values that tell sub-mesh `seed` and vertex apart.
 Test3DAWriter::SubMesh FullSubMesh(uint32_t material, uint32_t vertices, float seed);
+
+// Small files that claim much more than they hold (also fuzz seeds): a
+// sub-mesh's vertex count far past its arrays, and many sub-meshes over one
+// stored index list or one set of vertex arrays.
+struct ClaimingModel {
+  const char* name;
+  std::vector<uint8_t> file;
+  const char* log;  // the refusal's log line, or null when it decodes
+};
+std::vector<ClaimingModel> ClaimingModels();
 
 class Model3DATest : public testkit::DataDirTest {
  protected:
@@ -110,6 +122,59 @@ inline Test3DAWriter FullModel(uint32_t version) {
   bone.offsetMatrix[0] = -1.0f;
   for (const W::Node* n : {&mesh, &skinned, &helper, &bone}) w.AddNode(*n);
   return w;
+}
+
+// `copies` sub-meshes of one node that all name the index list and the
+// vertex arrays of the first one.
+inline std::vector<uint8_t> SharedSubMeshes(Test3DAWriter::SubMesh first, uint32_t copies) {
+  using W = Test3DAWriter;
+  W w;
+  w.AddMaterial("m.mat");
+  W::Node node;
+  node.name = "Shared";
+  node.subMeshes.assign(copies, W::SubMesh());
+  node.subMeshes[0] = std::move(first);
+  w.AddNode(node);
+  std::vector<uint8_t> file = w.Build();
+  const std::vector<uint32_t>& subs = w.layout().subMeshes[0];
+  for (uint32_t s = 1; s < copies; ++s) std::copy_n(file.begin() + subs[0] + 4, 60, file.begin() + subs[s] + 4);
+  return file;
+}
+
+inline std::vector<ClaimingModel> ClaimingModels() {
+  using W = Test3DAWriter;
+  const auto claiming = [](uint32_t vertices) {
+    W w;
+    w.AddMaterial("m.mat");
+    W::Node node;
+    node.name = "Claim";
+    node.subMeshes.resize(1);
+    w.AddNode(node);
+    std::vector<uint8_t> file = w.Build();
+    W::PatchU32(file, w.layout().subMeshes[0][0] + 60, vertices);
+    return file;
+  };
+  W::SubMesh indexed;  // 16384 list indices over three vertices
+  indexed.vertexCount = 3;
+  for (int i = 0; i < 16384; ++i) indexed.list.push_back(static_cast<uint16_t>(i % 3));
+  W::SubMesh vertices;  // 4000 positions, one triangle
+  vertices.vertexCount = 4000;
+  vertices.list = {0, 1, 2};
+  vertices.positions.assign(3 * 4000, 1.0f);
+  W::SubMesh small = vertices;
+  small.vertexCount = 40;
+  small.positions.resize(3 * 40);
+  const char* limit = "vertices and indices exceed the limit";
+  const char* indices = "more than 16-bit indices address";
+  return {
+      {"claims_50000000_vertices.3da", claiming(50000000), indices},
+      {"claims_300000000_vertices.3da", claiming(300000000), indices},
+      {"claims_4294967280_vertices.3da", claiming(0xFFFFFFF0), indices},
+      {"claims_65536_vertices.3da", claiming(65536), limit},
+      {"shared_index_list.3da", SharedSubMeshes(indexed, 480), limit},
+      {"shared_vertices.3da", SharedSubMeshes(vertices, 1000), limit},
+      {"shared_within_limit.3da", SharedSubMeshes(small, 4), nullptr},
+  };
 }
 
 inline void Model3DATest::SetUp() {

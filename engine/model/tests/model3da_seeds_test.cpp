@@ -50,6 +50,8 @@ TEST(Model3DASeeds, DISABLED_WriteFuzzSeeds) {
   t.records = {{node}, {leaf}};
   trees.SetTrees(t);
   W::WriteFile(trees.Build(), dir + "kind2.3da");
+
+  for (const model3da_test::ClaimingModel& m : model3da_test::ClaimingModels()) W::WriteFile(m.file, dir + m.name);
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ CLightmapMgr g_LightmapMgr;
 namespace {
 
 constexpr size_t kInitialSortEntries = 256;
+// Banks one file may open: one, and one more for each eighth of a bank its
+// patches' texels would fill.
+constexpr uint64_t kBanksPerBankOfTexels = 8;
+constexpr uint64_t kBankTexels = uint64_t{SLightmapBank::kSize} * SLightmapBank::kSize;
 
 // Fill callback of a bank's texture: the bank's texels as a 24-bit image.
 // A bank whose texels were freed after its last upload leaves the texture as
@@ -43,6 +47,7 @@ void CLightmapMgr::Init(bool modeFlag) {
   m_Banks.clear();
   m_Patches.clear();
   m_SortBuffer.assign(kInitialSortEntries, RadixRecord{0, 0});
+  m_FileTexels = m_FileBanks = 0;
   m_bUploadPending = false;
   m_bCacheOn = false;
   m_CacheDir.clear();
@@ -101,6 +106,7 @@ int CLightmapMgr::LoadHeader(FILE* file) {
            static_cast<uint32_t>(header[at + 2]) << 16 | static_cast<uint32_t>(header[at + 3]) << 24;
   };
   if (word(4) != kLightmapFileTag) return -1;
+  m_FileTexels = m_FileBanks = 0;
   const int id = static_cast<int>(word(0));
   if (CacheReading()) return ReadCacheIndex(id);
   m_bUploadPending = true;
@@ -130,6 +136,14 @@ std::unique_ptr<S3DANode> CLightmapMgr::LoadEntity(FILE* file, const char* model
   }
   m_Patches = std::move(patches);
   PreparePatches(modelPath, nodeName);
+  for (const SLightmapPatch& patch : m_Patches) {
+    if (patch.width > uint32_t{SLightmapBank::kSize} || patch.height > uint32_t{SLightmapBank::kSize}) {
+      m_Patches.clear();
+      Log_Printf("[LMAP] LoadEntity: read error!\n");
+      return nullptr;
+    }
+    m_FileTexels += uint64_t{patch.width} * patch.height;
+  }
 
   if (CacheReading()) {
     if (!ReadCachePositions()) {
@@ -140,7 +154,11 @@ std::unique_ptr<S3DANode> CLightmapMgr::LoadEntity(FILE* file, const char* model
     for (size_t first = 0; first < m_Patches.size();) {
       size_t end = first + 1;
       while (end < m_Patches.size() && m_Patches[end].group == m_Patches[first].group) ++end;
-      PackRun(first, end - first, modelPath, nodeName);
+      if (!PackRun(first, end - first, modelPath, nodeName)) {
+        m_Patches.clear();
+        Log_Printf("[LMAP] LoadEntity: read error!\n");
+        return nullptr;
+      }
       first = end;
     }
     if (m_bCacheOn) WriteCachePositions();
@@ -165,16 +183,18 @@ void CLightmapMgr::PreparePatches(const char* modelPath, const char* nodeName) {
     m_SortBuffer[i] = RadixRecord{static_cast<uint32_t>(0x100000000ull - m_Patches[i].height), static_cast<uint32_t>(i)};
 }
 
-void CLightmapMgr::PackRun(size_t first, size_t count, const char* modelPath, const char* nodeName) {
+bool CLightmapMgr::PackRun(size_t first, size_t count, const char* modelPath, const char* nodeName) {
   RadixRecord* order = m_SortBuffer.data() + first;
   RadixSort(order, m_SortBuffer.data() + m_Patches.size(), static_cast<unsigned>(count));
 
   if (!m_Banks.empty() && !m_Banks.back()->full) {
-    if (PlaceRun(*m_Banks.back(), order, count)) return;
+    if (PlaceRun(*m_Banks.back(), order, count)) return true;
     m_Banks.back()->Close();
     // The space the run already took there is lost.
     for (size_t i = 0; i < count; ++i) m_Patches[order[i].payload].bank = -1;
   }
+  if (m_FileBanks >= 1 + kBanksPerBankOfTexels * m_FileTexels / kBankTexels) return false;
+  ++m_FileBanks;
   SLightmapBank& bank = *CreateBank();
   for (size_t i = 0; i < count; ++i) {
     SLightmapPatch& patch = m_Patches[order[i].payload];
@@ -186,8 +206,9 @@ void CLightmapMgr::PackRun(size_t first, size_t count, const char* modelPath, co
       site.Show();
     }
     bank.Close();
-    return;
+    return true;
   }
+  return true;
 }
 
 bool CLightmapMgr::PlaceRun(SLightmapBank& bank, const RadixRecord* order, size_t count) {

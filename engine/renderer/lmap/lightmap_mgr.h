@@ -56,12 +56,16 @@ class CLightmapMgr {
 
   // Reads the 8-byte header: the object id; -1 for a short header or a wrong
   // tag (a bad file); -2 when the cache being read does not match (a cache
-  // fault, the file itself is sound). Sets upload-pending on success.
+  // fault, the file itself is sound). Sets upload-pending on success. Starts
+  // the count of the banks the file's blocks open.
   int LoadHeader(FILE* file);
   // Reads the next block when it belongs to `nodeName` (names compare
   // without case): the block's meshes as a node record the caller owns, its
   // patches becoming the current ones, packed into banks. Null when the
   // block is another node's (position restored) or on a read error (logged).
+  // A patch larger than a bank (after the reduction) is a read error before
+  // anything is packed; so is a bank the file's texels do not justify: a file
+  // opens at most 1 + 8 x its patch texels / a bank's texels.
   std::unique_ptr<S3DANode> LoadEntity(FILE* file, const char* modelPath, const char* nodeName);
 
   // Bank of the first placed current patch of sub-mesh `subMesh`; -1 when
@@ -108,7 +112,8 @@ class CLightmapMgr {
   // The patches become single texels when uniform, get their sort keys and
   // are packed run by run.
   void PreparePatches(const char* modelPath, const char* nodeName);
-  void PackRun(size_t first, size_t count, const char* modelPath, const char* nodeName);
+  // False when the run needs a bank the file may not open.
+  bool PackRun(size_t first, size_t count, const char* modelPath, const char* nodeName);
   bool PlaceRun(SLightmapBank& bank, const RadixRecord* order, size_t count);
   // Cache: reading banks for LoadHeader, reading and writing the ".dat"
   // positions for LoadEntity.
@@ -131,6 +136,9 @@ class CLightmapMgr {
   std::vector<std::unique_ptr<SLightmapBank>> m_Banks;
   std::vector<SLightmapPatch> m_Patches;
   std::vector<RadixRecord> m_SortBuffer;
+  // Patch texels read from the current file and the banks it opened.
+  uint64_t m_FileTexels = 0;
+  uint64_t m_FileBanks = 0;
   bool m_bUploadPending = false;
   bool m_bCacheOn = false;
   std::string m_CacheDir;

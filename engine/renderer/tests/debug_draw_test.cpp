@@ -87,6 +87,22 @@ TEST_F(DebugDrawTest, LinesAreDrawnByTheFirstFlushOnly) {
   EXPECT_TRUE(Args("DrawPrimitive").empty());
 }
 
+TEST_F(DebugDrawTest, ShutdownDropsWhatNoFlushDrew) {
+  Begin();
+  const float from[3] = {0, 0, 0}, to[3] = {1, 1, 1}, white[4] = {1, 1, 1, 1};
+  r_AddDebugLine(from, to, white);
+  g_PointList.m_Points.push_back({{2, 2, 2}, 0xFFFFFFFFu});
+  r_->EndFrame();
+  Stop();
+  EXPECT_TRUE(g_LineList.m_Lines.empty());
+  EXPECT_TRUE(g_PointList.m_Points.empty());
+
+  // The next renderer's first flush draws nothing of them.
+  Begin();
+  r_->FlushRenderList(true);
+  EXPECT_TRUE(Args("DrawPrimitive").empty());
+}
+
 TEST_F(DebugDrawTest, ManyLinesRestartTheBatch) {
   Begin();
   const float from[3] = {0, 0, 0}, to[3] = {1, 1, 1}, white[4] = {1, 1, 1, 1};

@@ -79,6 +79,8 @@ inline const char kPointMaterial[] = "Shader() { Stream(\"color\", 0) Pass() { }
 inline void RendererTest::SetUp() {
   DataDirTest::SetUp();
   headless::ResetWin32();
+  // No faults or records of an earlier test's device.
+  d3d9record::Reset(d3d9record::DefaultConfig());
   // The processor measurement waits on the clock.
   headless::SetClockMode(headless::ClockMode::Auto);
   headless::SetClockStepPerRead(1000000);

@@ -17,7 +17,8 @@ class PlatformD3D9Test : public ::testing::Test {
   void SetUp() override {
     unsetenv("PLATFORM_D3D9");
     unsetenv("PLATFORM_D3D9_FAULTS");
-    headless::UnregisterModule("d3d9.dll");  // as an earlier test may have left it
+    // Device tests leave their "d3d9.dll" registered.
+    headless::ResetWin32();
     d3d9record::Reset();
   }
   void TearDown() override {

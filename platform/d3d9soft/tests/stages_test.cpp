@@ -78,19 +78,146 @@ TEST_F(SoftStages, TextureOperationsCombineFactorAndDiffuse) {
   }
 }
 
-TEST_F(SoftStages, LaterStagesReadTheCurrentResult) {
+// The operations beyond the basic ones, with argument 1 the factor, 2 the
+// diffuse colour and 0 as given; stage 0 has a texture 0xC0FF8000. Expected
+// colours from each operation's definition.
+TEST_F(SoftStages, EveryOtherOperationByItsDefinition) {
+  const D3DCOLOR diffuse = 0x804080C0, factor = 0x40804020;
+  const DWORD inverseDiffuse = D3DTA_DIFFUSE | D3DTA_COMPLEMENT;
+  struct Case {
+    const char* name;
+    DWORD op, arg0, arg1, arg2;
+    bool nextTexture;   // stage 1 has a texture 0xFF808080 and passes the current colour on
+    bool blendByAlpha;  // the result drawn with SRCALPHA, ZERO blending; alpha op SELECTARG2
+    D3DCOLOR expected;
+  };
+  const Case cases[] = {
+      // 2 (a1 + a2 - 0.5)
+      {"ADDSIGNED2X", D3DTOP_ADDSIGNED2X, 0, D3DTA_TFACTOR, D3DTA_DIFFUSE, false, false, 0x8181C1},
+      // a1 + a2 - a1 a2
+      {"ADDSMOOTH", D3DTOP_ADDSMOOTH, 0, D3DTA_TFACTOR, D3DTA_DIFFUSE, false, false, 0xA0A0C8},
+      // a1 + a2 (1 - texture alpha)
+      {"BLENDTEXTUREALPHAPM", D3DTOP_BLENDTEXTUREALPHAPM, 0, D3DTA_TFACTOR, D3DTA_DIFFUSE, false, false, 0x90604F},
+      // a1 times the next stage's texture
+      {"PREMODULATE", D3DTOP_PREMODULATE, 0, D3DTA_TFACTOR, D3DTA_DIFFUSE, true, false, 0x402010},
+      // a1.rgb + a1.a a2.rgb
+      {"MODULATEALPHA_ADDCOLOR", D3DTOP_MODULATEALPHA_ADDCOLOR, 0, D3DTA_TFACTOR, D3DTA_DIFFUSE, false, false,
+       0x906050},
+      // a1.rgb a2.rgb + a1.a
+      {"MODULATECOLOR_ADDALPHA", D3DTOP_MODULATECOLOR_ADDALPHA, 0, D3DTA_TFACTOR, D3DTA_DIFFUSE, false, false,
+       0x606058},
+      // (1 - a1.a) a2.rgb + a1.rgb
+      {"MODULATEINVALPHA_ADDCOLOR", D3DTOP_MODULATEINVALPHA_ADDCOLOR, 0, D3DTA_TFACTOR, D3DTA_DIFFUSE, false,
+       false, 0xB0A0B0},
+      // (1 - a1.rgb) a2.rgb + a1.a
+      {"MODULATEINVCOLOR_ADDALPHA", D3DTOP_MODULATEINVCOLOR_ADDALPHA, 0, D3DTA_TFACTOR, D3DTA_DIFFUSE, false,
+       false, 0x60A0E8},
+      // 4 sum((a1 - 0.5)(a2 - 0.5)) in every channel
+      {"DOTPRODUCT3", D3DTOP_DOTPRODUCT3, 0, D3DTA_TFACTOR, D3DTA_TEXTURE, false, false, 0xC0C0C0},
+      // ... alpha too, whatever the alpha operation: 0.81 x 0.81
+      {"DOTPRODUCT3 alpha", D3DTOP_DOTPRODUCT3, 0, D3DTA_TFACTOR, D3DTA_TFACTOR, false, true, 0xA7A7A7},
+      // a0 + a1 a2
+      {"MULTIPLYADD", D3DTOP_MULTIPLYADD, inverseDiffuse, D3DTA_TFACTOR, D3DTA_DIFFUSE, false, false, 0xDF9F57},
+      // a0 a1 + (1 - a0) a2
+      {"LERP", D3DTOP_LERP, inverseDiffuse, D3DTA_TFACTOR, D3DTA_DIFFUSE, false, false, 0x706098},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(4, 4);
+    IDirect3DTexture9* texture = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0x00, 0x80, 0xFF, 0xC0});
+    IDirect3DTexture9* next = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0x80, 0x80, 0x80, 0xFF});
+    device->SetTexture(0, texture);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, c.op);
+    device->SetTextureStageState(0, D3DTSS_COLORARG0, c.arg0);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, c.arg1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, c.arg2);
+    if (c.nextTexture) {
+      device->SetTexture(1, next);
+      device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+      device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+      device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+      device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+    }
+    if (c.blendByAlpha) {
+      device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+      device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+      device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+      device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    }
+    Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, .5f, diffuse));
+    EXPECT_TRUE(NearRgb(Finish().At(1, 1), c.expected, 3));
+    texture->Release();
+    next->Release();
+    Restart();
+  }
+}
+
+// The capabilities name exactly what the stages draw: every claimed
+// operation draws without a report, the bump-mapping ones are not claimed,
+// and the TEMP register is.
+TEST_F(SoftStages, ClaimedOperationsAreDrawn) {
   Start(4, 4);
-  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40804020);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  D3DCAPS9 caps = {};
+  ASSERT_EQ(device->GetDeviceCaps(&caps), S_OK);
+  EXPECT_EQ(caps.TextureOpCaps & (D3DTEXOPCAPS_BUMPENVMAP | D3DTEXOPCAPS_BUMPENVMAPLUMINANCE), 0u);
+  EXPECT_EQ(caps.TextureOpCaps & ~0x03FFFFFFu, 0u);
+  EXPECT_NE(caps.PrimitiveMiscCaps & D3DPMISCCAPS_TSSARGTEMP, 0u);
+  IDirect3DTexture9* texture = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0x00, 0x80, 0xFF, 0xC0});
+  device->SetTexture(0, texture);
+  device->SetTexture(1, texture);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
-  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
-  Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, .5f, 0x804080C0));
-  EXPECT_TRUE(NearRgb(Finish().At(1, 1), 0x202018));
+  int claimed = 0;
+  for (DWORD op = D3DTOP_DISABLE + 1; op <= D3DTOP_LERP; ++op) {
+    if (!(caps.TextureOpCaps & (1u << (op - 1)))) continue;
+    SCOPED_TRACE(op);
+    ++claimed;
+    device->SetTextureStageState(0, D3DTSS_COLOROP, op);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, op);
+    device->SetTextureStageState(0, D3DTSS_COLORARG0, D3DTA_TEMP);
+    Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, .5f, 0xFF808080));
+    EXPECT_EQ(d3d9soft::UnsupportedCount(), 0u);
+  }
+  EXPECT_EQ(claimed, 23);
+  texture->Release();
   Restart();
+}
+
+// Stage 0 selects the factor into CURRENT or TEMP (RESULTARG); TEMP leaves
+// CURRENT the diffuse colour for the later stages.
+TEST_F(SoftStages, LaterStagesReadTheCurrentResultOrTemp) {
+  struct Case {
+    const char* name;
+    DWORD result, arg2;
+    bool addTemp;  // stage 2 adds TEMP
+    D3DCOLOR expected;
+  };
+  const Case cases[] = {
+      {"current: factor x diffuse", D3DTA_CURRENT, D3DTA_DIFFUSE, false, 0x202018},
+      {"temp: diffuse x factor + factor", D3DTA_TEMP, D3DTA_TEMP, true, 0xA06038},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(4, 4);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40804020);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    device->SetTextureStageState(0, D3DTSS_RESULTARG, c.result);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    device->SetTextureStageState(1, D3DTSS_COLORARG2, c.arg2);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+    if (c.addTemp) {
+      device->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_ADD);
+      device->SetTextureStageState(2, D3DTSS_COLORARG1, D3DTA_CURRENT);
+      device->SetTextureStageState(2, D3DTSS_COLORARG2, D3DTA_TEMP);
+    }
+    Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, .5f, 0x804080C0));
+    EXPECT_TRUE(NearRgb(Finish().At(1, 1), c.expected));
+    Restart();
+  }
 }
 
 TEST_F(SoftStages, BlendFactorsAndOperations) {
@@ -233,6 +360,22 @@ struct LitVertex {
   D3DCOLOR color;
 };
 
+// A material of that diffuse colour (specular white, power 10), one light,
+// then a 4-pixel point at the vertex.
+void DrawLitPoint(IDirect3DDevice9* device, const D3DCOLORVALUE& diffuse, const D3DLIGHT9& light,
+                  const LitVertex& vertex) {
+  D3DMATERIAL9 material = {};
+  material.Diffuse = diffuse;
+  material.Specular = {1, 1, 1, 1};
+  material.Power = 10.f;
+  device->SetMaterial(&material);
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
+  device->SetRenderState(D3DRS_POINTSIZE, FloatBits(4.f));
+  EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &vertex, sizeof(LitVertex)), S_OK);
+}
+
 TEST_F(SoftStages, LightsAttenuateAndTakeTheirColourSources) {
   struct Case {
     const char* name;
@@ -257,11 +400,6 @@ TEST_F(SoftStages, LightsAttenuateAndTakeTheirColourSources) {
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
     device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, c.diffuseSource);
     device->SetRenderState(D3DRS_SPECULARENABLE, c.specular);
-    D3DMATERIAL9 material = {};
-    material.Diffuse = c.specular ? D3DCOLORVALUE{0.25f, 0.25f, 0.25f, 1} : D3DCOLORVALUE{1, 1, 1, 1};
-    material.Specular = {1, 1, 1, 1};
-    material.Power = 10.f;
-    device->SetMaterial(&material);
     D3DLIGHT9 light = {};
     light.Type = c.type;
     light.Diffuse = {1, 1, 1, 1};
@@ -270,14 +408,81 @@ TEST_F(SoftStages, LightsAttenuateAndTakeTheirColourSources) {
     light.Direction = {0, 0, 1};
     light.Range = c.range;
     light.Attenuation0 = c.att0, light.Attenuation1 = c.att1, light.Attenuation2 = c.att2;
-    device->SetLight(0, &light);
-    device->LightEnable(0, TRUE);
-    device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
     // The centre pixel lies at the point straight in front of the light.
-    const LitVertex centre[1] = {{0, 0, .5f, 0, 0, -1, 0xFF336699}};
-    device->SetRenderState(D3DRS_POINTSIZE, FloatBits(4.f));
-    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, centre, sizeof(LitVertex)), S_OK);
+    DrawLitPoint(device, c.specular ? D3DCOLORVALUE{0.25f, 0.25f, 0.25f, 1} : D3DCOLORVALUE{1, 1, 1, 1}, light,
+                 {0, 0, .5f, 0, 0, -1, 0xFF336699});
     EXPECT_TRUE(NearRgb(Finish().At(2, 2), c.expected, 2));
+    Restart();
+  }
+}
+
+// Lighting cases where the fixed-function rules are easy to get wrong: the
+// eye direction without a local viewer, and a world matrix whose last column
+// is not (0, 0, 0, 1), which changes the normals' transform.
+TEST_F(SoftStages, SpecularWithoutLocalViewerAndProjectiveWorld) {
+  struct Case {
+    const char* name;
+    D3DLIGHTTYPE type;
+    D3DVECTOR position;
+    bool specular;
+    float worldZColumn;  // world._34
+    D3DCOLOR expected;
+  };
+  const Case cases[] = {
+      // Half vector (0, 0, -1): full highlight.
+      {"directional", D3DLIGHT_DIRECTIONAL, {0, 0, 0}, true, 0.f, 0xFFFFFF},
+      // The light 45 degrees off the eye direction: cos(22.5)^10.
+      {"point", D3DLIGHT_POINT, {.5f, 0, 0}, true, 0.f, 0x737373},
+      // The inverse of the whole world-view matrix turns the normal to +z,
+      // away from the light; its 3 x 3 part alone would not.
+      {"projective world", D3DLIGHT_DIRECTIONAL, {0, 0, 0}, false, 4.f, 0x000000},
+      {"affine world", D3DLIGHT_DIRECTIONAL, {0, 0, 0}, false, 0.f, 0x0000FF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(4, 4);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_LOCALVIEWER, FALSE);
+    device->SetRenderState(D3DRS_SPECULARENABLE, c.specular);
+    device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+    D3DMATRIX world = {};
+    world._11 = world._22 = world._33 = world._44 = 1.f;
+    world._34 = c.worldZColumn;
+    world._43 = .5f;
+    device->SetTransform(D3DTS_WORLD, &world);
+    D3DLIGHT9 light = {};
+    light.Type = c.type;
+    light.Diffuse = {1, 1, 1, 1};
+    light.Specular = {1, 1, 1, 1};
+    light.Position = c.position;
+    light.Direction = {0, 0, 1};
+    light.Range = 100.f;
+    light.Attenuation0 = 1.f;
+    // At camera-space (0, 0, 0.5), facing the eye.
+    DrawLitPoint(device, c.specular ? D3DCOLORVALUE{0, 0, 0, 1} : D3DCOLORVALUE{0, 0, 1, 1}, light,
+                 {0, 0, 0, 0, 0, -1, 0xFFFFFFFF});
+    EXPECT_TRUE(NearRgb(Finish().At(2, 2), c.expected, 2));
+    Restart();
+  }
+}
+
+// Linear vertex fog: start equal to end fogs fully, on either side.
+TEST_F(SoftStages, LinearFogWithStartAtEnd) {
+  struct Case {
+    float start, end;
+    D3DCOLOR expected;
+  };
+  const Case cases[] = {{5.f, 5.f, 0xFF0000}, {0.f, 0.f, 0xFF0000}, {0.f, 1.f, 0x800080}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    Start(4, 4);
+    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    device->SetRenderState(D3DRS_FOGSTART, FloatBits(c.start));
+    device->SetRenderState(D3DRS_FOGEND, FloatBits(c.end));
+    device->SetRenderState(D3DRS_FOGCOLOR, 0xFFFF0000);
+    Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, .5f, 0xFF0000FF));
+    EXPECT_TRUE(NearRgb(Finish().At(1, 1), c.expected, 2));
     Restart();
   }
 }

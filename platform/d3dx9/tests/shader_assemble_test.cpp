@@ -49,6 +49,12 @@ TEST(ShaderAssemble, ModifiersRegistersAndSpecialInstructions) {
       {"vs_1_1", "mov r0, c[ 4+a0.x ]", {0x01, 0x800F0000, 0xA0E42004}},
       {"vs_1_1", "mov r0, -c[a0.x].wzyx", {0x01, 0x800F0000, 0xA11B2000}},
       {"vs_1_1", "mov r0, c[7]", {0x01, 0x800F0000, 0xA0E40007}},
+      {"vs_1_1", "mov r0, c0[a0.x]", {0x01, 0x800F0000, 0xA0E42000}},
+      {"vs_1_1", "mov r0, c1[a0.x + 2]", {0x01, 0x800F0000, 0xA0E42003}},
+      {"vs_1_1", "mov r0, c[2 + a0.x + 12]", {0x01, 0x800F0000, 0xA0E4200E}},
+      {"vs_1_1", "mov r0, c4[ 2 ]", {0x01, 0x800F0000, 0xA0E40006}},
+      {"vs_1_1", "mov r0, c[ 2 + 10 + 12 ]", {0x01, 0x800F0000, 0xA0E40018}},
+      {"vs_1_1", "add r0, c3[A0.X+1].x, -c[ a0.x ]", {0x02, 0x800F0000, 0xA0002004, 0xA1E42000}},
       {"vs_1_1", "mov oFog, r0.x", {0x01, 0xC00F0001, 0x80000000}},
       {"vs_1_1", "mov oD1, v0", {0x01, 0xD00F0001, 0x90E40000}},
       {"vs_1_1", "mov oT1.xy, v1", {0x01, 0xE0030001, 0x90E40001}},
@@ -59,6 +65,11 @@ TEST(ShaderAssemble, ModifiersRegistersAndSpecialInstructions) {
       {"ps_1_1",
        "def c7, -0.0, 1e2, +.5, 2.",
        {0x51, 0xA00F0007, 0x80000000, 0x42C80000, 0x3F000000, 0x40000000}},
+      {"vs_1_1",
+       "def c0, 1.0f, 1.0f, 1.0f, 0.5f",
+       {0x51, 0xA00F0000, 0x3F800000, 0x3F800000, 0x3F800000, 0x3F000000}},
+      {"ps_1_1", "mov r0, 1 - r1", {0x01, 0x800F0000, 0x86E40001}},
+      {"ps_1_1", "sub r0, 1 -t0.a, 1- v0", {0x03, 0x800F0000, 0xB6FF0000, 0x96E40000}},
       {"vs_1_1", "dcl_texcoord1 v7", {0x1F, 0x80010005, 0x900F0007}},
       {"vs.1.1", "dcl_blendindices15 v15", {0x1F, 0x800F0002, 0x900F000F}},
       {"ps_1_4", "texld r0, t0", {0x42, 0x800F0000, 0xB0E40000}},
@@ -117,6 +128,22 @@ TEST(ShaderAssemble, ErrorsNameTheLineAndFile) {
       {"ps_1_4\n+phase\n", "memory(2): error: co-issue '+' is not allowed on 'phase'"},
       {"ps_1_1\nmov r0, c[1]\n", "memory(2): error: relative addressing is only available in vs_1_1"},
       {"vs_1_1\nmov r0, c[a0.y + 1]\n", "memory(2): error: malformed constant index 'c[a0.y + 1]'"},
+      {"vs_1_1\nmov r0, c2[a0.w]\n",
+       "memory(2): error: malformed constant index 'c2[a0.w]': constants are addressed by a0.x only, not 'a0.w'"},
+      {"vs_1_1\nmov r0, c[a0]\n", "memory(2): error: malformed constant index 'c[a0]': constants are addressed"},
+      {"vs_1_1\nmov r0, c[a0.x + a0.x]\n",
+       "memory(2): error: malformed constant index 'c[a0.x + a0.x]': a0.x may appear once"},
+      {"vs_1_1\nmov r0, c[1 - 2]\n", "memory(2): error: malformed constant index 'c[1 - 2]'"},
+      {"vs_1_1\nmov r0, c[]\n", "memory(2): error: malformed constant index 'c[]'"},
+      {"vs_1_1\nmov r0, c200[a0.x + 100]\n", "memory(2): error: register 'c200[a0.x + 100]' is out of range"},
+      {"ps_1_3\nmul_d8 r0, r0, r1\n", "memory(2): error: modifier '_d8' is not available in ps_1_3"},
+      {"ps_1_1\nmul_d4 r0, r0, r1\n", "memory(2): error: modifier '_d4' is not available in ps_1_1"},
+      {"ps_1_4\ntexld r5, c0\n", "memory(2): error: register 'c0' cannot be source 1 of 'texld' in ps_1_4"},
+      {"vs_1_1\nmov r0, \\\r\n  v0\nfoo\n", "memory(4): error: unknown instruction 'foo'"},
+      {"vs_1_1\n#line 40 \"x.vsh\"\n\nfoo\n", "x.vsh(41): error: unknown instruction 'foo'"},
+      {"vs_1_1\n#line 7\nfoo\n", "memory(7): error: unknown instruction 'foo'"},
+      {"vs_1_1\n#line x.vsh\n", "memory(2): error: #line expects a line number and an optional \"file\""},
+      {"ps_1_1\n#include \"line.inc\"\nfoo\n", "line.inc(9): error: register 'r9' is out of range in ps_1_1"},
       {"vs_1_1\ndef c0, 1, 2, x, 4\n", "memory(2): error: def expects a number, not 'x'"},
       {"vs_1_1\ndef c0, 1, 2, 1e39, 4\n", "memory(2): error: def expects a number, not '1e39'"},
       {"vs_1_1\ndcl_bogus v0\n", "memory(2): error: unknown dcl usage 'bogus'"},
@@ -137,6 +164,7 @@ TEST(ShaderAssemble, ErrorsNameTheLineAndFile) {
     SCOPED_TRACE(c.source);
     MemoryInclude include;
     include.files["bad.inc"] = "// fine\nmov r9, t0\n";
+    include.files["line.inc"] = "#line 9\nmov r9, t0\n";
     std::string errors;
     EXPECT_TRUE(Assemble(c.source, &include, &errors).empty());
     EXPECT_EQ(errors.compare(0, std::strlen(c.error), c.error), 0) << errors;
@@ -192,6 +220,29 @@ TEST(ShaderAssemble, IncludeDepthAndCycles) {
   EXPECT_EQ(cycle.closes, static_cast<int>(cycle.opened.size()));
 }
 
+// A length that counts the terminating NUL, of the text or of an include,
+// ends the text there; so does any NUL inside the length.
+TEST(ShaderAssemble, TextEndsAtItsFirstNul) {
+  MemoryInclude include;
+  include.files["body.inc"] = std::string("mov oPos, v0\n", 14);
+  include.files["body.inc"] += '\0';
+  const std::string text = std::string("vs_1_1\n#include \"body.inc\"") + '\0';
+  EXPECT_EQ(Assemble(text, &include), (Words{0xFFFE0101, 0x01, 0xC00F0000, 0x90E40000, 0xFFFF}));
+  std::string errors;
+  EXPECT_TRUE(Assemble(std::string("vs_1_1\nfoo\0bar\n", 16), nullptr, &errors).empty());
+  EXPECT_EQ(errors, "memory(2): error: unknown instruction 'foo'\n");
+}
+
+// Backslash line joining, also inside #define; error lines keep counting
+// physical lines.
+TEST(ShaderAssemble, JoinedLines) {
+  const Words tokens = Assemble("vs_1_1\n#define MOVE mov r0, \\\n  v0\nMOVE\nmov \\\nr1, v1\n");
+  EXPECT_EQ(tokens, (Words{0xFFFE0101, 0x01, 0x800F0000, 0x90E40000, 0x01, 0x800F0001, 0x90E40001, 0xFFFF}));
+  std::string errors;
+  EXPECT_TRUE(Assemble("vs_1_1\n#define A \\\n\\\nr0\nmov A, v0\nbad\n", nullptr, &errors).empty());
+  EXPECT_EQ(errors, "memory(6): error: unknown instruction 'bad'\n");
+}
+
 TEST(ShaderAssemble, DefinesAndConditionals) {
   const D3DXMACRO defines[] = {{"SRC", "v1"}, {nullptr, nullptr}};
   const std::string source =
@@ -237,7 +288,13 @@ TEST(ShaderAssemble, ExponentialMacrosAreBounded) {
 
 TEST(ShaderAssemble, ArgumentChecks) {
   ID3DXBuffer* code = nullptr;
-  EXPECT_EQ(D3DXAssembleShader("vs_1_1", 6, nullptr, nullptr, 0, nullptr, nullptr), D3DERR_INVALIDCALL);
+  // Without a code pointer the text is checked.
+  EXPECT_EQ(D3DXAssembleShader("vs_1_1", 6, nullptr, nullptr, 0, nullptr, nullptr), S_OK);
+  ID3DXBuffer* errors = nullptr;
+  EXPECT_EQ(D3DXAssembleShader("vs_1_1\nfoo", 10, nullptr, nullptr, 0, nullptr, &errors), D3DXERR_INVALIDDATA);
+  ASSERT_NE(errors, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(errors->GetBufferPointer()), "memory(2): error: unknown instruction 'foo'\n");
+  errors->Release();
   EXPECT_EQ(D3DXAssembleShader(nullptr, 4, nullptr, nullptr, 0, &code, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(code, nullptr);
   // Without an error buffer the failure still reports.

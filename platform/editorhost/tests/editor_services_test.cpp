@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/editorhost/editor_host.h"
 #include "platform/editorhost/testplugins/test_requests.h"
+#include "platform/host/film.h"
 #include "platform/testkit/testkit.h"
 #include "platform/win32/msgbox.h"
 #include "shared/math/matrix4.h"
@@ -287,6 +289,39 @@ TEST_F(EditorServicesTest, ViewLocksAndTimers) {
   EXPECT_EQ(host.StartTimer(30, tick, &counter), 3);
   host.StopTimer(9);
   EXPECT_EQ(host.failures.size(), 1u);
+}
+
+TEST_F(EditorServicesTest, ViewCameraTakesAFilmCameraAndAProjection) {
+  EditorHost host;
+  IEngineCamera* camera = host.scene().GetViewCamera(1);
+  ASSERT_NE(camera, nullptr);
+  FilmCamera film;
+  film.name = "Cam1";
+  const Vector3 from = {1, 2, 3}, along = {0, 0, -1}, up = {0, 1, 0};
+  film.world.LookAlong(&from, &along, &up);
+  film.fovDeg = 45.0f;
+  film.nearPlane = 0.5f;
+  film.farPlane = 900.0f;
+  camera->SetState(film);
+  editorhost::ViewCamera* view = host.scene().Camera(1);
+  EXPECT_FALSE(view->top);  // the top view now looks through the film camera
+  EXPECT_EQ(std::memcmp(view->world, film.world.m, sizeof view->world), 0);
+  EXPECT_FLOAT_EQ(view->fovDegrees, 45.0f);
+  EXPECT_FLOAT_EQ(view->nearPlane, 0.5f);
+  EXPECT_FLOAT_EQ(view->farPlane, 900.0f);
+  // The view matrix inverts the film camera's world.
+  const Matrix4& viewMatrix = host.scene().GetViewMatrix(1);
+  EXPECT_NEAR(viewMatrix.m[3][2], 3.0f, 1e-5f);
+  camera->SetProjection(1.0471975f, 2.0f, 500.0f, 0);
+  EXPECT_NEAR(view->fovDegrees, 60.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(view->nearPlane, 2.0f);
+  EXPECT_FLOAT_EQ(view->farPlane, 500.0f);
+  std::vector<std::string> ops;
+  for (const editorhost::HostCall& call : host.calls)
+    if (call.op.rfind("IEngineCamera::", 0) == 0) ops.push_back(call.op + "(" + call.args + ")");
+  EXPECT_EQ(ops, (std::vector<std::string>{"IEngineCamera::SetState(1,Cam1)",
+                                           "IEngineCamera::SetProjection(1,1.0472,2,500,0)"}));
+  EXPECT_TRUE(host.failures.empty());
 }
 
 TEST_F(EditorServicesTest, SelectionKeepsTheFlagBitAndOnlyTheUserBroadcasts) {

@@ -1,8 +1,10 @@
 // Saves that fail half-way (disk full) or never close (crash) leave the old
 // file as it was; saves that succeed replace it.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -12,6 +14,7 @@
 #include "platform/crt/crt.h"
 #include "platform/crt/disk_write.h"
 #include "platform/editorhost/editor_host.h"
+#include "platform/editorhost/host_files.h"
 #include "platform/filesystem/filesystem.h"
 #include "platform/testkit/testkit.h"
 #include "shared/ImageLib/raw_image.h"
@@ -155,6 +158,42 @@ TEST_F(ReplacingSaveTest, ReplaceFileSwapsInOneStep) {
   EXPECT_EQ(testkit::ReadFile(Path("target.txt")), "fresh");
   ASSERT_EQ(std::fclose(text), 0);
   EXPECT_EQ(testkit::ReadFile(Path("target.txt")), "a\r\nb\r\n");
+}
+
+// A replaced file keeps its permissions; a read-only one is not replaced,
+// whoever runs the save, and its writer says so.
+TEST_F(ReplacingSaveTest, ReplacingKeepsTheTargetsProtection) {
+  const auto mode = [this](const char* name) {
+    struct stat st;
+    return stat(Path(name).c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+  };
+  const struct {
+    int mode;
+    bool replaced;
+  } cases[] = {{0600, true}, {0640, true}, {0644, true}, {0444, false}, {0400, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    testkit::WriteFile(Path("target.txt"), kOld);
+    ASSERT_EQ(chmod(Path("target.txt").c_str(), mode_t(c.mode)), 0);
+    testkit::WriteFile(Path("mine.tmp"), "fresh");
+    ASSERT_EQ(chmod(Path("mine.tmp").c_str(), 0644), 0);
+    errno = 0;
+    EXPECT_EQ(crt::ReplaceFile("mine.tmp", "target.txt"), c.replaced);
+    EXPECT_EQ(mode("target.txt"), c.mode);
+    EXPECT_EQ(testkit::ReadFile(Path("target.txt")), c.replaced ? "fresh" : kOld);
+    if (!c.replaced) {
+      EXPECT_EQ(errno, EACCES);
+      // The other writers refuse it too.
+      EXPECT_EQ(FS_open("target.txt", 1), 0);
+      std::string error;
+      EXPECT_FALSE(editorhost::WriteFileWhole(Path("target.txt"), {1, 2, 3}, &error));
+      EXPECT_EQ(error, "cannot replace " + Path("target.txt") + ": Permission denied");
+      EXPECT_FALSE(testkit::PathExists(Path("target.txt.tmp")));
+      EXPECT_EQ(testkit::ReadFile(Path("target.txt")), kOld);
+      std::remove(Path("mine.tmp").c_str());
+    }
+    ASSERT_EQ(chmod(Path("target.txt").c_str(), 0644), 0);
+  }
 }
 
 }  // namespace

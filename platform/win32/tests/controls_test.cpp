@@ -210,6 +210,31 @@ TEST_F(ControlsTest, MenusListInsertAndDestroy) {
   EXPECT_FALSE(IsMenu(sub));
 }
 
+TEST_F(ControlsTest, ModifyMenuReplacesAnItemByCommandOrPosition) {
+  HMENU menu = CreatePopupMenu();
+  HMENU sub = CreatePopupMenu();
+  AppendMenuA(sub, MF_STRING, 20, "Inner");
+  AppendMenuA(menu, MF_STRING | MF_GRAYED, 10, "First");
+  AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "More");
+  char text[32];
+  // By command, also inside a sub-menu: new id, text and flags.
+  EXPECT_TRUE(ModifyMenuA(menu, 20, MF_BYCOMMAND | MF_STRING, 21, "Renamed"));
+  EXPECT_EQ(GetMenuItemID(sub, 0), 21u);
+  EXPECT_EQ(GetMenuStringA(sub, 0, text, sizeof text, MF_BYPOSITION), 7);
+  EXPECT_STREQ(text, "Renamed");
+  EXPECT_TRUE(ModifyMenuA(menu, 0, MF_BYPOSITION | MF_STRING, 11, "Plain"));
+  EXPECT_EQ(GetMenuState(menu, 11, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_FALSE(ModifyMenuA(menu, 99, MF_BYCOMMAND, 1, "x"));
+  EXPECT_FALSE(ModifyMenuA(menu, 5, MF_BYPOSITION, 1, "x"));
+  EXPECT_FALSE(ModifyMenuA(menu, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(menu), "self"));
+  // A sub-menu replaced by a command goes with it.
+  EXPECT_TRUE(ModifyMenuA(menu, 1, MF_BYPOSITION | MF_STRING, 12, "Flat"));
+  EXPECT_FALSE(IsMenu(sub));
+  EXPECT_EQ(GetMenuItemCount(menu), 2);
+  EXPECT_EQ(headless::MenuCount(), 1);
+  DestroyMenu(menu);
+}
+
 TEST_F(ControlsTest, WindowTreeInCreationOrder) {
   HWND a = Child("Static", 0, 1);
   HWND b = Child("Static", 0, 2);

@@ -209,6 +209,62 @@ TEST_F(LightingModelTest, ApplyingCreatesAttachedCopiesThroughControl) {
   EXPECT_EQ(std::count(ops.begin(), ops.end(), "IEditorApp::SendPluginRequest"), 2);
 }
 
+// Many lights: the scene is collected once, however many lights are made,
+// and each light gets its record.
+TEST_F(LightingModelTest, ManyLightsCollectTheSceneOnce) {
+  SceneObject* target = Model("target");
+  const int kLights = 2000;
+  std::string lights;
+  for (int i = 0; i < kLights; ++i) lights += LightChunk(float(i));
+  Write("m.lmf", Chunk(0, NameChunk("Many") + lights));
+  host->ClearRecords();
+  CLightingModel model;
+  model.Load("m.lmf", target);
+  const std::vector<std::string> ops = host->Ops();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "IEditorApp::SendPluginRequest"), kLights);
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "IEditorApp::GetAllObjects"), 1);
+  const std::vector<SceneObject*> made = Lights(target);
+  ASSERT_EQ(made.size(), size_t(kLights));
+  EXPECT_EQ(plugin().EditorLights().GetCount(), kLights);
+  for (int i = 0; i < kLights; i += 97) {
+    CLightEdObject* record = plugin().EditorLights().FindByObject(made[i]);
+    ASSERT_NE(record, nullptr) << i;
+    EXPECT_EQ(record->fallOff, 40.0f);
+    EXPECT_EQ(made[i]->transform[12], float(i));
+  }
+  // Outside a model, an added object is collected at once.
+  host->ClearRecords();
+  plugin().OnEvent(PLUGIN_EVENT_OBJECTS_ADDED, nullptr);
+  const std::vector<std::string> after = host->Ops();
+  EXPECT_EQ(std::count(after.begin(), after.end(), "IEditorApp::GetAllObjects"), 1);
+}
+
+// A file of many unknown or misplaced chunks logs a few lines of each kind
+// and then how many more there were.
+TEST_F(LightingModelTest, RepeatedLinesOfOneFileAreCounted) {
+  std::string unknown;
+  for (int i = 0; i < 1000; ++i) unknown += Chunk(9, "");
+  std::string misplaced;
+  for (int i = 0; i < 20; ++i) misplaced += Chunk(3, Matrix(1, 0, 0));  // each pair lacks its light
+  Write("m.lmf", Chunk(0, unknown + Chunk(2, misplaced) + LightChunk(4)));
+  testkit::ClearDebugOutput();
+  CLightingModel model;
+  SLightingModel* record = model.LoadModel("m.lmf");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->lights.size(), 1u);
+  const std::string log = testkit::DebugOutput();
+  const auto count = [&log](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("[CLightingModel::LoadModel] unknown chunk = 9\r\n"), 4u);
+  EXPECT_EQ(count("[CLightingModel::LoadModel] 996 more unknown chunks in m.lmf\r\n"), 1u);
+  EXPECT_EQ(count("[CLightingModel::LoadChunk] unexpected or cannot load sub_chk = 3\r\n"), 4u);
+  EXPECT_EQ(count("[CLightingModel::LoadChunk] 6 more unexpected or unreadable sub_chk in m.lmf\r\n"), 1u);
+  EXPECT_LT(log.size(), 1000u);
+}
+
 TEST_F(LightingModelTest, FailedCreationsAndMissingControl) {
   SceneObject* target = Model("target");
   Write("m.lmf", Chunk(0, LightChunk(1) + LightChunk(2)));

@@ -434,6 +434,7 @@ TEST_F(PropertyTabsTest, TerrainTabSettingsAndGenerate) {
   plugin().terrainFileName = "maps/terrain.tga";
   plugin().useExtents = 0;
   plugin().terrainRaytraceBoth = 1;
+  plugin().useSun = 1;  // OnNew keeps the sun switch of the test before
   plugin().extents[4] = 50;
   // The plug-in object lives for the process: what other tests changed goes back.
   plugin().useSun = 1;

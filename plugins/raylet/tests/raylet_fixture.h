@@ -32,6 +32,10 @@ class RayletTest : public testkit::DataDirTest {
     } module;
     ASSERT_TRUE(module.attached);
     plugin().OnNew();
+    // What a new level keeps, back to the values of a fresh process.
+    plugin().useSun = 1;
+    plugin().preview = 0;
+    plugin().extents[1] = plugin().extents[4] = 0;
     host = std::make_unique<EditorHost>();
     ASSERT_EQ(Plugin_InitializeMe(plugin(), host.get(), 3, &host->scene()), &plugin());
     host->AddInProcess(&plugin(), "Raylet", 3);

@@ -5,6 +5,9 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
+
+#include <zlib.h>
 
 #include "platform/filesystem/filesystem.h"
 #include "platform/mfc/driver.h"
@@ -471,6 +474,56 @@ TEST_F(TerrainLightmapTest, EveryExitPutsTheSceneBack) {
     EXPECT_EQ(unknown->flags, flags[2]);
     for (Raylet::CLightEdObject* light : plugin().EditorLights().Lights()) EXPECT_NE(light->type, Raylet::LIGHT_SUN);
     host->failures.clear();  // the thrown case is reported by the host
+  }
+}
+
+// A PNG of width x height RGB zeros: a few bytes a row once compressed.
+std::string ZeroPng(uint32_t width, uint32_t height) {
+  const auto be32 = [](uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  const auto chunk = [&be32](const char* type, const std::string& data) {
+    const std::string body = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+    return be32(uint32_t(data.size())) + body + be32(uint32_t(crc));
+  };
+  const std::string rows(size_t(height) * (1 + size_t(width) * 3), '\0');  // filter 0, black
+  std::string packed(compressBound(uLong(rows.size())), '\0');
+  uLongf size = uLongf(packed.size());
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(rows.data()),
+            uLong(rows.size()), 9);
+  packed.resize(size);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", be32(width) + be32(height) + std::string("\x08\x02\0\0\0", 5)) +
+         chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+// The old file's size is read from its header: a file of another size is
+// refused before its image is decoded.
+TEST_F(TerrainLightmapTest, OldFileOfAnotherSizeIsRefusedBeforeDecoding) {
+  const struct {
+    const char* what;
+    std::string file;
+    bool read;
+  } cases[] = {
+      {"PNG of the run's size", ZeroPng(8, 8), true},
+      {"PNG of 4096 x 4096", ZeroPng(4096, 4096), false},
+      {"PNG of 8 x 9", ZeroPng(8, 9), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::ClearDebugOutput();
+    std::vector<uint8_t> rgb(8 * 8 * 3, 1);
+    CMemoryImageSource source(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size());
+    bool read = false;
+    const int64_t growth =
+        testkit::PeakMemoryGrowth([&] { read = CLightMapTerrGen::ReadOldLightmap(source, 8, 8, rgb.data()); });
+    EXPECT_EQ(read, c.read);
+    if (read) {
+      EXPECT_EQ(rgb, std::vector<uint8_t>(8 * 8 * 3, 0));
+    } else {
+      EXPECT_NE(testkit::DebugOutput().find("[CLightMapTerrGen::GenerateTerrainLightMap]"), std::string::npos);
+    }
+    EXPECT_LT(growth, int64_t(16) << 20);
   }
 }
 

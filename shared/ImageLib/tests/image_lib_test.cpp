@@ -49,6 +49,42 @@ TEST(ImageDetect, FirstSixteenBytesDecide) {
   for (const Case& c : cases) EXPECT_EQ(Detect(c.file), c.kind) << c.what;
 }
 
+// Sizes read from the headers alone, the source back at its start.
+TEST(ImageSize, HeadersGiveTheSizeWithoutDecoding) {
+  DdsHeader dds;
+  dds.width = 40000, dds.height = 3;
+  const auto first = [](Bytes file, size_t n) {
+    file.resize(n);
+    return file;
+  };
+  const struct {
+    const char* what;
+    Bytes file;
+    bool read;
+    unsigned width, height;
+  } cases[] = {
+      {"JPEG", Jpeg(13, 11, 3, Ramp(13 * 11 * 3)), true, 13, 11},
+      {"JPEG cut in its scan", CutJpeg(32768, 18918, 1), true, 32768, 18918},
+      {"PNG", Png(Spec(5, 7, PNG_COLOR_TYPE_RGB, 8, Ramp(7 * 16))), true, 5, 7},
+      {"TGA", Tga(3, 2, 24, 0x20, Ramp(18)), true, 3, 2},
+      {"DDS header alone", Dds(dds, {}), true, 40000, 3},
+      {"TMAP", Tmap({{2, 2, Ramp(16)}}), false, 0, 0},
+      {"JPEG without a frame", first(Jpeg(8, 8, 1, Ramp(64)), 20), false, 0, 0},
+      {"PNG cut in its header", first(Png(Spec(5, 7, PNG_COLOR_TYPE_RGB, 8, Ramp(7 * 16))), 20), false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMemoryImageSource source(c.file.data(), c.file.size());
+    unsigned width = 0, height = 0;
+    EXPECT_EQ(CImageLib::ReadSize(source, &width, &height), c.read);
+    if (c.read) {
+      EXPECT_EQ(width, c.width);
+      EXPECT_EQ(height, c.height);
+    }
+    EXPECT_EQ(source.Remaining(), source.Length());
+  }
+}
+
 TEST(ImageDetect, UnknownAndShortFilesLoadAsNull) {
   Bytes exif = {0xFF, 0xD8, 0xFF, 0xE1, 0, 16, 'E', 'x', 'i', 'f', 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(Load(exif), nullptr);

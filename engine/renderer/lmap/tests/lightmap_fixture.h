@@ -120,6 +120,21 @@ struct Bytes {
   }
 };
 
+// Block bodies that claim far more bank space than their bytes (also fuzz
+// seeds): thin patches that turn across and along in turn, each its own run,
+// so that no two share a bank; and a patch one texel wider than a bank.
+// Texels that differ along both sides, so that no patch is uniform.
+inline std::string Varied(uint32_t x, uint32_t y) { return std::string{char(x), char(y), 9}; }
+inline Bytes TurningPatches(uint32_t count) {
+  Bytes body;
+  body.U32(2).Triangle().Triangle().U32(count);
+  for (uint32_t i = 0; i < count; ++i) body.Patch(i % 2 ? 3 : 1024, i % 2 ? 1024 : 3, {0}, i % 2, Varied);
+  return body;
+}
+inline Bytes WidePatch(uint32_t width, uint32_t height) {
+  return Bytes().U32(1).Triangle().U32(1).Patch(width, height, {0}, 0, Varied);
+}
+
 // A node's output mesh and its patches, as the plug-in hands them over.
 struct Block {
   S3DANode node;

@@ -219,11 +219,13 @@ TEST_F(LightmapTest, AWholeBankPatchTakesTheRoot) {
   EXPECT_TRUE(mgr.Banks()[0]->tree[0].used);
 }
 
-TEST_F(LightmapTest, APatchNoBankHoldsRaisesTheAssertionAndStaysUnplaced) {
+TEST_F(LightmapTest, ARunNoBankHoldsRaisesTheAssertionAndStaysUnplaced) {
   headless::QueueMessageBoxAnswer(IDIGNORE);
   headless::QueueMessageBoxAnswer(IDNO);
+  // 1000 x 1000 leaves a 24-wide column and a 24-high row: 1000 x 30 fits no
+  // bank beside it.
   Bytes body;
-  body.U32(1).Triangle().U32(3).Patch(1025, 8, {0}, 0, Distinct).Patch(10, 4, {0}, 0, Distinct);
+  body.U32(1).Triangle().U32(3).Patch(1000, 1000, {}, 0, Distinct).Patch(1000, 30, {0}, 0, Distinct);
   body.Patch(10, 4, {0}, 0, Distinct);
   ASSERT_NE(LoadBody(body), nullptr);
   ASSERT_EQ(headless::MessageBoxes().size(), 2u);
@@ -232,10 +234,12 @@ TEST_F(LightmapTest, APatchNoBankHoldsRaisesTheAssertionAndStaysUnplaced) {
   EXPECT_NE(text.find("Info: CLightmapMgr::LoadEntity(..): uploading lightmaps for models/box.3da:Box: no bank!\n"),
             std::string::npos)
       << text;
-  for (const SLightmapPatch& p : mgr.Patches()) EXPECT_EQ(p.bank, -1);
+  EXPECT_EQ(mgr.Patches()[0].bank, 0);
+  EXPECT_EQ(mgr.Patches()[1].bank, -1);
+  EXPECT_EQ(mgr.Patches()[2].bank, -1);
   ASSERT_EQ(mgr.Banks().size(), 1u);
   EXPECT_TRUE(mgr.Banks()[0]->full);
-  EXPECT_EQ(mgr.GetSubMeshBank(0), -1);
+  // Only the placed patch, which has no face, is in a bank.
   float set3[6] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
   const uint16_t indices[3] = {0, 1, 2};
   mgr.Remap(0, set3, 3, indices, 3);
@@ -244,6 +248,46 @@ TEST_F(LightmapTest, APatchNoBankHoldsRaisesTheAssertionAndStaysUnplaced) {
   // The next block packs into a new bank.
   ASSERT_NE(LoadBody(Bytes().U32(1).Triangle().U32(1).Patch(10, 4, {0}, 0, Distinct)), nullptr);
   EXPECT_EQ(mgr.Patches()[0].bank, 1);
+}
+
+// A file opens banks in proportion to the texels it holds, and a patch no
+// bank can hold is a read error before any bank is made.
+TEST_F(LightmapTest, BanksFollowTheTexelsOfTheFile) {
+  const Bytes turning = TurningPatches(64);
+  const uint64_t turningTexels = 64 * 3 * 1024;
+  const struct {
+    const char* what;
+    Bytes body;
+    unsigned reduction;
+    bool loads;
+    size_t banks;
+  } cases[] = {
+      {"thin patches turning", turning, 0, false, 1 + 8 * turningTexels / (1024 * 1024)},
+      {"patch 1025 wide", WidePatch(1025, 8), 0, false, 0},
+      {"patch 1025 high", WidePatch(8, 1025), 0, false, 0},
+      {"1025 wide halved once", WidePatch(1025, 8), 1, true, 1},
+      {"2000 x 2000 of one colour", Bytes().U32(1).Triangle().U32(1).Patch(2000, 2000), 0, true, 1},
+      {"a bank in full", WidePatch(1024, 1024), 0, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    mgr.Shutdown();
+    mgr.Init(false);
+    mgr.SetReductionCount(c.reduction);
+    const std::string before = Log();
+    std::unique_ptr<S3DANode> node;
+    const int64_t growth = testkit::PeakMemoryGrowth([&] { node = LoadBody(c.body); });
+    EXPECT_EQ(node != nullptr, c.loads);
+    EXPECT_EQ(mgr.Banks().size(), c.banks);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+    if (!c.loads) {
+      EXPECT_EQ(Log().substr(before.size()), "[LMAP] LoadEntity: read error!\r\n");
+      EXPECT_TRUE(mgr.Patches().empty());
+      EXPECT_EQ(mgr.GetSubMeshBank(0), -1);
+    }
+    // Its banks and twice its bytes at most, beside the test's own.
+    EXPECT_LT(growth, int64_t(c.banks) * (3 << 20) + 2 * int64_t(c.body.data.size()) + (16 << 20));
+  }
 }
 
 TEST_F(LightmapTest, ARunThatDoesNotFitMovesWholeToANewBank) {

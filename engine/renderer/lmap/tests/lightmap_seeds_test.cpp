@@ -32,6 +32,16 @@ TEST_F(LightmapTest, DISABLED_WriteLightmapSeeds) {
                      {MakePatch(2, 2, 0, {0}, 1), MakePatch(5, 4, 2, {0}, 2)}));
   testkit::WriteFile(dir + "groups.lmap", testkit::ReadFile(Path("groups.lmap")));
 
+  // Patches that open a bank each, and one wider than a bank.
+  const std::pair<const char*, Bytes> hostile[] = {{"turning_patches.lmap", TurningPatches(16)},
+                                                    {"wide_patch.lmap", WidePatch(1025, 8)}};
+  for (const auto& h : hostile) {
+    Bytes file;
+    file.Header(5).Name("Box");
+    file.data += h.second.data;
+    testkit::WriteFile(dir + h.first, file.data);
+  }
+
   // A header alone.
   WriteLmap("header.lmap", 3, {});
   testkit::WriteFile(dir + "header.lmap", testkit::ReadFile(Path("header.lmap")));

@@ -1,0 +1,90 @@
+// The film plug-in's calls into its later parts: the scenario dialog with
+// its timeline, the key attributes window, the panel and the actors with
+// their light helpers and rest transforms. Each is a small interface the
+// plug-in object holds a pointer to; without one the call is skipped.
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "platform/host/host_types.h"
+
+class CFilmTrack;
+class IEngineFilm;
+
+namespace Zozur {
+
+// The "Creating movie scenario" dialog and the timeline inside it.
+class IScenarioLink {
+ public:
+  virtual ~IScenarioLink() = default;
+  virtual bool IsEnabled() = 0;
+  // The time cursor of the dialog and its timeline.
+  virtual void ShowTime(float time) = 0;
+  // The dialog's view state: the "Attach movie" button.
+  virtual void RefreshViewState() = 0;
+  virtual void CheckAnimateButton(bool on) = 0;
+  // Null-timeline answers: false, nothing done.
+  virtual bool HasTimeline() = 0;
+  virtual void ResetUndo() = 0;
+  virtual void ReloadDefaultKeyParams() = 0;
+  // Rebuilds the rows for the current film; `keep` keeps the row states.
+  virtual void SetFilm(bool keep) = 0;
+  virtual bool IsChangeActorPending() = 0;
+  virtual void ChangeActor() = 0;
+  virtual void Repaint() = 0;
+  // The timeline's "Attach movie object" dialog.
+  virtual bool IsAttachDialogVisible() = 0;
+  virtual IEngineObject* AttachDialogObject() = 0;
+  virtual void SetParentObject(IEngineObject* object) = 0;
+};
+
+// The "Key attributes" window.
+class IKeyAttributesLink {
+ public:
+  virtual ~IKeyAttributesLink() = default;
+  // The text of the view menu's link item for the picked object; false when
+  // there is none.
+  virtual bool GetLinkMenuText(IEngineObject* picked, std::string* text) = 0;
+  virtual void LinkObject(IEngineObject* object) = 0;
+  virtual void Reset() = 0;
+  virtual bool IsVisible() = 0;
+  virtual void Hide() = 0;
+};
+
+// The plug-in's panel view.
+class IPanelLink {
+ public:
+  virtual ~IPanelLink() = default;
+  virtual const CRuntimeClass* ViewClass() = 0;
+  // True while the view is shown.
+  virtual bool IsViewLive() = 0;
+  virtual void RefillMovies() = 0;
+};
+
+// Actors, virtual objects, rest transforms and light helpers.
+class IActorsLink {
+ public:
+  virtual ~IActorsLink() = default;
+  virtual void AddSunTrack(IEngineFilm* film) = 0;
+  virtual void SetHelpersHidden(IEngineFilm* film, bool hidden) = 0;
+  virtual void RestoreAllRestTransforms() = 0;
+  virtual void SnapshotRestTransforms() = 0;
+  virtual void AttachAfterLoad() = 0;
+  virtual void ObjectsMoved(CPooledList* objects) = 0;
+  virtual bool CanDeleteObjects(CPooledList* objects, std::list<DeleteObjectReason>* reasons) = 0;
+  virtual bool CanAttach(IEngineFilm* film, IEngineObject* picked, IEngineObject* actor) = 0;
+  // Commands "Convert to virtual object" and "Convert to normal object".
+  virtual void ConvertToVirtual(CPooledList* objects) = 0;
+  virtual void ConvertToNormal(CPooledList* objects) = 0;
+  // Events 3, 4 and 20.
+  virtual void ObjectsAdded(CPooledList* objects) = 0;
+  virtual void ObjectsDeleted(CPooledList* objects) = 0;
+  virtual void HandObjectsTo(void* collection) = 0;
+  // Event 15: the light helper records.
+  virtual void ClearLightHelpers() = 0;
+  // Rest transforms, light helper records and virtual objects emptied.
+  virtual void Reset() = 0;
+};
+
+}  // namespace Zozur

@@ -1,0 +1,210 @@
+// The film plug-in object: host pointers, the current film with its time
+// and play state, the view settings of the 200 films, the tool bar and view
+// menu, attached views and the per-object film parameters.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/menu.h"
+#include "platform/mfc/resources.h"
+#include "plugins/zozur/cameras/camera_helpers.h"
+#include "plugins/zozur/cameras/track_visualizator.h"
+#include "plugins/zozur/plugin/links.h"
+#include "plugins/zozur/plugin/zozur_params.h"
+#include "shared/controls/toolbar_reg.h"
+#include "shared/plugin/plugin_base.h"
+
+class CFilmKey;
+class CFilmTrack;
+class IEngineFilm;
+class IEngineFilmTable;
+
+namespace Zozur {
+
+// Requests other plug-ins send to this one.
+enum {
+  PLUGIN_REQUEST_ZOZUR_8 = 8,    // in: int view; detaches it
+  PLUGIN_REQUEST_ZOZUR_9 = 9,    // in: int view; out: bool attached
+  PLUGIN_REQUEST_ZOZUR_10 = 10,  // in: an object list that moved
+};
+
+enum { ZOZUR_FILM_COUNT = 200 };
+
+// The timeline's view settings of one film; word 0 says which of the other
+// words apply.
+struct FilmViewSettings {
+  uint32_t mask;
+  float axisBegin;  // mask 1
+  float axisEnd;
+  float visibleBegin;  // mask 2
+  float visibleEnd;
+  int32_t nameColumnWidth;  // mask 4
+  int32_t rowHeight;        // mask 8
+  float ticStep;            // mask 16, seconds
+  int32_t bigTicEvery;      // mask 32
+  int32_t labelEvery;       // mask 64
+  float timeCursor;         // mask 128
+};
+static_assert(sizeof(FilmViewSettings) == 44, "eleven 32-bit words");
+
+class IPluginImpl : public CPluginBase {
+ public:
+  IPluginImpl();
+  ~IPluginImpl() override;
+  IPluginImpl(const IPluginImpl&) = delete;
+  IPluginImpl& operator=(const IPluginImpl&) = delete;
+
+  // IPlugin
+  void GetOptions(std::list<CMember*>*) override {}
+  bool SetDefaultOptions() override { return false; }
+  void SaveOptions(fs::file*) override {}
+  void LoadOptions(const CTCPARSE_KEYWORD*) override {}
+  bool CanDeleteObjects(CPooledList* objects, std::list<DeleteObjectReason>* reasons) override;
+  void DeleteObjectParams(IEngineObject* object) override;
+  void AddPropertyTabs() override {}
+  bool UpdatePropertyTabs() override { return false; }
+  void RegisterShortcuts() override;
+  void GetCommandText(int index, int localCommand, char* out) override;
+  void Initialize() override;
+  void Activate(bool on) override;
+  void Shutdown() override;
+  void OnCommand(int index, int localCommand) override;
+  void OnNew() override;
+  int* GetID(int* out) override;
+  int GetType() override { return PLUGIN_TYPE_ZOZUR; }
+  void OnShortcut(int view, int flag, int word) override;
+  void Render() override;
+  // `word` is the picked object's id (0: none).
+  bool OnContextMenu(CMenu* menu, int view, const CPoint* point, int word) override;
+  bool AddViewMenuItems(CMenu* menu) override;
+  void OnEvent(int code, void* param) override;
+  void OnRequest(int code, int sender, void* in, void* out) override;
+  bool OwnsObjectClass(const char*) override { return false; }
+  void SaveObject(fs::file*, IEngineObject*) override {}
+  IEngineObject* CreateObject(fs::file*, const char*, IEngineObject*, int) override { return nullptr; }
+
+  // Commands: the resource ids of the tool bar and the view menu as
+  // command ids of this plug-in.
+  unsigned MapCommandId(unsigned resourceId) const;
+
+  // View settings of film index 0..199.
+  void InitFilmViewSettings(int index);
+  void SetFilmViewSettings(int index, const FilmViewSettings* source);
+  const FilmViewSettings& GetFilmViewSettings(int index) const { return m_viewSettings[index]; }
+
+  void SetToolbarButtonChecked(int local, bool on);
+  void EnableToolbarButtons(int first, int last, bool enable);
+  void ShowPanel(bool show);
+  void SetAnimateObject(bool on);
+  bool GetAnimateObject() const { return m_animateObject; }
+  void SelectTrack(CFilmTrack* track);
+  CFilmTrack* GetSelectedTrack() const { return m_visualizator.GetRenderTrack(); }
+
+  // Films.
+  void SetCurrentFilm(IEngineFilm* film);
+  // The new film's index, or -1.
+  int AddFilm();
+  void SelectFilm(int index);
+  void DeleteFilm(IEngineFilm* film);
+  void Reset();
+  IEngineFilm* GetCurrentFilm() const { return m_currentFilm; }
+
+  // Playback and film time.
+  void PlayMovie(float time);
+  void StopMovie();
+  bool ValidateMovie(IEngineFilm* film);
+  void SetCurrentTime(float time, bool fromScenario);
+  void SetFilmTime(float time, float previous);
+  void EvaluateAllTracks(float time);
+  float SnapToFrame(float time) const;
+  void GetCameraNameAt(std::string* out, float time, CFilmKey** outKey);
+  void AttachMovie(int view);
+  void DetachMovie(int view);
+  bool IsViewAttached(int view) const;
+  void CreateCameraFrame(CFilmTrack* cameraTrack, float time, int view);
+  bool IsPlaying() const { return m_playing; }
+  float GetFilmTime() const { return m_filmTime; }
+  int GetFrameRate() const { return m_frameRate; }
+  // The level file's frame rate.
+  void SetFrameRate(int fps) { m_frameRate = fps; }
+  const std::vector<int>& AttachedViews() const { return m_attachedViews; }
+
+  // Per-object film parameters.
+  CPluginZozurParams* GetZozurParams(IEngineObject* object);
+  CPluginZozurParams* CreateZozurParams(IEngineObject* object);
+  void AddZozurParamsRecord(const CPluginZozurParams& record);
+  CPluginZozurParams* FindZozurParamsRecord(const std::string& filmName, const std::string& objectName);
+  void DeleteMovieParams(IEngineFilm* film);
+  CPluginZozurParams& LevelParams() { return m_levelParams; }
+  const std::list<CPluginZozurParams>& CameraRecords() const { return m_cameraRecords; }
+
+  // The later parts, each null until built.
+  void SetScenarioLink(IScenarioLink* link) { m_scenario = link; }
+  void SetKeyAttributesLink(IKeyAttributesLink* link) { m_keyAttributes = link; }
+  void SetPanelLink(IPanelLink* link) { m_panel = link; }
+  void SetActorsLink(IActorsLink* link) { m_actors = link; }
+
+  CToolBarReg& ToolBar() { return m_toolBar; }
+  CMenu& ViewMenu() { return m_viewMenu; }
+  const SObjectTemplate* GLLightTemplate() const { return m_glLightTemplate; }
+  const SObjectTemplate* DynLightTemplate() const { return m_dynLightTemplate; }
+  IEngineObject* PickedObject() const { return m_pickedObject; }
+  CTrackVisualizator& TrackVisualizator() { return m_visualizator; }
+  CCameraHelpersController& CameraHelpers() { return m_cameraHelpers; }
+
+ private:
+  bool HostReady() const { return GetApp() && GetCore() && GetScene(); }
+  IEngineFilmTable* FilmTable() const;
+  bool HasTimeline() const { return m_scenario && m_scenario->HasTimeline(); }
+  void ShowScenarioTime(float time);
+  // Playing stops: the flag and the current film's Stop.
+  void StopPlaying();
+  void OnLevelLoaded();
+  void OnBeforeSave();
+  void OnAfterSave();
+  bool IsHelper(IEngineObject* object);
+  void RefreshScenarioViewState();
+  CMenu* ZozurPopup();
+
+  IScenarioLink* m_scenario = nullptr;
+  IKeyAttributesLink* m_keyAttributes = nullptr;
+  IPanelLink* m_panel = nullptr;
+  IActorsLink* m_actors = nullptr;
+
+  CToolBarReg m_toolBar;
+  const SObjectTemplate* m_glLightTemplate = nullptr;
+  const SObjectTemplate* m_dynLightTemplate = nullptr;
+  IEngineFilm* m_savedFilm = nullptr;
+  float m_savedTime = 0.0f;
+  bool m_savedPlaying = false;
+  IEngineFilm* m_currentFilm = nullptr;
+  bool m_playing = false;
+  float m_filmTime = 0.0f;
+  // The running play: the clock and the film time at its start, and a
+  // number that a nested play changes.
+  uint32_t m_playStartTick = 0;
+  float m_playStartTime = 0.0f;
+  unsigned m_playSerial = 0;
+  FilmViewSettings m_viewSettings[ZOZUR_FILM_COUNT];
+  bool m_animateObject = false;
+  int m_frameRate = 0;
+  IEngineObject* m_pickedObject = nullptr;
+  CMenu m_viewMenu;
+  std::vector<int> m_attachedViews;
+  CPluginZozurParams m_levelParams;
+  std::list<CPluginZozurParams> m_cameraRecords;
+  CTrackVisualizator m_visualizator;
+  CCameraHelpersController m_cameraHelpers;
+  bool m_registered = false;
+};
+
+// The plug-in's one object.
+IPluginImpl& Plugin();
+
+// The module's resources.
+extern const AFX_RESOURCE_TABLE kResources;
+
+}  // namespace Zozur

@@ -1,0 +1,88 @@
+// Recording doubles of the plug-in's links to its later parts.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host/engine.h"
+#include "platform/host/film.h"
+#include "plugins/zozur/plugin/links.h"
+
+namespace testing_zozur {
+
+class FakeScenario : public Zozur::IScenarioLink {
+ public:
+  std::vector<std::string> calls;
+  std::vector<float> shownTimes;
+  std::function<void(float)> onShowTime;
+  bool enabled = true;
+  bool timeline = true;
+  bool changeActorPending = false;
+  bool attachDialogVisible = false;
+  IEngineObject* attachDialogObject = nullptr;
+
+  bool IsEnabled() override { return enabled; }
+  void ShowTime(float time) override {
+    shownTimes.push_back(time);
+    if (onShowTime) onShowTime(time);
+  }
+  void RefreshViewState() override { calls.push_back("RefreshViewState"); }
+  void CheckAnimateButton(bool on) override { calls.push_back(on ? "CheckAnimate(1)" : "CheckAnimate(0)"); }
+  bool HasTimeline() override { return timeline; }
+  void ResetUndo() override { calls.push_back("ResetUndo"); }
+  void ReloadDefaultKeyParams() override { calls.push_back("ReloadDefaultKeyParams"); }
+  void SetFilm(bool keep) override { calls.push_back(keep ? "SetFilm(1)" : "SetFilm(0)"); }
+  bool IsChangeActorPending() override { return changeActorPending; }
+  void ChangeActor() override { calls.push_back("ChangeActor"); }
+  void Repaint() override { calls.push_back("Repaint"); }
+  bool IsAttachDialogVisible() override { return attachDialogVisible; }
+  IEngineObject* AttachDialogObject() override { return attachDialogObject; }
+  void SetParentObject(IEngineObject* object) override {
+    calls.push_back(std::string("SetParentObject(") + (object ? object->GetName() : "null") + ")");
+  }
+};
+
+class FakeActors : public Zozur::IActorsLink {
+ public:
+  std::vector<std::string> calls;
+  bool canAttach = true;
+  bool canDelete = true;
+
+  void AddSunTrack(IEngineFilm* film) override { calls.push_back("AddSunTrack(" + film->name + ")"); }
+  void SetHelpersHidden(IEngineFilm* film, bool hidden) override {
+    calls.push_back("SetHelpersHidden(" + film->name + (hidden ? ",1)" : ",0)"));
+  }
+  void RestoreAllRestTransforms() override { calls.push_back("RestoreAllRestTransforms"); }
+  void SnapshotRestTransforms() override { calls.push_back("SnapshotRestTransforms"); }
+  void AttachAfterLoad() override { calls.push_back("AttachAfterLoad"); }
+  void ObjectsMoved(CPooledList*) override { calls.push_back("ObjectsMoved"); }
+  bool CanDeleteObjects(CPooledList*, std::list<DeleteObjectReason>*) override { return canDelete; }
+  bool CanAttach(IEngineFilm*, IEngineObject*, IEngineObject*) override { return canAttach; }
+  void ConvertToVirtual(CPooledList*) override { calls.push_back("ConvertToVirtual"); }
+  void ConvertToNormal(CPooledList*) override { calls.push_back("ConvertToNormal"); }
+  void ObjectsAdded(CPooledList*) override { calls.push_back("ObjectsAdded"); }
+  void ObjectsDeleted(CPooledList*) override { calls.push_back("ObjectsDeleted"); }
+  void HandObjectsTo(void*) override { calls.push_back("HandObjectsTo"); }
+  void ClearLightHelpers() override { calls.push_back("ClearLightHelpers"); }
+  void Reset() override { calls.push_back("Reset"); }
+};
+
+class FakeKeyAttributes : public Zozur::IKeyAttributesLink {
+ public:
+  std::vector<std::string> calls;
+  std::string linkText;  // empty: no link item
+
+  bool GetLinkMenuText(IEngineObject*, std::string* text) override {
+    *text = linkText;
+    return !linkText.empty();
+  }
+  void LinkObject(IEngineObject* object) override {
+    calls.push_back(std::string("LinkObject(") + (object ? object->GetName() : "null") + ")");
+  }
+  void Reset() override { calls.push_back("Reset"); }
+  bool IsVisible() override { return false; }
+  void Hide() override {}
+};
+
+}  // namespace testing_zozur

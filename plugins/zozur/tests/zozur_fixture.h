@@ -1,0 +1,98 @@
+// The test editor with the film plug-in's code in this program, fresh for
+// each test, a level started as the editor starts one.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/editorhost/editor_host.h"
+#include "platform/editorhost/films.h"
+#include "platform/testkit/testkit.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/messages.h"
+#include "plugins/zozur/plugin/plugin.h"
+#include "shared/plugin/plugin_module.h"
+
+namespace testing_zozur {
+
+using editorhost::EditorHost;
+using editorhost::SceneObject;
+
+class ZozurTest : public testkit::DataDirTest {
+ protected:
+  void SetUp() override {
+    testkit::DataDirTest::SetUp();
+    // The module entry of the plug-in's code in this program, once.
+    static const struct Module {
+      Module() : attached(Plugin_AttachModule(&Zozur::kResources)) {}
+      ~Module() { Plugin_DetachModule(); }
+      bool attached;
+    } module;
+    ASSERT_TRUE(module.attached);
+    headless::SetClockMode(headless::ClockMode::Manual);
+    headless::SetClockStepPerRead(0);
+    headless::SetWatchdog(100000, 100000);
+    host = std::make_unique<EditorHost>();
+    ASSERT_EQ(Plugin_InitializeMe(plugin(), host.get(), 3, &host->scene()), &plugin());
+    host->AddInProcess(&plugin(), "Zozur", 3);
+    plugin().RegisterShortcuts();
+    plugin().Initialize();
+    host->NewLevel();
+  }
+  void TearDown() override {
+    plugin().SetScenarioLink(nullptr);
+    plugin().SetKeyAttributesLink(nullptr);
+    plugin().SetPanelLink(nullptr);
+    plugin().SetActorsLink(nullptr);
+    plugin().OnNew();
+    plugin().Shutdown();
+    plugin().DropHostPointers();
+    host.reset();
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    headless::SetClockStepPerRead(0);
+    headless::SetClockMode(headless::ClockMode::Real);
+    testkit::DataDirTest::TearDown();
+  }
+
+  Zozur::IPluginImpl& plugin() { return Zozur::Plugin(); }
+  editorhost::Scene& scene() { return host->scene(); }
+  editorhost::FilmTable& films() { return scene().films(); }
+  unsigned word() const { return 0x4300; }
+  // A film of `length` seconds made through the plug-in, made current.
+  IEngineFilm* NewFilm(float length, bool current = true) {
+    const int index = plugin().AddFilm();
+    IEngineFilm* film = films().GetFilm(index);
+    if (film) film->length = length;
+    if (current) plugin().SetCurrentFilm(film);
+    return film;
+  }
+  CFilmKey* AddKey(CFilmTrack* track, int kind, float start, float end) {
+    CFilmKey* key = films().factory.CreateKey(kind);
+    key->SetTime(start);
+    key->SetEndTime(end);
+    EXPECT_TRUE(track->AddKey(key));
+    return key;
+  }
+  static CFilmTrack* LevelTrackOf(IEngineFilm* film) {
+    for (CFilmTrack* track : film->tracks)
+      if (track->trackClass == FILMTRACK_LEVEL) return track;
+    return nullptr;
+  }
+  // The recorded calls of these operations, "op(args)", in order.
+  std::vector<std::string> Calls(const std::vector<std::string>& ops) const {
+    std::vector<std::string> out;
+    for (const editorhost::HostCall& call : host->calls)
+      for (const std::string& op : ops)
+        if (call.op == op) out.push_back(call.op + "(" + call.args + ")");
+    return out;
+  }
+
+  std::unique_ptr<EditorHost> host;
+};
+
+}  // namespace testing_zozur
