@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/testkit/scratch_folder.h"
+#include "fuzz/fuzz_scratch.h"
 
 #include "engine/renderer/material_mgr.h"
 #include "shared/log/engine_exception.h"
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FS_init();
     std::string block = "Shader() { Pass() { } }\n";
     block.resize(50 << 10, ' ');
-    std::ofstream(testkit::ScratchFolder("material_fuzz") + "/block.mat", std::ios::binary) << block;
+    std::ofstream(FuzzScratchFolder("material_fuzz") + "/block.mat", std::ios::binary) << block;
     return m;
   }();
   Parser_IncludeByName = true;

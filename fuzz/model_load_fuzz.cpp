@@ -8,11 +8,11 @@
 #include <string>
 
 #include "engine/model/file3da.h"
-#include "platform/testkit/scratch_folder.h"
+#include "fuzz/fuzz_scratch.h"
 #include "shared/log/engine_exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& folder = testkit::ScratchFolder("model_load_fuzz");
+  const std::string& folder = FuzzScratchFolder("model_load_fuzz");
   std::ofstream(folder + "/input.3da", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
   CFile3DA model;
   try {

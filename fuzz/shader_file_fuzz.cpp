@@ -8,11 +8,11 @@
 
 #include "engine/renderer/ps_manager.h"
 #include "engine/renderer/vs_manager.h"
-#include "platform/testkit/scratch_folder.h"
+#include "fuzz/fuzz_scratch.h"
 #include "shared/log/engine_exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& folder = testkit::ScratchFolder("shader_file_fuzz");
+  const std::string& folder = FuzzScratchFolder("shader_file_fuzz");
   const bool plugin = size > 0 && (data[0] & 1);
   for (const char* name : {"input.psh", "input.vsh"}) {
     std::ofstream(folder + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(data), size);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/renderer/renderer_d3d.h"
+#include "fuzz/fuzz_scratch.h"
 #include "platform/d3d9record/record.h"
-#include "platform/testkit/scratch_folder.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/module.h"
 #include "platform/win32/window.h"
@@ -17,7 +17,7 @@
 namespace recording_renderer {
 
 // The path of the scratch folder's file `name`.
-inline std::string Path(const std::string& name) { return testkit::ScratchFolder("recording_renderer") + "/" + name; }
+inline std::string Path(const std::string& name) { return FuzzScratchFolder("recording_renderer") + "/" + name; }
 
 // Writes `text` as the scratch folder's file `name`; false when it cannot.
 inline bool WriteText(const std::string& name, const std::string& text) {

@@ -1,7 +1,5 @@
-// A scratch folder for programs without GoogleTest (fuzz targets,
-// benchmarks) that hand files over through the file system: made once
-// under /tmp, mounted, removed at exit. The current directory stays as it
-// is.
+// A scratch folder for fuzz targets that hand their input over as a file:
+// made once under /tmp, mounted in the file system, removed at exit.
 #pragma once
 
 #include <cstdlib>
@@ -10,9 +8,7 @@
 
 #include "platform/filesystem/filesystem.h"
 
-namespace testkit {
-
-inline const std::string& ScratchFolder(const char* prefix) {
+inline const std::string& FuzzScratchFolder(const char* prefix) {
   static std::string folder;
   if (folder.empty()) {
     std::string pattern = std::string("/tmp/") + prefix + ".XXXXXX";
@@ -23,5 +19,3 @@ inline const std::string& ScratchFolder(const char* prefix) {
   }
   return folder;
 }
-
-}  // namespace testkit
