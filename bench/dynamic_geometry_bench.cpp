@@ -1,8 +1,8 @@
 // Vertex blending, dynamic vertex writes and the software expansion.
 //   BM_Blend*: the SSE kernels against the scalar loops, positions with
 //   normals and positions only, 10,000 and 100,000 vertices (vertices/s).
-//   BM_DynamicWrites/BM_PlainCopy: vertices written through the staging
-//   block into the dynamic buffer against a plain copy of the same bytes
+//   BM_DynamicWrites/BM_PlainCopy: vertices written into the dynamic
+//   buffer with the writer's own cursor against a plain copy of the same bytes
 //   into a buffer of the same size, strides 16 and 36, on the recording
 //   device with no call records.
 //   BM_ExpandSoftwareSurface: 126-index skinned surfaces expanded through
@@ -84,13 +84,15 @@ void BM_DynamicWrites(benchmark::State& state) {
     if (!r->BeginDynamic(layout, r->m_pLineMaterial, r_DYN_TRIANGLELIST, 1024))
       return state.SkipWithError("BeginDynamic failed");
     SDynamicStaging& s = g_DynamicStaging;
+    const int at = s.offsets.position[1], colorAt = s.offsets.color[0][0];
+    uint8_t* vertex = s.cursor;
     for (uint32_t v = 0; v < kVertices; ++v) {
-      std::memcpy(s.cursor + s.offsets.position[1], position, 12);
-      std::memcpy(s.cursor + s.offsets.color[0][0], &color, 4);
-      r->NextDynamicVertex();
+      std::memcpy(vertex + at, position, 12);
+      std::memcpy(vertex + colorAt, &color, 4);
+      vertex = r->NextDynamicVertex(vertex);
     }
     // Unlocks without drawing: only the writes are measured.
-    s.written = 0;
+    s.cursor = s.lockBase;
     r->DrawDynamic();
   }
   r->EndFrame();

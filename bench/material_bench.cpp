@@ -1,7 +1,13 @@
 // Parsing and walking a material of three blocks (3 passes, 6 texture units),
-// against the parse alone of the same text.
+// against the parse alone of the same text. The texture files the material
+// names exist (in a fresh current folder), load deferred, and stay shared by
+// name through a walk made before the timing, as in a running engine: no
+// file look-up is measured.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -74,6 +80,21 @@ const char kMaterial[] =
 
 std::string Text() { return std::string(CMaterialMgr::kDeclarations) + kMaterial; }
 
+// A fresh folder holding the texture files of kMaterial, made current.
+bool TexturesInPlace() {
+  static const bool ready = [] {
+    char folder[] = "/tmp/material_benchXXXXXX";
+    if (!mkdtemp(folder) || chdir(folder) != 0) return false;
+    for (const char* name : {"rock.png", "detail.png", "sky.dds", "glow.png", "rock_alpha.png"}) {
+      FILE* file = std::fopen(name, "wb");
+      if (!file) return false;
+      std::fclose(file);
+    }
+    return true;
+  }();
+  return ready;
+}
+
 CTCPARSE_KEYWORD* ParseText(const std::string& text) {
   return Parser_GetTreeFromMemory(text.data(), static_cast<unsigned>(text.size()), "bench.mat");
 }
@@ -89,26 +110,38 @@ void BM_MaterialParseOnly(benchmark::State& state) {
 BENCHMARK(BM_MaterialParseOnly);
 
 void BM_MaterialParseAndWalk(benchmark::State& state) {
+  if (!TexturesInPlace()) return state.SkipWithError("no folder");
   const std::string text = Text();
   CMaterialMgr mgr;
   mgr.Init();
-  SMaterial material;
-  material.name = "bench.mat";
-  for (auto _ : state) {
+  mgr.defer_textures = true;
+  // Walks every block of the text into `materials` (one each, or all into
+  // the first); how many walked.
+  auto walk = [&](SMaterial* materials, bool each) {
     std::unique_ptr<CTCPARSE_KEYWORD> tree(ParseText(text));
     int walked = 0;
     for (const CTCPARSE_KEYWORD* entry = tree.get(); entry; entry = entry->next) {
-      mgr.BeginMaterial(&material);
+      SMaterial* material = each ? &materials[walked] : materials;
+      mgr.BeginMaterial(material);
       try {
-        mgr.ParseEntry(entry, &material, -1);
-        mgr.FinishMaterial(&material);
+        mgr.ParseEntry(entry, material, -1);
+        mgr.FinishMaterial(material);
         ++walked;
       } catch (const CEngineException&) {
       }
     }
-    if (walked != 3) state.SkipWithError("a block failed");
+    return walked;
+  };
+  SMaterial shared[3];
+  for (SMaterial& m : shared) m.name = "shared.mat";
+  if (walk(shared, true) != 3) state.SkipWithError("a block failed");
+  SMaterial material;
+  material.name = "bench.mat";
+  for (auto _ : state) {
+    if (walk(&material, false) != 3) state.SkipWithError("a block failed");
   }
   mgr.ClearMaterial(&material);
+  for (SMaterial& m : shared) mgr.ClearMaterial(&m);
   mgr.Shutdown();
   state.SetItemsProcessed(state.iterations());
 }

@@ -1,5 +1,6 @@
 // RadixSort against std::stable_sort by key on 8-byte records. Each
-// iteration restores the unsorted input first (the same copy for both).
+// iteration restores the unsorted input first (the same copy for both);
+// BM_RecordsCopy is that copy alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -60,6 +61,17 @@ void BM_StableSort(benchmark::State& state) {
   state.SetLabel(state.range(1) == kUniform ? "uniform" : "render-list");
 }
 
+void BM_RecordsCopy(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  const std::vector<RadixRecord> input = MakeInput(n, kUniform);
+  std::vector<RadixRecord> records(n);
+  for (auto _ : state) {
+    std::memcpy(records.data(), input.data(), n * sizeof(RadixRecord));
+    benchmark::DoNotOptimize(records.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
+}
+
 void RadixArgs(benchmark::internal::Benchmark* b) {
   for (int64_t n : {1024, 16384, 65536, 262144, 1048576}) {
     for (int64_t kind : {kUniform, kRenderList}) {
@@ -78,3 +90,4 @@ void StableArgs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_RadixSort)->Apply(RadixArgs);
 BENCHMARK(BM_StableSort)->Apply(StableArgs);
+BENCHMARK(BM_RecordsCopy)->Arg(1048576);

@@ -44,10 +44,18 @@ void RadixSort(RadixRecord* records, RadixRecord* scratch, unsigned count) {
     }
   }
 
-  MovePass(records, scratch, count, 0);
-  MovePass(scratch, records, count, 1);
-  MovePass(records, scratch, count, 2);
-  MovePass(scratch, records, count, 3);
+  // A byte that is the same in every key leaves the order as it is.
+  RadixRecord* from = records;
+  RadixRecord* to = scratch;
+  for (int byte = 0; byte < 4; ++byte) {
+    const uint32_t first = records[0].key >> (byte * 8) & 0xFF;
+    if (g_counts[byte][first] == count) continue;
+    MovePass(from, to, count, byte);
+    RadixRecord* moved = to;
+    to = from;
+    from = moved;
+  }
+  if (from != records) std::memcpy(records, from, static_cast<size_t>(count) * sizeof(RadixRecord));
 
   std::free(owned);
 }

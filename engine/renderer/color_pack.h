@@ -9,7 +9,11 @@
 // value x 255 truncated toward zero, kept to its low 8 bits (1.5 gives 126,
 // -0.1 gives 231); a non-finite value gives 0.
 inline DWORD ColorChannelByte(float value) {
-  const double scaled = std::trunc(static_cast<double>(value) * 255.0);
+  // The cast truncates toward zero as trunc does; NaN and the far range
+  // take the full path.
+  const double product = static_cast<double>(value) * 255.0;
+  if (product > -9.0e18 && product < 9.0e18) return static_cast<DWORD>(static_cast<int64_t>(product)) & 0xFF;
+  const double scaled = std::trunc(product);
   if (!std::isfinite(scaled)) return 0;
   // Within the int64 range the cast keeps the same low 8 bits as the fmod.
   if (std::fabs(scaled) < 9.0e18) return static_cast<DWORD>(static_cast<int64_t>(scaled)) & 0xFF;

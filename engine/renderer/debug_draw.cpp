@@ -54,9 +54,24 @@ void r_AddDebugLine(const float* from, const float* to, const float* rgba) {
 uint32_t CLineList::Render(SDrawRequest* request) {
   CD3DRenderer* r = g_pD3DRenderer;
   if (!r || m_Lines.empty() || !BeginColoredBatch(r, request, r_DYN_LINELIST, m_Lines.size())) return 0;
-  for (const SLine& line : m_Lines) {
-    WriteColoredVertex(r, line.color, line.from);
-    WriteColoredVertex(r, line.color, line.to);
+  SDynamicStaging& s = g_DynamicStaging;
+  const int color = s.offsets.color[0][0], position = s.offsets.position[1];
+  if (color < 0 || position < 0) {
+    for (const SLine& line : m_Lines) {
+      WriteColoredVertex(r, line.color, line.from);
+      WriteColoredVertex(r, line.color, line.to);
+    }
+  } else {
+    uint8_t* vertex = s.cursor;
+    for (const SLine& line : m_Lines) {
+      std::memcpy(vertex + color, &line.color, sizeof line.color);
+      std::memcpy(vertex + position, line.from, sizeof line.from);
+      vertex = r->NextDynamicVertex(vertex);
+      std::memcpy(vertex + color, &line.color, sizeof line.color);
+      std::memcpy(vertex + position, line.to, sizeof line.to);
+      vertex = r->NextDynamicVertex(vertex);
+    }
+    s.cursor = vertex;
   }
   r->DrawDynamic();
   m_Lines.clear();
@@ -69,7 +84,7 @@ uint32_t CPointList::Render(SDrawRequest* request) {
   const float size = 2.0f;
   DWORD bits;
   std::memcpy(&bits, &size, sizeof bits);
-  g_pD3DDevice->SetRenderState(D3DRS_POINTSIZE, bits);
+  r->SetRenderState(D3DRS_POINTSIZE, bits);
   if (!BeginColoredBatch(r, request, r_DYN_POINTLIST, m_Points.size())) return 0;
   for (const SPoint& point : m_Points) WriteColoredVertex(r, point.color, point.position);
   r->DrawDynamic();

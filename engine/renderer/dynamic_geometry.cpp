@@ -22,6 +22,26 @@ SStreamElement Element(int usage, int type, int semantic, int usageIndex = 0) {
   return {usage, usageIndex, type, 0, semantic, usageIndex};
 }
 
+// Where vertex `v` of the open batch is written: the lock for planned
+// vertices, the spare slot beyond them.
+uint8_t* VertexSlot(SDynamicStaging& s, uint32_t v) {
+  return v < s.planned && s.lockBase ? s.lockBase + size_t(v) * s.stride : s.block;
+}
+
+// Vertices written in the open batch, by where its cursor stands.
+uint32_t WrittenVertices(const SDynamicStaging& s) {
+  if (!s.lockBase) return 0;
+  if (s.cursor == s.block) return s.planned;
+  return uint32_t(std::min<size_t>(size_t(s.cursor - s.lockBase) / s.stride, s.planned));
+}
+
+// The batch's vertices from here on go to the lock just made.
+void ToLock(SDynamicStaging& s, CD3DRenderer& r, uint32_t written) {
+  s.lockBase = r.m_pDynamicLock;
+  s.span = size_t(s.planned) * s.stride;
+  s.cursor = VertexSlot(s, written);
+}
+
 }  // namespace
 
 uint32_t PlanDynamicVertices(int type, uint32_t primitives, uint32_t maxVertices) {
@@ -89,6 +109,8 @@ void CD3DRenderer::ReleaseDynamicBuffer() {
   // An open batch ends without a draw.
   g_DynamicStaging.open = false;
   g_DynamicStaging.dropping = false;
+  g_DynamicStaging.lockBase = nullptr;
+  g_DynamicStaging.span = 0;
   g_DynamicStaging.cursor = g_DynamicStaging.block;
   if (m_pDynamicVB) {
     if (m_bDynamicLocked) m_pDynamicVB->Unlock();
@@ -246,41 +268,27 @@ bool CD3DRenderer::BeginDynamic(CSurface* layout, SMaterial* material, int type,
   m_pDynamicBatchMaterial = material;
   m_uDynamicBatchVertices = rounded;
   s.planned = type == r_DYN_TRIANGLESTRIP ? rounded : planned;
-  s.written = 0;
   s.offsets = layout->layout;
-  s.cursor = s.block;
+  ToLock(s, *this, 0);
   s.open = true;
   s.dropping = false;
   return true;
 }
 
-void DynamicBlockFull() {
-  SDynamicStaging& s = g_DynamicStaging;
-  CD3DRenderer* r = g_pD3DRenderer;
-  const size_t bytes = size_t(r_STAGING_VERTICES) * s.stride;
-  if (r && r->m_pDynamicLock) {
-    std::memcpy(r->m_pDynamicLock, s.block, bytes);
-    r->m_pDynamicLock += bytes;
-  }
-  s.cursor = s.block;
-}
+namespace {
 
 void DynamicRestart() {
   SDynamicStaging& s = g_DynamicStaging;
   CD3DRenderer* r = g_pD3DRenderer;
   const uint32_t stride = s.stride;
-  auto slot = [&](uint32_t vertex) { return s.block + size_t(vertex % r_STAGING_VERTICES) * stride; };
-  // The vertex just written and the two drawn before it.
+  // The vertex just written (in the spare slot) and the two drawn before it.
   uint8_t carried[3][r_STAGING_MAX_STRIDE];
-  std::memcpy(carried[2], slot(s.planned), stride);
-  if (s.planned >= 1) std::memcpy(carried[1], slot(s.planned - 1), stride);
-  if (s.planned >= 2) std::memcpy(carried[0], slot(s.planned - 2), stride);
+  std::memcpy(carried[2], VertexSlot(s, s.planned), stride);
+  if (s.planned >= 1) std::memcpy(carried[1], VertexSlot(s, s.planned - 1), stride);
+  if (s.planned >= 2) std::memcpy(carried[0], VertexSlot(s, s.planned - 2), stride);
 
-  s.written = s.planned;
   r->DrawDynamic();
   s.open = true;
-  s.cursor = s.block;
-  s.written = 0;
   if (!r->LockDynamicBatch()) {
     // Vertices are dropped until DrawDynamic.
     s.dropping = true;
@@ -289,9 +297,24 @@ void DynamicRestart() {
   uint32_t keep = 1;
   if (r->m_iDynamicBatchType == r_DYN_TRIANGLESTRIP) keep = 3;
   if (r->m_iDynamicBatchType == r_DYN_LINESTRIP) keep = 2;
-  for (uint32_t k = 0; k < keep; ++k) std::memcpy(s.block + size_t(k) * stride, carried[3 - keep + k], stride);
-  s.written = keep;
-  s.cursor = s.block + size_t(keep) * stride;
+  s.lockBase = r->m_pDynamicLock;
+  for (uint32_t k = 0; k < keep; ++k) std::memcpy(VertexSlot(s, k), carried[3 - keep + k], stride);
+  ToLock(s, *r, keep);
+}
+
+}  // namespace
+
+uint8_t* DynamicPlanEdge(uint8_t* vertex) {
+  SDynamicStaging& s = g_DynamicStaging;
+  if (!s.open || s.dropping) return vertex;
+  if (vertex == s.block) {
+    s.cursor = vertex;
+    DynamicRestart();
+  } else {
+    // The last planned vertex: the next goes to the spare slot.
+    s.cursor = s.block;
+  }
+  return s.cursor;
 }
 
 void CD3DRenderer::DrawDynamic() {
@@ -299,18 +322,18 @@ void CD3DRenderer::DrawDynamic() {
   if (!s.open) return;
   s.open = false;
   const bool dropped = s.dropping;
+  const uint32_t written = WrittenVertices(s);
   s.dropping = false;
+  s.lockBase = nullptr;
+  s.span = 0;
   if (m_bDynamicLocked) {
-    // The lock always has room for the partial block.
-    if (s.written % r_STAGING_VERTICES != 0 && m_pDynamicLock)
-      std::memcpy(m_pDynamicLock, s.block, size_t(r_STAGING_VERTICES) * s.stride);
     m_pDynamicVB->Unlock();
     m_bDynamicLocked = 0;
   }
   m_pDynamicLock = nullptr;
   s.cursor = s.block;
   if (dropped) return;
-  const uint32_t primitives = DynamicPrimitives(m_iDynamicBatchType, s.written);
+  const uint32_t primitives = DynamicPrimitives(m_iDynamicBatchType, written);
   if (primitives > 0) {
     SetCurrentMaterial(m_pDynamicBatchMaterial);
     DrawWithPasses(nullptr, primitives);

@@ -2,10 +2,12 @@
 // vertex buffer. A writer calls BeginDynamic, writes each vertex's
 // attributes at g_DynamicStaging.cursor + the batch's offsets (only those
 // that are >= 0), calls NextDynamicVertex after each vertex, and ends with
-// DrawDynamic. Vertices are staged eight at a time; a batch that outgrows
-// its plan is drawn and restarted without the writer noticing.
+// DrawDynamic. Planned vertices go straight into the locked buffer; the one
+// beyond the plan goes to a spare slot, and the batch is drawn and restarted
+// with it without the writer noticing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/renderer/renderer_d3d.h"
@@ -41,13 +43,14 @@ enum : uint32_t {
   r_STAGING_MAX_STRIDE = r_STAGING_BYTES / r_STAGING_VERTICES,
 };
 
-// The process-wide staging state of the one open batch.
+// The process-wide state of the one open batch.
 struct SDynamicStaging {
-  alignas(16) uint8_t block[r_STAGING_BYTES];
+  alignas(16) uint8_t block[r_STAGING_BYTES];  // the spare slot beyond the plan
   uint8_t* cursor = block;     // where the current vertex is written
   uint32_t stride = 0;
   uint32_t planned = 0;        // vertices the batch holds before a restart
-  uint32_t written = 0;        // vertices written in this batch
+  uint8_t* lockBase = nullptr; // the batch's vertices in the locked buffer
+  size_t span = 0;             // planned x stride while vertices go to the lock, else 0
   SDynamicLayout offsets;      // of the batch's layout
   bool open = false;           // between BeginDynamic and DrawDynamic
   bool dropping = false;       // a restart could not lock: vertices are dropped
@@ -63,18 +66,17 @@ uint32_t DynamicPrimitives(int type, uint32_t vertices);
 // D3DPRIMITIVETYPE of a batch type.
 D3DPRIMITIVETYPE DynamicPrimitiveType(int type);
 
-// Slow paths of NextDynamicVertex.
-void DynamicBlockFull();
-void DynamicRestart();
+// The slow path of NextDynamicVertex: the last planned vertex, the one
+// beyond the plan (a restart) and batches that are not open or drop.
+uint8_t* DynamicPlanEdge(uint8_t* vertex);
+
+inline uint8_t* CD3DRenderer::NextDynamicVertex(uint8_t* vertex) {
+  const SDynamicStaging& s = g_DynamicStaging;
+  uint8_t* next = vertex + s.stride;
+  if (reinterpret_cast<uintptr_t>(next) - reinterpret_cast<uintptr_t>(s.lockBase) < s.span) return next;
+  return DynamicPlanEdge(vertex);
+}
 
 inline void CD3DRenderer::NextDynamicVertex() {
-  SDynamicStaging& s = g_DynamicStaging;
-  if (!s.open || s.dropping) return;
-  const uint32_t w = s.written++;
-  if (w == s.planned)
-    DynamicRestart();
-  else if ((w + 1) % r_STAGING_VERTICES == 0)
-    DynamicBlockFull();
-  else
-    s.cursor += s.stride;
+  g_DynamicStaging.cursor = NextDynamicVertex(g_DynamicStaging.cursor);
 }

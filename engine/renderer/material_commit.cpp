@@ -115,8 +115,8 @@ void CD3DRenderer::CommitMaterialStep() {
     ClearTarget(rt);
     level.currentClearFlags = 0;
   }
-  g_pD3DDevice->SetRenderState(D3DRS_CULLMODE, static_cast<DWORD>(material->cull_mode));
-  g_pD3DDevice->SetRenderState(D3DRS_SHADEMODE, static_cast<DWORD>(material->shade_mode));
+  SetRenderState(D3DRS_CULLMODE, static_cast<DWORD>(material->cull_mode));
+  SetRenderState(D3DRS_SHADEMODE, static_cast<DWORD>(material->shade_mode));
 
   const uint32_t weight = (material->sort_word & SORT_WEIGHT_MASK) >> SORT_WEIGHT_SHIFT;
   if (weight == kSortWeightForeground2D || weight == kSortWeightSprite) {

@@ -6,6 +6,7 @@
 
 #include "engine/renderer/camera.h"
 #include "engine/renderer/color_pack.h"
+#include "engine/renderer/device_config.h"
 #include "engine/renderer/dyn_cube_map.h"
 #include "engine/renderer/light.h"
 #include "engine/renderer/material_maps.h"
@@ -24,15 +25,9 @@ namespace {
 // Blend-factor and compare words are one below the Direct3D values.
 DWORD D3DWord(int32_t mapValue) { return static_cast<DWORD>(mapValue + 1); }
 
-void SetRS(D3DRENDERSTATETYPE state, DWORD value) { g_pD3DDevice->SetRenderState(state, value); }
-
-void SetTSS(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-  g_pD3DDevice->SetTextureStageState(stage, type, value);
-}
-
-void DisableStageOps(DWORD stage) {
-  SetTSS(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  SetTSS(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+void DisableStageOps(CD3DRenderer* r, DWORD stage) {
+  r->SetStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  r->SetStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
 }
 
 }  // namespace
@@ -48,48 +43,48 @@ void CD3DRenderer::CommitPassStep() {
   if (!pass) return;
 
   if (pass->fog_on && m_bFogEnabled) {
-    SetRS(D3DRS_FOGENABLE, TRUE);
-    SetRS(D3DRS_FOGCOLOR, pass->black_fog ? 0 : m_FogColor);
+    SetRenderState(D3DRS_FOGENABLE, TRUE);
+    SetRenderState(D3DRS_FOGCOLOR, pass->black_fog ? 0 : m_FogColor);
     ApplyFogScale(m_pCamera && !m_pCamera->m_bMirrored ? m_pCamera->m_fViewScale : 1.0f);
   } else {
-    SetRS(D3DRS_FOGENABLE, FALSE);
+    SetRenderState(D3DRS_FOGENABLE, FALSE);
   }
 
   if (pass->user_blend_func) {
     if (pass->blend_on && D3DWord(pass->src_blend) == D3DBLEND_ONE && D3DWord(pass->dest_blend) == D3DBLEND_ZERO) {
-      SetRS(D3DRS_ALPHABLENDENABLE, FALSE);
+      SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     } else {
-      SetRS(D3DRS_ALPHABLENDENABLE, TRUE);
-      SetRS(D3DRS_SRCBLEND, D3DWord(static_cast<int32_t>(m_UserState.blendSource)));
-      SetRS(D3DRS_DESTBLEND, D3DWord(static_cast<int32_t>(m_UserState.blendDestination)));
-      SetRS(D3DRS_BLENDOP, static_cast<DWORD>(pass->blend_op));
+      SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+      SetRenderState(D3DRS_SRCBLEND, D3DWord(static_cast<int32_t>(m_UserState.blendSource)));
+      SetRenderState(D3DRS_DESTBLEND, D3DWord(static_cast<int32_t>(m_UserState.blendDestination)));
+      SetRenderState(D3DRS_BLENDOP, static_cast<DWORD>(pass->blend_op));
     }
   }
 
-  SetRS(D3DRS_COLORWRITEENABLE, pass->color_write_mask);
+  SetRenderState(D3DRS_COLORWRITEENABLE, pass->color_write_mask);
 
-  SetRS(D3DRS_ALPHATESTENABLE, pass->alpha_test_on ? TRUE : FALSE);
+  SetRenderState(D3DRS_ALPHATESTENABLE, pass->alpha_test_on ? TRUE : FALSE);
   if (pass->alpha_test_on) {
-    SetRS(D3DRS_ALPHAREF, static_cast<DWORD>(pass->alpha_ref.Int()));
-    SetRS(D3DRS_ALPHAFUNC, D3DWord(pass->alpha_func));
+    SetRenderState(D3DRS_ALPHAREF, static_cast<DWORD>(pass->alpha_ref.Int()));
+    SetRenderState(D3DRS_ALPHAFUNC, D3DWord(pass->alpha_func));
   }
 
   const uint32_t compare = pass->user_depth_func ? m_UserState.depthCompare : static_cast<uint32_t>(pass->depth_func);
   const uint32_t write = pass->user_depth_func ? m_UserState.depthWrite : static_cast<uint32_t>(pass->depth_write);
   if (D3DWord(static_cast<int32_t>(compare)) == D3DCMP_ALWAYS && write == 0) {
-    SetRS(D3DRS_ZENABLE, FALSE);
+    SetRenderState(D3DRS_ZENABLE, FALSE);
   } else {
-    SetRS(D3DRS_ZENABLE, TRUE);
-    SetRS(D3DRS_ZFUNC, D3DWord(static_cast<int32_t>(compare)));
-    SetRS(D3DRS_ZWRITEENABLE, write);
-    SetRS(D3DRS_DEPTHBIAS, FloatBits(pass->depth_bias.Float()));
-    SetRS(D3DRS_SLOPESCALEDEPTHBIAS, FloatBits(pass->slope_scale_depth_bias.Float()));
+    SetRenderState(D3DRS_ZENABLE, TRUE);
+    SetRenderState(D3DRS_ZFUNC, D3DWord(static_cast<int32_t>(compare)));
+    SetRenderState(D3DRS_ZWRITEENABLE, write);
+    SetRenderState(D3DRS_DEPTHBIAS, FloatBits(pass->depth_bias.Float()));
+    SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, FloatBits(pass->slope_scale_depth_bias.Float()));
   }
 
   if (m_bLightingEnabled) {
     const DWORD lit = (pass->flags & PASS_LIT) ? TRUE : FALSE;
-    SetRS(D3DRS_LIGHTING, lit);
-    SetRS(D3DRS_SPECULARENABLE, lit);
+    SetRenderState(D3DRS_LIGHTING, lit);
+    SetRenderState(D3DRS_SPECULARENABLE, lit);
   }
 
   IDirect3DVertexShader9* vs = pass->vertex_shader ? pass->vertex_shader->shader : nullptr;
@@ -109,44 +104,48 @@ void CD3DRenderer::CommitPassStep() {
     const DWORD stage = static_cast<DWORD>(i);
     if (i >= units) {
       BindStageTexture(stage, nullptr);
-      if (fixedPixels) DisableStageOps(stage);
+      if (fixedPixels) DisableStageOps(this, stage);
       continue;
     }
     const STmu& unit = pass->units[i];
     if (!SetMaterialPass(stage, unit)) {
       // Nothing to sample (a missing user map, shadow or spot map).
-      DisableStageOps(stage);
+      DisableStageOps(this, stage);
       continue;
     }
     if (fixedPixels) {
-      SetTSS(stage, D3DTSS_COLOROP, static_cast<DWORD>(unit.color_op));
-      SetTSS(stage, D3DTSS_COLORARG1, static_cast<DWORD>(unit.color_arg[1]));
-      SetTSS(stage, D3DTSS_COLORARG2, static_cast<DWORD>(unit.color_arg[2]));
-      SetTSS(stage, D3DTSS_COLORARG0, static_cast<DWORD>(unit.color_arg[0]));
-      SetTSS(stage, D3DTSS_ALPHAOP, static_cast<DWORD>(unit.alpha_op));
-      SetTSS(stage, D3DTSS_ALPHAARG1, static_cast<DWORD>(unit.alpha_arg[1]));
-      SetTSS(stage, D3DTSS_ALPHAARG2, static_cast<DWORD>(unit.alpha_arg[2]));
-      SetTSS(stage, D3DTSS_ALPHAARG0, static_cast<DWORD>(unit.alpha_arg[0]));
+      SetStageState(stage, D3DTSS_COLOROP, static_cast<DWORD>(unit.color_op));
+      SetStageState(stage, D3DTSS_COLORARG1, static_cast<DWORD>(unit.color_arg[1]));
+      SetStageState(stage, D3DTSS_COLORARG2, static_cast<DWORD>(unit.color_arg[2]));
+      SetStageState(stage, D3DTSS_COLORARG0, static_cast<DWORD>(unit.color_arg[0]));
+      SetStageState(stage, D3DTSS_ALPHAOP, static_cast<DWORD>(unit.alpha_op));
+      SetStageState(stage, D3DTSS_ALPHAARG1, static_cast<DWORD>(unit.alpha_arg[1]));
+      SetStageState(stage, D3DTSS_ALPHAARG2, static_cast<DWORD>(unit.alpha_arg[2]));
+      SetStageState(stage, D3DTSS_ALPHAARG0, static_cast<DWORD>(unit.alpha_arg[0]));
     }
     // Stored in TexBemMtx argument order: 00, 10, 01, 11.
-    SetTSS(stage, D3DTSS_BUMPENVMAT00, FloatBits(unit.bump_matrix[0].Float()));
-    SetTSS(stage, D3DTSS_BUMPENVMAT01, FloatBits(unit.bump_matrix[2].Float()));
-    SetTSS(stage, D3DTSS_BUMPENVMAT10, FloatBits(unit.bump_matrix[1].Float()));
-    SetTSS(stage, D3DTSS_BUMPENVMAT11, FloatBits(unit.bump_matrix[3].Float()));
+    SetStageState(stage, D3DTSS_BUMPENVMAT00, FloatBits(unit.bump_matrix[0].Float()));
+    SetStageState(stage, D3DTSS_BUMPENVMAT01, FloatBits(unit.bump_matrix[2].Float()));
+    SetStageState(stage, D3DTSS_BUMPENVMAT10, FloatBits(unit.bump_matrix[1].Float()));
+    SetStageState(stage, D3DTSS_BUMPENVMAT11, FloatBits(unit.bump_matrix[3].Float()));
   }
 }
 
 // --- texture binding ---
 
 void CD3DRenderer::BindStageTexture(DWORD stage, CTexture* texture) {
+  const uint8_t bit = static_cast<uint8_t>(1u << stage);
   if (!texture) {
-    g_pD3DDevice->SetTexture(stage, nullptr);
     m_pStageTextures[stage] = nullptr;
+    if ((m_StateShadow.nullTextures & bit) && !(m_uTweaks & r_TWEAK_FORCE_RS_ALL)) return;
+    g_pD3DDevice->SetTexture(stage, nullptr);
+    m_StateShadow.nullTextures |= bit;
     return;
   }
   if (m_pStageTextures[stage] == texture) return;
   texture->Bind(stage);
   m_pStageTextures[stage] = texture;
+  m_StateShadow.nullTextures &= static_cast<uint8_t>(~bit);
 }
 
 int CD3DRenderer::UnitFrame(const STmu& unit) const {
@@ -203,17 +202,17 @@ bool CD3DRenderer::SetMaterialPass(DWORD stage, const STmu& unit) {
       break;
   }
 
-  g_pD3DDevice->SetSamplerState(stage, D3DSAMP_MIPMAPLODBIAS, FloatBits(unit.lod_bias.Float()));
-  g_pD3DDevice->SetSamplerState(stage, D3DSAMP_ADDRESSU, static_cast<DWORD>(unit.address[0]));
-  g_pD3DDevice->SetSamplerState(stage, D3DSAMP_ADDRESSV, static_cast<DWORD>(unit.address[1]));
-  g_pD3DDevice->SetSamplerState(stage, D3DSAMP_ADDRESSW, static_cast<DWORD>(unit.address[2]));
+  SetSamplerState(stage, D3DSAMP_MIPMAPLODBIAS, FloatBits(unit.lod_bias.Float()));
+  SetSamplerState(stage, D3DSAMP_ADDRESSU, static_cast<DWORD>(unit.address[0]));
+  SetSamplerState(stage, D3DSAMP_ADDRESSV, static_cast<DWORD>(unit.address[1]));
+  SetSamplerState(stage, D3DSAMP_ADDRESSW, static_cast<DWORD>(unit.address[2]));
   const int row = std::max(0, std::min({unit.filtering, m_iMaxFilter, MATERIAL_FILTER_COUNT - 1}));
   const SMaterialFilter& filter = g_materialFilters[row];
-  g_pD3DDevice->SetSamplerState(stage, D3DSAMP_MAGFILTER, static_cast<DWORD>(filter.mag));
-  g_pD3DDevice->SetSamplerState(stage, D3DSAMP_MINFILTER, static_cast<DWORD>(filter.min));
-  g_pD3DDevice->SetSamplerState(stage, D3DSAMP_MIPFILTER, static_cast<DWORD>(filter.mip));
+  SetSamplerState(stage, D3DSAMP_MAGFILTER, static_cast<DWORD>(filter.mag));
+  SetSamplerState(stage, D3DSAMP_MINFILTER, static_cast<DWORD>(filter.min));
+  SetSamplerState(stage, D3DSAMP_MIPFILTER, static_cast<DWORD>(filter.mip));
   if (filter.min == D3DTEXF_ANISOTROPIC)
-    g_pD3DDevice->SetSamplerState(stage, D3DSAMP_MAXANISOTROPY, static_cast<DWORD>(unit.max_anisotropy.Int()));
+    SetSamplerState(stage, D3DSAMP_MAXANISOTROPY, static_cast<DWORD>(unit.max_anisotropy.Int()));
   return true;
 }
 
@@ -237,21 +236,21 @@ void CD3DRenderer::CommitColorStep() {
   EvalColor(pass->tfactor, pass->color_waves[COLOR_WAVE_TFACTOR], user, m_fTime, m_TextureFactor);
 
   const float* f = m_TextureFactor;
-  SetRS(D3DRS_TEXTUREFACTOR, PackColorARGB(f[0], f[1], f[2], f[3]));
+  SetRenderState(D3DRS_TEXTUREFACTOR, PackColorARGB(f[0], f[1], f[2], f[3]));
   if (m_bLightingEnabled && (pass->flags & PASS_LIT)) g_pD3DDevice->SetMaterial(&material);
 
   if (pass->user_blend_func) return;  // blending is the pass step's
   if (pass->fade_blend_on && user[3] < 1.0f) {
-    SetRS(D3DRS_ALPHABLENDENABLE, TRUE);
-    SetRS(D3DRS_SRCBLEND, D3DWord(pass->fade_src_blend));
-    SetRS(D3DRS_DESTBLEND, D3DWord(pass->fade_dest_blend));
-    SetRS(D3DRS_BLENDOP, static_cast<DWORD>(pass->blend_op));
+    SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    SetRenderState(D3DRS_SRCBLEND, D3DWord(pass->fade_src_blend));
+    SetRenderState(D3DRS_DESTBLEND, D3DWord(pass->fade_dest_blend));
+    SetRenderState(D3DRS_BLENDOP, static_cast<DWORD>(pass->blend_op));
   } else {
-    SetRS(D3DRS_ALPHABLENDENABLE, pass->blend_on ? TRUE : FALSE);
+    SetRenderState(D3DRS_ALPHABLENDENABLE, pass->blend_on ? TRUE : FALSE);
     if (pass->blend_on) {
-      SetRS(D3DRS_SRCBLEND, D3DWord(pass->src_blend));
-      SetRS(D3DRS_DESTBLEND, D3DWord(pass->dest_blend));
-      SetRS(D3DRS_BLENDOP, static_cast<DWORD>(pass->blend_op));
+      SetRenderState(D3DRS_SRCBLEND, D3DWord(pass->src_blend));
+      SetRenderState(D3DRS_DESTBLEND, D3DWord(pass->dest_blend));
+      SetRenderState(D3DRS_BLENDOP, static_cast<DWORD>(pass->blend_op));
     }
   }
 }

@@ -19,10 +19,6 @@ enum {
   kPlanarFromWorld, kPlanarFromModel,
 };
 
-void SetTSS(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-  g_pD3DDevice->SetTextureStageState(stage, type, value);
-}
-
 void SetTextureTransform(DWORD stage, const Matrix4& matrix) {
   SetDeviceTransform(g_pD3DDevice, static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), matrix);
 }
@@ -150,7 +146,7 @@ bool CD3DRenderer::BuildUnitMatrix(int stage, const STmu& unit) {
 int CD3DRenderer::FixedTexGen(DWORD stage, const STmu& unit) {
   const int mode = unit.tex_gen;
   if (mode < kPlanar || mode > kWorldReflection) {
-    SetTSS(stage, D3DTSS_TEXCOORDINDEX, static_cast<DWORD>(unit.texcoord_index));
+    SetStageState(stage, D3DTSS_TEXCOORDINDEX, static_cast<DWORD>(unit.texcoord_index));
     return 0;
   }
   // Volume images and units without a texture take three coordinates.
@@ -195,8 +191,8 @@ int CD3DRenderer::FixedTexGen(DWORD stage, const STmu& unit) {
     default:  // planar, spotlight_z, shadowmap_z, dynlight2d, dynlight1d
       break;
   }
-  SetTSS(stage, D3DTSS_TEXTURETRANSFORMFLAGS, flags);
-  SetTSS(stage, D3DTSS_TEXCOORDINDEX, index);
+  SetStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, flags);
+  SetStageState(stage, D3DTSS_TEXCOORDINDEX, index);
   Matrix4 g;
   if (GeneratorMatrix(*this, mode, false, stage, &g)) Product(&m_mTextureMatrices[stage], g, m_mTextureMatrices[stage]);
   return 3;
@@ -205,7 +201,7 @@ int CD3DRenderer::FixedTexGen(DWORD stage, const STmu& unit) {
 void CD3DRenderer::ShaderTexGen(DWORD stage, const STmu& unit) {
   const int mode = unit.tex_gen;
   const bool projective = mode == kProjected || mode == kSpotlight || mode == kSpotlightZAtt;
-  SetTSS(stage, D3DTSS_TEXTURETRANSFORMFLAGS, projective ? D3DTTFF_PROJECTED : D3DTTFF_DISABLE);
+  SetStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, projective ? D3DTTFF_PROJECTED : D3DTTFF_DISABLE);
   Matrix4 g;
   if (GeneratorMatrix(*this, mode, true, stage, &g)) Product(&m_mTextureMatrices[stage], g, m_mTextureMatrices[stage]);
 }
@@ -219,11 +215,11 @@ void CD3DRenderer::CommitTexCoordStep() {
     const DWORD stage = static_cast<DWORD>(i);
     if (i >= units) {
       if (shader) {
-        SetTSS(stage, D3DTSS_TEXCOORDINDEX, stage);
-        SetTSS(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        SetStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
+        SetStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
       } else {
-        SetTSS(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-        SetTSS(stage, D3DTSS_TEXCOORDINDEX, stage);
+        SetStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        SetStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
       }
       continue;
     }
@@ -231,7 +227,7 @@ void CD3DRenderer::CommitTexCoordStep() {
     const bool modifiers = BuildUnitMatrix(i, unit);
     if (shader) {
       ShaderTexGen(stage, unit);
-      SetTSS(stage, D3DTSS_TEXCOORDINDEX, stage);
+      SetStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
       continue;
     }
     const int generated = FixedTexGen(stage, unit);
@@ -239,11 +235,11 @@ void CD3DRenderer::CommitTexCoordStep() {
     if (!modifiers && generated == 0 && !unit.matrix_set && unit.user_tex_matrix < 0) {
       if (m_uTweaks & r_TWEAK_TEXCOORD_ID_XFORM) {
         SetTextureTransform(stage, IdentityMatrix);
-        SetTSS(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+        SetStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
       } else {
-        SetTSS(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        SetStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
       }
-      SetTSS(stage, D3DTSS_TEXCOORDINDEX, index);
+      SetStageState(stage, D3DTSS_TEXCOORDINDEX, index);
       continue;
     }
     Matrix4& m = m_mTextureMatrices[i];
@@ -252,8 +248,8 @@ void CD3DRenderer::CommitTexCoordStep() {
       for (int k = 0; k < 3; ++k) m.m[2][k] = m.m[3][k];
     SetTextureTransform(stage, m);
     if (generated == 0) {
-      SetTSS(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
-      SetTSS(stage, D3DTSS_TEXCOORDINDEX, index);
+      SetStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+      SetStageState(stage, D3DTSS_TEXCOORDINDEX, index);
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "engine/base/radix_sort.h"
 #include "engine/renderer/camera.h"
 #include "engine/renderer/debug_draw.h"
+#include "engine/renderer/device_config.h"
 #include "engine/renderer/light.h"
 #include "engine/renderer/lmap/lightmap_mgr.h"
 #include "engine/renderer/material_mgr.h"
@@ -167,10 +168,10 @@ void CD3DRenderer::BeginFlush() {
   m_pParkedCamera = nullptr;
   SetCurrentLight(m_pLightTable[0][0]);
   for (CTexture*& texture : m_pStageTextures) texture = nullptr;
-  g_pD3DDevice->SetRenderState(D3DRS_FILLMODE, m_bWireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
+  SetRenderState(D3DRS_FILLMODE, m_bWireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
   for (DWORD stage = 0; stage < TextureStages(m_Caps); ++stage)
-    g_pD3DDevice->SetSamplerState(stage, D3DSAMP_SRGBTEXTURE, m_bSRGBTexture ? TRUE : FALSE);
-  g_pD3DDevice->SetRenderState(D3DRS_SRGBWRITEENABLE, m_bSRGBWrite ? TRUE : FALSE);
+    SetSamplerState(stage, D3DSAMP_SRGBTEXTURE, m_bSRGBTexture ? TRUE : FALSE);
+  SetRenderState(D3DRS_SRGBWRITEENABLE, m_bSRGBWrite ? TRUE : FALSE);
 }
 
 int CD3DRenderer::FlushRenderList(bool sort) {
@@ -220,7 +221,7 @@ int CD3DRenderer::FlushRenderList(bool sort) {
     const uint32_t instances = std::min<uint32_t>(material->instance_count, CMaterialMgr::kMaxInstances);
     do {
       if (m_bFillModeApplies) {
-        g_pD3DDevice->SetRenderState(D3DRS_FILLMODE, m_bWireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
+        SetRenderState(D3DRS_FILLMODE, m_bWireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
         m_bFillModeApplies = 0;
       }
       if (instances > 0) {
@@ -243,7 +244,7 @@ int CD3DRenderer::FlushRenderList(bool sort) {
         SDrawRequest copy = request;
         m_uCurrentResult = request.entity->Render(&copy);
       }
-      if (m_bFillModeApplies) g_pD3DDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+      if (m_bFillModeApplies) SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
       if (surface->flags & r_CS_VERTEX_BLENDING)
         BlendVertices(surface);
       else if ((surface->flags & (r_CS_VERTEX_MORPHING | r_CS_VERTEX_MORPHING_HW)) && surface->morph_dirty)
@@ -275,6 +276,7 @@ int CD3DRenderer::FlushRenderList(bool sort) {
 void CD3DRenderer::ClearStreamCaches() {
   for (IDirect3DVertexBuffer9*& buffer : m_pStreamCache) buffer = nullptr;
   m_pDeclarationCache = nullptr;
+  m_pIndexCache = nullptr;
 }
 
 void CD3DRenderer::DrawWithPasses(CSurface* surface, uint32_t dynamicPrimitives) {
@@ -331,13 +333,13 @@ void CD3DRenderer::DrawSurface() {
   }
   DrawWithPasses(surface, 0);
   if (m_bOutline && m_pOutlineMaterial && m_pOutlineMaterial->passes[0]) {
-    g_pD3DDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
     SetCurrentMaterial(m_pOutlineMaterial);
     SetCurrentPass(m_pOutlineMaterial->passes[0]);
     CommitMaterialPass();
     DrawIndexedSurface(surface);
     SetCurrentMaterial(material);
-    g_pD3DDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
   }
 }
 
@@ -372,7 +374,10 @@ void CD3DRenderer::SetStreamSource(CSurface* surface) {
 
 void CD3DRenderer::DrawIndexedSurface(CSurface* surface) {
   const SIndexData& ix = surface->indices;
-  g_pD3DDevice->SetIndices(ix.dx_data);
+  if (ix.dx_data != m_pIndexCache || (m_uTweaks & r_TWEAK_FORCE_RS_ALL)) {
+    g_pD3DDevice->SetIndices(ix.dx_data);
+    m_pIndexCache = ix.dx_data;
+  }
   const uint32_t listPrimitives = ix.draw_list_count / 3;
   if (listPrimitives > 0) {
     if (!m_bNoIndexedDraws)

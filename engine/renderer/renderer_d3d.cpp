@@ -165,12 +165,13 @@ void CD3DRenderer::SetDefaultStates() {
   if (!g_pD3DDevice) return;
   g_pD3DDevice->ShowCursor(FALSE);
   ClearStreamCaches();
-  g_pD3DDevice->SetRenderState(D3DRS_DITHERENABLE, TRUE);
-  g_pD3DDevice->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
-  g_pD3DDevice->SetRenderState(D3DRS_LOCALVIEWER, TRUE);
-  g_pD3DDevice->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
-  g_pD3DDevice->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
-  g_pD3DDevice->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
+  ForgetDeviceStates();
+  SetRenderState(D3DRS_DITHERENABLE, TRUE);
+  SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+  SetRenderState(D3DRS_LOCALVIEWER, TRUE);
+  SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+  SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+  SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
   for (DWORD i = 0; i < m_Caps.MaxActiveLights; ++i) g_pD3DDevice->LightEnable(i, FALSE);
   ResetUserState();
   m_uMatrixDirty |= 0xFFF00;
@@ -236,6 +237,7 @@ void CD3DRenderer::Shutdown() {
     ApplyGammaRamp();
     for (DWORD i = 0; i < m_Caps.MaxStreams; ++i) g_pD3DDevice->SetStreamSource(i, nullptr, 0, 0);
     g_pD3DDevice->SetIndices(nullptr);
+    m_pIndexCache = nullptr;
     g_pD3DDevice->SetVertexDeclaration(nullptr);
     g_pD3DDevice->SetVertexShader(nullptr);
     g_pD3DDevice->SetPixelShader(nullptr);

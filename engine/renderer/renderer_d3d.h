@@ -292,13 +292,27 @@ class CD3DRenderer : public CRenderer {
   // Default device states; run after creation and after each reset.
   void SetDefaultStates();
 
+  // --- device state shadow (device_states.cpp) ---
+
+  // Render, texture stage and sampler states go to the device only when they
+  // differ from what was last sent (always with the FORCE_RS_ALL tweak);
+  // every state is unknown again after creation and each reset.
+  void SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
+  void SetStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+  void SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+  void ForgetDeviceStates();
+
   // --- dynamic geometry (dynamic_geometry.cpp, dynamic_geometry.h) ---
 
-  // Ends the current vertex of the open batch (written at the staging
-  // cursor, g_DynamicStaging): the cursor moves on, whole blocks of eight
-  // go to the buffer, and a vertex beyond the plan draws and restarts the
-  // batch. Nothing without an open batch. Defined in dynamic_geometry.h.
+  // Ends the current vertex of the open batch (written at the cursor,
+  // g_DynamicStaging): the cursor moves on in the locked buffer, and a
+  // vertex beyond the plan draws and restarts the batch. Nothing without an
+  // open batch. Defined in dynamic_geometry.h.
   inline void NextDynamicVertex();
+  // The same for a writer that keeps the cursor itself: ends the vertex at
+  // `vertex` and gives where the next goes. Before DrawDynamic the writer
+  // leaves its cursor in g_DynamicStaging.cursor.
+  inline uint8_t* NextDynamicVertex(uint8_t* vertex);
   // The built-in layout `index` (r_DYN_LAYOUT_*), null outside.
   CSurface* GetDynamicLayout(int index) const;
 
@@ -384,6 +398,17 @@ class CD3DRenderer : public CRenderer {
   IDirect3DVertexShader9* m_pCachedVS = nullptr;
   IDirect3DPixelShader9* m_pCachedPS = nullptr;
   CTexture* m_pStageTextures[8] = {};
+  // What was last sent of each state, and whether it is known.
+  struct SStateShadow {
+    static constexpr unsigned kRender = 256, kStages = 8, kStageTypes = 33, kSamplers = 16, kSamplerTypes = 14;
+    DWORD render[kRender];
+    DWORD stage[kStages][kStageTypes];
+    DWORD sampler[kSamplers][kSamplerTypes];
+    bool renderKnown[kRender];
+    bool stageKnown[kStages][kStageTypes];
+    bool samplerKnown[kSamplers][kSamplerTypes];
+    uint8_t nullTextures;  // stages known to hold no texture
+  } m_StateShadow = {};
   CLight* m_pLightTable[6][8] = {};
   int m_LightCounts[6] = {};
   float m_TextureFactor[4] = {};
@@ -476,6 +501,7 @@ class CD3DRenderer : public CRenderer {
   // spent on software deformation (performance-counter ticks).
   IDirect3DVertexBuffer9* m_pStreamCache[16] = {};
   IDirect3DVertexDeclaration9* m_pDeclarationCache = nullptr;
+  IDirect3DIndexBuffer9* m_pIndexCache = nullptr;
   int m_iStatStreamChanges = 0;
   int m_iStatDeclarationChanges = 0;
   int64_t m_iDeformTicks = 0;

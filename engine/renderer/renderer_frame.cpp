@@ -141,17 +141,17 @@ void CD3DRenderer::ApplyFogScale(float scale) {
   if (!g_pD3DDevice) return;
   switch (m_iFogMode) {
     case 1:
-      g_pD3DDevice->SetRenderState(D3DRS_FOGSTART, FloatBits(m_fFogStart / scale));
-      g_pD3DDevice->SetRenderState(D3DRS_FOGEND, FloatBits(m_fFogEnd / scale));
-      g_pD3DDevice->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+      SetRenderState(D3DRS_FOGSTART, FloatBits(m_fFogStart / scale));
+      SetRenderState(D3DRS_FOGEND, FloatBits(m_fFogEnd / scale));
+      SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
       break;
     case 2:
     case 3:
-      g_pD3DDevice->SetRenderState(D3DRS_FOGDENSITY, FloatBits(m_fFogDensity * scale));
-      g_pD3DDevice->SetRenderState(D3DRS_FOGVERTEXMODE, m_iFogMode == 2 ? D3DFOG_EXP : D3DFOG_EXP2);
+      SetRenderState(D3DRS_FOGDENSITY, FloatBits(m_fFogDensity * scale));
+      SetRenderState(D3DRS_FOGVERTEXMODE, m_iFogMode == 2 ? D3DFOG_EXP : D3DFOG_EXP2);
       break;
     default:
-      g_pD3DDevice->SetRenderState(D3DRS_FOGENABLE, FALSE);
+      SetRenderState(D3DRS_FOGENABLE, FALSE);
       m_bFogEnabled = 0;
       break;
   }

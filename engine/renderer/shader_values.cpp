@@ -105,10 +105,10 @@ void CD3DRenderer::SetShaderConstants(ConstUpload upload, const SShaderConstBind
     if (b.register_count > 0) registers = std::min(registers, b.register_count);
     if (registers) upload(this, b.first_register, value, registers);
     if (b.entry->id == kFogParams || b.entry->id == kFogParamsES) {
-      g_pD3DDevice->SetRenderState(D3DRS_FOGSTART, FloatBits(0.0f));
-      g_pD3DDevice->SetRenderState(D3DRS_FOGEND, FloatBits(1.0f));
-      g_pD3DDevice->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
-      g_pD3DDevice->SetRenderState(D3DRS_FOGDENSITY, FloatBits(1.0f));
+      SetRenderState(D3DRS_FOGSTART, FloatBits(0.0f));
+      SetRenderState(D3DRS_FOGEND, FloatBits(1.0f));
+      SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+      SetRenderState(D3DRS_FOGDENSITY, FloatBits(1.0f));
     }
   }
 }

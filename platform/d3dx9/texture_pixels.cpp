@@ -1,5 +1,6 @@
 #include "platform/d3dx9/texture_pixels.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -122,6 +123,67 @@ std::vector<ImagePixel> Resample(std::vector<ImagePixel> in, Size3 from, Size3 t
                                                    int((b + n / 2) / n), int((a + n / 2) / n)};
       }
   return out;
+}
+
+// Box and point filters (and copies of the same size) between formats
+// other than DXT, a destination row at a time: the same sums and rounding
+// as Resample, with one source row in memory instead of the whole box.
+void ResampleRows(const PixelMemory& dst, const D3DBOX& dstBox, const PixelMemory& src, const D3DBOX& srcBox,
+                  Filter filter, D3DCOLOR colorKey, PixelChannels channels) {
+  const Size3 from = SizeOf(srcBox), to = SizeOf(dstBox);
+  const Filter spans = filter == Filter::kNone ? Filter::kBox : filter;  // equal sizes: one texel each
+  const std::vector<Span> xs = Spans(from.w, to.w, spans), ys = Spans(from.h, to.h, spans),
+                          zs = Spans(from.d, to.d, spans);
+  const bool sameSize = from.w == to.w && from.h == to.h && from.d == to.d;
+  std::vector<ImagePixel> row(from.w), out(to.w);
+  std::vector<uint64_t> sums(size_t(to.w) * 4);
+  for (UINT z = 0; z < to.d; ++z) {
+    uint8_t* slice = dst.bits + size_t(dstBox.Front + z) * dst.slicePitch;
+    for (UINT y = 0; y < to.h; ++y) {
+      uint8_t* target = slice + size_t(dstBox.Top + y) * dst.rowPitch + ColumnOffset(dst.format, dstBox.Left);
+      if (sameSize) {
+        Image_ReadPixels(src.format,
+                         src.bits + size_t(srcBox.Front + z) * src.slicePitch + size_t(srcBox.Top + y) * src.rowPitch +
+                             ColumnOffset(src.format, srcBox.Left),
+                         from.w, row.data(), channels);
+        ApplyColorKey(row, colorKey);
+        Image_WritePixels(dst.format, target, to.w, row.data(), channels);
+        continue;
+      }
+      std::fill(sums.begin(), sums.end(), 0);
+      for (UINT sz = zs[z].first; sz < zs[z].last; ++sz) {
+        const uint8_t* from_slice = src.bits + size_t(srcBox.Front + sz) * src.slicePitch;
+        for (UINT sy = ys[y].first; sy < ys[y].last; ++sy) {
+          Image_ReadPixels(src.format,
+                           from_slice + size_t(srcBox.Top + sy) * src.rowPitch + ColumnOffset(src.format, srcBox.Left),
+                           from.w, row.data(), channels);
+          ApplyColorKey(row, colorKey);
+          for (UINT x = 0; x < to.w; ++x) {
+            uint64_t* sum = &sums[size_t(x) * 4];
+            for (UINT sx = xs[x].first; sx < xs[x].last; ++sx) {
+              const ImagePixel& t = row[sx];
+              sum[0] += uint64_t(t.r), sum[1] += uint64_t(t.g), sum[2] += uint64_t(t.b), sum[3] += uint64_t(t.a);
+            }
+          }
+        }
+      }
+      const uint64_t rows = uint64_t(zs[z].last - zs[z].first) * (ys[y].last - ys[y].first);
+      for (UINT x = 0; x < to.w; ++x) {
+        const uint64_t n = rows * (xs[x].last - xs[x].first);
+        const uint64_t* sum = &sums[size_t(x) * 4];
+        if ((n & (n - 1)) == 0) {
+          // A power of two: the same quotient by a shift.
+          const int shift = __builtin_ctzll(n);
+          out[x] = {int((sum[0] + n / 2) >> shift), int((sum[1] + n / 2) >> shift), int((sum[2] + n / 2) >> shift),
+                    int((sum[3] + n / 2) >> shift)};
+        } else {
+          out[x] = {int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n), int((sum[2] + n / 2) / n),
+                    int((sum[3] + n / 2) / n)};
+        }
+      }
+      Image_WritePixels(dst.format, target, to.w, out.data(), channels);
+    }
+  }
 }
 
 void WriteBox(const PixelMemory& dst, UINT width, UINT height, const D3DBOX& box,
@@ -271,6 +333,11 @@ HRESULT CopyPixels(const PixelMemory& dst, UINT width, UINT height, const D3DBOX
                                  ? PixelChannels::kByChannel
                                  : PixelChannels::kAsColour;
   try {
+    const bool sameSize = from.w == to.w && from.h == to.h && from.d == to.d;
+    if (!Image_IsDXT(src.format) && !Image_IsDXT(dst.format) && (filter != Filter::kNone || sameSize)) {
+      ResampleRows(dst, dstBox, src, srcBox, filter, colorKey, channels);
+      return S_OK;
+    }
     std::vector<ImagePixel> texels = ReadBox(src, srcBox, channels);
     ApplyColorKey(texels, colorKey);
     texels = Resample(std::move(texels), from, to, filter);

@@ -67,6 +67,7 @@ class SceneObjectInfo : public IEngineObjectInfo {
   void* GetPluginData(int key) override;
   unsigned GetFlags() override;
   void SetFlags(unsigned mask, bool on) override;
+  bool IsHidden() override;
 
  private:
   SceneObject& m_object;

@@ -342,6 +342,11 @@ void SceneObjectInfo::SetFlags(unsigned mask, bool on) {
   m_object.editorFlags = on ? (m_object.editorFlags | mask) : (m_object.editorFlags & ~mask);
 }
 
+bool SceneObjectInfo::IsHidden() {
+  m_object.Host().Record("IEngineObjectInfo::IsHidden", std::to_string(m_object.id));
+  return m_object.hidden;
+}
+
 // --- Scene ---------------------------------------------------------------------
 
 Scene::Scene(EditorHost& host)

@@ -256,6 +256,8 @@ class IEngineObjectInfo {
   // The editor-information flag word (0x10: a light of a lighting model).
   virtual unsigned GetFlags() = 0;
   virtual void SetFlags(unsigned mask, bool on) = 0;
+  // True while the editor hides the object (IEditorApp::HideObjects).
+  virtual bool IsHidden() = 0;
 
  protected:
   ~IEngineObjectInfo() = default;

@@ -75,6 +75,7 @@ struct State {
   Display display;
   int metrics[SM_CMETRICS] = {};
   std::set<std::pair<HINSTANCE, int>> icons;
+  HCURSOR currentCursor = nullptr;
 };
 
 void SetDefaultMetrics(State& s) {
@@ -823,6 +824,14 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
   if (!state().icons.count({instance, id})) return nullptr;
   return reinterpret_cast<HICON>(static_cast<uintptr_t>(0x30000 + id));
 }
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  HCURSOR previous = state().currentCursor;
+  state().currentCursor = cursor;
+  return previous;
+}
+
+HCURSOR GetCursor() { return state().currentCursor; }
 
 int GetSystemMetrics(int index) {
   if (index < 0 || index >= SM_CMETRICS) return 0;

@@ -158,6 +158,9 @@ typedef WORD ATOM;
 #define IDI_INFORMATION IDI_ASTERISK
 #define IDI_WINLOGO MAKEINTRESOURCEA(32517)
 
+// System cursors.
+#define IDC_ARROW MAKEINTRESOURCEA(32512)
+
 struct WNDCLASSA {
   UINT style;
   WNDPROC lpfnWndProc;
@@ -284,6 +287,13 @@ BOOL GetCursorPos(LPPOINT point);
 
 // System icons for a null instance, icons that tests declared otherwise.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+// The system arrow for a null instance and IDC_ARROW; otherwise the cursor of
+// that id in the module's resource table (platform/mfc/resources.h). Null
+// when there is none.
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+// Makes the cursor current (null: none); returns the previous one.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 
 // Display and metrics (a fixed table tests can set).
 int GetSystemMetrics(int index);

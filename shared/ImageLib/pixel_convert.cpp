@@ -215,9 +215,35 @@ void Image_ConvertLevel(uint8_t* target, const uint8_t* source, unsigned width, 
   }
 }
 
+namespace {
+
+// The loops with the reader or writer of a common format inlined.
+template <Reader kRead, size_t kBytes>
+void ReadEach(const uint8_t* source, size_t count, ImagePixel* pixels) {
+  for (size_t i = 0; i < count; ++i) {
+    pixels[i] = ImagePixel{0, 0, 0, 255};
+    kRead(source + i * kBytes, pixels[i]);
+  }
+}
+
+template <Writer kWrite, size_t kBytes>
+void WriteEach(uint8_t* target, size_t count, const ImagePixel* pixels) {
+  for (size_t i = 0; i < count; ++i) kWrite(target + i * kBytes, pixels[i]);
+}
+
+}  // namespace
+
 void Image_ReadPixels(ImageFormat format, const uint8_t* source, size_t count, ImagePixel* pixels,
                       PixelChannels channels) {
   const bool byChannel = ByChannel(format, channels);
+  if (!byChannel) {
+    switch (format) {
+      case IMG_R8G8B8: return ReadEach<ReadR8G8B8, 3>(source, count, pixels);
+      case IMG_A8R8G8B8: return ReadEach<ReadA8R8G8B8, 4>(source, count, pixels);
+      case IMG_X8R8G8B8: return ReadEach<ReadX8R8G8B8, 4>(source, count, pixels);
+      default: break;
+    }
+  }
   Reader read = byChannel ? kBumpReaders[format - kFirstBump] : kReaders[format];
   const ImagePixel start = byChannel ? ImagePixel{0x80, 0x80, 255, 255} : ImagePixel{0, 0, 0, 255};
   size_t pixelBytes = Image_GetBitsPerPixel(format) / 8;
@@ -238,6 +264,10 @@ void Image_WritePixels(ImageFormat format, uint8_t* target, size_t count, const 
     write = WriteA8L8Channels;
   else if (channels == PixelChannels::kByChannel && format == IMG_A4L4)
     write = WriteA4L4Channels;
+  if (write == WriteR5G6B5) return WriteEach<WriteR5G6B5, 2>(target, count, pixels);
+  if (write == WriteA8R8G8B8) return WriteEach<WriteA8R8G8B8, 4>(target, count, pixels);
+  if (write == WriteX8R8G8B8) return WriteEach<WriteX8R8G8B8, 4>(target, count, pixels);
+  if (write == WriteR8G8B8) return WriteEach<WriteR8G8B8, 3>(target, count, pixels);
   size_t pixelBytes = Image_GetBitsPerPixel(format) / 8;
   for (size_t i = 0; i < count; ++i) write(target + i * pixelBytes, pixels[i]);
 }

@@ -7,7 +7,7 @@
 
 class CMember;
 class CRawImage;
-struct BoundingBox;
+struct MinMaxBox;
 struct Vector3;
 
 class IRerovideBitmap {
@@ -26,7 +26,7 @@ class IRerovideBrush {
   virtual IRerovideBrush* Clone() const = 0;                                                   // 1
   virtual float GetExtents() const = 0;                                                        // 2
   virtual void SetExtents(float extents) = 0;                                                  // 3
-  virtual void GetArea(float x, float z, const Vector3* terrainMax, BoundingBox* out) const = 0;  // 4
+  virtual void GetArea(float x, float z, const Vector3* terrainMax, MinMaxBox* out) const = 0;  // 4
   virtual void GetBox(float x, float z, const Vector3* terrainMax, Vector3* centre,
                       Vector3* halfSize) const = 0;                                            // 5
   virtual float GetPower() const = 0;                                                          // 6
@@ -38,11 +38,11 @@ class IRerovideBrush {
   virtual bool LoadBitmap(const char* file) = 0;                                               // 11
   virtual bool IsBitmapChanged() const = 0;                                                    // 12
   virtual void SetBitmapChanged(bool changed) = 0;                                             // 13
-  virtual void GetRandomPoint(Vector3* out, float cx, float cz, const BoundingBox* box, int unused) = 0;  // 14
+  virtual void GetRandomPoint(Vector3* out, float cx, float cz, const MinMaxBox* box, int unused) = 0;  // 14
   virtual const char* GetMaskName() const = 0;                                                 // 15
   virtual void GetMaskTitle(std::string* out) const = 0;                                       // 16
   virtual void LoadMaskBitmap(const char* file) = 0;                                           // 17
-  virtual bool TestMask(const Vector3* point, const BoundingBox* box) const = 0;               // 18
+  virtual bool TestMask(const Vector3* point, const MinMaxBox* box) const = 0;               // 18
   virtual bool IsMaskEnabled() const = 0;                                                      // 19
   virtual void SetMaskEnabled(bool enabled) = 0;                                               // 20
   virtual void FillProperties(std::list<CMember*>& members) = 0;                               // 21

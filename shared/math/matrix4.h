@@ -31,6 +31,11 @@ struct Matrix4 {
   // (x, y, z) in degrees and the scales. Null outputs are skipped. A zero row
   // gives non-finite results: test IsValid first.
   void Decompose(Vector3* translation, Vector3* anglesDegrees, Vector3* scale) const;
+  // As Decompose, with the angles in/out: read as hints (degrees) and
+  // replaced by the angles nearest them. Rows are orthogonalised in order; a
+  // zero row stays zero with scale 0. A negative determinant negates the
+  // scales. Null outputs are skipped.
+  void DecomposeNear(Vector3* translation, Vector3* anglesDegrees, Vector3* scale) const;
   // The inverse of Decompose: S × Rz(z) × Ry(y) × Rx(x) × T.
   void Compose(const Vector3& translation, const Vector3& anglesDegrees, const Vector3& scale);
 

@@ -31,6 +31,17 @@ float Normalize(Row3* a) {
   return length;
 }
 
+// As Normalize; a zero row stays zero and gives 0.
+float NormalizeOrKeepZero(Row3* a) { return Length(*a) > 0.0f ? Normalize(a) : 0.0f; }
+
+// The step toward the angle from a hint: atan(n / d), or a quarter turn
+// signed by n when d is about zero.
+double StepOf(double n, double d) {
+  const double kQuarterPi = 0.7853981633974483;
+  if (std::fabs(d) < 0.000001) return n > 0 ? kQuarterPi : -kQuarterPi;
+  return std::atan(n / d);
+}
+
 }  // namespace
 
 bool Matrix4::IsValid(bool requireInvertible) const {
@@ -113,4 +124,44 @@ void Matrix4::Compose(const Vector3& translation, const Vector3& anglesDegrees, 
     Multiply(&rotation);
   }
   PreScale(scale.x, scale.y, scale.z);
+}
+
+void Matrix4::DecomposeNear(Vector3* translation, Vector3* anglesDegrees, Vector3* scale) const {
+  if (translation) *translation = {m[3][0], m[3][1], m[3][2]};
+  Row3 r[3] = {{{m[0][0], m[0][1], m[0][2]}}, {{m[1][0], m[1][1], m[1][2]}}, {{m[2][0], m[2][1], m[2][2]}}};
+  float sx = NormalizeOrKeepZero(&r[0]);
+  SubtractProjection(&r[1], r[0]);
+  float sy = NormalizeOrKeepZero(&r[1]);
+  SubtractProjection(&r[2], r[0]);
+  SubtractProjection(&r[2], r[1]);
+  float sz = NormalizeOrKeepZero(&r[2]);
+  const double m0 = r[0].v[0], m1 = r[0].v[1], m2 = r[0].v[2];
+  const double m4 = r[1].v[0], m5 = r[1].v[1], m6 = r[1].v[2];
+  const double m8 = r[2].v[0], m9 = r[2].v[1], m10 = r[2].v[2];
+  const double det = (m9 * m2 - m10 * m1) * m4 + (m6 * m1 - m5 * m2) * m8 + (m10 * m5 - m6 * m9) * m0;
+  double sign = 1.0;
+  if (det < 0) {
+    sx = -sx;
+    sy = -sy;
+    sz = -sz;
+    sign = -1.0;
+  }
+  if (scale) *scale = {sx, sy, sz};
+  if (!anglesDegrees) return;
+
+  const double kToRadians = 0.017453292519943295;
+  const double kToDegrees = 57.29577951308232;
+  const double kHalfPi = 1.5707963267948966;
+  const double h0 = anglesDegrees->x * kToRadians;
+  const double h1 = anglesDegrees->y * kToRadians;
+  const double h2 = anglesDegrees->z * kToRadians;
+  const double e0 = sign * m0, e4 = sign * m4, e8 = sign * m8, e9 = sign * m9, e10 = sign * m10;
+
+  const double x = h0 + StepOf(std::cos(h0) * e9 + std::sin(h0) * e10, std::sin(h0) * e9 - std::cos(h0) * e10);
+  const double t = std::fabs(std::cos(x)) > 0.5 ? e10 / std::cos(x) : -(e9 / std::sin(x));
+  const double v = std::cos(h1) * e8 - std::sin(h1) * t;
+  const double y = h1 + (v < -1 ? -kHalfPi : v > 1 ? kHalfPi : std::asin(v));
+  const double z = h2 + StepOf(std::sin(h2) * e0 + std::cos(h2) * e4, std::sin(h2) * e4 - std::cos(h2) * e0);
+  *anglesDegrees = {static_cast<float>(x * kToDegrees), static_cast<float>(y * kToDegrees),
+                    static_cast<float>(z * kToDegrees)};
 }

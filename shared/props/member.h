@@ -9,6 +9,8 @@
 #include "shared/props/member_value.h"
 #include "shared/props/owned_object.h"
 
+class CCondition;
+
 // The keyword declarations with which a file of member blocks begins.
 #define MEMBER_INI_FILE_HEADER                   \
   "!member()\n"                                  \
@@ -99,6 +101,14 @@ class CMember {
   const std::list<COwnedObject*>& GetOwnedObjects() const { return m_ownedObjects; }
   void AddOwnedObject(COwnedObject* object);  // takes ownership; null ignored
   void DeleteOwnedObjects();
+
+  // Conditions on other members' values, kept among the owned objects (one
+  // per controlling member; a new one replaces the old). Null for a null
+  // member or value, or operator 6 without a second value.
+  CCondition* AddCondition(CMember* controlling, int op, const void* value, const void* second);
+  void RemoveConditionOn(const CMember* controlling);
+  // MEMBER_HIDDEN set when any condition does not hold, cleared otherwise.
+  void UpdateHidden();
 
   // Property text. Write errors pass through as fs::file_exception.
   static bool SaveIniFileHeader(fs::file& file);

@@ -1,5 +1,6 @@
 #include "shared/props/member_value.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -376,3 +377,61 @@ CClassDefinition* CMemberValue::GetObject() const {
   return m_type == MEMBER_SUBOBJECT ? m_value.object : nullptr;
 }
 std::list<CMember*>* CMemberValue::GetList() const { return m_type == MEMBER_LIST ? m_value.list : nullptr; }
+
+namespace {
+
+template <typename T>
+int Order(T a, T b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// Present texts by unsigned bytes; both absent 0, one absent -2.
+int CompareTexts(const char* a, const char* b) {
+  if (!a && !b) return 0;
+  if (!a || !b) return -2;
+  const int c = std::strcmp(a, b);  // strcmp compares as unsigned char
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+int CMemberValue::Compare(const CMemberValue& other) const {
+  if (m_type != other.m_type || m_type < 0 || m_type > MEMBER_TEXTCHOICE) return -2;
+  switch (m_type) {
+    case MEMBER_CHAR:
+      return Order<signed char>(static_cast<signed char>(GetChar()), static_cast<signed char>(other.GetChar()));
+    case MEMBER_BYTE:
+      return Order(GetByte(), other.GetByte());
+    case MEMBER_INT:
+    case MEMBER_OBJECTREF:
+    case MEMBER_ENGINEENUM:
+      return Order(GetInt(), other.GetInt());
+    case MEMBER_INT64:
+      return Order(GetInt64(), other.GetInt64());
+    case MEMBER_SHORT:
+      return Order(GetShort(), other.GetShort());
+    case MEMBER_FLOAT:
+      return Order(GetFloat(), other.GetFloat());  // NaN on either side: 0
+    case MEMBER_BOOL:
+      return GetBool() == other.GetBool() ? 0 : -1;
+    case MEMBER_VECTOR: {
+      float a[3], b[3];
+      GetVector(a);
+      other.GetVector(b);
+      for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(a[i] - b[i]) < 0.00001f)) return -1;
+      return 0;
+    }
+    case MEMBER_SUBOBJECT: {
+      const CClassDefinition* a = GetObject();
+      const CClassDefinition* b = other.GetObject();
+      return CompareTexts(a ? a->GetName().c_str() : nullptr, b ? b->GetName().c_str() : nullptr);
+    }
+    case MEMBER_LIST: {
+      const bool a = GetList() != nullptr, b = other.GetList() != nullptr;
+      return a && b ? 1 : (!a && !b ? 0 : -2);
+    }
+    default:
+      return IsTextType(m_type) ? CompareTexts(GetString(), other.GetString()) : -2;
+  }
+}

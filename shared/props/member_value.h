@@ -73,6 +73,12 @@ class CMemberValue {
   void GetText(std::string& out) const;
   // Takes the other's type and a deep copy of its value.
   void CopyFrom(const CMemberValue& other);
+  // Three-way comparison with a value of the same type: -1, 0 or 1, or -2
+  // when the two cannot be compared (different types, a type above 21,
+  // a text or sub-object present on one side only). Floats compare 0 when
+  // either is NaN; vectors are 0 when every component lies strictly within
+  // 0.00001, else -1; bools 0 or -1; texts by unsigned bytes.
+  int Compare(const CMemberValue& other) const;
   // Frees the text of the text kinds and clears it.
   void FreeString();
 

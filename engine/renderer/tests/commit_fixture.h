@@ -80,8 +80,10 @@ class CommitTest : public RendererTest {
     return false;
   }
 
-  // Commits and returns the calls it made.
+  // Commits from unknown device states (every state the commit sets is
+  // sent) and returns the calls it made.
   std::vector<std::string> Commit() {
+    r->ForgetDeviceStates();
     Mark();
     r->CommitMaterialPass();
     return Since();

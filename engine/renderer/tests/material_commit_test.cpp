@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,59 @@ TEST_F(CommitTest, NothingChangedSendsNothingAndForceAllRunsEveryStep) {
   r->m_uTweaks &= ~r_TWEAK_FORCE_RS_ALL;
   r->CommitMaterialPass();
   EXPECT_THAT(Commit(), IsEmpty());
+}
+
+// The device state shadow: a state goes to the device only when it
+// changes; after a reset, or with FORCE_RS_ALL, every state goes again.
+TEST_F(CommitTest, StateShadowSendsChangesOnlyUntilAReset) {
+  Start();
+  const std::string stage = "TMU() { Texture() { Image(\"a.png\") } ColorOp(\"arg1\", \"texture\", \"diffuse\", \"current\") }";
+  SMaterial* first = Use("first.mat", "Pass() { AlphaFunc(\"greater\", 128) " + stage + " }");
+  SMaterial* second = Use("second.mat", "Pass() { AlphaFunc(\"greater\", 64) " + stage + " }");
+  ASSERT_TRUE(first && second);
+  auto stateSets = [](const std::vector<std::string>& calls) {
+    std::vector<std::string> sets;
+    for (const std::string& c : calls)
+      if (c.rfind("SetRenderState(", 0) == 0 || c.rfind("SetSamplerState(", 0) == 0 ||
+          c.rfind("SetTextureStageState(", 0) == 0 || c.rfind("SetTexture(", 0) == 0)
+        sets.push_back(c);
+    return sets;
+  };
+  // Commits `m` as the render list does, without forgetting the device states.
+  auto commit = [&](SMaterial* m) {
+    r->SetCurrentMaterial(m);
+    r->SetCurrentPass(m->passes[0]);
+    r->m_uStateDirty |= r_STATE_ALL;
+    Mark();
+    r->CommitMaterialPass();
+    return stateSets(Since());
+  };
+  const size_t all = stateSets(Commit()).size();  // first.mat from unknown states
+  ASSERT_TRUE(g_pRenderer->RestoreDevice());
+  const size_t afterReset = commit(first).size();  // less what the default states set alike
+  ASSERT_GT(afterReset, 20u);
+
+  struct Case {
+    const char* name;
+    SMaterial* material;
+    std::function<void()> before;
+    size_t sent;
+    std::vector<std::string> contains;
+  } cases[] = {
+      {"the same again", first, [] {}, 0, {}},
+      {"one state differs", second, [] {}, 1, {"SetRenderState(D3DRS_ALPHAREF, 64)"}},
+      {"back", first, [] {}, 1, {"SetRenderState(D3DRS_ALPHAREF, 128)"}},
+      {"after a reset", first, [&] { ASSERT_TRUE(g_pRenderer->RestoreDevice()); }, afterReset, {}},
+      {"forced", first, [&] { r->m_uTweaks |= r_TWEAK_FORCE_RS_ALL; }, all, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    const std::vector<std::string> sets = commit(c.material);
+    EXPECT_EQ(sets.size(), c.sent) << ::testing::PrintToString(sets);
+    for (const std::string& call : c.contains) EXPECT_THAT(sets, Contains(call));
+  }
+  r->m_uTweaks &= ~r_TWEAK_FORCE_RS_ALL;
 }
 
 TEST_F(CommitTest, LightTableChangeStaysPendingForTheOtherSide) {

@@ -30,8 +30,9 @@ SShaderConstBinding Binding(const char* name, uint32_t reg, uint32_t index = 0) 
 
 class ShaderValuesTest : public CommitTest {
  protected:
-  // The vertex uploads of one binding list.
+  // The vertex uploads of one binding list, from unknown device states.
   std::vector<std::string> Vertex(const std::vector<SShaderConstBinding>& bindings) {
+    r->ForgetDeviceStates();
     Mark();
     r->SetShaderConstants(CD3DRenderer::UploadVertexConstants, bindings.data(), bindings.size());
     return Since("SetVertexShaderConstantF");

@@ -16,6 +16,7 @@
 #include "platform/win32/combo_box.h"
 #include "shared/math/matrix4.h"
 #include "shared/plugin/editor_action.h"
+#include "shared/plugin/pooled_list.h"
 #include "shared/math/vector3.h"
 
 using editorhost::EditorHost;
@@ -82,6 +83,21 @@ TEST_F(ObjectsFrameTest, NamesBecomeUniqueAndPlacementReadsBack) {
   for (const std::string& op : host.Ops()) replacements += op == "IEngineObjectInfo::SetPluginData replaces";
   EXPECT_EQ(replacements, 1);
   child->GetEditorInfo()->SetPluginData(3, nullptr);
+}
+
+TEST_F(ObjectsFrameTest, EditorInformationTellsTheHiddenState) {
+  EditorHost host;
+  SceneObject* a = host.scene().AddSceneObject("a", "MeshObject", editorhost::KIND_MODEL);
+  SceneObject* b = host.scene().AddSceneObject("b", "MeshObject", editorhost::KIND_MODEL);
+  CPooledList list;
+  list.AddTail(a);
+  for (bool hide : {true, false}) {
+    host.HideObjects(&list, hide);
+    EXPECT_EQ(a->GetEditorInfo()->IsHidden(), hide);
+    EXPECT_FALSE(b->GetEditorInfo()->IsHidden());
+  }
+  EXPECT_EQ(host.Ops().back(), "IEngineObjectInfo::IsHidden");
+  EXPECT_TRUE(host.failures.empty());
 }
 
 TEST_F(ObjectsFrameTest, LevelNamesFollowTheFileName) {

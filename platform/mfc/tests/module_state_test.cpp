@@ -107,6 +107,40 @@ TEST_F(ModuleStateTest, MenusCursorsAndBitmapsFollowTheLookupOrder) {
   AfxTermExtensionModule(module);
 }
 
+TEST_F(ModuleStateTest, CursorsLoadFromTheNamedModuleAndOneIsCurrent) {
+  AFX_RESOURCE_TABLE plugin = Table(nullptr, 0);
+  plugin.cursors = kPluginCursors;
+  plugin.cursorCount = AfxCountOf(kPluginCursors);
+  AFX_EXTENSION_MODULE module = {FALSE, nullptr, nullptr, &plugin};
+  ASSERT_TRUE(AfxInitExtensionModule(module, Handle(0x2000)));
+  new CDynLinkLibrary(module);
+  struct Case {
+    HINSTANCE instance;
+    LPCSTR name;
+    bool found;
+  } cases[] = {
+      {Handle(0x2000), MAKEINTRESOURCEA(40), true},   // the module's own table
+      {Handle(0x2000), MAKEINTRESOURCEA(41), false},  // an id it lacks
+      {Handle(0x3000), MAKEINTRESOURCEA(40), false},  // an unknown module
+      {nullptr, IDC_ARROW, true},                     // the system arrow
+      {nullptr, MAKEINTRESOURCEA(40), false},
+      {Handle(0x2000), "named", false},
+  };
+  for (size_t i = 0; i < AfxCountOf(cases); ++i)
+    EXPECT_EQ(LoadCursorA(cases[i].instance, cases[i].name) != nullptr, cases[i].found) << "case " << i;
+  HCURSOR own = LoadCursorA(Handle(0x2000), MAKEINTRESOURCEA(40));
+  HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  EXPECT_NE(own, arrow);
+  EXPECT_EQ(LoadCursorA(Handle(0x2000), MAKEINTRESOURCEA(40)), own);
+  HCURSOR before = GetCursor();
+  EXPECT_EQ(SetCursor(own), before);
+  EXPECT_EQ(GetCursor(), own);
+  EXPECT_EQ(SetCursor(arrow), own);
+  EXPECT_EQ(GetCursor(), arrow);
+  SetCursor(before);
+  AfxTermExtensionModule(module);
+}
+
 TEST_F(ModuleStateTest, LookupOrderIsCurrentThenChainThenApplication) {
   AFX_EXTENSION_MODULE first = {FALSE, nullptr, nullptr, &kFirst};
   AFX_EXTENSION_MODULE second = {FALSE, nullptr, nullptr, &kSecond};

@@ -21,6 +21,8 @@ class IScenarioLink {
   virtual bool IsEnabled() = 0;
   // The time cursor of the dialog and its timeline.
   virtual void ShowTime(float time) = 0;
+  // The film's rows and keys again.
+  virtual void RefreshFilm() = 0;
   // The dialog's view state: the "Attach movie" button.
   virtual void RefreshViewState() = 0;
   virtual void CheckAnimateButton(bool on) = 0;
@@ -83,6 +85,8 @@ class IActorsLink {
   virtual void HandObjectsTo(void* collection) = 0;
   // Event 15: the light helper records.
   virtual void ClearLightHelpers() = 0;
+  // The helper object of a light track's light helper, or null.
+  virtual IEngineObject* LightHelperObject(CFilmTrack* track) = 0;
   // Rest transforms, light helper records and virtual objects emptied.
   virtual void Reset() = 0;
 };

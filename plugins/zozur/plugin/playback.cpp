@@ -104,7 +104,7 @@ void IPluginImpl::SetFilmTime(float time, float previous) {
         viewCamera->SetProjection(camera->fovDeg * kDegreesToRadians, camera->nearPlane, camera->farPlane, 0);
       }
   }
-  m_cameraHelpers.UpdateObjects(GetSelectedTrack(), time);
+  m_cameraHelpers.UpdateObjects(m_selectedTrack, time);
   GetApp()->UpdateAll();
 }
 
@@ -174,7 +174,7 @@ void IPluginImpl::DetachMovie(int view) {
 
 void IPluginImpl::CreateCameraFrame(CFilmTrack* cameraTrack, float time, int view) {
   IEngineFilm* film = m_currentFilm;
-  IEngineFilmTable* table = HostReady() ? FilmTable() : nullptr;
+  IEngineFilmTable* table = HostReady() ? GetFilmTable() : nullptr;
   if (!cameraTrack || view == -1 || !film || !table || time < 0 || time > film->length) return;
   CFilmKey* exact[2] = {nullptr, nullptr};
   CFilmKey* before[2] = {nullptr, nullptr};

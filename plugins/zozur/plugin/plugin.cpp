@@ -148,9 +148,19 @@ void IPluginImpl::SetAnimateObject(bool on) {
 }
 
 void IPluginImpl::SelectTrack(CFilmTrack* track) {
-  m_visualizator.SetRenderTrack(track);
-  m_cameraHelpers.UpdateObjects(track, m_filmTime);
+  m_selectedTrack = track;
+  CFilmTrack* camera = track && track->trackClass == FILMTRACK_CAMERA ? track : nullptr;
+  m_visualizator.SetRenderTrack(camera);
+  if (HostReady()) m_cameraHelpers.UpdateObjects(camera, m_filmTime);
   EnableToolbarButtons(LOCAL_CAMERA_FRAME, LOCAL_CAMERA_FRAME, track != nullptr);
+}
+
+IEngineObject* IPluginImpl::FindObjectByTrack(CFilmTrack* track) {
+  if (!track || track->trackClass == FILMTRACK_LEVEL || track->trackClass == FILMTRACK_CAMERA) return nullptr;
+  if (track->trackClass == FILMTRACK_OBJECT) return track->object;
+  IEngineObject* helper = m_actors ? m_actors->LightHelperObject(track) : nullptr;
+  if (!helper) Console_Printf("[IPluginImpl::FindObjectByTrack()] fatal error - invalid track\n");
+  return helper;
 }
 
 // --- IPlugin ------------------------------------------------------------------------
@@ -238,6 +248,7 @@ void IPluginImpl::Shutdown() {
     m_registered = false;
   }
   Reset();
+  m_cameraHelpers.ForgetTemplates();
   if (m_toolBar.GetSafeHwnd()) m_toolBar.DestroyWindow();
   m_viewMenu.DestroyMenu();
 }

@@ -18,6 +18,7 @@
 #include "shared/plugin/plugin_base.h"
 
 class CFilmKey;
+class CFilmKeyFactory;
 class CFilmTrack;
 class IEngineFilm;
 class IEngineFilmTable;
@@ -101,7 +102,10 @@ class IPluginImpl : public CPluginBase {
   void SetAnimateObject(bool on);
   bool GetAnimateObject() const { return m_animateObject; }
   void SelectTrack(CFilmTrack* track);
-  CFilmTrack* GetSelectedTrack() const { return m_visualizator.GetRenderTrack(); }
+  CFilmTrack* GetSelectedTrack() const { return m_selectedTrack; }
+  // The scene object a track moves: null for level and camera tracks, the
+  // actor of an object track, the helper object of a light track.
+  IEngineObject* FindObjectByTrack(CFilmTrack* track);
 
   // Films.
   void SetCurrentFilm(IEngineFilm* film);
@@ -146,6 +150,11 @@ class IPluginImpl : public CPluginBase {
   void SetKeyAttributesLink(IKeyAttributesLink* link) { m_keyAttributes = link; }
   void SetPanelLink(IPanelLink* link) { m_panel = link; }
   void SetActorsLink(IActorsLink* link) { m_actors = link; }
+  IScenarioLink* GetScenarioLink() const { return m_scenario; }
+
+  // The level's film table and its key factory, or null.
+  IEngineFilmTable* GetFilmTable() const;
+  CFilmKeyFactory* GetKeyFactory() const;
 
   CToolBarReg& ToolBar() { return m_toolBar; }
   CMenu& ViewMenu() { return m_viewMenu; }
@@ -157,7 +166,6 @@ class IPluginImpl : public CPluginBase {
 
  private:
   bool HostReady() const { return GetApp() && GetCore() && GetScene(); }
-  IEngineFilmTable* FilmTable() const;
   bool HasTimeline() const { return m_scenario && m_scenario->HasTimeline(); }
   void ShowScenarioTime(float time);
   // Playing stops: the flag and the current film's Stop.
@@ -192,6 +200,7 @@ class IPluginImpl : public CPluginBase {
   bool m_animateObject = false;
   int m_frameRate = 0;
   IEngineObject* m_pickedObject = nullptr;
+  CFilmTrack* m_selectedTrack = nullptr;
   CMenu m_viewMenu;
   std::vector<int> m_attachedViews;
   CPluginZozurParams m_levelParams;

@@ -10,10 +10,15 @@
 
 namespace Zozur {
 
-IEngineFilmTable* IPluginImpl::FilmTable() const {
+IEngineFilmTable* IPluginImpl::GetFilmTable() const {
   IEngineScene* scene = GetScene();
   IEngineLevel* level = scene ? scene->GetLevel() : nullptr;
   return level ? level->GetFilmTable() : nullptr;
+}
+
+CFilmKeyFactory* IPluginImpl::GetKeyFactory() const {
+  IEngineFilmTable* table = GetFilmTable();
+  return table ? table->GetKeyFactory() : nullptr;
 }
 
 void IPluginImpl::ShowScenarioTime(float time) {
@@ -36,7 +41,7 @@ void IPluginImpl::SetCurrentFilm(IEngineFilm* film) {
   if (m_currentFilm) m_currentFilm->Deactivate();
   m_currentFilm = film;
   if (film) film->Activate();
-  if (IEngineFilmTable* table = FilmTable()) table->currentFilm = film;
+  if (IEngineFilmTable* table = GetFilmTable()) table->currentFilm = film;
   if (film && m_actors) m_actors->SetHelpersHidden(film, false);
   if (HasTimeline()) m_scenario->SetFilm(false);
   if (time < 0) time = 0;
@@ -54,12 +59,12 @@ void IPluginImpl::SetCurrentFilm(IEngineFilm* film) {
 }
 
 void IPluginImpl::SelectFilm(int index) {
-  IEngineFilmTable* table = FilmTable();
+  IEngineFilmTable* table = GetFilmTable();
   if (table) SetCurrentFilm(table->GetFilm(index));
 }
 
 int IPluginImpl::AddFilm() {
-  IEngineFilmTable* table = HostReady() ? FilmTable() : nullptr;
+  IEngineFilmTable* table = HostReady() ? GetFilmTable() : nullptr;
   if (!table) return -1;
   const int index = table->NewFilm();
   if (index < 0) return -1;
@@ -77,8 +82,9 @@ int IPluginImpl::AddFilm() {
 void IPluginImpl::DeleteFilm(IEngineFilm* film) {
   if (!film || !HostReady()) return;
   if (film == m_currentFilm) SetCurrentFilm(nullptr);
-  IEngineFilmTable* table = FilmTable();
+  IEngineFilmTable* table = GetFilmTable();
   if (!table) return;
+  if (std::find(film->tracks.begin(), film->tracks.end(), m_selectedTrack) != film->tracks.end()) SelectTrack(nullptr);
   DeleteMovieParams(film);
   m_visualizator.RemoveDeletedTracks(film);
   table->DeleteFilm(film->index);
@@ -86,6 +92,7 @@ void IPluginImpl::DeleteFilm(IEngineFilm* film) {
 
 void IPluginImpl::Reset() {
   m_attachedViews.clear();  // the views stay locked
+  m_selectedTrack = nullptr;
   if (m_actors) m_actors->Reset();
   m_levelParams.Clear();
   m_cameraRecords.clear();
@@ -123,7 +130,7 @@ void IPluginImpl::OnLevelLoaded() {
   ShowScenarioTime(0.0f);
   SetFilmTime(0.0f, previous);
   SetAnimateObject(false);
-  IEngineFilmTable* table = FilmTable();
+  IEngineFilmTable* table = GetFilmTable();
   if (table)
     for (int i = 0; i < ZOZUR_FILM_COUNT; ++i)
       if (IEngineFilm* film = table->GetFilm(i)) {
@@ -186,6 +193,7 @@ void IPluginImpl::OnEvent(int code, void* param) {
       affected = GetCore()->GetAffectedObjects();
       for (CPooledListCell* cell = affected ? affected->GetHead() : nullptr; cell; cell = cell->next)
         if (cell->value == m_pickedObject) m_pickedObject = nullptr;
+      m_cameraHelpers.ForgetObjects(affected);
       if (m_actors) m_actors->ObjectsDeleted(affected);
       break;
     case PLUGIN_EVENT_LEVEL_LOADED:
@@ -202,7 +210,9 @@ void IPluginImpl::OnEvent(int code, void* param) {
       break;
     case PLUGIN_EVENT_OBJECTS_MOVED:
       affected = GetCore()->GetAffectedObjects();
-      if (affected && affected->GetHead() && m_actors) m_actors->ObjectsMoved(affected);
+      if (!affected || !affected->GetHead()) break;
+      if (m_actors) m_actors->ObjectsMoved(affected);
+      m_cameraHelpers.OnObjectsMoved(affected);
       break;
     case PLUGIN_EVENT_15:
       if (m_actors) m_actors->ClearLightHelpers();

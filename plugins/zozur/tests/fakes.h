@@ -27,6 +27,7 @@ class FakeScenario : public Zozur::IScenarioLink {
     shownTimes.push_back(time);
     if (onShowTime) onShowTime(time);
   }
+  void RefreshFilm() override { calls.push_back("RefreshFilm"); }
   void RefreshViewState() override { calls.push_back("RefreshViewState"); }
   void CheckAnimateButton(bool on) override { calls.push_back(on ? "CheckAnimate(1)" : "CheckAnimate(0)"); }
   bool HasTimeline() override { return timeline; }
@@ -65,6 +66,8 @@ class FakeActors : public Zozur::IActorsLink {
   void ObjectsDeleted(CPooledList*) override { calls.push_back("ObjectsDeleted"); }
   void HandObjectsTo(void*) override { calls.push_back("HandObjectsTo"); }
   void ClearLightHelpers() override { calls.push_back("ClearLightHelpers"); }
+  IEngineObject* LightHelperObject(CFilmTrack*) override { return lightHelper; }
+  IEngineObject* lightHelper = nullptr;
   void Reset() override { calls.push_back("Reset"); }
 };
 

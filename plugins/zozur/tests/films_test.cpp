@@ -274,6 +274,28 @@ TEST_F(FilmsTest, CommandsAndTheToolBar) {
   EXPECT_TRUE(host->failures.empty());
 }
 
+TEST_F(FilmsTest, ObjectsOfTracks) {
+  IEngineFilm* film = NewFilm(10);
+  SceneObject* actor = scene().AddSceneObject("Actor", "MeshObject2", editorhost::KIND_MODEL);
+  SceneObject* helper = scene().AddSceneObject("Helper", "HelperEditorObject", editorhost::KIND_OBJECT);
+  CFilmTrack* object = film->CreateActorTrack();
+  object->SetActor(actor, false);
+  CFilmTrack* camera = film->CreateCameraTrack();
+  CFilmTrack* light = film->CreateGLLightTrack();
+  for (CFilmTrack* track : {object, camera, light}) ASSERT_TRUE(film->AddTrack(track));
+  actors.lightHelper = helper;
+  const struct {
+    CFilmTrack* track;
+    IEngineObject* expected;
+  } cases[] = {{nullptr, nullptr}, {LevelTrackOf(film), nullptr}, {camera, nullptr}, {object, actor}, {light, helper}};
+  for (const auto& c : cases) EXPECT_EQ(plugin().FindObjectByTrack(c.track), c.expected);
+  actors.lightHelper = nullptr;
+  Log_Open(true);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(plugin().FindObjectByTrack(light), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[IPluginImpl::FindObjectByTrack()] fatal error - invalid track\n");
+}
+
 TEST_F(FilmsTest, ParamsFindAndSetTable) {
   CPluginZozurParams params;
   uint8_t data[20];

@@ -226,3 +226,77 @@ TEST(RawImage, ConvertsEveryFaceLevelAndSlice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RawImage, CopyFromIsDeepForEveryFaceAndLevel) {
+  struct Case {
+    ImageFormat format;
+    unsigned w, h;
+    bool mips, cube;
+  } cases[] = {{IMG_A8R8G8B8, 64, 64, false, false}, {IMG_DXT1, 64, 32, true, false}, {IMG_L8, 16, 16, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    CRawImage source;
+    ASSERT_TRUE(source.Create(c.format, c.w, c.h, 1, c.mips, c.cube));
+    for (unsigned face = 0; face < source.GetFaceCount(); ++face)
+      for (unsigned level = 0; level < source.mipCount; ++level)
+        for (uint64_t i = 0; i < source.GetLevelSize(level); ++i)
+          source.levels[face][level][i] = static_cast<uint8_t>(i * 7 + level * 3 + face);
+    CRawImage copy;
+    copy.CopyFrom(source);
+    ASSERT_EQ(copy.format, source.format);
+    ASSERT_EQ(copy.mipCount, source.mipCount);
+    ASSERT_EQ(copy.cube, source.cube);
+    EXPECT_EQ(copy.width, c.w);
+    EXPECT_EQ(copy.height, c.h);
+    for (unsigned face = 0; face < source.GetFaceCount(); ++face)
+      for (unsigned level = 0; level < source.mipCount; ++level) {
+        EXPECT_NE(copy.levels[face][level], source.levels[face][level]);
+        EXPECT_EQ(LevelBytes(copy, face, level), LevelBytes(source, face, level)) << face << " " << level;
+      }
+    const Bytes before = LevelBytes(source, 0, 0);
+    copy.levels[0][0][0] ^= 0xFF;
+    EXPECT_EQ(LevelBytes(source, 0, 0), before);
+  }
+  // A DXT1 chain reaches the 4 x 4 block minimum.
+  CRawImage dxt;
+  ASSERT_TRUE(dxt.Create(IMG_DXT1, 64, 64, 1, true, false));
+  CRawImage dxtCopy;
+  dxtCopy.CopyFrom(dxt);
+  EXPECT_EQ(dxtCopy.GetLevelSize(dxtCopy.mipCount - 1), 8u);
+
+  CRawImage self;
+  MakeRow(self, IMG_L8, {1, 2, 3});
+  uint8_t* level = self.levels[0][0];
+  self.CopyFrom(self);
+  EXPECT_EQ(self.levels[0][0], level);
+  EXPECT_EQ(LevelBytes(self, 0, 0), (Bytes{1, 2, 3}));
+}
+
+TEST(RawImage, BorrowedBufferStaysTheCallers) {
+  Bytes pixels = {10, 20, 30, 40, 50, 60, 70, 80};
+  {
+    CRawImage image;
+    image.InitFromFormatData(2, 1, IMG_A8R8G8B8, pixels.data());
+    EXPECT_EQ(image.format, IMG_A8R8G8B8);
+    EXPECT_EQ(image.mipCount, 1u);
+    EXPECT_EQ(image.depth, 1u);
+    EXPECT_EQ(image.levels[0][0], pixels.data());
+    CRawImage copy;
+    copy.CopyFrom(image);
+    EXPECT_NE(copy.levels[0][0], pixels.data());
+    EXPECT_EQ(LevelBytes(copy, 0, 0), pixels);
+  }  // the destructor leaves the vector's buffer alone (ASan would report a bad free)
+  {
+    CRawImage image;
+    image.InitFromFormatData(2, 1, IMG_A8R8G8B8, pixels.data());
+    ASSERT_TRUE(image.ConvertTo(IMG_L8));  // an owned buffer from here on
+    EXPECT_NE(image.levels[0][0], pixels.data());
+    image.Free();
+    image.InitFromFormatData(8, 1, IMG_L8, pixels.data());
+  }
+  EXPECT_EQ(pixels[0], 10);
+}
+
+}  // namespace

@@ -31,7 +31,7 @@ class FakeBrush : public IRerovideBrush {
   IRerovideBrush* Clone() const override { return nullptr; }
   float GetExtents() const override { return 1000.0f; }
   void SetExtents(float) override {}
-  void GetArea(float, float, const Vector3*, BoundingBox*) const override {}
+  void GetArea(float, float, const Vector3*, MinMaxBox*) const override {}
   void GetBox(float, float, const Vector3*, Vector3*, Vector3*) const override {}
   float GetPower() const override { return 1.0f; }
   void SetPower(float) override {}
@@ -44,11 +44,11 @@ class FakeBrush : public IRerovideBrush {
   bool LoadBitmap(const char*) override { return false; }
   bool IsBitmapChanged() const override { return false; }
   void SetBitmapChanged(bool) override {}
-  void GetRandomPoint(Vector3*, float, float, const BoundingBox*, int) override {}
+  void GetRandomPoint(Vector3*, float, float, const MinMaxBox*, int) override {}
   const char* GetMaskName() const override { return ""; }
   void GetMaskTitle(std::string* out) const override { out->clear(); }
   void LoadMaskBitmap(const char*) override {}
-  bool TestMask(const Vector3*, const BoundingBox*) const override { return true; }
+  bool TestMask(const Vector3*, const MinMaxBox*) const override { return true; }
   bool IsMaskEnabled() const override { return false; }
   void SetMaskEnabled(bool) override {}
   void FillProperties(std::list<CMember*>&) override {}

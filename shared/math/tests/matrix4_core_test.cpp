@@ -183,4 +183,47 @@ TEST(Matrix4Core, DecomposeOfAZeroRowIsNotFiniteButSafe) {
   EXPECT_FALSE(m.IsValid(true));
 }
 
+TEST(Matrix4Core, DecomposeNearFollowsTheHints) {
+  Matrix4 scaled = Rows({{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 4, 0}, {5, 6, 7, 1}});
+  Matrix4 mirror = Rows({{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}});
+  const struct {
+    const char* name;
+    Matrix4 matrix;
+    Vector3 hints, translation, angles, scale;
+    bool checkAngles;
+  } cases[] = {
+      {"identity", IdentityMatrix, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, true},
+      {"scaled", scaled, {0, 0, 0}, {5, 6, 7}, {0, 0, 0}, {2, 3, 4}, true},
+      {"x 30", RotX(30), {0, 0, 0}, {0, 0, 0}, {30, 0, 0}, {1, 1, 1}, true},
+      {"y 30", RotY(30), {0, 0, 0}, {0, 0, 0}, {0, 30, 0}, {1, 1, 1}, true},
+      {"z 30", RotZ(30), {0, 0, 0}, {0, 0, 0}, {0, 0, 30}, {1, 1, 1}, true},
+      {"x 170 near 160", RotX(170), {160, 0, 0}, {0, 0, 0}, {170, 0, 0}, {1, 1, 1}, true},
+      {"mirror", mirror, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {-1, -1, -1}, false},
+  };
+  for (const auto& c : cases) {
+    Vector3 t, s, angles = c.hints;
+    c.matrix.DecomposeNear(&t, &angles, &s);
+    EXPECT_TRUE(t.IsNear(c.translation, 1e-5f)) << c.name;
+    EXPECT_TRUE(s.IsNear(c.scale, 1e-5f)) << c.name << ": " << s.x << " " << s.y << " " << s.z;
+    if (c.checkAngles) {
+      EXPECT_TRUE(angles.IsNear(c.angles, 1e-4f)) << c.name << ": " << angles.x << " " << angles.y << " " << angles.z;
+    }
+  }
+  // A zero first row stays zero with scale 0; nothing becomes NaN.
+  Matrix4 flat = IdentityMatrix;
+  flat.m[0][0] = 0.0f;
+  Vector3 t, s, angles = {10, 20, 30};
+  flat.DecomposeNear(&t, &angles, &s);
+  EXPECT_TRUE(s.IsNear({0, 1, 1}, 1e-6f));
+  EXPECT_TRUE(std::isfinite(angles.x) && std::isfinite(angles.y) && std::isfinite(angles.z));
+  // Null outputs are skipped.
+  RotX(30).DecomposeNear(nullptr, nullptr, nullptr);
+}
+
+TEST(Matrix4Core, VectorsAreNearWithinTheTolerance) {
+  const Vector3 a = {1, 2, 3};
+  EXPECT_TRUE(a.IsNear({1, 2, 3.000005f}, 0.00001f));
+  EXPECT_FALSE(a.IsNear({1, 2, 3.00002f}, 0.00001f));
+}
+
 }  // namespace

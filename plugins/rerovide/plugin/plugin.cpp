@@ -1,0 +1,61 @@
+#include "plugins/rerovide/plugin/plugin.h"
+
+#include "plugins/rerovide/tools/rerovide_tool.h"
+#include "plugins/rerovide/types/rerovide_object.h"
+
+namespace Rerovide {
+
+namespace {
+IPluginImpl g_plugin;
+}  // namespace
+
+IPluginImpl& Plugin() { return g_plugin; }
+
+IPluginImpl::IPluginImpl() = default;
+
+IPluginImpl::~IPluginImpl() { DeleteTypesAndTools(); }
+
+int* IPluginImpl::GetID(int* out) {
+  if (out) *out = static_cast<int>(GetIdWord());
+  return out;
+}
+
+void IPluginImpl::OnNew() { ResetTools(); }
+
+IEngineTerrain* IPluginImpl::Terrain() {
+  IEngineScene* scene = GetScene();
+  IEngineLevel* level = scene ? scene->GetLevel() : nullptr;
+  return level ? level->GetTerrain() : nullptr;
+}
+
+IEngineTreeManager* IPluginImpl::TreeManager() {
+  IEngineScene* scene = GetScene();
+  return scene ? scene->GetTreeManager() : nullptr;
+}
+
+IEngineGrassManager* IPluginImpl::GrassManager() {
+  IEngineScene* scene = GetScene();
+  return scene ? scene->GetGrassManager() : nullptr;
+}
+
+void IPluginImpl::DeleteTypesAndTools() {
+  m_currentTool = nullptr;
+  // A tool deleted while active stops its timer first (its destructor).
+  for (IRerovideTool* tool : m_standardTools) delete tool;
+  for (IRerovideTool* tool : m_predefinedTools) delete tool;
+  m_standardTools.clear();
+  m_predefinedTools.clear();
+  for (IRerovideObject* type : m_types) delete type;
+  m_types.clear();
+}
+
+void IPluginImpl::ResetTools() {
+  DeleteTypesAndTools();
+  m_standardTools.push_back(new CRerovideToolAdd);
+  m_standardTools.push_back(new CRerovideToolAddSingle);
+  m_standardTools.push_back(new CRerovideToolRemove);
+  allowOverwrite = 0;
+  busy = 0;
+}
+
+}  // namespace Rerovide

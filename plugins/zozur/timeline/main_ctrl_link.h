@@ -1,0 +1,23 @@
+// What the timeline's parts need of the main timeline control that owns
+// them: new key visuals, the time axis, the undo manager and the key
+// selection.
+#pragma once
+
+namespace Zozur {
+
+class CTrackKey;
+class CZozurUndoMgr;
+class CKeySelection;
+
+class IMainCtrlLink {
+ public:
+  virtual ~IMainCtrlLink() = default;
+  // A new key visual of the kind with a new engine key, or null.
+  virtual CTrackKey* CreateKeyVisual(int kind) = 0;
+  virtual float GetTimeAxisBegin() = 0;
+  virtual float GetTimeAxisEnd() = 0;
+  virtual CZozurUndoMgr* GetUndoMgr() = 0;
+  virtual CKeySelection* GetKeySelection() = 0;
+};
+
+}  // namespace Zozur

@@ -1,0 +1,119 @@
+#include "plugins/zozur/timeline/track_key.h"
+
+#include <cmath>
+
+#include "platform/host/film.h"
+#include "plugins/zozur/plugin/plugin.h"
+
+namespace Zozur {
+
+namespace {
+
+bool HasDuration(const CFilmKey* key) { return key && !(key->flags & 1); }
+
+}  // namespace
+
+void CTrackKey::Select(bool on) {
+  m_selected = on;
+  if (state != 2) state = on ? 1 : 0;
+}
+
+void CTrackKey::SetTime(float time, bool visualOnly) {
+  m_time = time;
+  if (visualOnly || !m_engineKey) return;
+  m_engineKey->SetTime(time);
+  m_engineKey->SetEndTime(time + GetDuration());
+}
+
+CFilmKey* CTrackKey::ReleaseEngineKey() {
+  CFilmKey* key = m_engineKey;
+  m_engineKey = nullptr;
+  return key;
+}
+
+bool CTrackKey::CopyFrom(const CTrackKey* source, bool withTime) {
+  if (!source) return false;
+  name = source->name;
+  normalColour = source->normalColour;
+  highlightColour = source->highlightColour;
+  if (source->height >= 0) height = source->height;
+  if (withTime) SetTime(source->m_time, false);
+  if (m_engineKey && source->m_engineKey) m_engineKey->CopyFrom(source->m_engineKey, false);
+  return true;
+}
+
+bool CTrackKey::IsEqual(const CTrackKey* other, bool withTime) const {
+  if (!other) return false;
+  if (withTime && !(std::fabs(m_time - other->m_time) < 0.000001f)) return false;
+  if (m_engineKey && other->m_engineKey && !m_engineKey->IsEqual(other->m_engineKey, withTime)) return false;
+  return name == other->name && normalColour == other->normalColour && highlightColour == other->highlightColour &&
+         height == other->height;
+}
+
+void CNullTimeTrackKey::SetEngineKey(CFilmKey* key, bool takeTimes) {
+  m_engineKey = key;
+  if (key && takeTimes) m_time = key->time;
+}
+
+bool CNullTimeTrackKey::CopyFrom(const CTrackKey* source, bool withTime) {
+  if (!CTrackKey::CopyFrom(source, withTime)) return false;
+  const auto* instant = dynamic_cast<const CNullTimeTrackKey*>(source);
+  const CFilmKey* engine = source->GetEngineKey();
+  if (!engine || HasDuration(engine)) return false;
+  if (instant) width = instant->width < 0 ? 0 : instant->width;
+  return true;
+}
+
+bool CNullTimeTrackKey::IsEqual(const CTrackKey* other, bool withTime) const {
+  const auto* instant = dynamic_cast<const CNullTimeTrackKey*>(other);
+  return instant && CTrackKey::IsEqual(other, withTime) && width == instant->width;
+}
+
+void CTimedTrackKey::SetEngineKey(CFilmKey* key, bool takeTimes) {
+  CFilmKey* previous = m_engineKey;
+  if (previous && previous != key) {
+    // Only a key the factory still holds is touched: it may be gone already.
+    CFilmKeyFactory* factory = Plugin().GetKeyFactory();
+    if (factory && factory->IsLiveKey(previous) && previous->track) previous->track->RemoveKey(previous, true);
+  }
+  m_engineKey = key;
+  if (key && takeTimes) {
+    m_time = key->time;
+    m_duration = key->endTime - key->time;
+  }
+}
+
+bool CTimedTrackKey::CopyFrom(const CTrackKey* source, bool withTime) {
+  if (!CTrackKey::CopyFrom(source, withTime)) return false;
+  const CFilmKey* engine = source->GetEngineKey();
+  if (HasDuration(engine) && source->GetDuration() > 0.001f) {
+    m_duration = source->GetDuration();
+    if (m_engineKey) m_engineKey->SetEndTime(m_time + m_duration);
+  }
+  return true;
+}
+
+bool CTimedTrackKey::IsEqual(const CTrackKey* other, bool withTime) const {
+  const auto* timed = dynamic_cast<const CTimedTrackKey*>(other);
+  return timed && CTrackKey::IsEqual(other, withTime) && std::fabs(m_duration - timed->m_duration) < 0.000001f;
+}
+
+void CTimedTrackKey::SetDuration(float duration, bool visualOnly) {
+  if (!(duration > 0.001f)) return;
+  m_duration = duration;
+  if (!visualOnly && m_engineKey) m_engineKey->SetEndTime(m_time + duration);
+}
+
+void DestroyKeyVisual(CTrackKey* key, CFilmKeyFactory* factory) {
+  if (!key) return;
+  CFilmKey* engine = key->ReleaseEngineKey();
+  if (engine && factory && factory->IsLiveKey(engine)) {
+    if (engine->track)
+      engine->track->RemoveKey(engine, true);
+    else
+      factory->DeleteKey(engine);
+  }
+  delete key;
+}
+
+}  // namespace Zozur
