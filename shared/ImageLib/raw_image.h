@@ -85,6 +85,10 @@ void Image_ReadPixels(ImageFormat format, const uint8_t* source, size_t count, I
                       PixelChannels channels);
 void Image_WritePixels(ImageFormat format, uint8_t* target, size_t count, const ImagePixel* pixels,
                        PixelChannels channels);
+// Read and write in one loop, for the pairs of common colour formats that
+// have one (the same result as Image_ReadPixels then Image_WritePixels, as
+// colour or by channel); false, with nothing written, for other pairs.
+bool Image_ConvertPixels(ImageFormat from, const uint8_t* source, ImageFormat to, uint8_t* target, size_t count);
 
 // truncate(0.587 G) + truncate(0.299 R) + truncate(0.114 B) in float.
 int Image_GreyFromRGB(int r, int g, int b);

@@ -5,6 +5,15 @@
 
 namespace Landrik {
 
+enum {
+  IDR_LANDRIK_TOOLBAR = 2100,
+  IDS_TERRAIN = 2102,  // also the tool bar button of command 1
+  ID_SAVE_HEIGHT_MAP = 32796,
+  ID_APPLY_PICKED_HEIGHT = 32797,
+  ID_FIT_TERRAIN = 32799,
+  ID_EDIT_BITMAP_ON_TERRAIN = 32800,
+};
+
 // Cursors of the height functions.
 enum {
   IDC_CURSOR_HEIGHT = 2106,

@@ -38,17 +38,32 @@ class RecordingUndo : public ILandrikUndoManager {
   std::vector<std::vector<SHeightChange>> entries;
 };
 
+// The module entry of the plug-in's code in this program, once.
+inline bool AttachModule() {
+  static const struct Module {
+    Module() : attached(Plugin_AttachModule(&Landrik::kResources)) {}
+    ~Module() { Plugin_DetachModule(); }
+    bool attached;
+  } module;
+  return module.attached;
+}
+
+// An L8 PNG of w x h grey bytes, rows top to bottom.
+inline void WriteGreyPng(const std::string& path, unsigned w, unsigned h, const std::vector<uint8_t>& grey) {
+  CRawImage image;
+  ASSERT_TRUE(image.Create(IMG_L8, w, h, 1, false, false));
+  std::copy(grey.begin(), grey.end(), image.levels[0][0]);
+  std::vector<uint8_t> png;
+  std::string error;
+  ASSERT_TRUE(editorhost::EncodePng(image, nullptr, &png, &error)) << error;
+  testkit::WriteFile(path, std::string(png.begin(), png.end()));
+}
+
 class LandrikTest : public testkit::DataDirTest {
  protected:
   void SetUp() override {
     testkit::DataDirTest::SetUp();
-    // The module entry of the plug-in's code in this program, once.
-    static const struct Module {
-      Module() : attached(Plugin_AttachModule(&Landrik::kResources)) {}
-      ~Module() { Plugin_DetachModule(); }
-      bool attached;
-    } module;
-    ASSERT_TRUE(module.attached);
+    ASSERT_TRUE(AttachModule());
     host = std::make_unique<EditorHost>();
     ASSERT_EQ(Plugin_InitializeMe(plugin(), host.get(), 3, &host->scene()), &plugin());
     for (ILandrikFunction* f : std::initializer_list<ILandrikFunction*>{
@@ -73,16 +88,6 @@ class LandrikTest : public testkit::DataDirTest {
     editorhost::Terrain* terrain = scene().CreateTerrain(8, 8, 64, 1000, 64, height);
     terrain->At(1, 1) = -1;
     return terrain;
-  }
-  // An L8 PNG of w x h grey bytes, rows top to bottom.
-  void WriteGreyPng(const std::string& path, unsigned w, unsigned h, const std::vector<uint8_t>& grey) {
-    CRawImage image;
-    ASSERT_TRUE(image.Create(IMG_L8, w, h, 1, false, false));
-    std::copy(grey.begin(), grey.end(), image.levels[0][0]);
-    std::vector<uint8_t> png;
-    std::string error;
-    ASSERT_TRUE(editorhost::EncodePng(image, nullptr, &png, &error)) << error;
-    testkit::WriteFile(path, std::string(png.begin(), png.end()));
   }
   // The current brush of a test: `function` with a white 4 x 4 bitmap,
   // extent 16, power 1, hardness 0, fade 0, no mask.

@@ -193,6 +193,35 @@ TEST(RawImage, ReadersTakeOnlyTheirOwnChannels) {
   }
 }
 
+// The one-loop conversions give what a read and a write give, for every
+// pair of formats (pairs without one are refused and write nothing).
+TEST(RawImage, OneLoopConversionsMatchReadThenWrite) {
+  const size_t count = 64;
+  std::vector<uint8_t> source(count * 4);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 37 + 11);
+  int converted = 0;
+  for (unsigned from = 0; from < kImageFormatCount; ++from) {
+    for (unsigned to = 0; to < kImageFormatCount; ++to) {
+      const ImageFormat f = ImageFormat(from), t = ImageFormat(to);
+      if (Image_IsDXT(f) || Image_IsDXT(t) || Image_GetBitsPerPixel(f) == 0 || Image_GetBitsPerPixel(t) == 0) continue;
+      std::vector<uint8_t> direct(count * 4, 0xCD);
+      if (!Image_ConvertPixels(f, source.data(), t, direct.data(), count)) {
+        EXPECT_EQ(direct, std::vector<uint8_t>(count * 4, 0xCD)) << from << " " << to;
+        continue;
+      }
+      ++converted;
+      for (const PixelChannels channels : {PixelChannels::kAsColour, PixelChannels::kByChannel}) {
+        std::vector<ImagePixel> pixels(count);
+        std::vector<uint8_t> expected(count * 4, 0xCD);
+        Image_ReadPixels(f, source.data(), count, pixels.data(), channels);
+        Image_WritePixels(t, expected.data(), count, pixels.data(), channels);
+        EXPECT_EQ(direct, expected) << from << " " << to;
+      }
+    }
+  }
+  EXPECT_GE(converted, 21);
+}
+
 TEST(RawImage, ConvertToRefusalsAndSameFormat) {
   CRawImage image;
   ASSERT_TRUE(image.Create(IMG_A8R8G8B8, 8, 8, 1, true, true));
