@@ -130,24 +130,24 @@ void CZozurMainCtrl::RecalcRows(bool invalidate, bool relayout) {
   for (CTrackCtrl* row : m_shownRows) {
     if (!reached) {
       if (row != m_firstShownRow) {
-        if (relayout && row->IsWindowVisible()) row->ShowWindow(SW_HIDE);
+        if (relayout) row->ShowRowWindow(false);
         continue;
       }
       reached = true;
     }
     if (!row->IsShown()) {
-      if (relayout && row->IsWindowVisible()) row->ShowWindow(SW_HIDE);
+      if (relayout) row->ShowRowWindow(false);
       continue;
     }
     fits = fits && y + m_rowHeight < h - m_rulerHeight;
     if (!fits) {
       if (!relayout) break;
-      if (row->IsWindowVisible()) row->ShowWindow(SW_HIDE);
+      row->ShowRowWindow(false);
       continue;
     }
     if (relayout) {
       Place(row, 0, y, w - m_sideBarWidth, m_rowHeight);
-      if (!row->IsWindowVisible()) row->ShowWindow(SW_SHOW);
+      row->ShowRowWindow(true);
     }
     if (invalidate) row->Invalidate(true);
     y += m_rowHeight;

@@ -86,8 +86,8 @@ void CZozurMainCtrl::RebuildVisibleRows(bool redraw, const FilmRowInfo* keep) {
   for (CTrackCtrl* row : m_allRows) {
     if (row->IsShown())
       m_shownRows.push_back(row);
-    else if (row->GetSafeHwnd() && row->IsWindowVisible())
-      row->ShowWindow(SW_HIDE);
+    else
+      row->ShowRowWindow(false);
   }
   if (!m_firstShownRow || !m_firstShownRow->IsShown()) {
     CTrackCtrl* fallback = m_shownRows.empty() ? nullptr : m_shownRows.front();

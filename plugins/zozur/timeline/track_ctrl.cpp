@@ -32,8 +32,15 @@ CTrackCtrl::~CTrackCtrl() {
 BOOL CTrackCtrl::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
                         UINT id) {
   if (!CadvWnd::Create(className, windowName, style, rect, parent, id)) return FALSE;
+  m_windowShown = (style & WS_VISIBLE) != 0;
   m_expandButton.Create("+", WS_CHILD, CRect(0, 0, 10, 10), this, 0);
   return TRUE;
+}
+
+void CTrackCtrl::ShowRowWindow(bool show) {
+  if (!m_hWnd || show == m_windowShown) return;
+  m_windowShown = show;
+  ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 int CTrackCtrl::GetNameColumnWidth() const {

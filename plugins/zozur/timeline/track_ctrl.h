@@ -64,6 +64,9 @@ class CTrackCtrl : public CGridCtrl {
   CTrackCtrl* GetParentRow() const { return m_parent; }
   const std::vector<CTrackCtrl*>& GetChildren() const { return m_children; }
   CButton& ExpandButton() { return m_expandButton; }
+  // Shows or hides the row window, calling the window system only on a
+  // change: rows are shown and hidden through this alone.
+  void ShowRowWindow(bool show);
   // The key last added to or pressed in any row.
   static CTrackKey* CurrentKey() { return s_currentKey; }
 
@@ -77,6 +80,7 @@ class CTrackCtrl : public CGridCtrl {
  private:
   IMainCtrlLink* m_owner;
   int m_invalidations = 0;
+  bool m_windowShown = false;
 
   CPoint m_lastMousePoint;
   float m_pixelsPerSecond = 0.0f;
