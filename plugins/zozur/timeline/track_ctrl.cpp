@@ -5,6 +5,7 @@
 
 #include "platform/host/film.h"
 #include "plugins/zozur/controls/timeline_owner.h"
+#include "plugins/zozur/timeline/key_kinds.h"
 #include "plugins/zozur/timeline/key_selection.h"
 #include "plugins/zozur/timeline/main_ctrl_link.h"
 #include "plugins/zozur/timeline/track_key.h"
@@ -43,6 +44,55 @@ void CTrackCtrl::ShowRowWindow(bool show) {
   if (!m_hWnd || show == m_windowShown) return;
   m_windowShown = show;
   ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CTrackCtrl::SetCameraIndex(int lane) {
+  m_cameraIndex = lane;
+  if (m_kind != FILMKEY_CAMERA) return;
+  for (CTrackKey* key : m_keys)
+    if (CFilmKey* engine = key->GetEngineKey()) engine->lane = lane;
+}
+
+bool CTrackCtrl::AddChildRow(CTrackCtrl* row, bool firstLane) {
+  if (!row) return false;
+  const int kind = row->m_kind;
+  if (kind != FILMKEY_CAMERA) {
+    if (FindChildRow(kind, -2)) return false;
+  } else {
+    if (m_kind != FILMKEY_NONE || (m_track && m_track->trackClass != FILMTRACK_LEVEL)) return false;
+    if (firstLane) {
+      row->m_cameraIndex = 0;
+    } else {
+      row->m_cameraIndex = ++m_cameraIndex;
+    }
+  }
+  row->m_track = m_track;
+  row->m_parent = this;
+  row->m_name = KeyKindName(kind);
+  if (row->m_cameraIndex != -1) row->m_name += "(" + std::to_string(row->m_cameraIndex) + ")";
+  auto at = m_children.end();
+  if (kind == FILMKEY_CAMERA) {
+    // Right after the camera row of the largest lane below its own.
+    at = m_children.begin();
+    int best = -1;
+    for (auto it = m_children.begin(); it != m_children.end(); ++it)
+      if ((*it)->m_kind == FILMKEY_CAMERA && (*it)->m_cameraIndex < row->m_cameraIndex &&
+          (*it)->m_cameraIndex > best) {
+        best = (*it)->m_cameraIndex;
+        at = it + 1;
+      }
+  }
+  m_children.insert(at, row);
+  m_animationRow = nullptr;
+  for (CTrackCtrl* child : m_children)
+    if (child->m_kind == FILMKEY_ANIMATION) m_animationRow = child;
+  return true;
+}
+
+CTrackCtrl* CTrackCtrl::FindChildRow(int kind, int lane) const {
+  for (CTrackCtrl* child : m_children)
+    if (child->m_kind == kind && (lane == -2 || child->m_cameraIndex == lane)) return child;
+  return nullptr;
 }
 
 int CTrackCtrl::GetNameColumnWidth() const {

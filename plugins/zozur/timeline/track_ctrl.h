@@ -92,7 +92,14 @@ class CTrackCtrl : public CGridCtrl {
   int GetKind() const { return m_kind; }
   void SetKind(int kind) { m_kind = kind; }
   int GetCameraIndex() const { return m_cameraIndex; }
-  void SetCameraIndex(int lane) { m_cameraIndex = lane; }
+  // Camera rows also move their keys to the lane.
+  void SetCameraIndex(int lane);
+  // A sub-row of this head row: one per kind, camera rows (kind 0) only
+  // under the level track, numbered by lane (the first lane with
+  // firstLane); it shares the film track and is named by its kind.
+  bool AddChildRow(CTrackCtrl* row, bool firstLane);
+  // The first child of the kind on the lane (-2: any lane).
+  CTrackCtrl* FindChildRow(int kind, int lane) const;
   bool IsShown() const { return m_shown; }
   void SetShown(bool shown) { m_shown = shown; }
   bool IsExpanded() const { return m_expanded; }
