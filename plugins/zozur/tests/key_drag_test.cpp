@@ -19,28 +19,20 @@ using Zozur::CTimedTrackKey;
 using Zozur::CTrackCtrl;
 using Zozur::CTrackKey;
 
-class KeyDragTest : public MainCtrlTest {
+// The fixture's row is the head row.
+class KeyDragTest : public ActorRowTest {
  protected:
-  void SetUp() override {
-    MainCtrlTest::SetUp();
-    film = NewFilm(20);
-    track = film->CreateActorTrack();
-    ASSERT_TRUE(film->AddTrack(track));
-    head = ctrl->AddRow(false);
-    ASSERT_NE(head, nullptr);
-    head->SetFilmTrack(track);
-  }
   void TearDown() override {
     for (int key : {VK_MENU, VK_LMENU, VK_RMENU, VK_CONTROL}) headless::SetKeyDown(key, false);
-    MainCtrlTest::TearDown();
+    ActorRowTest::TearDown();
   }
   CTrackCtrl* Sub(int kind) {
-    if (CTrackCtrl* row = head->FindChildRow(kind, -2)) return row;
-    CTrackCtrl* row = ctrl->AddRow(false);
-    row->SetKind(kind);
-    EXPECT_TRUE(head->AddChildRow(row, false));
-    row->SetTicStep(1.0f);
-    return row;
+    if (CTrackCtrl* sub = row->FindChildRow(kind, -2)) return sub;
+    CTrackCtrl* sub = ctrl->AddRow(false);
+    sub->SetKind(kind);
+    EXPECT_TRUE(row->AddChildRow(sub, false));
+    sub->SetTicStep(1.0f);
+    return sub;
   }
   CTrackKey* Put(int kind, float time, float duration = 2.0f) {
     CTrackKey* key = ctrl->CreateKeyVisual(kind);
@@ -69,9 +61,6 @@ class KeyDragTest : public MainCtrlTest {
       std::snprintf(text, sizeof text, "%g", key->GetTime());
     return text;
   }
-  IEngineFilm* film = nullptr;
-  CFilmTrack* track = nullptr;
-  CTrackCtrl* head = nullptr;
 };
 
 TEST_F(KeyDragTest, InstantsStepAlongTheGridWhenThePointerComesClose) {
@@ -186,16 +175,16 @@ TEST_F(KeyDragTest, KeysWithDurationMoveOrResizeByTheirEdges) {
 
 TEST_F(KeyDragTest, HeadRowsKeepOneSubRowPerKindAndNumberedCameraLanes) {
   CTrackCtrl* position = Sub(FILMKEY_POSITION);
-  EXPECT_EQ(position->GetParentRow(), head);
+  EXPECT_EQ(position->GetParentRow(), row);
   EXPECT_EQ(position->GetFilmTrack(), track);
   EXPECT_EQ(position->GetName(), "Position keys");
   CTrackCtrl* again = ctrl->AddRow(false);
   again->SetKind(FILMKEY_POSITION);
-  EXPECT_FALSE(head->AddChildRow(again, false)) << "one row per kind";
+  EXPECT_FALSE(row->AddChildRow(again, false)) << "one row per kind";
   CTrackCtrl* camera = ctrl->AddRow(false);
   camera->SetKind(FILMKEY_CAMERA);
-  EXPECT_FALSE(head->AddChildRow(camera, false)) << "camera lanes only under the level";
-  EXPECT_FALSE(head->AddChildRow(nullptr, false));
+  EXPECT_FALSE(row->AddChildRow(camera, false)) << "camera lanes only under the level";
+  EXPECT_FALSE(row->AddChildRow(nullptr, false));
 
   CTrackCtrl* levelHead = ctrl->AddRow(false);
   levelHead->SetFilmTrack(LevelTrackOf(film));

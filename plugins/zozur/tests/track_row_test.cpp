@@ -19,17 +19,8 @@ using Zozur::CTimedTrackKey;
 using Zozur::CTrackCtrl;
 using Zozur::CTrackKey;
 
-class TrackRowTest : public MainCtrlTest {
+class TrackRowTest : public ActorRowTest {
  protected:
-  void SetUp() override {
-    MainCtrlTest::SetUp();
-    film = NewFilm(20);
-    track = film->CreateActorTrack();
-    ASSERT_TRUE(film->AddTrack(track));
-    row = ctrl->AddRow(true);
-    ASSERT_NE(row, nullptr);
-    row->SetFilmTrack(track);
-  }
   // A key of the kind at `time`, `height` high (and `duration` long when
   // timed), put into the row without a record.
   CTrackKey* Put(int kind, float time, int height = 15, float duration = 5.0f) {
@@ -40,9 +31,6 @@ class TrackRowTest : public MainCtrlTest {
     EXPECT_TRUE(row->AddKey(key, false, false, true));
     return key;
   }
-  IEngineFilm* film = nullptr;
-  CFilmTrack* track = nullptr;
-  CTrackCtrl* row = nullptr;
 };
 
 TEST_F(TrackRowTest, PixelsAndTimesAndKeyTops) {
