@@ -19,6 +19,7 @@ class CDialog : public CWnd {
 
   // Modeless: creates the dialog and its controls; false when the template
   // is missing or the creation fails.
+  using CWnd::Create;  // the window-class form stays callable
   BOOL Create(UINT templateId, CWnd* parent = nullptr);
   // Modal: disables the parent, creates the dialog, runs the next modal
   // script a test queued (headless::PushModalScript), then the posted
@@ -29,8 +30,10 @@ class CDialog : public CWnd {
   // Ends the modal loop with `result`; a modeless dialog is hidden.
   void EndDialog(int result);
 
-  virtual BOOL OnInitDialog() { return TRUE; }
-  virtual void OnOK() { EndDialog(IDOK); }
+  // Writes the dialog data into the controls.
+  virtual BOOL OnInitDialog();
+  // Ends the dialog only when the dialog data read back.
+  virtual void OnOK();
   virtual void OnCancel() { EndDialog(IDCANCEL); }
   // Enter sends IDOK, Esc IDCANCEL.
   BOOL PreTranslateMessage(MSG* message) override;
@@ -54,8 +57,11 @@ class CFormView : public CWnd {
   // A child window holding the template's controls.
   BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
               UINT id) override;
-  // Called by whoever shows the view, after Create.
-  virtual void OnInitialUpdate() {}
+  // Called by whoever shows the view, after Create: writes the dialog data
+  // into the controls, then OnUpdate(nullptr, 0, nullptr).
+  virtual void OnInitialUpdate();
+  // The view is to show its document again (this layer has no document).
+  virtual void OnUpdate(CWnd* sender, LPARAM hint, CObject* hintObject);
 
   UINT m_templateId;
 };
