@@ -82,6 +82,7 @@ void IPluginImpl::Initialize() {
     m_treeEditModeId = modes->RegisterMode(m_treeEditMode.get(), PLUGIN_TYPE_REROVIDE);
   }
   app->RegisterEditorAction(new CEAJRerovideCalcPlantLighting);
+  app->RegisterEditorAction(new CEAJRerovideAutoTool);
   BuildGenerationAttributeList();
   char path[1024];
   std::snprintf(path, sizeof path, "%sflatlux.exe", app->GetDataPath() ? app->GetDataPath() : "");

@@ -1,9 +1,12 @@
 // The plug-in's resource table: the tool bar, its texts, the panel's form
 // and the tools' cursors.
 #include "platform/mfc/controls.h"
+#include "platform/win32/list_view.h"
 #include "plugins/rerovide/plugin/plugin.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
+#include "plugins/rerovide/ui/auto_tool_dlg.h"
 #include "plugins/rerovide/ui/calculate_lighting_dlg.h"
+#include "plugins/rerovide/ui/statistics_dlg.h"
 #include "plugins/rerovide/ui/rerovide_view.h"
 
 namespace Rerovide {
@@ -40,10 +43,30 @@ const AFX_DIALOG_CONTROL kLightingControls[] = {
     {"Button", IDC_BUTTON_RUN_CANCEL, "Cancel", {166, 162, 230, 180}, kPush},
 };
 
+const AFX_DIALOG_CONTROL kAutoToolControls[] = {
+    {"Static", IDC_STATIC_AUTO_STATUS, "", {8, 6, 364, 20}, kText},
+    {"msctls_progress32", IDC_PROGRESS_AUTO, "", {8, 24, 364, 38}, kText},
+    {"Static", -1, "Tool work time [s] :", {8, 48, 130, 62}, kText},
+    {"Edit", IDC_EDIT_WORK_TIME, "", {134, 46, 200, 62}, kEdit},
+    {"Button", IDC_BUTTON_START_NOW, "Start now", {8, 126, 120, 150}, kPush},
+    {"Button", IDC_BUTTON_ADD_TO_JOB_LIST, "Add to job list", {128, 126, 244, 150}, kPush},
+    {"Button", IDC_BUTTON_RUN_CANCEL, "Cancel", {252, 126, 364, 150}, kPush},
+};
+
+const AFX_DIALOG_CONTROL kStatisticsControls[] = {
+    {"SysListView32", IDC_LIST_STATISTICS, "", {8, 8, 336, 340}, WS_VISIBLE | LVS_REPORT},
+    {"Button", IDC_BUTTON_DUMP, "Dump...", {8, 350, 100, 374}, kPush},
+    {"Button", IDOK, "Close", {244, 350, 336, 374}, kPush},
+};
+
 const AFX_DIALOG_RESOURCE kDialogs[] = {
     {IDD_REROVIDE_VIEW, "", {0, 0, 220, 400}, WS_CHILD, kViewControls, AfxCountOf(kViewControls)},
     {IDD_CALCULATE_LIGHTING, "Calculate plants lighting", {0, 0, 238, 188}, WS_POPUP | WS_CAPTION,
      kLightingControls, AfxCountOf(kLightingControls)},
+    {IDD_AUTO_TOOL, "Automatic tool", {0, 0, 372, 158}, WS_POPUP | WS_CAPTION, kAutoToolControls,
+     AfxCountOf(kAutoToolControls)},
+    {IDD_STATISTICS, "Statistics", {0, 0, 344, 388}, WS_POPUP | WS_CAPTION, kStatisticsControls,
+     AfxCountOf(kStatisticsControls)},
 };
 
 const AFX_CURSOR_RESOURCE kCursors[] = {
