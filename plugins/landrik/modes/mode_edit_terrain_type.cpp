@@ -67,6 +67,19 @@ bool CModeEditTerrainType::RegisterFunction(ITerrain2DFunction* function) {
   return true;
 }
 
+void CModeEditTerrainType::Reset() {
+  m_imagePath.clear();
+  m_imageFormat = IMG_NONE;
+  m_image.reset();
+  m_palette.reset();
+  m_brushImage.reset();
+  m_brushName.clear();
+  m_painting = false;
+  m_flags = 0;
+  m_undo.Clear();
+  m_dialog = nullptr;
+}
+
 // --- Activation --------------------------------------------------------------------------
 
 void CModeEditTerrainType::Resume() {

@@ -70,6 +70,9 @@ class CModeEditTerrainType : public CModeBase, public ITerrain2DDrawDlgUser {
   // The option's capacity (at least 1) for the 2D undo.
   void SetUndoStackSize();
   void SetDialog(ITerrain2DDrawDlg* dialog) { m_dialog = dialog; }
+  // Forgets the picture, its palette and history, the brush and the flags
+  // (the plug-in shuts down).
+  void Reset();
   bool IsActive();
 
   float* ExtentTarget() { return &m_extent; }

@@ -204,6 +204,7 @@ void IPluginImpl::Shutdown() {
   m_brushes.Clear();
   m_functions.Clear();
   m_undo.Clear();
+  if (m_terrainType) m_terrainType->Reset();
   m_debugLines.clear();
   m_panelShown = false;
   if (m_toolBar.GetSafeHwnd()) m_toolBar.DestroyWindow();
