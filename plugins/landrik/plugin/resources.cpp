@@ -1,5 +1,8 @@
 #include "plugins/landrik/plugin/resources.h"
 
+#include "platform/mfc/controls.h"
+#include "plugins/landrik/ui/palette_color_dlg.h"
+
 namespace Landrik {
 namespace {
 
@@ -23,8 +26,20 @@ const AFX_CURSOR_RESOURCE kCursors[] = {
     {IDC_CURSOR_TERRAIN_TYPE, 32, 32, {15, 15}},
 };
 
+const DWORD kPush = WS_VISIBLE | WS_TABSTOP;
+
+const AFX_DIALOG_CONTROL kPaletteColorControls[] = {
+    {"Button", IDOK, "OK", {346, 6, 416, 28}, kPush | BS_DEFPUSHBUTTON},
+    {"Button", IDCANCEL, "Cancel", {346, 34, 416, 56}, kPush},
+};
+
+const AFX_DIALOG_RESOURCE kDialogs[] = {
+    {IDD_PALETTE_COLOR, "Choose color", {0, 0, 422, 345}, WS_POPUP | WS_CAPTION, kPaletteColorControls,
+     AfxCountOf(kPaletteColorControls)},
+};
+
 AFX_RESOURCE_TABLE MakeTable() {
-  AFX_RESOURCE_TABLE table = {nullptr, 0, kStrings, AfxCountOf(kStrings), kToolBars, AfxCountOf(kToolBars)};
+  AFX_RESOURCE_TABLE table = {kDialogs, AfxCountOf(kDialogs), kStrings, AfxCountOf(kStrings), kToolBars, AfxCountOf(kToolBars)};
   table.cursors = kCursors;
   table.cursorCount = AfxCountOf(kCursors);
   return table;
