@@ -123,12 +123,14 @@ void CVBManager::AllocVertices(CSurface* surface, const SStreamElement* elements
   SVertexBank* bank = nullptr;
   for (auto& candidate : m_Banks) {
     SVertexBank* b = candidate.get();
-    if (!fits || std::memcmp(b->decl->elements, array, sizeof array) != 0) continue;
+    // Room first: most banks before the one that fits are full.
+    if (!fits || b->used + uint64_t(n) > b->capacity) continue;
+    if (std::memcmp(b->decl->elements, array, sizeof array) != 0) continue;
     if (b->num_streams < uint32_t(numElements)) continue;
     bool modes = true;
     for (int k = 0; k < numElements; ++k)
       modes = modes && (uint32_t(elements[k].mode) & b->streams[k].mode) == uint32_t(elements[k].mode);
-    if (!modes || b->used + uint64_t(n) > b->capacity) continue;
+    if (!modes) continue;
     bank = b;
     break;
   }

@@ -3,6 +3,9 @@
 #include "platform/d3d9record/device.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/d3d9record/names.h"
 
@@ -337,14 +340,21 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
   PixelStore& store = backBuffer_->store;
   front.width = store.width;
   front.height = store.height;
-  front.pixels.assign(static_cast<size_t>(store.width) * store.height, 0);
+  front.pixels.resize(static_cast<size_t>(store.width) * store.height);
   // 32-bit colour words are the frame's words already (X8 reads as opaque).
   const bool words = store.format == D3DFMT_A8R8G8B8 || store.format == D3DFMT_X8R8G8B8;
   const D3DCOLOR opaque = store.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
   for (UINT y = 0; y < store.height && words; ++y) {
     const BYTE* row = store.bytes.data() + static_cast<size_t>(y) * store.rowPitch;
     D3DCOLOR* out = front.pixels.data() + static_cast<size_t>(y) * store.width;
-    for (UINT x = 0; x < store.width; ++x, row += 4)
+    UINT x = 0;
+#ifdef __SSE2__
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(opaque));
+    for (; x + 4 <= store.width; x += 4, row += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                       _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), alpha));
+#endif
+    for (; x < store.width; ++x, row += 4)
       out[x] = opaque | (D3DCOLOR(row[0]) | D3DCOLOR(row[1]) << 8 | D3DCOLOR(row[2]) << 16 | D3DCOLOR(row[3]) << 24);
   }
   for (UINT y = 0; y < store.height && !words; ++y) {
@@ -352,8 +362,8 @@ HRESULT Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDe
       Rgba color;
       const BYTE* pixel =
           store.bytes.data() + static_cast<size_t>(y) * store.rowPitch + x * store.info.bitsPerPixel / 8;
-      if (DecodeColor(store.format, pixel, &color))
-        front.pixels[static_cast<size_t>(y) * store.width + x] = ToD3DColor(color);
+      front.pixels[static_cast<size_t>(y) * store.width + x] =
+          DecodeColor(store.format, pixel, &color) ? ToD3DColor(color) : 0;
     }
   }
   if (Rec().presenter)

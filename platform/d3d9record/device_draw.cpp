@@ -1,6 +1,10 @@
 // The device's render targets, clears, copies and draws.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/d3d9record/device.h"
 #include "platform/d3d9record/names.h"
@@ -27,6 +31,51 @@ Area Whole(const PixelStore& store) {
 BYTE* PixelAt(PixelStore& store, UINT x, UINT y) {
   return store.bytes.data() + static_cast<size_t>(y) * store.rowPitch +
          static_cast<size_t>(x) * store.info.bitsPerPixel / 8;
+}
+
+// Fills an area of the store with one pixel's code: the first row pixel by
+// pixel, the others copied from it.
+void FillArea(PixelStore& store, const Area& area, const BYTE* code, UINT bytes) {
+  if (area.Empty()) return;
+  BYTE* first = PixelAt(store, static_cast<UINT>(area.left), static_cast<UINT>(area.top));
+  const size_t width = static_cast<size_t>(area.right - area.left);
+  if (bytes == 4) {
+    uint32_t word;
+    std::memcpy(&word, code, 4);
+    for (size_t x = 0; x < width; ++x) std::memcpy(first + 4 * x, &word, 4);
+  } else {
+    for (size_t x = 0; x < width; ++x) std::memcpy(first + bytes * x, code, bytes);
+  }
+  for (LONG y = area.top + 1; y < area.bottom; ++y)
+    std::memcpy(PixelAt(store, static_cast<UINT>(area.left), static_cast<UINT>(y)), first, width * bytes);
+}
+
+// Sets the bits `set` of every pixel of an area where `keep` is clear, the
+// others kept (depth beside stencil).
+template <typename Word>
+void MaskArea(PixelStore& store, const Area& area, const BYTE* set, const BYTE* keep) {
+  Word s, k;
+  std::memcpy(&s, set, sizeof s);
+  std::memcpy(&k, keep, sizeof k);
+  for (LONG y = area.top; y < area.bottom; ++y) {
+    BYTE* p = PixelAt(store, static_cast<UINT>(area.left), static_cast<UINT>(y));
+    LONG x = area.left;
+#ifdef __SSE2__
+    if (sizeof(Word) == 4) {
+      const __m128i s4 = _mm_set1_epi32(static_cast<int>(s)), k4 = _mm_set1_epi32(static_cast<int>(k));
+      for (; x + 4 <= area.right; x += 4, p += 16) {
+        __m128i* at = reinterpret_cast<__m128i*>(p);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), k4), s4));
+      }
+    }
+#endif
+    for (; x < area.right; ++x, p += sizeof(Word)) {
+      Word v;
+      std::memcpy(&v, p, sizeof v);
+      v = static_cast<Word>((v & k) | s);
+      std::memcpy(p, &v, sizeof v);
+    }
+  }
 }
 
 UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
@@ -240,27 +289,38 @@ HRESULT Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR 
         return call.Done(D3DERR_INVALIDCALL);
       }
       const UINT bytes = target->store.info.bitsPerPixel / 8;
-      for (const Area& a : areas) {
-        const Area area = Intersect(a, Whole(target->store));
-        for (LONG y = area.top; y < area.bottom; ++y)
-          for (LONG x = area.left; x < area.right; ++x)
-            std::memcpy(PixelAt(target->store, static_cast<UINT>(x), static_cast<UINT>(y)), code, bytes);
-      }
+      for (const Area& a : areas) FillArea(target->store, Intersect(a, Whole(target->store)), code, bytes);
     }
   }
   if (Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
+    // The cleared pixel encoded over all-zero and all-one bits: where the two
+    // differ the old bits stay.
+    const UINT bytes = depth->store.info.bitsPerPixel / 8;
+    BYTE zeros[16] = {}, ones[16], keep[16];
+    std::memset(ones, 0xFF, sizeof ones);
+    for (BYTE* pixel : {zeros, ones}) {
+      if ((Flags & D3DCLEAR_ZBUFFER) && !EncodeDepth(depth->store.format, Z, pixel)) {
+        call.NotImplemented();
+        return call.Done(D3DERR_INVALIDCALL);
+      }
+      if (Flags & D3DCLEAR_STENCIL) EncodeStencil(depth->store.format, Stencil, pixel);
+    }
+    bool kept = false;
+    for (UINT i = 0; i < bytes; ++i) kept |= (keep[i] = zeros[i] ^ ones[i]) != 0;
     for (const Area& a : areas) {
       const Area area = Intersect(a, Whole(depth->store));
-      for (LONG y = area.top; y < area.bottom; ++y) {
-        for (LONG x = area.left; x < area.right; ++x) {
-          BYTE* pixel = PixelAt(depth->store, static_cast<UINT>(x), static_cast<UINT>(y));
-          if ((Flags & D3DCLEAR_ZBUFFER) && !EncodeDepth(depth->store.format, Z, pixel)) {
-            call.NotImplemented();
-            return call.Done(D3DERR_INVALIDCALL);
+      if (!kept || area.Empty())
+        FillArea(depth->store, area, zeros, bytes);
+      else if (bytes == 4)
+        MaskArea<uint32_t>(depth->store, area, zeros, keep);
+      else if (bytes == 2)
+        MaskArea<uint16_t>(depth->store, area, zeros, keep);
+      else
+        for (LONG y = area.top; y < area.bottom; ++y)
+          for (LONG x = area.left; x < area.right; ++x) {
+            BYTE* p = PixelAt(depth->store, static_cast<UINT>(x), static_cast<UINT>(y));
+            for (UINT i = 0; i < bytes; ++i) p[i] = static_cast<BYTE>((p[i] & keep[i]) | zeros[i]);
           }
-          if (Flags & D3DCLEAR_STENCIL) EncodeStencil(depth->store.format, Stencil, pixel);
-        }
-      }
     }
   }
   return call.Done(S_OK);
@@ -385,10 +445,7 @@ HRESULT Device::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOL
   if (!Inside(area, surface->store)) return call.Invalid("rectangle outside the surface");
   BYTE code[16];
   if (!EncodeColor(surface->store.format, FromD3DColor(color), code)) return call.NotImplemented();
-  const UINT bytes = surface->store.info.bitsPerPixel / 8;
-  for (LONG y = area.top; y < area.bottom; ++y)
-    for (LONG x = area.left; x < area.right; ++x)
-      std::memcpy(PixelAt(surface->store, static_cast<UINT>(x), static_cast<UINT>(y)), code, bytes);
+  FillArea(surface->store, area, code, surface->store.info.bitsPerPixel / 8);
   return call.Done(S_OK);
 }
 

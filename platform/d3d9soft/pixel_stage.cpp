@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/d3d9record/names.h"
+#include "platform/d3d9soft/pixel_ops.h"
 #include "platform/d3d9soft/texture_stages.h"
 #include "platform/d3d9soft/unsupported.h"
 
@@ -15,12 +16,6 @@ namespace {
 using d3d9record::PixelStore;
 using d3d9record::RasterInput;
 using d3d9record::StateSnapshot;
-
-inline float Clamp01(float v) { return v > 0.f ? (v < 1.f ? v : 1.f) : 0.f; }
-
-inline uint32_t Quantize(float v, uint32_t max) {
-  return static_cast<uint32_t>(Clamp01(v) * static_cast<float>(max) + 0.5f);
-}
 
 void ColorOf(D3DCOLOR c, float out[4]) {
   out[0] = (c >> 16 & 0xFF) / 255.f, out[1] = (c >> 8 & 0xFF) / 255.f, out[2] = (c & 0xFF) / 255.f;
@@ -51,38 +46,10 @@ inline void Factor(DWORD factor, const float s[4], const float d[4], float out[4
   }
 }
 
-inline bool Compare(DWORD func, int64_t value, int64_t reference) {
-  switch (func) {
-    case D3DCMP_NEVER: return false;
-    case D3DCMP_LESS: return value < reference;
-    case D3DCMP_EQUAL: return value == reference;
-    case D3DCMP_LESSEQUAL: return value <= reference;
-    case D3DCMP_GREATER: return value > reference;
-    case D3DCMP_NOTEQUAL: return value != reference;
-    case D3DCMP_GREATEREQUAL: return value >= reference;
-    default: return true;
-  }
-}
-
 DWORD CheckedCompare(DWORD func, const char* state) {
   if (func >= D3DCMP_NEVER && func <= D3DCMP_ALWAYS) return func;
   Unsupported(std::string(state) + " " + std::to_string(func));
   return D3DCMP_ALWAYS;
-}
-
-inline BYTE* PixelAt(PixelStore& store, int x, int y) {
-  return store.bytes.data() + static_cast<size_t>(y) * store.rowPitch +
-         static_cast<size_t>(x) * (store.info.bitsPerPixel / 8);
-}
-
-inline uint32_t Get(const BYTE* p, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
-  return v;
-}
-
-inline void Put(BYTE* p, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) p[i] = static_cast<BYTE>(v >> (8 * i));
 }
 
 void ReadTarget(const PixelStore& store, const BYTE* p, float out[4]) {
@@ -108,26 +75,6 @@ void WriteTarget(const PixelStore& store, BYTE* p, const float c[4], DWORD mask)
   if (mask & D3DCOLORWRITEENABLE_RED) p[2] = static_cast<BYTE>(Quantize(c[0], 255));
   if ((mask & D3DCOLORWRITEENABLE_ALPHA) && store.format == D3DFMT_A8R8G8B8)
     p[3] = static_cast<BYTE>(Quantize(c[3], 255));
-}
-
-// Depth as the integer the format stores, and where it sits.
-struct DepthCode {
-  uint32_t max;
-  int bytes;
-  int shift;
-};
-
-DepthCode CodeOf(D3DFORMAT format) {
-  switch (format) {
-    case D3DFMT_D16: return {0xFFFFu, 2, 0};
-    case D3DFMT_D32: return {0xFFFFFFFFu, 4, 0};
-    default: return {0xFFFFFFu, 4, 8};  // D24S8, D24X8
-  }
-}
-
-inline uint32_t DepthValue(float z, uint32_t max) {
-  const double clamped = z > 0.f ? (z < 1.f ? static_cast<double>(z) : 1.0) : 0.0;
-  return static_cast<uint32_t>(clamped * max + 0.5);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/d3d9soft/pixel_ops.h"
 #include "platform/d3d9soft/pixel_stage.h"
 #include "platform/d3d9soft/sampler.h"
 
@@ -47,6 +48,11 @@ ClipVertex Lerp(const ClipVertex& a, const ClipVertex& b, double t) {
 
 // Sutherland-Hodgman against every plane; returns the vertex count.
 int ClipPolygon(ClipVertex* polygon, int count) {
+  // Wholly inside: every plane would keep the polygon as it is.
+  bool inside = true;
+  for (int i = 0; i < count && inside; ++i)
+    for (int plane = 0; plane < kPlanes && inside; ++plane) inside = Distance(polygon[i].pos, plane) >= 0;
+  if (inside) return count;
   ClipVertex scratch[kMaxPolygon];
   ClipVertex* in = polygon;
   ClipVertex* out = scratch;
@@ -66,15 +72,29 @@ int ClipPolygon(ClipVertex* polygon, int count) {
   return count;
 }
 
+// Floor and ceiling of a / b for b > 0.
+inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
 inline float SignedArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
   return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
 }  // namespace
 
-Raster::Raster(const PixelState& pixels, const D3DVIEWPORT9& viewport, DWORD cullMode, DWORD fillMode)
-    : pixels_(pixels), viewport_(viewport), cullMode_(cullMode), fillMode_(fillMode) {
+Raster::Raster(const PixelState& pixels, SpanRoutine span, const D3DVIEWPORT9& viewport, DWORD cullMode,
+               DWORD fillMode)
+    : pixels_(pixels), span_(span), viewport_(viewport), cullMode_(cullMode), fillMode_(fillMode) {
   lod_ = NeedsLod();
+  if (pixels_.zTest) depthCode_ = CodeOf(pixels_.depth->format);
+  // The attributes the pixel stage reads; the others stay 0.
+  for (int n = kDiffuse; n < kTex; ++n) attributes_.push_back(n);
+  for (int s = 0; s < pixels_.stages; ++s) {
+    if (!pixels_.stage[s].usesTexture) continue;
+    for (int n = kTex + 4 * s; n < kTex + 4 * s + 4; ++n) texAttributes_.push_back(n);
+  }
+  attributes_.insert(attributes_.end(), texAttributes_.begin(), texAttributes_.end());
+  if (pixels_.fog) attributes_.push_back(kFog);
 }
 
 bool Raster::NeedsLod() const {
@@ -97,7 +117,8 @@ ScreenVertex Raster::ToScreen(const ClipVertex& v) const {
 
 void Raster::Triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) {
   if (!Finite(a) || !Finite(b) || !Finite(c)) return;
-  ClipVertex polygon[kMaxPolygon] = {a, b, c};
+  ClipVertex polygon[kMaxPolygon];
+  polygon[0] = a, polygon[1] = b, polygon[2] = c;
   if (pixels_.flat) {
     for (int v = 1; v < 3; ++v)
       std::copy(a.attr + kDiffuse, a.attr + kTex, polygon[v].attr + kDiffuse);
@@ -150,7 +171,8 @@ void Raster::FillTriangle(const ScreenVertex& a, const ScreenVertex& b0, const S
 
   // Edge k runs opposite vertex k: from v[k+1] to v[k+2]. Inside: E >= 0,
   // and E == 0 only on a top or left edge.
-  int64_t stepX[3], stepY[3], rowStart[3], bias[3];
+  int64_t stepX[3], rowStart[3], bias[3];
+  int64_t* stepY = stepY_;
   const int64_t px0 = minX * 256 + 128, py0 = minY * 256 + 128;
   static_assert(kSubpixelBits == 8, "pixel centres below assume 8 bits");
   for (int k = 0; k < 3; ++k) {
@@ -170,56 +192,83 @@ void Raster::FillTriangle(const ScreenVertex& a, const ScreenVertex& b0, const S
   if (pixels_.slopeBias != 0.f) zBias += pixels_.slopeBias * std::max(std::fabs(dzdx), std::fabs(dzdy));
   if (!std::isfinite(zBias)) zBias = 0.f;
 
-  // Attributes over w, interpolated in screen space.
-  float attrW[3][kAttributes];
-  for (int i = 0; i < 3; ++i)
-    for (int n = 0; n < kAttributes; ++n) attrW[i][n] = v[i]->attr[n] * v[i]->invW;
-  const double invA = 1.0 / static_cast<double>(A);
-  const float lx[3] = {static_cast<float>(stepX[0] * invA), static_cast<float>(stepX[1] * invA),
-                       static_cast<float>(stepX[2] * invA)};
-  const float ly[3] = {static_cast<float>(stepY[0] * invA), static_cast<float>(stepY[1] * invA),
-                       static_cast<float>(stepY[2] * invA)};
+  TriangleSetup t;
+  t.invA = 1.0 / static_cast<double>(A);
+  for (int i = 0; i < 3; ++i) {
+    t.stepX[i] = stepX[i];
+    t.invW[i] = v[i]->invW;
+    t.z[i] = v[i]->z;
+    // Attributes over w, interpolated in screen space.
+    for (int n : attributes_) t.attrW[i][n] = v[i]->attr[n] * v[i]->invW;
+  }
+  t.zBias = zBias;
 
-  auto interpolate = [&](const float l[3], float out[kAttributes]) {
-    const float w0 = l[0] * v[0]->invW, w1 = l[1] * v[1]->invW, w2 = l[2] * v[2]->invW;
-    const float sum = w0 + w1 + w2;
-    const float scale = sum != 0.f ? 1.f / sum : 0.f;
-    for (int n = 0; n < kAttributes; ++n)
-      out[n] = (l[0] * attrW[0][n] + l[1] * attrW[1][n] + l[2] * attrW[2][n]) * scale;
-  };
-
-  float attr[kAttributes], lod[kTexStages] = {};
+  // Each row's covered pixels: E + bias >= 0 for every edge, solved for x.
+  const int64_t width = maxX - minX;
   for (int64_t y = minY; y <= maxY; ++y) {
-    int64_t e[3] = {rowStart[0], rowStart[1], rowStart[2]};
-    for (int64_t x = minX; x <= maxX; ++x) {
-      if (((e[0] + bias[0]) | (e[1] + bias[1]) | (e[2] + bias[2])) >= 0) {
-        const float l[3] = {static_cast<float>(e[0] * invA), static_cast<float>(e[1] * invA),
-                            static_cast<float>(e[2] * invA)};
-        interpolate(l, attr);
-        if (lod_) {
-          float ax[kAttributes], ay[kAttributes];
-          const float lxp[3] = {l[0] + lx[0], l[1] + lx[1], l[2] + lx[2]};
-          const float lyp[3] = {l[0] + ly[0], l[1] + ly[1], l[2] + ly[2]};
-          interpolate(lxp, ax);
-          interpolate(lyp, ay);
-          for (int s = 0; s < pixels_.stages; ++s) {
-            const SamplerState& sampler = pixels_.stage[s].sampler;
-            if (!sampler.texture) continue;
-            const float w = static_cast<float>(sampler.texture->levels[0]->store.width);
-            const float h = static_cast<float>(sampler.texture->levels[0]->store.height);
-            const int t = kTex + 4 * s;
-            const float ux = (ax[t] - attr[t]) * w, vx = (ax[t + 1] - attr[t + 1]) * h;
-            const float uy = (ay[t] - attr[t]) * w, vy = (ay[t + 1] - attr[t + 1]) * h;
-            const float rho = std::max(ux * ux + vx * vx, uy * uy + vy * vy);
-            lod[s] = rho > 0.f ? 0.5f * std::log2(rho) : 0.f;
-          }
-        }
-        const float z = l[0] * a.z + l[1] * b.z + l[2] * c.z + zBias;
-        ShadePixel(pixels_, static_cast<int>(x), static_cast<int>(y), z, attr, lod);
-      }
-      for (int k = 0; k < 3; ++k) e[k] += stepX[k];
+    int64_t lo = 0, hi = width;
+    for (int k = 0; k < 3 && lo <= hi; ++k) {
+      const int64_t c = rowStart[k] + bias[k];
+      if (stepX[k] > 0)
+        lo = std::max(lo, CeilDiv(-c, stepX[k]));
+      else if (stepX[k] < 0)
+        hi = std::min(hi, FloorDiv(c, -stepX[k]));
+      else if (c < 0)
+        hi = -1;
+    }
+    if (lo <= hi) {
+      const int64_t e[3] = {rowStart[0] + stepX[0] * lo, rowStart[1] + stepX[1] * lo, rowStart[2] + stepX[2] * lo};
+      const int x0 = static_cast<int>(minX + lo), x1 = static_cast<int>(minX + hi);
+      if (span_)
+        span_(pixels_, t, static_cast<int>(y), x0, x1, e);
+      else
+        ShadeSpan(t, static_cast<int>(y), x0, x1, e);
     }
     for (int k = 0; k < 3; ++k) rowStart[k] += stepY[k];
+  }
+}
+
+void Raster::ShadeSpan(const TriangleSetup& t, int y, int x0, int x1, const int64_t e0[3]) {
+  const float lx[3] = {static_cast<float>(t.stepX[0] * t.invA), static_cast<float>(t.stepX[1] * t.invA),
+                       static_cast<float>(t.stepX[2] * t.invA)};
+  const float ly[3] = {static_cast<float>(stepY_[0] * t.invA), static_cast<float>(stepY_[1] * t.invA),
+                       static_cast<float>(stepY_[2] * t.invA)};
+  auto interpolate = [&](const float l[3], const std::vector<int>& which, float out[kAttributes]) {
+    const float w0 = l[0] * t.invW[0], w1 = l[1] * t.invW[1], w2 = l[2] * t.invW[2];
+    const float sum = w0 + w1 + w2;
+    const float scale = sum != 0.f ? 1.f / sum : 0.f;
+    for (int n : which) out[n] = (l[0] * t.attrW[0][n] + l[1] * t.attrW[1][n] + l[2] * t.attrW[2][n]) * scale;
+  };
+
+  float* attr = attr_;
+  float lod[kTexStages] = {};
+  int64_t e[3] = {e0[0], e0[1], e0[2]};
+  for (int x = x0; x <= x1; ++x, e[0] += t.stepX[0], e[1] += t.stepX[1], e[2] += t.stepX[2]) {
+    const float l[3] = {static_cast<float>(e[0] * t.invA), static_cast<float>(e[1] * t.invA),
+                        static_cast<float>(e[2] * t.invA)};
+    const float z = l[0] * t.z[0] + l[1] * t.z[1] + l[2] * t.z[2] + t.zBias;
+    // Hidden pixels are not shaded; ShadePixel tests again and writes.
+    if (!DepthPasses(pixels_, depthCode_, x, y, z)) continue;
+    interpolate(l, attributes_, attr);
+    if (lod_) {
+      float ax[kAttributes], ay[kAttributes];
+      const float lxp[3] = {l[0] + lx[0], l[1] + lx[1], l[2] + lx[2]};
+      const float lyp[3] = {l[0] + ly[0], l[1] + ly[1], l[2] + ly[2]};
+      interpolate(lxp, texAttributes_, ax);
+      interpolate(lyp, texAttributes_, ay);
+      for (int s = 0; s < pixels_.stages; ++s) {
+        const SamplerState& sampler = pixels_.stage[s].sampler;
+        if (!sampler.texture) continue;
+        const float w = static_cast<float>(sampler.texture->levels[0]->store.width);
+        const float h = static_cast<float>(sampler.texture->levels[0]->store.height);
+        const int tc = kTex + 4 * s;
+        const float ux = (ax[tc] - attr[tc]) * w, vx = (ax[tc + 1] - attr[tc + 1]) * h;
+        const float uy = (ay[tc] - attr[tc]) * w, vy = (ay[tc + 1] - attr[tc + 1]) * h;
+        const float rho = std::max(ux * ux + vx * vx, uy * uy + vy * vy);
+        lod[s] = rho > 0.f ? 0.5f * std::log2(rho) : 0.f;
+      }
+    }
+    ShadePixel(pixels_, x, y, z, attr, lod);
   }
 }
 

@@ -4,13 +4,19 @@
 // one-pixel lines and square points.
 #pragma once
 
+#include <vector>
+
 #include "platform/d3d9soft/pipeline.h"
+#include "platform/d3d9soft/pixel_ops.h"
+#include "platform/d3d9soft/span.h"
 
 namespace d3d9soft {
 
 class Raster {
  public:
-  Raster(const PixelState& pixels, const D3DVIEWPORT9& viewport, DWORD cullMode, DWORD fillMode);
+  // `span`: a specialised routine for the draw's triangles, or null.
+  Raster(const PixelState& pixels, SpanRoutine span, const D3DVIEWPORT9& viewport, DWORD cullMode,
+         DWORD fillMode);
 
   void Triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
   void Line(const ClipVertex& a, const ClipVertex& b);
@@ -19,14 +25,21 @@ class Raster {
  private:
   ScreenVertex ToScreen(const ClipVertex& v) const;
   void FillTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+  // The general path for pixels x0..x1 of row y (edge values at x0).
+  void ShadeSpan(const TriangleSetup& t, int y, int x0, int x1, const int64_t e0[3]);
   void DrawLine(const ScreenVertex& a, const ScreenVertex& b);
   void DrawPoint(const ScreenVertex& v);
   bool NeedsLod() const;
 
   const PixelState& pixels_;
+  SpanRoutine span_;
   D3DVIEWPORT9 viewport_;
   DWORD cullMode_, fillMode_;
   bool lod_ = false;
+  DepthCode depthCode_ = {0, 0, 0};
+  std::vector<int> attributes_, texAttributes_;  // what the pixel stage reads
+  float attr_[kAttributes] = {};
+  int64_t stepY_[3] = {};
 };
 
 }  // namespace d3d9soft

@@ -61,38 +61,6 @@ void DecodeBlocks(PixelStore& store) {
   }
 }
 
-// Maps a texel index onto 0..size-1 by the addressing mode.
-int Address(int64_t i, int size, DWORD mode) {
-  switch (mode) {
-    case D3DTADDRESS_WRAP: {
-      const int64_t m = i % size;
-      return static_cast<int>(m < 0 ? m + size : m);
-    }
-    case D3DTADDRESS_MIRROR: {
-      const int64_t period = 2 * static_cast<int64_t>(size);
-      int64_t m = i % period;
-      if (m < 0) m += period;
-      return static_cast<int>(m < size ? m : period - 1 - m);
-    }
-    default:
-      return static_cast<int>(std::min<int64_t>(std::max<int64_t>(i, 0), size - 1));
-  }
-}
-
-// floor(u * size + offset) kept in a range where every addressing mode is
-// exact; NaN gives 0.
-int64_t TexelIndex(double coordinate, int size, double offset, double* fraction) {
-  double x = coordinate * size + offset;
-  if (!std::isfinite(x)) x = 0.0;
-  // Far outside the texture every mode has already repeated or clamped;
-  // keep the phase of the period (2 * size covers WRAP and MIRROR).
-  constexpr double kLimit = 1e15;
-  if (x > kLimit || x < -kLimit) x = std::fmod(x, 2.0 * size);
-  const double f = std::floor(x);
-  if (fraction) *fraction = x - f;
-  return static_cast<int64_t>(f);
-}
-
 DWORD CheckedAddress(DWORD mode) {
   if (mode == D3DTADDRESS_WRAP || mode == D3DTADDRESS_MIRROR || mode == D3DTADDRESS_CLAMP) return mode;
   Unsupported(mode == D3DTADDRESS_BORDER       ? "D3DTADDRESS_BORDER"
@@ -204,7 +172,7 @@ void FetchTexel(PixelStore& store, int x, int y, float out[4]) {
     case D3DFMT_DXT1:
     case D3DFMT_DXT3:
     case D3DFMT_DXT5:
-      if (store.decoded.empty()) DecodeBlocks(store);
+      EnsureDecoded(store);
       FromArgb(store.decoded[static_cast<size_t>(y) * store.width + x], out);
       return;
     default:
@@ -212,6 +180,10 @@ void FetchTexel(PixelStore& store, int x, int y, float out[4]) {
       out[3] = 1.f;
       return;
   }
+}
+
+void EnsureDecoded(PixelStore& store) {
+  if (store.decoded.empty()) DecodeBlocks(store);
 }
 
 bool NeedsLod(const SamplerState& sampler) {

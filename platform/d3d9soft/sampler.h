@@ -2,6 +2,10 @@
 // bilinear filters, WRAP, MIRROR and CLAMP addressing, point mip selection.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "platform/d3d9soft/pipeline.h"
 
 namespace d3d9soft {
@@ -21,6 +25,43 @@ void Sample(const SamplerState& sampler, float u, float v, float lod, float out[
 // states; values this device does not implement are reported and replaced
 // (CLAMP addressing, bilinear filtering).
 SamplerState MakeSampler(d3d9record::ObjectCore* bound, const DWORD* states);
+
+// A block-compressed level's A8R8G8B8 copy in store.decoded, made once.
+void EnsureDecoded(d3d9record::PixelStore& store);
+
+// Maps a texel index onto 0..size-1 by the addressing mode.
+inline int Address(int64_t i, int size, DWORD mode) {
+  switch (mode) {
+    case D3DTADDRESS_WRAP: {
+      const int64_t m = i % size;
+      return static_cast<int>(m < 0 ? m + size : m);
+    }
+    case D3DTADDRESS_MIRROR: {
+      const int64_t period = 2 * static_cast<int64_t>(size);
+      int64_t m = i % period;
+      if (m < 0) m += period;
+      return static_cast<int>(m < size ? m : period - 1 - m);
+    }
+    default:
+      return static_cast<int>(std::min<int64_t>(std::max<int64_t>(i, 0), size - 1));
+  }
+}
+
+// floor(u * size + offset) kept in a range where every addressing mode is
+// exact; NaN gives 0.
+inline int64_t TexelIndex(double coordinate, int size, double offset, double* fraction) {
+  double x = coordinate * size + offset;
+  if (!std::isfinite(x)) x = 0.0;
+  // Far outside the texture every mode has already repeated or clamped;
+  // keep the phase of the period (2 * size covers WRAP and MIRROR).
+  constexpr double kLimit = 1e15;
+  if (x > kLimit || x < -kLimit) x = std::fmod(x, 2.0 * size);
+  // floor, exact within the limit
+  int64_t i = static_cast<int64_t>(x);
+  if (static_cast<double>(i) > x) --i;
+  if (fraction) *fraction = x - static_cast<double>(i);
+  return i;
+}
 
 // True when the sampler's level choice needs `lod`.
 bool NeedsLod(const SamplerState& sampler);

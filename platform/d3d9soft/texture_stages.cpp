@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/d3d9record/names.h"
+#include "platform/d3d9soft/pixel_ops.h"
 #include "platform/d3d9soft/sampler.h"
 #include "platform/d3d9soft/unsupported.h"
 
@@ -15,8 +16,6 @@ using d3d9record::StateSnapshot;
 
 // A stage operation marked so passes the current value on unchanged.
 constexpr DWORD kPassCurrent = 0x80000000u;
-
-inline float Clamp01(float v) { return v > 0.f ? (v < 1.f ? v : 1.f) : 0.f; }
 
 bool KnownOp(DWORD op) {
   return op >= D3DTOP_DISABLE && op <= D3DTOP_LERP && op != D3DTOP_BUMPENVMAP && op != D3DTOP_BUMPENVMAPLUMINANCE;

@@ -142,10 +142,10 @@ void ResampleRows(const PixelMemory& dst, const D3DBOX& dstBox, const PixelMemor
     for (UINT y = 0; y < to.h; ++y) {
       uint8_t* target = slice + size_t(dstBox.Top + y) * dst.rowPitch + ColumnOffset(dst.format, dstBox.Left);
       if (sameSize) {
-        Image_ReadPixels(src.format,
-                         src.bits + size_t(srcBox.Front + z) * src.slicePitch + size_t(srcBox.Top + y) * src.rowPitch +
-                             ColumnOffset(src.format, srcBox.Left),
-                         from.w, row.data(), channels);
+        const uint8_t* source = src.bits + size_t(srcBox.Front + z) * src.slicePitch +
+                                size_t(srcBox.Top + y) * src.rowPitch + ColumnOffset(src.format, srcBox.Left);
+        if (colorKey == 0 && Image_ConvertPixels(src.format, source, dst.format, target, to.w)) continue;
+        Image_ReadPixels(src.format, source, from.w, row.data(), channels);
         ApplyColorKey(row, colorKey);
         Image_WritePixels(dst.format, target, to.w, row.data(), channels);
         continue;

@@ -91,8 +91,8 @@ EditorHost::~EditorHost() {
 
 // --- Records -------------------------------------------------------------------
 
-void EditorHost::Record(const std::string& op, const std::string& args) {
-  if (recording) calls.push_back({op, args});
+void EditorHost::Record(std::string op, std::string args) {
+  if (recording) calls.push_back({std::move(op), std::move(args)});
 }
 
 void EditorHost::Fail(const std::string& what) { failures.push_back(what); }

@@ -505,7 +505,7 @@ class EditorHost : public IEditorApp {
   void DropPluginData(SceneObject* object);
 
   // --- Records ----------------------------------------------------------
-  void Record(const std::string& op, const std::string& args = std::string());
+  void Record(std::string op, std::string args = std::string());
   void Fail(const std::string& what);
   std::vector<HostCall> calls;
   bool recording = true;  // off: calls are not kept (failures always are)

@@ -217,8 +217,10 @@ void SceneObject::GetDirection(Vector3* direction) {
 
 void SceneObject::GetBoundingBox(Vector3* minimum, Vector3* maximum) {
   m_host.Record("IEngineObject::GetBoundingBox", std::to_string(id));
-  if (minimum) std::memcpy(Floats(minimum), &box[0], 3 * sizeof(float));
-  if (maximum) std::memcpy(Floats(maximum), &box[3], 3 * sizeof(float));
+  float world[6];
+  WorldBox(world);
+  if (minimum) std::memcpy(Floats(minimum), &world[0], 3 * sizeof(float));
+  if (maximum) std::memcpy(Floats(maximum), &world[3], 3 * sizeof(float));
 }
 
 int SceneObject::GetId() {

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -97,17 +98,32 @@ void TreeManager::Clear() {
   typesInUse = 0;
 }
 
-void TreeManager::DropInstances() {
-  for (EngineTreeCell& cell : m_cells) {
-    for (EngineTreeNode* node = cell.first; node;) {
-      EngineTreeNode* next = node->next;
-      delete node;
-      node = next;
-    }
-    cell = {nullptr, 0};
+EngineTreeNode* TreeManager::NodePool::Take() {
+  if (!m_free.empty()) {
+    EngineTreeNode* node = m_free.back();
+    m_free.pop_back();
+    return node;
   }
+  if (m_next == kBlockNodes) {
+    ++m_block;
+    m_next = 0;
+  }
+  if (m_block == m_blocks.size()) m_blocks.emplace_back(new EngineTreeNode[kBlockNodes]);
+  return &m_blocks[m_block][m_next++];
+}
+
+void TreeManager::NodePool::Give(EngineTreeNode* node) { m_free.push_back(node); }
+
+void TreeManager::NodePool::Reset() {
+  m_block = m_next = 0;
+  m_free.clear();
+}
+
+void TreeManager::DropInstances() {
+  for (EngineTreeCell& cell : m_cells) cell = {nullptr, 0};
+  m_nodes.Reset();
   std::fill(m_tails.begin(), m_tails.end(), nullptr);
-  m_cellOf.clear();
+  m_cellOf.Clear();
 }
 
 void TreeManager::ClearType(int type) {
@@ -129,7 +145,8 @@ int TreeManager::CellOf(float x, float z) const {
 EngineTreeInstance* TreeManager::Insert(const EngineTreeInstance& instance) {
   const int cell = CellOf(instance.transform.m[3][0], instance.transform.m[3][2]);
   if (cell < 0) return nullptr;
-  EngineTreeNode* node = new EngineTreeNode{nullptr, instance};
+  EngineTreeNode* node = m_nodes.Take();
+  *node = EngineTreeNode{nullptr, instance};
   EngineTreeCell& c = m_cells[cell];
   // The plug-in may relink chains itself: the kept tail counts only while
   // it still ends the chain.
@@ -141,12 +158,16 @@ EngineTreeInstance* TreeManager::Insert(const EngineTreeInstance& instance) {
   (tail ? tail->next : c.first) = node;
   m_tails[cell] = node;
   ++c.count;
-  m_cellOf[&node->inst] = cell;
+  m_cellOf.Set(&node->inst, cell);
   return &node->inst;
 }
 
 EngineTreeInstance* TreeManager::AddTree(int type, const Matrix4* transform, int collision) {
-  m_host.Record("IEngineTreeManager::AddTree", Args({std::to_string(type), std::to_string(collision)}));
+  char args[24];
+  char* end = std::to_chars(args, args + 11, type).ptr;
+  *end++ = ',';
+  end = std::to_chars(end, args + sizeof args, collision).ptr;
+  m_host.Record("IEngineTreeManager::AddTree", std::string(args, end));
   if (type < 0 || type >= 256) {
     m_host.Fail("IEngineTreeManager::AddTree: type " + std::to_string(type) + " out of range");
     return nullptr;
@@ -166,20 +187,21 @@ EngineTreeInstance* TreeManager::AddTree(int type, const Matrix4* transform, int
 
 void TreeManager::RemoveTree(EngineTreeInstance* instance) {
   m_host.Record("IEngineTreeManager::RemoveTree");
-  auto found = m_cellOf.find(instance);
-  if (found == m_cellOf.end()) return m_host.Fail("IEngineTreeManager::RemoveTree: unknown instance");
-  EngineTreeCell& cell = m_cells[found->second];
+  const int* found = m_cellOf.Find(instance);
+  if (!found) return m_host.Fail("IEngineTreeManager::RemoveTree: unknown instance");
+  const int index = *found;
+  EngineTreeCell& cell = m_cells[index];
   EngineTreeNode* previous = nullptr;
   for (EngineTreeNode** link = &cell.first; *link; previous = *link, link = &(*link)->next) {
     if (&(*link)->inst != instance) continue;
     EngineTreeNode* node = *link;
     *link = node->next;
-    if (m_tails[found->second] == node) m_tails[found->second] = previous;
-    delete node;
+    if (m_tails[index] == node) m_tails[index] = previous;
+    m_nodes.Give(node);
     --cell.count;
     break;
   }
-  m_cellOf.erase(found);
+  m_cellOf.Erase(instance);
 }
 
 std::vector<EngineTreeInstance*> TreeManager::Instances() const {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/editorhost/pointer_map.h"
 #include "platform/host/vegetation.h"
 
 namespace editorhost {
@@ -33,7 +34,7 @@ class TreeManager : public IEngineTreeManager {
   void Rebuild(const MinMaxBox& box, int countX, int countZ);
   // Drops every instance and type.
   void Clear();
-  bool IsLive(const EngineTreeInstance* instance) const { return m_cellOf.count(instance) != 0; }
+  bool IsLive(const EngineTreeInstance* instance) const { return m_cellOf.Contains(instance); }
   // Instances in cell order, chain order.
   std::vector<EngineTreeInstance*> Instances() const;
   // The instance's world box (its type's model box through its transform):
@@ -55,7 +56,20 @@ class TreeManager : public IEngineTreeManager {
   std::vector<EngineTreeCell> m_cells;
   std::vector<EngineTreeNode*> m_tails;  // the last node of each cell's chain
   std::unique_ptr<EngineTreeModel> m_models[256];
-  std::unordered_map<const EngineTreeInstance*, int> m_cellOf;
+  PointerMap<EngineTreeInstance> m_cellOf;
+  // Instance nodes, carved from blocks that are kept and reused.
+  class NodePool {
+   public:
+    EngineTreeNode* Take();
+    void Give(EngineTreeNode* node);
+    void Reset();  // every node handed back at once
+
+   private:
+    static constexpr size_t kBlockNodes = 4096;
+    std::vector<std::unique_ptr<EngineTreeNode[]>> m_blocks;
+    size_t m_block = 0, m_next = 0;  // where the next fresh node is
+    std::vector<EngineTreeNode*> m_free;
+  } m_nodes;
 };
 
 class GrassManager : public IEngineGrassManager {

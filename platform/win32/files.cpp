@@ -100,7 +100,9 @@ DWORD GetFileAttributesA(LPCSTR path) {
   struct stat st;
   if (stat(disk.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
   if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
-  return access(disk.c_str(), W_OK) == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+  // Read-only as Windows keeps it: no write permission for anyone (access()
+  // would answer yes to root whatever the mode).
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
 }
 
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {

@@ -37,8 +37,8 @@ struct OVERLAPPED;
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security, DWORD disposition,
                    DWORD flags, HANDLE template_file);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, OVERLAPPED* overlapped);
-// FILE_ATTRIBUTE_DIRECTORY or FILE_ATTRIBUTE_NORMAL (READONLY added when the
-// file cannot be written); INVALID_FILE_ATTRIBUTES when missing.
+// FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_NORMAL, or FILE_ATTRIBUTE_READONLY
+// for a file whose mode has no write bit; INVALID_FILE_ATTRIBUTES when missing.
 DWORD GetFileAttributesA(LPCSTR path);
 // The process's current directory: the length without terminator when it
 // fits `size`, else the size needed with the terminator (buffer untouched);

@@ -231,6 +231,29 @@ void WriteEach(uint8_t* target, size_t count, const ImagePixel* pixels) {
   for (size_t i = 0; i < count; ++i) kWrite(target + i * kBytes, pixels[i]);
 }
 
+template <Reader kRead, size_t kReadBytes, Writer kWrite, size_t kWriteBytes>
+void ConvertEach(const uint8_t* source, uint8_t* target, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    ImagePixel pixel{0, 0, 0, 255};
+    kRead(source + i * kReadBytes, pixel);
+    kWrite(target + i * kWriteBytes, pixel);
+  }
+}
+
+template <Reader kRead, size_t kReadBytes>
+bool ConvertFrom(ImageFormat to, const uint8_t* source, uint8_t* target, size_t count) {
+  switch (to) {
+    case IMG_R8G8B8: ConvertEach<kRead, kReadBytes, WriteR8G8B8, 3>(source, target, count); return true;
+    case IMG_A8R8G8B8: ConvertEach<kRead, kReadBytes, WriteA8R8G8B8, 4>(source, target, count); return true;
+    case IMG_X8R8G8B8: ConvertEach<kRead, kReadBytes, WriteX8R8G8B8, 4>(source, target, count); return true;
+    case IMG_R5G6B5: ConvertEach<kRead, kReadBytes, WriteR5G6B5, 2>(source, target, count); return true;
+    case IMG_X1R5G5B5: ConvertEach<kRead, kReadBytes, WriteX1R5G5B5, 2>(source, target, count); return true;
+    case IMG_A1R5G5B5: ConvertEach<kRead, kReadBytes, WriteA1R5G5B5, 2>(source, target, count); return true;
+    case IMG_A4R4G4B4: ConvertEach<kRead, kReadBytes, WriteA4R4G4B4, 2>(source, target, count); return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void Image_ReadPixels(ImageFormat format, const uint8_t* source, size_t count, ImagePixel* pixels,
@@ -250,6 +273,15 @@ void Image_ReadPixels(ImageFormat format, const uint8_t* source, size_t count, I
   for (size_t i = 0; i < count; ++i) {
     pixels[i] = start;
     read(source + i * pixelBytes, pixels[i]);
+  }
+}
+
+bool Image_ConvertPixels(ImageFormat from, const uint8_t* source, ImageFormat to, uint8_t* target, size_t count) {
+  switch (from) {
+    case IMG_R8G8B8: return ConvertFrom<ReadR8G8B8, 3>(to, source, target, count);
+    case IMG_A8R8G8B8: return ConvertFrom<ReadA8R8G8B8, 4>(to, source, target, count);
+    case IMG_X8R8G8B8: return ConvertFrom<ReadX8R8G8B8, 4>(to, source, target, count);
+    default: return false;
   }
 }
 

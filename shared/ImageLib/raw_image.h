@@ -1,5 +1,6 @@
 // In-memory image: 2D, cube or volume, up to 16 mip levels per face, in one
-// of the ImageFormat pixel formats. Level buffers are new[] arrays it owns.
+// of the ImageFormat pixel formats. Level buffers are new[] arrays it owns,
+// except a buffer lent by InitFromFormatData.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,12 @@ class CRawImage {
   // A one-level 2D image in Image_FormatFromBpp(bits) that takes over
   // `pixels` (a new[] array).
   void InitFromData(unsigned width, unsigned height, unsigned bits, uint8_t* pixels);
+  // A one-level 2D image of `format` over the caller's `pixels`, which stay
+  // the caller's: Free and the destructor never release them.
+  void InitFromFormatData(unsigned width, unsigned height, ImageFormat format, uint8_t* pixels);
+  // Deep copy of every face and level of `other` into buffers of its own;
+  // nothing happens on a copy onto itself.
+  CRawImage& CopyFrom(const CRawImage& other);
   // Converts every level of every face in place. False, nothing changed, for
   // IMG_NONE on either side, for DXT targets and when the converted image
   // would pass the size bound (nothing allocated); true at once for the same
@@ -50,6 +57,9 @@ class CRawImage {
   bool cube = false;
   ImageFormat format = IMG_NONE;
   uint8_t* levels[kMaxFaces][kMaxLevels] = {};
+
+ private:
+  uint8_t* m_borrowed = nullptr;  // the caller's buffer at levels[0][0], or null
 };
 
 // Converts one level (given the level-0 size) from `source` into `target`.
@@ -75,6 +85,10 @@ void Image_ReadPixels(ImageFormat format, const uint8_t* source, size_t count, I
                       PixelChannels channels);
 void Image_WritePixels(ImageFormat format, uint8_t* target, size_t count, const ImagePixel* pixels,
                        PixelChannels channels);
+// Read and write in one loop, for the pairs of common colour formats that
+// have one (the same result as Image_ReadPixels then Image_WritePixels, as
+// colour or by channel); false, with nothing written, for other pairs.
+bool Image_ConvertPixels(ImageFormat from, const uint8_t* source, ImageFormat to, uint8_t* target, size_t count);
 
 // truncate(0.587 G) + truncate(0.299 R) + truncate(0.114 B) in float.
 int Image_GreyFromRGB(int r, int g, int b);

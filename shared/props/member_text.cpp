@@ -30,16 +30,7 @@ void WriteLine(fs::file& file, int indent, const std::string& text) {
   file.Write(line.data(), static_cast<int>(line.size()));
 }
 
-// Quoted texts escape '\\' and '"', which the parser turns back.
-std::string Quoted(const char* text) {
-  std::string out = "\"";
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\\' || *p == '"') out += '\\';
-    out += *p;
-  }
-  out += '"';
-  return out;
-}
+std::string Quoted(const char* text) { return Props_QuoteText(text); }
 
 std::string Decimal(long long value) { return std::to_string(value); }
 

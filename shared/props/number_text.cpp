@@ -39,3 +39,13 @@ std::string Props_FormatFixed(double value, int precision, int width) {
   if (static_cast<int>(out.size()) < width) out.insert(0, width - out.size(), ' ');
   return out;
 }
+
+std::string Props_QuoteText(const char* text) {
+  std::string out = "\"";
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\\' || *p == '"') out += '\\';
+    out += *p;
+  }
+  out += '"';
+  return out;
+}

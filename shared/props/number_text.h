@@ -1,5 +1,6 @@
-// Locale-independent number reading and writing for property texts: the
-// decimal point is always '.', whatever locale the process runs under.
+// Locale-independent number reading and writing for property texts (the
+// decimal point is always '.', whatever locale the process runs under) and
+// their quoted texts.
 #pragma once
 
 #include <cstdint>
@@ -13,3 +14,6 @@ int64_t Props_ParseInteger(const char* text, int64_t minimum, int64_t maximum);
 float Props_ParseFloat(const char* text);
 // printf's "%<width>.<precision>f" of `value`.
 std::string Props_FormatFixed(double value, int precision, int width);
+// The text in double quotes with '\\' and '"' escaped, as the parser reads
+// it back.
+std::string Props_QuoteText(const char* text);

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/d3d9record/formats.h"
+#include "platform/d3d9record/names.h"
 #include "platform/testkit/d3d9_record.h"
 
 namespace {
@@ -468,6 +471,67 @@ TEST_F(RecordTest, ClearCopyAndPresentMovePixels) {
   copy->Release();
   target->Release();
   EXPECT_EQ(d3d9record::Faults().size(), 1u);
+}
+
+// Clears of part of a depth-stencil surface change only the bits their flags
+// name, pixel for pixel as the format's own encoding, the rest of the surface
+// untouched; colour clears and ColorFill likewise fill only their rectangle.
+TEST_F(RecordTest, ClearsChangeOnlyTheirBitsInsideTheirRectangle) {
+  struct Case {
+    D3DFORMAT format;
+    DWORD flags;
+  };
+  const Case cases[] = {
+      {D3DFMT_D24S8, D3DCLEAR_ZBUFFER}, {D3DFMT_D24S8, D3DCLEAR_STENCIL},
+      {D3DFMT_D24S8, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL}, {D3DFMT_D24X8, D3DCLEAR_ZBUFFER},
+      {D3DFMT_D16, D3DCLEAR_ZBUFFER}, {D3DFMT_D32, D3DCLEAR_ZBUFFER}, {D3DFMT_D15S1, D3DCLEAR_ZBUFFER},
+      {D3DFMT_D15S1, D3DCLEAR_STENCIL}};
+  // Odd edges, so that no row is a multiple of any word width.
+  const D3DRECT rect = {3, 1, 42, 20};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(d3d9record::FormatName(c.format) + " flags " + std::to_string(c.flags));
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilSurface(64, 32, c.format, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr),
+              S_OK);
+    ASSERT_EQ(device->SetDepthStencilSurface(depth), S_OK);
+    const DWORD all = D3DCLEAR_ZBUFFER | (c.flags & D3DCLEAR_STENCIL);
+    ASSERT_EQ(device->Clear(0, nullptr, all, 0, 0.25f, 0x5A), S_OK);
+    std::vector<BYTE> expected = d3d9record::Bytes(depth);
+    const size_t bytes = expected.size() / (64 * 32);
+    for (int y = rect.y1; y < rect.y2; ++y) {
+      for (int x = rect.x1; x < rect.x2; ++x) {
+        BYTE* pixel = &expected[(static_cast<size_t>(y) * 64 + x) * bytes];
+        if (c.flags & D3DCLEAR_ZBUFFER) d3d9record::EncodeDepth(c.format, 0.7f, pixel);
+        if (c.flags & D3DCLEAR_STENCIL) d3d9record::EncodeStencil(c.format, 0xC3, pixel);
+      }
+    }
+    ASSERT_EQ(device->Clear(1, &rect, c.flags, 0, 0.7f, 0xC3), S_OK);
+    EXPECT_EQ(d3d9record::Bytes(depth), expected);
+    device->SetDepthStencilSurface(nullptr);
+    depth->Release();
+  }
+
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.f, 0), S_OK);
+  ASSERT_EQ(device->Clear(1, &rect, D3DCLEAR_TARGET, 0x80A0B0C0, 1.f, 0), S_OK);
+  IDirect3DSurface9* plain = nullptr;
+  ASSERT_EQ(device->CreateOffscreenPlainSurface(64, 32, D3DFMT_R5G6B5, D3DPOOL_DEFAULT, &plain, nullptr), S_OK);
+  ASSERT_EQ(device->ColorFill(plain, nullptr, 0xFF000000), S_OK);
+  const RECT fill = {5, 2, 9, 31};
+  ASSERT_EQ(device->ColorFill(plain, &fill, 0xFFFFFFFF), S_OK);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+  const d3d9record::Image& front = d3d9record::FrontImage();
+  const std::vector<BYTE> filled = d3d9record::Bytes(plain);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const bool inside = x >= rect.x1 && x < rect.x2 && y >= rect.y1 && y < rect.y2;
+      ASSERT_EQ(front.At(x, y), inside ? 0x80A0B0C0u : 0xFF102030u) << x << " " << y;
+      const bool in = x >= fill.left && x < fill.right && y >= fill.top && y < fill.bottom;
+      const size_t at = (static_cast<size_t>(y) * 64 + x) * 2;
+      ASSERT_EQ(filled[at] | filled[at + 1] << 8, in ? 0xFFFF : 0) << x << " " << y;
+    }
+  }
+  plain->Release();
+  EXPECT_TRUE(d3d9record::Faults().empty());
 }
 
 TEST_F(RecordTest, TextureLocksHavePitchAndBounds) {

@@ -68,6 +68,12 @@ TEST_F(Win32FilesTest, FileAttributes) {
   EXPECT_EQ(GetFileAttributesA("file.TXT"), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(GetFileAttributesA("sub"), FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_EQ(GetFileAttributesA("nothing"), INVALID_FILE_ATTRIBUTES);
+  // Read-only by the mode bits alone, also for root.
+  for (mode_t mode : {0444, 0400, 0644, 0222}) {
+    ASSERT_EQ(chmod(Path("File.txt").c_str(), mode), 0);
+    EXPECT_EQ(GetFileAttributesA("file.TXT"), (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY) << mode;
+  }
+  ASSERT_EQ(chmod(Path("File.txt").c_str(), 0644), 0);
   EXPECT_EQ(GetFileAttributesA(nullptr), INVALID_FILE_ATTRIBUTES);
 }
 

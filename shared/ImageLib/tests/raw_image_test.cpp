@@ -193,6 +193,35 @@ TEST(RawImage, ReadersTakeOnlyTheirOwnChannels) {
   }
 }
 
+// The one-loop conversions give what a read and a write give, for every
+// pair of formats (pairs without one are refused and write nothing).
+TEST(RawImage, OneLoopConversionsMatchReadThenWrite) {
+  const size_t count = 64;
+  std::vector<uint8_t> source(count * 4);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 37 + 11);
+  int converted = 0;
+  for (unsigned from = 0; from < kImageFormatCount; ++from) {
+    for (unsigned to = 0; to < kImageFormatCount; ++to) {
+      const ImageFormat f = ImageFormat(from), t = ImageFormat(to);
+      if (Image_IsDXT(f) || Image_IsDXT(t) || Image_GetBitsPerPixel(f) == 0 || Image_GetBitsPerPixel(t) == 0) continue;
+      std::vector<uint8_t> direct(count * 4, 0xCD);
+      if (!Image_ConvertPixels(f, source.data(), t, direct.data(), count)) {
+        EXPECT_EQ(direct, std::vector<uint8_t>(count * 4, 0xCD)) << from << " " << to;
+        continue;
+      }
+      ++converted;
+      for (const PixelChannels channels : {PixelChannels::kAsColour, PixelChannels::kByChannel}) {
+        std::vector<ImagePixel> pixels(count);
+        std::vector<uint8_t> expected(count * 4, 0xCD);
+        Image_ReadPixels(f, source.data(), count, pixels.data(), channels);
+        Image_WritePixels(t, expected.data(), count, pixels.data(), channels);
+        EXPECT_EQ(direct, expected) << from << " " << to;
+      }
+    }
+  }
+  EXPECT_GE(converted, 21);
+}
+
 TEST(RawImage, ConvertToRefusalsAndSameFormat) {
   CRawImage image;
   ASSERT_TRUE(image.Create(IMG_A8R8G8B8, 8, 8, 1, true, true));
@@ -223,6 +252,80 @@ TEST(RawImage, ConvertsEveryFaceLevelAndSlice) {
       for (uint64_t i = 0; i < image.GetLevelSize(l) / 4; ++i) expected.insert(expected.end(), {v, v, v, 0});
       EXPECT_EQ(LevelBytes(image, f, l), expected) << f << " " << l;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RawImage, CopyFromIsDeepForEveryFaceAndLevel) {
+  struct Case {
+    ImageFormat format;
+    unsigned w, h;
+    bool mips, cube;
+  } cases[] = {{IMG_A8R8G8B8, 64, 64, false, false}, {IMG_DXT1, 64, 32, true, false}, {IMG_L8, 16, 16, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    CRawImage source;
+    ASSERT_TRUE(source.Create(c.format, c.w, c.h, 1, c.mips, c.cube));
+    for (unsigned face = 0; face < source.GetFaceCount(); ++face)
+      for (unsigned level = 0; level < source.mipCount; ++level)
+        for (uint64_t i = 0; i < source.GetLevelSize(level); ++i)
+          source.levels[face][level][i] = static_cast<uint8_t>(i * 7 + level * 3 + face);
+    CRawImage copy;
+    copy.CopyFrom(source);
+    ASSERT_EQ(copy.format, source.format);
+    ASSERT_EQ(copy.mipCount, source.mipCount);
+    ASSERT_EQ(copy.cube, source.cube);
+    EXPECT_EQ(copy.width, c.w);
+    EXPECT_EQ(copy.height, c.h);
+    for (unsigned face = 0; face < source.GetFaceCount(); ++face)
+      for (unsigned level = 0; level < source.mipCount; ++level) {
+        EXPECT_NE(copy.levels[face][level], source.levels[face][level]);
+        EXPECT_EQ(LevelBytes(copy, face, level), LevelBytes(source, face, level)) << face << " " << level;
+      }
+    const Bytes before = LevelBytes(source, 0, 0);
+    copy.levels[0][0][0] ^= 0xFF;
+    EXPECT_EQ(LevelBytes(source, 0, 0), before);
+  }
+  // A DXT1 chain reaches the 4 x 4 block minimum.
+  CRawImage dxt;
+  ASSERT_TRUE(dxt.Create(IMG_DXT1, 64, 64, 1, true, false));
+  CRawImage dxtCopy;
+  dxtCopy.CopyFrom(dxt);
+  EXPECT_EQ(dxtCopy.GetLevelSize(dxtCopy.mipCount - 1), 8u);
+
+  CRawImage self;
+  MakeRow(self, IMG_L8, {1, 2, 3});
+  uint8_t* level = self.levels[0][0];
+  self.CopyFrom(self);
+  EXPECT_EQ(self.levels[0][0], level);
+  EXPECT_EQ(LevelBytes(self, 0, 0), (Bytes{1, 2, 3}));
+}
+
+TEST(RawImage, BorrowedBufferStaysTheCallers) {
+  Bytes pixels = {10, 20, 30, 40, 50, 60, 70, 80};
+  {
+    CRawImage image;
+    image.InitFromFormatData(2, 1, IMG_A8R8G8B8, pixels.data());
+    EXPECT_EQ(image.format, IMG_A8R8G8B8);
+    EXPECT_EQ(image.mipCount, 1u);
+    EXPECT_EQ(image.depth, 1u);
+    EXPECT_EQ(image.levels[0][0], pixels.data());
+    CRawImage copy;
+    copy.CopyFrom(image);
+    EXPECT_NE(copy.levels[0][0], pixels.data());
+    EXPECT_EQ(LevelBytes(copy, 0, 0), pixels);
+  }  // the destructor leaves the vector's buffer alone (ASan would report a bad free)
+  {
+    CRawImage image;
+    image.InitFromFormatData(2, 1, IMG_A8R8G8B8, pixels.data());
+    ASSERT_TRUE(image.ConvertTo(IMG_L8));  // an owned buffer from here on
+    EXPECT_NE(image.levels[0][0], pixels.data());
+    image.Free();
+    image.InitFromFormatData(8, 1, IMG_L8, pixels.data());
+  }
+  EXPECT_EQ(pixels[0], 10);
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+// The working brushes (one per function) and the user's predefined brushes
+// with their file.
+#pragma once
+
+#include <list>
+#include <string>
+
+namespace Landrik {
+
+class ILandrikBrush;
+class ILandrikFunction;
+
+// The keyword declarations a brush file starts with.
+extern const char kBrushFileDeclarations[];
+
+class CBrushContainer {
+ public:
+  CBrushContainer() = default;
+  virtual ~CBrushContainer();
+  CBrushContainer(const CBrushContainer&) = delete;
+  CBrushContainer& operator=(const CBrushContainer&) = delete;
+
+  // The working brush of the function named `name` when there is one (the
+  // function passed in is then not taken), else a new one.
+  ILandrikBrush* CreateBrush(const char* name, ILandrikFunction* function, const char* bitmapPath);
+  ILandrikBrush* FindBrushByFunction(const char* functionName);
+  // Takes `brush` in place of the working brush of its function, which is
+  // deleted; false (nothing taken) for null or a function without one.
+  bool SetBrush(ILandrikBrush* brush);
+  // Appends a clone, named afresh when `rename`.
+  bool AddPredefined(ILandrikBrush* brush, bool rename);
+  // "<base><nnn>", the number past every preset of that base.
+  void GetNextBrushName(ILandrikBrush* brush);
+  void ExtractPredefinedBrushesFromFile(const char* path);
+  // Open and write errors pass through as fs::file_exception.
+  bool SavePredefinedBrushesToFile(const char* path);
+  // Deletes every brush.
+  void Clear();
+
+  const std::list<ILandrikBrush*>& Predefined() const { return m_predefined; }
+  const std::list<ILandrikBrush*>& Working() const { return m_working; }
+
+ private:
+  std::list<ILandrikBrush*> m_predefined;
+  std::list<ILandrikBrush*> m_working;
+};
+
+}  // namespace Landrik

@@ -1,0 +1,204 @@
+// The height map as a whole: resolution changes with a backup of the old
+// file, saving under a chosen name, the writability warning and fitting the
+// terrain under a model object.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/filesystem/filesystem.h"
+#include "platform/mfc/module_state.h"
+#include "platform/mfc/msgbox.h"
+#include "platform/mfc/wnd.h"
+#include "platform/win32/files.h"
+#include "platform/win32/shlwapi.h"
+#include "plugins/landrik/heightmap/height_map_data.h"
+#include "plugins/landrik/plugin/plugin.h"
+#include "plugins/landrik/stroke/terrain_modification.h"
+#include "shared/controls/tavisk_file_dialog.h"
+#include "shared/log/log.h"
+#include "shared/plugin/pooled_list.h"
+
+namespace Landrik {
+namespace {
+
+const char kEnvironment[] = "Environment";
+
+// Both sides of a step must stay within what a stroke can copy.
+bool SideAllowed(unsigned side) { return size_t{side} * side <= CTerrainModification::kMaxVertices; }
+
+}  // namespace
+
+std::string IPluginImpl::AskHeightMapName(const std::string& levelPath) {
+  IEditorApp* app = GetApp();
+  std::string in = levelPath, out;
+  if (app) app->SendPluginRequest(kEnvironment, ENVIRONMENT_HEIGHT_MAP_NAME, GetIdWord(), &in, &out);
+  return out;
+}
+
+void IPluginImpl::ChangeHeightMapResolution(int target) {
+  IEditorApp* app = GetApp();
+  IEngineScene* scene = GetScene();
+  IEngineLevel* level = scene ? scene->GetLevel() : nullptr;
+  if (!app || !level) {
+    Console_Printf("[IPluginImpl::ChangeHeightMapResolution] no level\n");
+    return;
+  }
+  IEngineTerrain* terrain = level->GetTerrain();
+  if (!terrain) {
+    Console_Printf("[IPluginImpl::ChangeHeightMapResolution] no terrain\n");
+    return;
+  }
+  if (!app->IsPluginLoaded(kEnvironment)) {
+    Console_Printf("[IPluginImpl::ChangeHeightMapResolution] plugin Environment is necessary\n");
+    return;
+  }
+  const int n = terrain->GetCellCountX() + 1;
+  if (target == n || n < 2) return;
+  const std::string current = AskHeightMapName("");
+  if (!current.empty() && app->CheckFile(current.c_str())) {
+    const char* message = app->GetCheckFileMessage();
+    if (AfxMessageBox(message ? message : "", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  }
+  m_undo.Clear();
+  auto map = std::make_unique<SHeightMapData>(static_cast<unsigned>(n));
+  if (!terrain->ReadHeights(map->heights.data(), map->side)) {
+    Console_Printf("[IPluginImpl::ChangeHeightMapResolution] cannot read heights\n");
+    return;
+  }
+  // Each step must stay on its side of the target: sides that are not
+  // 2^k + 1 could step back and forth for ever.
+  while (static_cast<int>(map->side) != target) {
+    const unsigned side = map->side;
+    const bool up = static_cast<int>(side) < target;
+    const long long next = up ? 2LL * side - 1 : (side - 1) / 2 + 1;
+    if ((up && next > target) || (!up && next < target && next >= kMinHeightMapSide) ||
+        (up && !SideAllowed(static_cast<unsigned>(next)))) {
+      Console_Printf("[IPluginImpl::ChangeHeightMapResolution] cannot reach resolution %d\n", target);
+      return;
+    }
+    std::unique_ptr<SHeightMapData> result;
+    if (up)
+      IncreaseResolution(map.get(), &result);
+    else
+      DecreaseResolution(map.get(), &result);
+    if (!result) return;
+    map = std::move(result);
+  }
+  const char* dataPath = app->GetDataPath();
+  const char* levelFile = level->GetFileName();
+  const std::string name = AskHeightMapName(std::string(dataPath ? dataPath : "") + (levelFile ? levelFile : ""));
+  if (name.empty()) return;
+  if (FS_exists(name.c_str())) {
+    char full[MAX_PATH];
+    if (!PathCombineA(full, dataPath ? dataPath : "", name.c_str())) return;
+    const std::string backup = std::string(full) + ".bak";
+    if (std::rename(full, backup.c_str()) != 0)
+      Log_Printf("[IPluginImpl::ChangeHeightMapResolution] cannot back up %s\n", full);
+  }
+  if (!terrain->WriteHeightMap(name.c_str(), map->heights.data(), map->side, map->side)) {
+    Log_Printf("[IPluginImpl::ChangeHeightMapResolution] failed to save file %s\n", name.c_str());
+    return;
+  }
+  app->SendPluginRequest(kEnvironment, ENVIRONMENT_HEIGHT_MAP_WRITTEN, GetIdWord(), nullptr, nullptr);
+  app->TerrainReplaced();
+  scene->TerrainReplaced();
+  app->UpdateAll();
+}
+
+bool IPluginImpl::SaveHeightMap(const char* fileName) {
+  std::string path = fileName ? fileName : "";
+  if (path.empty()) {
+    CTaviskFileDialog dialog(FALSE, "height", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                             "Height map files (*.height)|*.height||");
+    if (dialog.DoModal() != IDOK) return false;
+    path = dialog.GetPathName();
+  }
+  IEngineTerrain* terrain = GetTerrain();
+  if (!terrain) return false;
+  return terrain->WriteHeightMap(path.c_str(), nullptr, 0, 0);
+}
+
+void IPluginImpl::CheckHeightMapWritable() {
+  IEditorApp* app = GetApp();
+  if (!app || !app->IsPluginLoaded(kEnvironment)) return;
+  CWnd* frame = AfxGetMainWnd();
+  std::string title = frame ? frame->GetWindowText() : std::string();
+  if (title.size() > 1023) title.resize(1023);
+  const size_t editor = title.find(" - Vozura");
+  if (editor != std::string::npos) title.resize(editor);
+  const size_t map = title.find(".map");
+  if (map != std::string::npos) title.resize(map);
+  const std::string name = AskHeightMapName(title);
+  if (name.empty()) return;
+  const char* dataPath = app->GetDataPath();
+  char full[MAX_PATH];
+  if (!PathCombineA(full, dataPath ? dataPath : "", name.c_str())) return;
+  const DWORD attributes = GetFileAttributesA(full);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) return;
+  const std::string message =
+      std::string("Height map file ") + full + " could not be opened for writing.\nChanges won't be saved.";
+  AfxMessageBox(message.c_str(), MB_OK | MB_ICONWARNING);
+}
+
+void IPluginImpl::FitTerrainUnderObject() {
+  IEditorApp* app = GetApp();
+  IEngineCore* core = GetCore();
+  IEngineTerrain* terrain = GetTerrain();
+  if (!app || !core || !terrain) return;
+  m_debugLines.clear();
+  CPooledList* selection = core->GetSelection();
+  if (!selection || !selection->GetHead()) return;
+  auto* object = static_cast<IEngineObject*>(selection->GetHead()->value);
+  if (!object || !object->IsKindOf(KIND_MODEL_OBJECT)) return;
+  MinMaxBox box;
+  object->GetBoundingBox(&box.min, &box.max);
+  TerrainVertexGrid grid = terrain->GetVertexGrid(box);
+  const int columns = grid.columns, rows = grid.rows;
+  if (columns <= 0 || rows <= 0 || grid.positions.size() != size_t(columns) * size_t(rows)) {
+    app->UpdateAll();
+    return;
+  }
+  const float green[4] = {0, 1, 0, 1}, red[4] = {1, 0, 0, 1};
+  std::vector<char> marked(grid.positions.size(), 0);
+  for (size_t i = 0; i < grid.positions.size(); ++i) {
+    Vector3& v = grid.positions[i];
+    const Vector3 from{v.x, box.max.y + 10, v.z};
+    Vector3 to{v.x, box.min.y - 10, v.z};
+    if (!object->IntersectSegment(from, &to)) continue;
+    v.y = to.y - 5;
+    AddDebugLine(v, Vector3{v.x, v.y + 1000, v.z}, green);
+    marked[i] = 1;
+  }
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const size_t i = size_t(r) * columns + c;
+      if (marked[i]) continue;
+      bool found = false;
+      float lowest = 0;
+      for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) {
+          const int rr = r + dr, cc = c + dc;
+          if (rr < 0 || cc < 0 || rr >= rows || cc >= columns) continue;
+          const size_t k = size_t(rr) * columns + cc;
+          if (!marked[k]) continue;
+          if (!found || grid.positions[k].y < lowest) lowest = grid.positions[k].y;
+          found = true;
+        }
+      if (!found) continue;
+      Vector3& v = grid.positions[i];
+      v.y = lowest;
+      for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) {
+          const int rr = r + dr, cc = c + dc;
+          if (rr < 0 || cc < 0 || rr >= rows || cc >= columns) continue;
+          Vector3& w = grid.positions[size_t(rr) * columns + cc];
+          if (std::fabs(w.x - v.x) <= 0.001f && std::fabs(w.z - v.z) <= 0.001f) w.y = lowest;
+        }
+      AddDebugLine(v, Vector3{v.x, v.y + 1000, v.z}, red);
+    }
+  terrain->SetVertexGrid(grid);
+  app->UpdateAll();
+}
+
+}  // namespace Landrik

@@ -1,0 +1,276 @@
+#include "plugins/landrik/stroke/terrain_modification.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/host/engine.h"
+#include "plugins/landrik/brush/landrik_brush.h"
+#include "plugins/landrik/stroke/landrik_function.h"
+#include "plugins/landrik/undo/undo_manager.h"
+#include "shared/log/log.h"
+
+namespace Landrik {
+
+bool CTerrainModification::Start(int view, const POINT* point, unsigned flags, IEngineTerrain* terrain,
+                                 ILandrikBrush* brush) {
+  if (!terrain) {
+    Log_Printf("[CTerrainModification::Start] terrain set to NULL\n");
+    return false;
+  }
+  if (!brush) {
+    Log_Printf("[CTerrainModification::Start] brush set to NULL\n");
+    return false;
+  }
+  if (m_inProgress) {
+    Log_Printf("[CTerrainModification::Start] already in progress\n");
+    return false;
+  }
+  m_terrain = terrain;
+  if (!InitBuffers()) {
+    Log_Printf("[CTerrainModification::Start] failed to initialize buffers\n");
+    m_terrain = nullptr;
+    return false;
+  }
+  m_brush = brush;
+  m_brush->Start(this, view, point, flags);
+  m_inProgress = true;
+  return true;
+}
+
+bool CTerrainModification::Size(Vector3* size) {
+  if (!m_terrain) return false;
+  m_terrain->GetSize(size);
+  size->x = std::fabs(size->x);
+  size->y = std::fabs(size->y);
+  size->z = std::fabs(size->z);
+  return true;
+}
+
+// A grid without cells, a size that is no positive number or more vertices
+// than a stroke copies are refused.
+bool CTerrainModification::InitBuffers() {
+  m_source.clear();
+  m_destination.clear();
+  m_sizeX = m_sizeZ = 0;
+  const unsigned nx = static_cast<unsigned>(m_terrain->GetCellCountX());
+  const unsigned nz = static_cast<unsigned>(m_terrain->GetCellCountZ());
+  Vector3 size;
+  Size(&size);
+  if (nx == 0 || nz == 0 || !std::isfinite(size.x) || !std::isfinite(size.z) || !(size.x > 0) || !(size.z > 0))
+    return false;
+  const size_t count = (size_t{nx} + 1) * (size_t{nz} + 1);
+  if (nx >= kMaxVertices || nz >= kMaxVertices || count > kMaxVertices) return false;
+  m_source.resize(count);
+  m_terrain->GetHeights(m_source.data(), count);
+  m_destination = m_source;
+  m_sizeX = static_cast<int>(nx + 1);
+  m_sizeZ = static_cast<int>(nz + 1);
+  return true;
+}
+
+void CTerrainModification::End(int view, const POINT* point, unsigned flags, ILandrikUndoManager* undo) {
+  if (!m_inProgress) {
+    Log_Printf("[CTerrainModification::End] modification not in progress\n");
+    return;
+  }
+  if (m_brush)
+    m_brush->End(this, view, point, flags);
+  else
+    Log_Printf("[CTerrainModification::End] no brush\n");
+  if (undo)
+    StoreUndoInformation(undo);
+  else
+    Log_Printf("[CTerrainModification::End] no undo manager\n");
+  m_terrain = nullptr;
+  m_brush = nullptr;
+  m_inProgress = false;
+}
+
+void CTerrainModification::StoreUndoInformation(ILandrikUndoManager* undo) {
+  if (m_source.empty()) {
+    Log_Printf("[CTerrainModification::StoreUndoInformation] no src buffer\n");
+    return;
+  }
+  if (m_destination.empty()) {
+    Log_Printf("[CTerrainModification::StoreUndoInformation] no dst buffer\n");
+    return;
+  }
+  m_changes.clear();
+  size_t i = 0;
+  for (int z = 0; z < m_sizeZ; ++z)
+    for (int x = 0; x < m_sizeX; ++x, ++i) {
+      const float source = m_source[i], destination = m_destination[i];
+      if (destination >= 0.0f && std::fabs(source - destination) > 0.000001f)
+        m_changes.push_back(SHeightChange{x, z, source, destination});
+    }
+  if (!m_changes.empty()) undo->Add(m_changes);
+}
+
+void CTerrainModification::OnMouseMove(int view, const POINT* point, unsigned flags, uintptr_t word,
+                                       const POINT* movement) {
+  if (!m_inProgress) {
+    Log_Printf("[CTerrainModification::OnMouseMove] not in progress\n");
+    return;
+  }
+  if (!m_brush) {
+    Log_Printf("[CTerrainModification::OnMouseMove] no brush\n");
+    return;
+  }
+  m_brush->OnMouseMove(this, view, point, flags, word, movement);
+}
+
+bool CTerrainModification::RenderFunction(const Vector3* point) {
+  if (!m_inProgress || !m_brush) return false;
+  return m_brush->RenderFunction(this, point);
+}
+
+void CTerrainModification::GetMarkerBox(MinMaxBox* out) {
+  if (out) *out = m_markerBox;
+}
+
+void CTerrainModification::SetMarkerBox(const MinMaxBox* box) {
+  if (box) m_markerBox = *box;
+}
+
+void CTerrainModification::GetTerrainExtents(MinMaxBox* out) {
+  Vector3 size;
+  if (!Size(&size)) {
+    Log_Printf("[CTerrainModification::GetTerrainExtents] terrain set to NULL\n");
+    return;
+  }
+  if (out) *out = MinMaxBox{{0, 0, 0}, size};
+}
+
+float CTerrainModification::GetXSize() {
+  Vector3 size;
+  if (!Size(&size)) {
+    Log_Printf("[CTerrainModification::GetXSize] terrain set to NULL\n");
+    return -1.0f;
+  }
+  return size.x;
+}
+
+float CTerrainModification::GetYSize() {
+  Vector3 size;
+  if (!Size(&size)) {
+    Log_Printf("[CTerrainModification::GetYSize] terrain set to NULL\n");
+    return -1.0f;
+  }
+  return size.y;
+}
+
+float CTerrainModification::GetZSize() {
+  Vector3 size;
+  if (!Size(&size)) {
+    Log_Printf("[CTerrainModification::GetZSize] terrain set to NULL\n");
+    return -1.0f;
+  }
+  return size.z;
+}
+
+long long CTerrainModification::Index(int x, int z) const {
+  if (x < 0 || z < 0 || x >= m_sizeX || z >= m_sizeZ) return -1;
+  return static_cast<long long>(x) + static_cast<long long>(z) * m_sizeX;
+}
+
+float CTerrainModification::GetSrcHeight(int x, int z) {
+  if (m_source.empty()) {
+    Log_Printf("[CTerrainModification::GetSrcHeight] invalid source buffer ptr\n");
+    return -1.0f;
+  }
+  const long long i = Index(x, z);
+  if (i < 0) {
+    Log_Printf("[CTerrainModification::GetSrcHeight] invalid indices\n");
+    return -1.0f;
+  }
+  return m_source[static_cast<size_t>(i)];
+}
+
+float CTerrainModification::GetDstHeight(int x, int z) {
+  if (m_destination.empty()) {
+    Log_Printf("[CTerrainModification::GetDstHeight] invalid destination buffer ptr\n");
+    return -1.0f;
+  }
+  const long long i = Index(x, z);
+  if (i < 0) {
+    Log_Printf("[CTerrainModification::GetDstHeight] invalid indices\n");
+    return -1.0f;
+  }
+  return m_destination[static_cast<size_t>(i)];
+}
+
+void CTerrainModification::SetDstHeight(int x, int z, float height) {
+  if (m_destination.empty()) {
+    Log_Printf("[CTerrainModification::SetDstHeight] invalid destination buffer ptr\n");
+    return;
+  }
+  const long long i = Index(x, z);
+  if (i < 0) {
+    Log_Printf("[CTerrainModification::SetDstHeight] invalid indices\n");
+    return;
+  }
+  Vector3 size;
+  if (!Size(&size)) {
+    Log_Printf("[CTerrainModification::SetDstHeight] invalid terrain ptr\n");
+    return;
+  }
+  m_destination[static_cast<size_t>(i)] = height >= size.y ? size.y : height;
+}
+
+void CTerrainModification::FillVerts(const MinMaxBox* box, CVertDataSet* set, const float* buffer) {
+  if (!m_terrain) {
+    Log_Printf("[CTerrainModification::GetVerts] no terrain interface\n");
+    return;
+  }
+  if (!set) return;
+  if (!set->initialized && !set->Initialize(m_terrain, box)) {
+    Log_Printf("[CTerrainModification::GetVerts] could not initialize verts set\n");
+    return;
+  }
+  set->SetData(&buffer, m_sizeX, m_sizeZ);
+}
+
+void CTerrainModification::GetSrcVerts(const MinMaxBox* box, CVertDataSet* set) {
+  FillVerts(box, set, m_source.empty() ? nullptr : m_source.data());
+}
+
+void CTerrainModification::GetDstVerts(const MinMaxBox* box, CVertDataSet* set) {
+  FillVerts(box, set, m_destination.empty() ? nullptr : m_destination.data());
+}
+
+void CTerrainModification::SetVerts(CVertDataSet* set, ILandrikFunction* function) {
+  if (!m_terrain) {
+    Log_Printf("[CTerrainModification::SetVerts] no terrain interface\n");
+    return;
+  }
+  if (!function) {
+    Log_Printf("[CTerrainModification::SetVerts] no function\n");
+    return;
+  }
+  if (!set) return;
+  Vector3 size;
+  Size(&size);
+  const float maximum = size.y;
+  // The box of the changed vertices, as GetExtentsFromVerts gives it.
+  MinMaxBox box = CVertDataSet::EmptyExtents();
+  bool changed = false;
+  for (const SVertData& v : set->valid) {
+    const long long i = Index(v.ix, v.iz);
+    if (i < 0) continue;
+    float& current = m_destination[static_cast<size_t>(i)];
+    const float chosen = function->Choose(m_source[static_cast<size_t>(i)], current, v.y);
+    if (chosen == current) continue;
+    float height = v.y;
+    if (!(height > 0.0f))
+      height = 0.0f;
+    else if (height >= maximum)
+      height = maximum;
+    current = height;
+    CVertDataSet::ExtendExtents(&box, SVertData{v.x, height, v.z, v.ix, v.iz, v.weight});
+    changed = true;
+  }
+  if (!changed) return;
+  m_terrain->SetHeights(m_destination.data(), m_destination.size(), &box);
+}
+
+}  // namespace Landrik

@@ -1,0 +1,179 @@
+#include "plugins/landrik/stroke/vert_data_set.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "platform/host/engine.h"
+#include "plugins/landrik/brush/landrik_bitmap.h"
+#include "shared/ImageLib/raw_image.h"
+#include "shared/log/log.h"
+
+namespace Landrik {
+namespace {
+
+// The grid index range [first, last] of `low`..`high` scaled by `inverse`,
+// within 0..cells; false when it is empty or not a number.
+bool IndexRange(float low, float high, float inverse, unsigned cells, int* first, int* last) {
+  const float from = std::ceil(low * inverse);
+  const float to = std::trunc(high * inverse);
+  if (!(from <= to)) return false;
+  const float top = static_cast<float>(cells);
+  if (to < 0.0f || from > top) return false;
+  *first = static_cast<int>(from < 0.0f ? 0.0f : from);
+  *last = static_cast<int>(to > top ? top : to);
+  return *first <= *last;
+}
+
+// The two neighbours along one bitmap axis and the upper one's weight; false
+// for an offset that is no finite number.
+inline bool Neighbours(float offset, int half, int count, int* lower, int* upper, float* upperWeight) {
+  if (!std::isfinite(offset)) return false;
+  // Beyond `limit` every index clamps to the same edge, whatever the weight.
+  const float limit = static_cast<float>(count) + 1.0f;
+  if (offset > 0.0f) {
+    const int whole = static_cast<int>(offset < limit ? offset : limit);
+    *lower = half + whole;
+    *upper = *lower + 1;
+    *upperWeight = offset - static_cast<float>(whole);
+  } else {
+    const float magnitude = -offset;
+    const int whole = static_cast<int>(magnitude < limit ? magnitude : limit);
+    *upper = half - whole;
+    *lower = *upper - 1;
+    *upperWeight = 1.0f - (magnitude - static_cast<float>(whole));
+  }
+  auto clamp = [count](int i) { return i < 0 ? 0 : (i > count - 1 ? count - 1 : i); };
+  *lower = clamp(*lower);
+  *upper = clamp(*upper);
+  return true;
+}
+
+}  // namespace
+
+void CVertDataSet::Reset() {
+  initialized = false;
+  candidates.clear();
+  valid.clear();
+}
+
+bool CVertDataSet::Initialize(IEngineTerrain* newTerrain, const MinMaxBox* box) {
+  Reset();
+  terrain = newTerrain;
+  if (!terrain) {
+    Log_Printf("[CVertDataSet::Initialize] no terrain\n");
+    return false;
+  }
+  FillVertsList(&candidates, box);
+  initialized = true;
+  return true;
+}
+
+void CVertDataSet::FillVertsList(std::vector<SVertData>* list, const MinMaxBox* box) {
+  if (!list) {
+    Log_Printf("[CVertDataSet::FillVertsList] no verts list\n");
+    return;
+  }
+  if (!terrain || !box) return;
+  Vector3 size;
+  terrain->GetSize(&size);
+  const unsigned nx = static_cast<unsigned>(terrain->GetCellCountX());
+  const unsigned nz = static_cast<unsigned>(terrain->GetCellCountZ());
+  if (nx == 0 || nz == 0) return;
+  const float hx = std::fabs(size.x) / static_cast<float>(nx);
+  const float hz = std::fabs(size.z) / static_cast<float>(nz);
+  int x0, x1, z0, z1;
+  if (!IndexRange(box->min.x, box->max.x, 1.0f / hx, nx, &x0, &x1)) return;
+  if (!IndexRange(box->min.z, box->max.z, 1.0f / hz, nz, &z0, &z1)) return;
+  list->reserve(list->size() + static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(z1 - z0 + 1));
+  for (int iz = z0; iz <= z1; ++iz)
+    for (int ix = x0; ix <= x1; ++ix)
+      list->push_back(SVertData{static_cast<float>(ix) * hx, 0.0f, static_cast<float>(iz) * hz, ix, iz, 0.0f});
+}
+
+void CVertDataSet::SetData(const float* const* buffer, int sizeX, int sizeZ) {
+  if (!buffer || !*buffer) {
+    Log_Printf("[CVertDataSet::SetData] no buffer\n");
+    return;
+  }
+  const float* data = *buffer;
+  valid.reserve(valid.size() + candidates.size());
+  size_t kept = 0;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    SVertData v = candidates[i];
+    bool stays = true;
+    if (v.ix >= sizeX) {
+      Log_Printf("[CVertDataSet::SetData] v.x >= iBufferSizeX\n");
+    } else if (v.iz >= sizeZ) {
+      Log_Printf("[CVertDataSet::SetData] v.y >= iBufferSizeZ\n");
+    } else if (v.ix >= 0 && v.iz >= 0) {
+      const float h = data[static_cast<size_t>(v.ix) + static_cast<size_t>(sizeX) * static_cast<size_t>(v.iz)];
+      if (h >= 0.0f) {
+        v.y = h;
+        valid.push_back(v);
+        stays = false;
+      }
+    }
+    if (stays) candidates[kept++] = v;
+  }
+  candidates.resize(kept);
+}
+
+void CVertDataSet::GetDataFromBitmap(const Vector3* center, float extent, ILandrikBitmap* bitmap, float power,
+                                     float hardness) {
+  if (!bitmap || !center || std::fabs(extent) < 0.000001f) {
+    Log_Printf(bitmap ? "[CVertDataSet::GetDataFromBitmap] extent is 0\n"
+                      : "[CVertDataSet::GetDataFromBitmap] no bitmap\n");
+    for (SVertData& v : valid) v.weight = 0.0f;
+    return;
+  }
+  const int w = bitmap->GetXSize(), h = bitmap->GetYSize();
+  if (w <= 0 || h <= 0) {
+    for (SVertData& v : valid) v.weight = 0.0f;
+    return;
+  }
+  const int halfW = w / 2, halfH = h / 2;
+  const float k = 1.0f / extent;
+  // An 8-bit image of the bitmap's size is read directly, anything else
+  // through GetPoint.
+  const CRawImage* image = bitmap->GetImage();
+  const uint8_t* pixels = image && image->format == IMG_L8 && image->width == static_cast<unsigned>(w) &&
+                                  image->height == static_cast<unsigned>(h)
+                              ? image->levels[0][0]
+                              : nullptr;
+  auto point = [&](int c, int r) -> float {
+    return pixels ? pixels[static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c)]
+                  : bitmap->GetPoint(c, r);
+  };
+  for (SVertData& v : valid) {
+    const float dx = v.x - center->x, dz = v.z - center->z;
+    int c0, c1, r0, r1;
+    float tx, tz;
+    if (!Neighbours(static_cast<float>(w) * dx * k, halfW, w, &c0, &c1, &tx) ||
+        !Neighbours(static_cast<float>(h) * dz * k, halfH, h, &r0, &r1, &tz)) {
+      v.weight = 0.0f;
+      continue;
+    }
+    const float top = (1.0f - tx) * point(c0, r0) + tx * point(c1, r0);
+    const float bottom = (1.0f - tx) * point(c0, r1) + tx * point(c1, r1);
+    const float b = ((1.0f - tz) * top + tz * bottom) / 255.0f;
+    float weight = b;
+    if (std::fabs(b) >= 0.0001f) {
+      weight = b + hardness;
+      weight = weight < 0.0f ? 0.0f : (weight > 1.0f ? 1.0f : weight);
+    }
+    v.weight = weight * power;
+  }
+}
+
+MinMaxBox CVertDataSet::GetExtentsFromVerts(const std::vector<SVertData>* list) {
+  if (!list) {
+    Log_Printf("[CVertDataSet::GetExtentsFromVerts] no verts list\n");
+    return MinMaxBox{{-1, -1, -1}, {-1, -1, -1}};
+  }
+  if (list->empty()) return MinMaxBox{{-1, -1, -1}, {-1, -1, -1}};
+  MinMaxBox box = EmptyExtents();
+  for (const SVertData& v : *list) ExtendExtents(&box, v);
+  return box;
+}
+
+}  // namespace Landrik

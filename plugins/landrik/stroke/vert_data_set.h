@@ -1,0 +1,70 @@
+// The vertices one step of a height function works on, and the record of one
+// changed cell.
+#pragma once
+
+#include <cfloat>
+#include <vector>
+
+#include "shared/math/minmax_box.h"
+
+class IEngineTerrain;
+
+namespace Landrik {
+
+class ILandrikBitmap;
+
+struct SVertData {
+  float x, y, z;  // world position, y the height
+  int ix, iz;     // grid indices
+  float weight;
+};
+
+struct SHeightChange {
+  int x, z;
+  float source;       // height at the stroke's start
+  float destination;  // height at its end
+};
+
+// Candidates are the grid vertices inside a box; the valid ones hold a
+// height of 0 or more in the buffer the set was filled from. Lists keep
+// grid order (rows z, then x) in contiguous storage reused between steps.
+class CVertDataSet {
+ public:
+  CVertDataSet() = default;
+  virtual ~CVertDataSet() = default;
+
+  // Empties both lists (keeping their storage) and clears the flag.
+  void Reset();
+  // Clears both lists and lists the box's vertices as candidates.
+  bool Initialize(IEngineTerrain* terrain, const MinMaxBox* box);
+  // Grid vertices inside the box, z outer, with weight 0.
+  void FillVertsList(std::vector<SVertData>* list, const MinMaxBox* box);
+  // Moves the candidates whose height in `*buffer` is 0 or more into the
+  // valid list with that height.
+  void SetData(const float* const* buffer, int sizeX, int sizeZ);
+  // Weights from the bitmap stretched over the square of side `extent`
+  // around `center`, raised by hardness, times power.
+  void GetDataFromBitmap(const Vector3* center, float extent, ILandrikBitmap* bitmap, float power,
+                         float hardness);
+  // The box of the vertices; an empty list gives -1 in all six values.
+  static MinMaxBox GetExtentsFromVerts(const std::vector<SVertData>* list);
+  // The box before its first vertex, and one vertex more.
+  static MinMaxBox EmptyExtents() {
+    return MinMaxBox{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
+  }
+  static void ExtendExtents(MinMaxBox* box, const SVertData& v) {
+    if (v.x < box->min.x) box->min.x = v.x;
+    if (v.y < box->min.y) box->min.y = v.y;
+    if (v.z < box->min.z) box->min.z = v.z;
+    if (v.x > box->max.x) box->max.x = v.x;
+    if (v.y > box->max.y) box->max.y = v.y;
+    if (v.z > box->max.z) box->max.z = v.z;
+  }
+
+  IEngineTerrain* terrain = nullptr;
+  bool initialized = false;
+  std::vector<SVertData> candidates;
+  std::vector<SVertData> valid;
+};
+
+}  // namespace Landrik

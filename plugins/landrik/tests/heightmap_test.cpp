@@ -1,0 +1,224 @@
+// Height-map operations: resolution steps and changes, the backup, the
+// writability warning, fitting under an object, saving and the STL action.
+#include <sys/stat.h>
+
+#include <cmath>
+
+#include "platform/editorhost/host_files.h"
+#include "platform/mfc/module_state.h"
+#include "platform/mfc/wnd.h"
+#include "plugins/landrik/heightmap/height_map_data.h"
+#include "plugins/landrik/heightmap/stl_action.h"
+#include "plugins/landrik/tests/plugin_fixture.h"
+#include "shared/controls/tavisk_file_dialog.h"
+#include "shared/log/log.h"
+#include "shared/math/matrix4.h"
+
+namespace testing_landrik {
+namespace {
+
+TEST(LandrikHeightMap, DoublingAndHalvingSteps) {
+  SHeightMapData two(2);
+  two.heights = {0, 10, 20, 30};
+  std::unique_ptr<SHeightMapData> doubled;
+  IncreaseResolution(&two, &doubled);
+  ASSERT_NE(doubled, nullptr);
+  EXPECT_EQ(doubled->side, 3u);
+  EXPECT_EQ(doubled->heights, (std::vector<float>{0, 5, 10, 10, 15, 20, 20, 25, 30}));
+
+  SHeightMapData ramp(65);
+  for (unsigned r = 0; r < 65; ++r)
+    for (unsigned c = 0; c < 65; ++c) ramp.heights[r * 65 + c] = static_cast<float>(c);
+  std::unique_ptr<SHeightMapData> halved;
+  DecreaseResolution(&ramp, &halved);
+  ASSERT_NE(halved, nullptr);
+  EXPECT_EQ(halved->side, 33u);
+  EXPECT_NEAR(halved->At(0, 0), 0.98485f, 1e-4);
+  EXPECT_NEAR(halved->At(16, 7), 32.5f, 1e-4);
+  for (float level : {100.0f, 0.0f}) {
+    SHeightMapData flat(65);
+    std::fill(flat.heights.begin(), flat.heights.end(), level);
+    DecreaseResolution(&flat, &halved);
+    ASSERT_NE(halved, nullptr);
+    for (float h : halved->heights) ASSERT_EQ(h, level);  // no hole at the far edge
+  }
+  SHeightMapData small(33);
+  std::unique_ptr<SHeightMapData> none;
+  Log_Open(true);
+  testing::internal::CaptureStdout();
+  DecreaseResolution(&small, &none);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[IPluginImpl::DecreaseResolution] cannot set resolution to 17 - terrain does not support such "
+            "resolution.\n");
+  Log_Open(false);
+  EXPECT_EQ(none, nullptr);
+}
+
+class HeightMapTest : public LandrikPluginTest {
+ protected:
+  // A square terrain of n vertices a side whose heights are column numbers,
+  // named "map.height" by "Environment".
+  void MakeTerrain(unsigned n) {
+    editorhost::Terrain* terrain = scene().CreateTerrain(n - 1, n - 1, 64, 100000, 64, 0);
+    for (unsigned z = 0; z < n; ++z)
+      for (unsigned x = 0; x < n; ++x) terrain->At(x, z) = static_cast<float>(x);
+    host->environmentName = "map.height";
+  }
+  std::string ChangeTo(int target) {
+    Log_Open(true);
+    testing::internal::CaptureStdout();
+    plugin().ChangeHeightMapResolution(target);
+    const std::string console = testing::internal::GetCapturedStdout();
+    Log_Open(false);
+    return console;
+  }
+  bool Exists(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0;
+  }
+};
+
+TEST_F(HeightMapTest, ResolutionChangesStepToTheTarget) {
+  struct Case {
+    unsigned from;
+    int to;
+    bool written;
+    const char* console;
+  } cases[] = {
+      {65, 4097, true, ""},  // six doublings
+      {4097, 33, true, ""},  // seven halvings
+      {33, 17, false,
+       "[IPluginImpl::DecreaseResolution] cannot set resolution to 17 - terrain does not support such resolution.\n"},
+      {65, 65, false, ""},
+      {101, 129, false, "[IPluginImpl::ChangeHeightMapResolution] cannot reach resolution 129\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    MakeTerrain(c.from);
+    host->calls.clear();
+    EXPECT_EQ(ChangeTo(c.to), c.console);
+    EXPECT_EQ(Exists("map.height"), c.written);
+    EXPECT_EQ(Count("Environment::OnRequest"), c.written ? 1u : 0u);  // code 17
+    if (c.written) {
+      EXPECT_EQ(scene().terrain()->nx + 1, static_cast<unsigned>(c.to));
+      EXPECT_EQ(Count("IEditorApp::TerrainReplaced"), 1u);
+      editorhost::HeightMap map;
+      std::string error;
+      ASSERT_TRUE(editorhost::ReadHeightMapFile("map.height", &map, &error)) << error;
+      EXPECT_EQ(map.width, static_cast<unsigned>(c.to));
+      std::remove("map.height");
+      std::remove("map.height.bak");
+    }
+    EXPECT_EQ(Count("IEngineTerrain::ReadHeights"), c.from == static_cast<unsigned>(c.to) ? 0u : 1u);
+  }
+  // "Environment" missing, and a file the user keeps.
+  MakeTerrain(65);
+  host->environmentName.reset();
+  EXPECT_EQ(ChangeTo(129), "[IPluginImpl::ChangeHeightMapResolution] plugin Environment is necessary\n");
+  host->environmentName = "map.height";
+  host->filesNeedingConsent.insert("map.height");
+  headless::QueueMessageBoxAnswer(IDNO);
+  host->calls.clear();
+  ChangeTo(129);
+  EXPECT_EQ(Count("IEngineTerrain::ReadHeights"), 0u);
+  EXPECT_FALSE(Exists("map.height"));
+}
+
+TEST_F(HeightMapTest, OldMapGoesToItsBackup) {
+  MakeTerrain(65);
+  ChangeTo(129);
+  const std::string first = testkit::ReadFile(Path("map.height"));
+  ChangeTo(65);
+  EXPECT_EQ(testkit::ReadFile(Path("map.height.bak")), first);
+  const std::string second = testkit::ReadFile(Path("map.height"));
+  testkit::ClearDebugOutput();
+  ChangeTo(129);  // the backup stays; the new map is still written
+  EXPECT_EQ(testkit::ReadFile(Path("map.height.bak")), first);
+  EXPECT_NE(testkit::ReadFile(Path("map.height")), second);
+  EXPECT_NE(testkit::DebugOutput().find("[IPluginImpl::ChangeHeightMapResolution] cannot back up "),
+            std::string::npos);
+}
+
+TEST_F(HeightMapTest, ReadOnlyMapIsReported) {
+  MakeTerrain(33);
+  host->dataPath = dir();
+  testkit::WriteFile(Path("map.height"), "x");
+  ASSERT_EQ(chmod(Path("map.height").c_str(), 0444), 0);
+  host->SetMainTitle("level1.map - Vozura");
+  UseBrush("BlurFunction");
+  const size_t boxes = headless::MessageBoxes().size();
+  plugin().EnableTerraforming(true);
+  ASSERT_EQ(headless::MessageBoxes().size(), boxes + 1);
+  EXPECT_EQ(headless::MessageBoxes().back().text,
+            "Height map file " + Path("map.height") + " could not be opened for writing.\nChanges won't be saved.");
+  chmod(Path("map.height").c_str(), 0644);
+}
+
+TEST_F(HeightMapTest, TerrainFitsUnderAModel) {
+  scene().CreateTerrain(8, 8, 64, 1000, 64, 100);
+  plugin().FitTerrainUnderObject();  // nothing selected
+  EXPECT_TRUE(plugin().DebugLines().empty());
+  editorhost::SceneObject* plain = scene().AddSceneObject("plain", "Thing", editorhost::KIND_OBJECT);
+  host->SelectObject(plain, 0, 0);
+  plugin().FitTerrainUnderObject();
+  EXPECT_TRUE(plugin().DebugLines().empty());
+  editorhost::SceneObject* model = scene().AddSceneObject("model", "Model", editorhost::KIND_MODEL);
+  const float box[6] = {-12, -5, -12, 12, 5, 12};
+  std::copy(box, box + 6, model->box);
+  Matrix4 at;
+  const Vector3 position{32, 155, 32};
+  at.SetTranslation(&position);
+  model->SetMatrix(at, 0);
+  host->ClearSelection();
+  host->SelectObject(model, 0, 0);
+  plugin().FitTerrainUnderObject();
+  for (int z = 0; z <= 8; ++z)
+    for (int x = 0; x <= 8; ++x) {
+      const bool under = x >= 3 && x <= 5 && z >= 3 && z <= 5;
+      EXPECT_EQ(scene().terrain()->At(x, z), under ? 145 : 100) << x << "," << z;
+    }
+  ASSERT_EQ(plugin().DebugLines().size(), 9u);
+  for (const SDebugLine& line : plugin().DebugLines()) {
+    EXPECT_EQ(line.colour[1], 1);
+    EXPECT_EQ(line.to.y - line.from.y, 1000);
+  }
+  const editorhost::FrameRecord frame = host->RunFrame();
+  EXPECT_EQ(frame.lines.size(), 9u);
+}
+
+TEST_F(HeightMapTest, StlActionAsksAndHandsThePathOver) {
+  IEditorAction* action = host->FindAction("Export terrain to STL format");
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->TestFlags(2), 2);
+  EXPECT_EQ(action->TestFlags(4), 0);
+  std::unique_ptr<IEditorAction> clone(action->Clone());
+  EXPECT_EQ(clone->GetID(), -1);
+  headless::ClearFileDialogs();
+  EXPECT_EQ(action->Process(nullptr, nullptr), 0);  // no terrain: no dialog
+  EXPECT_TRUE(headless::FileDialogs().empty());
+  scene().CreateTerrain(8, 8, 64, 1000, 64, 100);
+  headless::QueueFileDialogScript({{}, "", false});
+  EXPECT_EQ(action->Process(nullptr, nullptr), 0);
+  CTaviskFileDialog probe(FALSE);
+  headless::QueueFileDialogScript({{}, probe.GetProgramDir() + "/t.stl", true});
+  EXPECT_EQ(action->Process(nullptr, nullptr), 1);
+  EXPECT_EQ(scene().terrain()->stlExports, 1);
+  bool found = false;
+  for (const auto& call : host->calls)
+    if (call.op == "IEngineTerrain::ExportSTL") found = call.args.find("t.stl") != std::string::npos;
+  EXPECT_TRUE(found);
+  const auto& dialog = headless::FileDialogs().back();
+  EXPECT_EQ(dialog.flags & 6, 6u);
+}
+
+TEST_F(HeightMapTest, SaveHeightMapAsksForAName) {
+  scene().CreateTerrain(8, 8, 64, 1000, 64, 100);
+  headless::QueueFileDialogScript({{}, Path("saved.height"), true});
+  plugin().OnCommand(3, CMD_SAVE_HEIGHT_MAP);
+  EXPECT_TRUE(Exists(Path("saved.height").c_str()));
+  headless::QueueFileDialogScript({{}, "", false});
+  EXPECT_FALSE(plugin().SaveHeightMap(""));
+}
+
+}  // namespace
+}  // namespace testing_landrik
