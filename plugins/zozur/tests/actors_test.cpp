@@ -65,8 +65,10 @@ TEST_F(ActorsMovesTest, MovesSnapBackRecordKeysOrChangeTheRest) {
       CFilmTrack* track = film->FindActorTrack(box);
       EXPECT_EQ(track != nullptr, c.actorAfter) << c.name;
       // A new actor's keys stand at time 0 on its rest transform.
-      if (track) EXPECT_EQ(KeyKinds(track), (std::vector<int>{FILMKEY_POSITION, FILMKEY_ROTATION, FILMKEY_SCALE}));
-      if (track) EXPECT_NEAR(track->keys[0]->value.x, 0.0f, 1e-5) << c.name;
+      if (track) {
+        EXPECT_EQ(KeyKinds(track), (std::vector<int>{FILMKEY_POSITION, FILMKEY_ROTATION, FILMKEY_SCALE}));
+        EXPECT_NEAR(track->keys[0]->value.x, 0.0f, 1e-5) << c.name;
+      }
     }
     plugin().SetScenarioLink(nullptr);
   }

@@ -203,9 +203,11 @@ TEST_F(ChunksTest, ALevelRoundTrip) {
   EXPECT_EQ(plugin().CameraRecords().back().Entries()[0].objectName, "Cam2");
   EXPECT_EQ(plugin().LightHelpers().Helpers().size(), 3u);
   film = films().GetFilm(0);
-  for (CFilmTrack* track : film->tracks)
-    if (track->trackClass == FILMTRACK_GL_LIGHT || track->trackClass == FILMTRACK_DYN_LIGHT)
+  for (CFilmTrack* track : film->tracks) {
+    if (track->trackClass == FILMTRACK_GL_LIGHT || track->trackClass == FILMTRACK_DYN_LIGHT) {
       EXPECT_NE(track->lightObject, nullptr);
+    }
+  }
   ASSERT_EQ(plugin().VirtualObjects().size(), 2u);
   EXPECT_EQ(plugin().VirtualObjects()[0].formerClass, "Model");
   EXPECT_EQ(plugin().VirtualObjects()[1].formerClass, "Tree");
@@ -377,7 +379,9 @@ TEST_F(ChunksTest, ValidationReportNamesFollowTheLevel) {
       ASSERT_EQ(stat(c.report, &report), 0) << c.level;
       EXPECT_EQ(report.st_size, 0);
     }
-    if (c.line) EXPECT_NE(console.find(c.line), std::string::npos) << console;
+    if (c.line) {
+      EXPECT_NE(console.find(c.line), std::string::npos) << console;
+    }
   }
 }
 
