@@ -5,15 +5,20 @@
 
 namespace {
 
-uint32_t g_counts[4][256];
-uint32_t g_offsets[4][256];
+// Digits are at most 12 bits wide: three passes cover any key.
+constexpr int kMaxPasses = 4;
+constexpr int kMaxDigitBits = 12;
 
-void MovePass(const RadixRecord* from, RadixRecord* to, unsigned count, int byte) {
-  uint32_t* offsets = g_offsets[byte];
-  const int shift = byte * 8;
+uint32_t g_counts[kMaxPasses][1u << kMaxDigitBits];
+
+// The widest digit for `count` records: narrow digits keep small sorts from
+// paying for large tables, wide ones save passes over large sorts.
+int MaxDigitBits(unsigned count) { return count >= 65536 ? 12 : count >= 4096 ? 11 : 8; }
+
+void MovePass(const RadixRecord* from, RadixRecord* to, unsigned count, int shift, uint32_t mask, uint32_t* offsets) {
   for (unsigned i = 0; i < count; ++i) {
     const RadixRecord r = from[i];
-    to[offsets[(r.key >> shift) & 0xFF]++] = r;
+    to[offsets[(r.key >> shift) & mask]++] = r;
   }
 }
 
@@ -21,6 +26,19 @@ void MovePass(const RadixRecord* from, RadixRecord* to, unsigned count, int byte
 
 void RadixSort(RadixRecord* records, RadixRecord* scratch, unsigned count) {
   if (!records || count == 0) return;
+  // Only the bits that differ between keys are sorted on.
+  uint32_t differ = 0;
+  const uint32_t first = records[0].key;
+  for (unsigned i = 1; i < count; ++i) differ |= records[i].key ^ first;
+  if (differ == 0) return;
+  const int low = __builtin_ctz(differ);
+  const int bits = 32 - __builtin_clz(differ) - low;
+  const int widest = MaxDigitBits(count);
+  const int passes = (bits + widest - 1) / widest;
+  const int width = (bits + passes - 1) / passes;
+  const uint32_t mask = (1u << width) - 1;
+  const size_t digits = size_t(mask) + 1;
+
   RadixRecord* owned = nullptr;
   if (!scratch) {
     owned = static_cast<RadixRecord*>(std::malloc(static_cast<size_t>(count) * sizeof(RadixRecord)));
@@ -28,34 +46,27 @@ void RadixSort(RadixRecord* records, RadixRecord* scratch, unsigned count) {
     scratch = owned;
   }
 
-  std::memset(g_counts, 0, sizeof g_counts);
+  for (int p = 0; p < passes; ++p) std::memset(g_counts[p], 0, digits * sizeof(uint32_t));
   for (unsigned i = 0; i < count; ++i) {
-    const uint32_t key = records[i].key;
-    ++g_counts[0][key & 0xFF];
-    ++g_counts[1][(key >> 8) & 0xFF];
-    ++g_counts[2][(key >> 16) & 0xFF];
-    ++g_counts[3][key >> 24];
+    const uint32_t key = records[i].key >> low;
+    for (int p = 0; p < passes; ++p) ++g_counts[p][(key >> (p * width)) & mask];
   }
-  for (int byte = 0; byte < 4; ++byte) {
-    uint32_t sum = 0;
-    for (int v = 0; v < 256; ++v) {
-      g_offsets[byte][v] = sum;
-      sum += g_counts[byte][v];
-    }
-  }
-
-  // A byte that is the same in every key leaves the order as it is.
   RadixRecord* from = records;
   RadixRecord* to = scratch;
-  for (int byte = 0; byte < 4; ++byte) {
-    const uint32_t first = records[0].key >> (byte * 8) & 0xFF;
-    if (g_counts[byte][first] == count) continue;
-    MovePass(from, to, count, byte);
+  for (int p = 0; p < passes; ++p) {
+    // Counts become the digits' first places.
+    uint32_t* offsets = g_counts[p];
+    uint32_t sum = 0;
+    for (size_t v = 0; v < digits; ++v) {
+      const uint32_t n = offsets[v];
+      offsets[v] = sum;
+      sum += n;
+    }
+    MovePass(from, to, count, low + p * width, mask, offsets);
     RadixRecord* moved = to;
     to = from;
     from = moved;
   }
   if (from != records) std::memcpy(records, from, static_cast<size_t>(count) * sizeof(RadixRecord));
-
   std::free(owned);
 }

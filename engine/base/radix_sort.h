@@ -9,7 +9,8 @@ struct RadixRecord {
 };
 
 // Sorts count records ascending by key, keeping the order of equal keys,
-// least significant key byte first. scratch must hold count records; when it
+// least significant digit first over the bits in which keys differ (digits
+// of 8 to 12 bits by the count). scratch must hold count records; when it
 // is null the sort allocates one for the call. The counting tables are
 // static: one sort at a time.
 void RadixSort(RadixRecord* records, RadixRecord* scratch, unsigned count);

@@ -107,7 +107,7 @@ void RasterizeDraw(const RasterInput& input) {
   }
   DWORD cull = s.RenderState(D3DRS_CULLMODE);
   if (cull != D3DCULL_NONE && cull != D3DCULL_CW && cull != D3DCULL_CCW) cull = D3DCULL_NONE;
-  Raster raster(pixels, fill == D3DFILL_SOLID ? ChooseSpan(input, pixels) : nullptr, s.viewport, cull, fill);
+  Raster raster(pixels, fill == D3DFILL_SOLID ? ChooseSpan(input, pixels) : SpanDraw(), s.viewport, cull, fill);
   VertexSource source(input, stage);
 
   const UINT count = VertexCount(d.type, d.primitives);

@@ -57,8 +57,9 @@ inline DepthCode CodeOf(D3DFORMAT format) {
   }
 }
 
-inline uint32_t DepthValue(float z, uint32_t max) {
-  const double clamped = z > 0.f ? (z < 1.f ? static_cast<double>(z) : 1.0) : 0.0;
+// Grows with z.
+inline uint32_t DepthValue(double z, uint32_t max) {
+  const double clamped = z > 0.0 ? (z < 1.0 ? z : 1.0) : 0.0;
   return static_cast<uint32_t>(clamped * max + 0.5);
 }
 

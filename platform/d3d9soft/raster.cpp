@@ -72,17 +72,13 @@ int ClipPolygon(ClipVertex* polygon, int count) {
   return count;
 }
 
-// Floor and ceiling of a / b for b > 0.
-inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
-
 inline float SignedArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
   return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
 }  // namespace
 
-Raster::Raster(const PixelState& pixels, SpanRoutine span, const D3DVIEWPORT9& viewport, DWORD cullMode,
+Raster::Raster(const PixelState& pixels, const SpanDraw& span, const D3DVIEWPORT9& viewport, DWORD cullMode,
                DWORD fillMode)
     : pixels_(pixels), span_(span), viewport_(viewport), cullMode_(cullMode), fillMode_(fillMode) {
   lod_ = NeedsLod();
@@ -171,8 +167,7 @@ void Raster::FillTriangle(const ScreenVertex& a, const ScreenVertex& b0, const S
 
   // Edge k runs opposite vertex k: from v[k+1] to v[k+2]. Inside: E >= 0,
   // and E == 0 only on a top or left edge.
-  int64_t stepX[3], rowStart[3], bias[3];
-  int64_t* stepY = stepY_;
+  int64_t stepX[3], stepY[3], rowStart[3], bias[3];
   const int64_t px0 = minX * 256 + 128, py0 = minY * 256 + 128;
   static_assert(kSubpixelBits == 8, "pixel centres below assume 8 bits");
   for (int k = 0; k < 3; ++k) {
@@ -203,36 +198,23 @@ void Raster::FillTriangle(const ScreenVertex& a, const ScreenVertex& b0, const S
   }
   t.zBias = zBias;
 
-  // Each row's covered pixels: E + bias >= 0 for every edge, solved for x.
-  const int64_t width = maxX - minX;
-  for (int64_t y = minY; y <= maxY; ++y) {
-    int64_t lo = 0, hi = width;
-    for (int k = 0; k < 3 && lo <= hi; ++k) {
-      const int64_t c = rowStart[k] + bias[k];
-      if (stepX[k] > 0)
-        lo = std::max(lo, CeilDiv(-c, stepX[k]));
-      else if (stepX[k] < 0)
-        hi = std::min(hi, FloorDiv(c, -stepX[k]));
-      else if (c < 0)
-        hi = -1;
-    }
-    if (lo <= hi) {
-      const int64_t e[3] = {rowStart[0] + stepX[0] * lo, rowStart[1] + stepX[1] * lo, rowStart[2] + stepX[2] * lo};
-      const int x0 = static_cast<int>(minX + lo), x1 = static_cast<int>(minX + hi);
-      if (span_)
-        span_(pixels_, t, static_cast<int>(y), x0, x1, e);
-      else
-        ShadeSpan(t, static_cast<int>(y), x0, x1, e);
-    }
-    for (int k = 0; k < 3; ++k) rowStart[k] += stepY[k];
+  for (int k = 0; k < 3; ++k) {
+    t.stepY[k] = stepY[k];
+    t.rowStart[k] = rowStart[k];
+    t.bias[k] = bias[k];
   }
+  t.minX = minX, t.maxX = maxX, t.minY = minY, t.maxY = maxY;
+  if (span_.routine)
+    span_.routine(span_, t);
+  else
+    t.ForEachRow([&](int y, int x0, int x1, const int64_t e[3]) { ShadeSpan(t, y, x0, x1, e); });
 }
 
 void Raster::ShadeSpan(const TriangleSetup& t, int y, int x0, int x1, const int64_t e0[3]) {
   const float lx[3] = {static_cast<float>(t.stepX[0] * t.invA), static_cast<float>(t.stepX[1] * t.invA),
                        static_cast<float>(t.stepX[2] * t.invA)};
-  const float ly[3] = {static_cast<float>(stepY_[0] * t.invA), static_cast<float>(stepY_[1] * t.invA),
-                       static_cast<float>(stepY_[2] * t.invA)};
+  const float ly[3] = {static_cast<float>(t.stepY[0] * t.invA), static_cast<float>(t.stepY[1] * t.invA),
+                       static_cast<float>(t.stepY[2] * t.invA)};
   auto interpolate = [&](const float l[3], const std::vector<int>& which, float out[kAttributes]) {
     const float w0 = l[0] * t.invW[0], w1 = l[1] * t.invW[1], w2 = l[2] * t.invW[2];
     const float sum = w0 + w1 + w2;

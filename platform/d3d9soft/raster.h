@@ -14,8 +14,8 @@ namespace d3d9soft {
 
 class Raster {
  public:
-  // `span`: a specialised routine for the draw's triangles, or null.
-  Raster(const PixelState& pixels, SpanRoutine span, const D3DVIEWPORT9& viewport, DWORD cullMode,
+  // `span`: a specialised routine for the draw's triangles, or none.
+  Raster(const PixelState& pixels, const SpanDraw& span, const D3DVIEWPORT9& viewport, DWORD cullMode,
          DWORD fillMode);
 
   void Triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
@@ -32,14 +32,13 @@ class Raster {
   bool NeedsLod() const;
 
   const PixelState& pixels_;
-  SpanRoutine span_;
+  SpanDraw span_;
   D3DVIEWPORT9 viewport_;
   DWORD cullMode_, fillMode_;
   bool lod_ = false;
   DepthCode depthCode_ = {0, 0, 0};
   std::vector<int> attributes_, texAttributes_;  // what the pixel stage reads
   float attr_[kAttributes] = {};
-  int64_t stepY_[3] = {};
 };
 
 }  // namespace d3d9soft

@@ -53,19 +53,22 @@ TEST(RadixSort, MatchesStableSortWithAndWithoutScratch) {
   EXPECT_TRUE(SameRecords(records, StableSorted(input)));
 }
 
-// Keys that vary in some bytes only: the sort moves the records an odd or
-// even number of times, or not at all, and they still end sorted in place.
-TEST(RadixSort, KeysVaryingInSomeBytesOnly) {
-  const uint32_t masks[] = {0x0000FF00, 0x00FF00FF, 0xFFFFFF00, 0xFF000000, 0x00000000, 0xFFFF00FF};
+// Keys that vary in some bits only, small and large sorts (digits of
+// different widths): the sort moves the records an odd or even number of
+// times, or not at all, and they still end sorted in place.
+TEST(RadixSort, KeysVaryingInSomeBitsOnly) {
+  const uint32_t masks[] = {0x0000FF00, 0x00FF00FF, 0xFFFFFF00, 0xFF000000, 0x00000000, 0xFFFF00FF, 0x7FFFFF00};
   std::mt19937 rng(7);
-  for (const uint32_t mask : masks) {
-    std::vector<RadixRecord> input(5000);
-    for (size_t i = 0; i < input.size(); ++i)
-      input[i] = {(static_cast<uint32_t>(rng()) & mask) | (0x5A5A5A5Au & ~mask), static_cast<uint32_t>(i)};
-    std::vector<RadixRecord> records = input;
-    std::vector<RadixRecord> scratch(records.size());
-    RadixSort(records.data(), scratch.data(), static_cast<unsigned>(records.size()));
-    EXPECT_TRUE(SameRecords(records, StableSorted(input))) << std::hex << mask;
+  for (const size_t count : {size_t(5000), size_t(70000)}) {
+    for (const uint32_t mask : masks) {
+      std::vector<RadixRecord> input(count);
+      for (size_t i = 0; i < input.size(); ++i)
+        input[i] = {(static_cast<uint32_t>(rng()) & mask) | (0x5A5A5A5Au & ~mask), static_cast<uint32_t>(i)};
+      std::vector<RadixRecord> records = input;
+      std::vector<RadixRecord> scratch(records.size());
+      RadixSort(records.data(), scratch.data(), static_cast<unsigned>(records.size()));
+      EXPECT_TRUE(SameRecords(records, StableSorted(input))) << std::hex << mask << " " << std::dec << count;
+    }
   }
 }
 

@@ -261,6 +261,37 @@ TEST_F(ActorsMovesTest, VirtualObjectsAndBack) {
   EXPECT_TRUE(host->failures.empty());
 }
 
+TEST_F(ActorsMovesTest, CopiedLightsGetTracksAndChangedObjectsNewRests) {
+  IEngineFilm* film = NewFilm(10.0f);
+  SceneObject* original = Create("ZozurDynLightEditorObject", "L");
+  SceneObject* copy = scene().AddSceneObject("L2", "ZozurDynLightEditorObject", editorhost::KIND_MODEL);
+  copy->copySource = original;  // the editor's copy of a light
+  CPooledList list;
+  Fill(&list, {copy});
+  plugin().OnObjectsAdded(&list);
+  EXPECT_NE(TrackOf(film, FILMTRACK_DYN_LIGHT), nullptr);
+  EXPECT_EQ(TrackOf(film, FILMTRACK_DYN_LIGHT)->lightObject, copy);
+  EXPECT_EQ(plugin().GetTrackForObject(film, original), nullptr);  // made by "Control", not copied
+  // Event 10: without a film the objects' places become their rest; with
+  // one, every object goes back to its rest first and the film applies again.
+  SceneObject* box = Create("Model", "Box");
+  Fill(&list, {box});
+  plugin().AddActors(&list);
+  plugin().SetCurrentFilm(nullptr);
+  box->transform[12] = 6;
+  plugin().OnEvent(PLUGIN_EVENT_10, &list);
+  Matrix4 rest;
+  plugin().GetRestTransform(&rest, box);
+  EXPECT_NEAR(rest.m[3][0], 6.0f, 1e-5);
+  plugin().SetCurrentFilm(film);
+  box->transform[12] = 9;
+  plugin().OnEvent(PLUGIN_EVENT_10, &list);
+  plugin().GetRestTransform(&rest, box);
+  EXPECT_NEAR(rest.m[3][0], 6.0f, 1e-5);
+  EXPECT_NEAR(box->transform[12], 0.0f, 1e-5);  // where the film's keys hold it
+  EXPECT_TRUE(host->failures.empty());
+}
+
 TEST_F(ActorsMovesTest, SavingPutsActorsAtRestAndTheFilmBack) {
   IEngineFilm* film = NewFilm(10.0f);
   SceneObject* box = Create("Model", "Box");
