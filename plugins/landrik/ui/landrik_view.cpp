@@ -1,5 +1,6 @@
 #include "plugins/landrik/ui/landrik_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
