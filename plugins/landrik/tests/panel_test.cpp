@@ -289,6 +289,13 @@ TEST_F(LandrikPanelTest, ResolutionListOffersEightSizesAndSelectsTheTerrains) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(combo.GetLBText(i), texts[i]);
     EXPECT_EQ(combo.GetCurSel(), c.selected) << c.cells;
   }
+  // A choice (as the runner's "choose" makes it) asks for that resolution.
+  CComboBox& combo = view->ResolutionCombo();
+  const size_t asked = Count("IEditorApp::IsPluginLoaded");
+  combo.SetCurSel(1);
+  view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_COMBO_RESOLUTION, CBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(combo.m_hWnd));
+  EXPECT_EQ(Count("IEditorApp::IsPluginLoaded"), asked + 1);
 }
 
 TEST_F(LandrikPanelTest, UndoRedoAndNormalsNeedATerrain) {
