@@ -14,6 +14,7 @@ class CButton : public CWnd {
   DECLARE_DYNAMIC(CButton)
 
  public:
+  using CWnd::Create;  // the window-class form stays callable
   BOOL Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int GetCheck() const { return static_cast<int>(SendMessageA(m_hWnd, BM_GETCHECK, 0, 0)); }
   void SetCheck(int check) { SendMessageA(m_hWnd, BM_SETCHECK, static_cast<WPARAM>(check), 0); }
@@ -25,6 +26,7 @@ class CEdit : public CWnd {
   DECLARE_DYNAMIC(CEdit)
 
  public:
+  using CWnd::Create;  // the window-class form stays callable
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   // 0 removes the limit.
   void SetLimitText(UINT maximum) { SendMessageA(m_hWnd, EM_LIMITTEXT, maximum, 0); }
@@ -40,6 +42,7 @@ class CStatic : public CWnd {
   DECLARE_DYNAMIC(CStatic)
 
  public:
+  using CWnd::Create;  // the window-class form stays callable
   BOOL Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
 };
 
@@ -47,6 +50,7 @@ class CComboBox : public CWnd {
   DECLARE_DYNAMIC(CComboBox)
 
  public:
+  using CWnd::Create;  // the window-class form stays callable
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int SetItemHeight(int index, UINT height) {
     return static_cast<int>(SendMessageA(m_hWnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(index), height));
@@ -71,6 +75,7 @@ class CListBox : public CWnd {
   DECLARE_DYNAMIC(CListBox)
 
  public:
+  using CWnd::Create;  // the window-class form stays callable
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   void ResetContent() { SendMessageA(m_hWnd, LB_RESETCONTENT, 0, 0); }
   int AddString(LPCSTR text) {

@@ -1,6 +1,7 @@
 #include "plugins/zozur/timeline/track_ctrl.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/host/film.h"
 #include "plugins/zozur/timeline/key_selection.h"
@@ -23,7 +24,7 @@ CTrackCtrl::~CTrackCtrl() {
   CKeySelection* selection = m_owner ? m_owner->GetKeySelection() : nullptr;
   for (CTrackKey* key : m_keys) {
     if (selection) selection->SetSelected(key, false);
-    if (s_currentKey == key) s_currentKey = nullptr;
+    Forget(key);
     delete key;
   }
   if (m_expandButton.GetSafeHwnd()) m_expandButton.DestroyWindow();
@@ -60,7 +61,11 @@ bool CTrackCtrl::AddKey(CTrackKey* key, bool redraw, bool alreadyInTrack, bool n
   CFilmKey* engine = key ? key->GetEngineKey() : nullptr;
   if (!engine) return false;
   if (!alreadyInTrack && (!m_track || !m_track->AddKey(engine))) return false;
-  m_keys.push_back(key);
+  if (m_owner) key->ApplyDisplayParams(m_owner->GetKeyDisplayParams(engine->kind));
+  // Tallest and longest first: a small key lying on a long one is drawn
+  // over it and found first.
+  auto at = std::find_if(m_keys.begin(), m_keys.end(), [key](const CTrackKey* listed) { return listed->IsSmallerThan(key); });
+  m_keys.insert(at, key);
   CZozurUndoMgr* undo = m_owner ? m_owner->GetUndoMgr() : nullptr;
   if (!noUndo && !alreadyInTrack && undo)
     if (auto* action = static_cast<CFUAOneKey*>(undo->CreateAction(FUA_ADD_KEY))) {
@@ -93,14 +98,101 @@ void CTrackCtrl::DeleteKey(CTrackKey* key, bool destroy, bool redraw, bool fromU
       recorded = undo->AddAction(action);
     }
   if (redraw) Invalidate(true);
-  if (s_currentKey == key && destroy) s_currentKey = nullptr;
   if (destroy && fromUndo) {
-    if (undo) undo->ForgetKey(key);
+    Forget(key);
     delete key;
   } else if (destroy && !recorded) {
     // Nothing keeps a deletion that no record holds.
+    Forget(key);
     DestroyKeyVisual(key, engine ? engine->factory : nullptr);
   }
+}
+
+void CTrackCtrl::DeleteAllKeys(bool redraw) {
+  CKeySelection* selection = m_owner ? m_owner->GetKeySelection() : nullptr;
+  if (selection && m_hWnd) selection->Clear();
+  std::vector<CTrackKey*> keys;
+  keys.swap(m_keys);
+  for (CTrackKey* key : keys) {
+    if (selection) selection->SetSelected(key, false);
+    Forget(key);
+    CFilmKey* engine = key->GetEngineKey();
+    DestroyKeyVisual(key, engine ? engine->factory : nullptr);
+  }
+  if (redraw) Invalidate(true);
+}
+
+void CTrackCtrl::Forget(CTrackKey* key) {
+  if (s_currentKey == key) s_currentKey = nullptr;
+  if (m_dragKey == key) m_dragKey = nullptr;
+  if (!m_owner) return;
+  if (CZozurUndoMgr* undo = m_owner->GetUndoMgr()) undo->ForgetKey(key);
+  if (CFilmKeyDuplicator* duplicator = m_owner->GetDuplicator()) duplicator->ForgetKey(key);
+}
+
+CTrackKey* CTrackCtrl::FindKeyAt(float time) const {
+  for (CTrackKey* key : m_keys)
+    if (std::fabs(key->GetTime() - time) < 0.00001f) return key;
+  return nullptr;
+}
+
+CTrackKey* CTrackCtrl::FindNearestKey(float time, bool forward) const {
+  CTrackKey* nearest = nullptr;
+  float best = 100000.0f;
+  for (CTrackKey* key : m_keys) {
+    const float t = key->GetTime();
+    if (forward ? !(t >= time) : !(t <= time)) continue;
+    const float distance = std::fabs(t - time);
+    if (distance > 0.000001f && distance < best) {
+      best = distance;
+      nearest = key;
+    }
+  }
+  return nearest;
+}
+
+float CTrackCtrl::PixelToTime(const POINT* point) const {
+  CRect client(0, 0, 0, 0);
+  if (m_hWnd) GetClientRect(&client);
+  const int W = GetNameColumnWidth();
+  const float width = static_cast<float>(client.right - W);
+  if (!point || !(width > 0.0f)) return m_visibleBegin;
+  return m_visibleBegin + static_cast<float>(point->x - W) * (m_visibleEnd - m_visibleBegin) / width;
+}
+
+int CTrackCtrl::GetKeyTop(const CTrackKey* key, const RECT* client) const {
+  if (!key || !client) return -1;
+  switch (m_baselineMode) {
+    case 0:
+      return client->top + 2;
+    case 1:
+      return (client->bottom - client->top) / 2 - key->height / 2;
+    case 2:
+      return client->bottom - key->height - 1;
+    default:
+      return -1;
+  }
+}
+
+CTrackKey* CTrackCtrl::HitTestKey(const POINT* point) const {
+  if (!point || !m_hWnd) return nullptr;
+  CRect client;
+  GetClientRect(&client);
+  const int W = GetNameColumnWidth();
+  const float span = m_visibleEnd - m_visibleBegin;
+  const float width = static_cast<float>(client.right - W);
+  if (!(span != 0.0f) || std::isnan(span) || W < 0 || !(width > 0.0f) || client.Height() <= 0) return nullptr;
+  const float time = m_visibleBegin + static_cast<float>(point->x - W) * span / width;
+  const float secondsPerPixel = span / width;
+  CTrackKey* hit = nullptr;
+  for (CTrackKey* key : m_keys) {
+    if (key->state == 2) continue;
+    const int top = GetKeyTop(key, &client);
+    const int y = point->y - client.top;
+    if (top == -1 || y < top || y > top + key->height) continue;
+    if (key->HitTest(time, secondsPerPixel)) hit = key;
+  }
+  return hit;
 }
 
 bool CTrackCtrl::CanPlaceKey(CTrackKey*, float time) { return time >= m_rangeBegin && time < m_rangeEnd; }

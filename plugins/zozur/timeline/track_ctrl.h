@@ -44,6 +44,26 @@ class CTrackCtrl : public CGridCtrl {
   // with destroy and fromUndo); unless fromUndo the deletion is recorded and
   // the record keeps the key; with destroy and fromUndo the visual goes.
   void DeleteKey(CTrackKey* key, bool destroy, bool redraw, bool fromUndo);
+  // Every key goes, with its engine key (taken out of the film track and
+  // destroyed); nothing is recorded.
+  void DeleteAllKeys(bool redraw);
+  // The first key strictly within 0.00001 s of `time`.
+  CTrackKey* FindKeyAt(float time) const;
+  // The nearest key at or after (forward) or at or before `time`, more than
+  // 0.000001 s and less than 100000 s away; the earlier listed of equals.
+  CTrackKey* FindNearestKey(float time, bool forward) const;
+
+  // Geometry over the client area: the name column, then the time area up
+  // to the right edge. A time area without width or an empty or NaN
+  // visible span maps nothing.
+  float PixelToTime(const POINT* point) const;
+  // The top of a key by baseline mode (0 top, 1 middle, 2 bottom); -1 for
+  // other modes.
+  int GetKeyTop(const CTrackKey* key, const RECT* client) const;
+  // The last key in list order that is shown, lies at the point's height
+  // and whose time span holds the point; null without one.
+  CTrackKey* HitTestKey(const POINT* point) const;
+
   // Whether the key may stand at `time`: inside the row's time range.
   bool CanPlaceKey(CTrackKey* key, float time);
   // Counted; the window, when there is one, is invalidated too.
@@ -101,6 +121,9 @@ class CTrackCtrl : public CGridCtrl {
   bool m_expanded = false;
 
   static CTrackKey* s_currentKey;
+
+  // The key is destroyed: nothing here or in the undo history keeps it.
+  void Forget(CTrackKey* key);
 };
 
 }  // namespace Zozur

@@ -9,6 +9,8 @@ class CFilmKeyFactory;
 
 namespace Zozur {
 
+struct FilmKeyDisplayParams;
+
 class CTrackKey {
  public:
   CTrackKey() = default;
@@ -20,6 +22,12 @@ class CTrackKey {
   virtual void SetEngineKey(CFilmKey* key, bool takeTimes) = 0;
   virtual void Select(bool on);
   virtual float GetDuration() const = 0;
+  // Remembers the time; RestoreTime puts it back (unless keep, also into the
+  // engine key) and forgets it either way.
+  virtual void SaveTime();
+  virtual void RestoreTime(bool keep);
+  // Whether `time` lies on the key at `secondsPerPixel`.
+  virtual bool HitTest(float time, float secondsPerPixel) const = 0;
   // False for a null source. Copies the label, colours and height; with
   // withTime the time too (into the engine key as well); the engine data
   // when both have engine keys.
@@ -27,6 +35,17 @@ class CTrackKey {
   // Equal labels, colours, heights and engine data; with withTime equal
   // times too (within 0.000001).
   virtual bool IsEqual(const CTrackKey* other, bool withTime) const;
+  // Whether pixel `x` lies on a resize handle of the key drawn at `keyX`.
+  virtual bool HitTestHandle(int x, int keyX, float pixelsPerSecond) const;
+
+  // Colours, the height when not negative, hidden unless visible. Nothing
+  // for null.
+  void ApplyDisplayParams(const FilmKeyDisplayParams* record);
+  // Lower, or as high and shorter. False for null.
+  bool IsSmallerThan(const CTrackKey* other) const;
+  // The length of the keyed content; -1 without an engine key.
+  float GetNaturalDuration() const;
+  float GetSavedTime() const { return m_savedTime; }
 
   // Unless visualOnly, also the engine key's start and end.
   void SetTime(float time, bool visualOnly);
@@ -46,6 +65,7 @@ class CTrackKey {
 
  protected:
   float m_time = 0.0f;
+  float m_savedTime = -1.0f;
   CFilmKey* m_engineKey = nullptr;
 
  private:
@@ -58,6 +78,8 @@ class CNullTimeTrackKey : public CTrackKey {
  public:
   void SetEngineKey(CFilmKey* key, bool takeTimes) override;
   float GetDuration() const override { return 0.0f; }
+  // Within half the width (in whole pixels) of the time.
+  bool HitTest(float time, float secondsPerPixel) const override;
   // Also needs a source engine key without duration; copies the width.
   bool CopyFrom(const CTrackKey* source, bool withTime) override;
   bool IsEqual(const CTrackKey* other, bool withTime) const override;
@@ -72,6 +94,10 @@ class CTimedTrackKey : public CTrackKey {
   // destroyed.
   void SetEngineKey(CFilmKey* key, bool takeTimes) override;
   float GetDuration() const override { return m_duration; }
+  // From the start to the end, both included.
+  bool HitTest(float time, float secondsPerPixel) const override;
+  // The key's height wide, 3 pixels outside either end.
+  bool HitTestHandle(int x, int keyX, float pixelsPerSecond) const override;
   bool CopyFrom(const CTrackKey* source, bool withTime) override;
   bool IsEqual(const CTrackKey* other, bool withTime) const override;
 
