@@ -7,6 +7,7 @@
 #include "platform/win32/toolbar.h"
 #include "plugins/landrik/brush/landrik_brush.h"
 #include "plugins/landrik/heightmap/stl_action.h"
+#include "plugins/landrik/modes/mode_edit_terrain_type.h"
 #include "plugins/landrik/modes/mode_terraforming.h"
 #include "plugins/landrik/stroke/painter_function.h"
 #include "plugins/landrik/stroke/point_function.h"
@@ -66,6 +67,7 @@ void IPluginImpl::LoadOptions(const CTCPARSE_KEYWORD* first) {
     int value = param && param->type == CTCPARSE_TYPE_INT ? static_cast<const CTCPARSE_INT*>(param)->value : 0;
     m_option.GetValue().SetFromData(&value);
     m_twoDUndoCapacity = value < 1 ? 1 : value;
+    if (m_terrainType) m_terrainType->SetUndoStackSize();
   }
 }
 
@@ -127,8 +129,11 @@ void IPluginImpl::Initialize() {
   app->RegisterPlugin2(this);
   m_registered = true;
   if (!m_terraforming) m_terraforming = std::make_unique<CModeTerraforming>(*this);
-  if (IEditorModeManager* modes = app->GetModeManager())
+  if (!m_terrainType) m_terrainType = std::make_unique<CModeEditTerrainType>(*this);
+  if (IEditorModeManager* modes = app->GetModeManager()) {
     m_terraformingId = modes->RegisterMode(m_terraforming.get(), PLUGIN_TYPE_LANDRIK);
+    m_terrainTypeId = modes->RegisterMode(m_terrainType.get(), PLUGIN_TYPE_LANDRIK);
+  }
   InitializeFunctionsAndBrushes();
   m_brushes.ExtractPredefinedBrushesFromFile(kPresetsFile);
   SetCurrentBrush(nullptr);
@@ -205,6 +210,7 @@ void IPluginImpl::Shutdown() {
   m_brushes.Clear();
   m_functions.Clear();
   m_undo.Clear();
+  if (m_terrainType) m_terrainType->Reset();
   m_debugLines.clear();
   m_panelShown = false;
   if (m_toolBar.GetSafeHwnd()) m_toolBar.DestroyWindow();

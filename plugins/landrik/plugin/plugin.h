@@ -21,6 +21,7 @@ class IEngineTerrain;
 namespace Landrik {
 
 class CLandrikView;
+class CModeEditTerrainType;
 class CModeTerraforming;
 class CTerrainModification;
 class ILandrikBrush;
@@ -115,6 +116,8 @@ class IPluginImpl : public CPluginBase {
   // State of the terraforming mode.
   CModeTerraforming* TerraformingMode() { return m_terraforming.get(); }
   int TerraformingModeId() const { return m_terraformingId; }
+  CModeEditTerrainType* TerrainTypeMode() { return m_terrainType.get(); }
+  int TerrainTypeModeId() const { return m_terrainTypeId; }
   std::unique_ptr<CTerrainModification>& Stroke() { return m_stroke; }
   CLandrikUndoManager& Undo() { return m_undo; }
   unsigned& BlobTexture() { return m_blobTexture; }
@@ -144,6 +147,7 @@ class IPluginImpl : public CPluginBase {
   int m_terraformingId = -1;
   int m_terrainTypeId = -1;
   std::unique_ptr<CModeTerraforming> m_terraforming;
+  std::unique_ptr<CModeEditTerrainType> m_terrainType;
   CLandrikUndoManager m_undo;
   CFunctionContainer m_functions;
   CBrushContainer m_brushes;

@@ -3,6 +3,7 @@
 #include "platform/mfc/controls.h"
 #include "platform/win32/combo_box.h"
 #include "platform/win32/list_view.h"
+#include "plugins/landrik/ui/palette_color_dlg.h"
 
 namespace Landrik {
 namespace {
@@ -24,6 +25,7 @@ const AFX_CURSOR_RESOURCE kCursors[] = {
     {IDC_CURSOR_HEIGHT, 32, 32, {15, 15}},     {IDC_CURSOR_POINT_HEIGHT, 32, 32, {15, 15}},
     {IDC_CURSOR_BLUR, 32, 32, {15, 15}},       {IDC_CURSOR_SET_HEIGHT, 32, 32, {15, 15}},
     {IDC_CURSOR_RAMP, 32, 32, {15, 15}},       {IDC_CURSOR_POSTERIZE, 32, 32, {15, 15}},
+    {IDC_CURSOR_TERRAIN_TYPE, 32, 32, {15, 15}},
 };
 
 const DWORD kShown = WS_VISIBLE | WS_TABSTOP;
@@ -86,8 +88,15 @@ const AFX_DIALOG_CONTROL kViewControls[] = {
     {"Button", IDC_MATERIAL_BROWSE, "...", {292, 596, 314, 614}, kPush},
 };
 
+const AFX_DIALOG_CONTROL kPaletteColorControls[] = {
+    {"Button", IDOK, "OK", {346, 6, 416, 28}, kPush | BS_DEFPUSHBUTTON},
+    {"Button", IDCANCEL, "Cancel", {346, 34, 416, 56}, kPush},
+};
+
 const AFX_DIALOG_RESOURCE kDialogs[] = {
     {IDD_LANDRIK_VIEW, "", {0, 0, 320, 620}, WS_CHILD, kViewControls, AfxCountOf(kViewControls)},
+    {IDD_PALETTE_COLOR, "Choose color", {0, 0, 422, 345}, WS_POPUP | WS_CAPTION, kPaletteColorControls,
+     AfxCountOf(kPaletteColorControls)},
 };
 
 AFX_RESOURCE_TABLE MakeTable() {
