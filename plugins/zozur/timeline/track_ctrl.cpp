@@ -392,10 +392,6 @@ void CTrackCtrl::Invalidate(bool erase) {
   if (m_hWnd) CWnd::Invalidate(erase ? TRUE : FALSE);
 }
 
-void CTrackCtrl::OnLButtonDown(UINT, CPoint) {}
-void CTrackCtrl::OnLButtonUp(UINT, CPoint) {}
 void CTrackCtrl::OnLButtonDblClk(UINT, CPoint) {}
-void CTrackCtrl::OnMouseMove(UINT, CPoint) {}
-void CTrackCtrl::OnRButtonDown(UINT, CPoint) {}
 
 }  // namespace Zozur
