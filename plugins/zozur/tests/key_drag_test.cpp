@@ -216,6 +216,51 @@ TEST_F(KeyDragTest, HeadRowsKeepOneSubRowPerKindAndNumberedCameraLanes) {
   EXPECT_EQ(levelHead->GetChildren(), order) << "after the largest lane below its own";
 }
 
+TEST_F(KeyDragTest, AddedKeysTouchTheirActorAndLane) {
+  SceneObject* actor = scene().AddSceneObject("hero", "Model", editorhost::KIND_MODEL);
+  track->object = actor;
+  CTrackCtrl* plain = Sub(FILMKEY_ANIMATION);
+  CTrackCtrl* hand = ctrl->AddRow(false);
+  hand->SetKind(FILMKEY_ANIMATION);
+  hand->SetName("Hand");
+  hand->SetFilmTrack(track);
+  struct Case {
+    const char* element;
+    CTrackCtrl* row;
+    bool taken;
+  } cases[] = {{"Hand", plain, false}, {"Hand", hand, true}, {"", hand, false}, {"", plain, true}};
+  for (const Case& c : cases) {
+    CTrackKey* key = ctrl->CreateKeyVisual(FILMKEY_ANIMATION);
+    key->GetEngineKey()->meshElement = c.element;
+    host->calls.clear();
+    EXPECT_EQ(c.row->AddKey(key, false, false, true), c.taken) << c.element << " " << c.row->GetName();
+    if (!c.taken) {
+      Zozur::DestroyKeyVisual(key, &films().factory);
+      continue;
+    }
+    EXPECT_EQ(Calls({"IEngineObject::SetFlags"}).size(), 1u) << "bit 2 of the actor's flags cleared";
+  }
+
+  CTrackKey* effect = ctrl->CreateKeyVisual(FILMKEY_FX_TRACE);
+  effect->GetEngineKey()->offset[1] = 3.0f;
+  ASSERT_TRUE(Sub(FILMKEY_FX_TRACE)->AddKey(effect, false, false, true));
+  EXPECT_EQ(effect->GetEngineKey()->attachedObject, actor);
+  EXPECT_EQ(effect->GetEngineKey()->offset[1], 0.0f);
+
+  CTrackCtrl* levelHead = ctrl->AddRow(false);
+  levelHead->SetFilmTrack(LevelTrackOf(film));
+  CTrackCtrl* lane = ctrl->AddRow(false);
+  lane->SetKind(FILMKEY_CAMERA);
+  ASSERT_TRUE(levelHead->AddChildRow(lane, false));
+  CTrackCtrl* second = ctrl->AddRow(false);
+  second->SetKind(FILMKEY_CAMERA);
+  ASSERT_TRUE(levelHead->AddChildRow(second, false));
+  ASSERT_EQ(levelHead->FindChildRow(FILMKEY_CAMERA, 1), second);
+  CTrackKey* cut = ctrl->CreateKeyVisual(FILMKEY_CAMERA);
+  ASSERT_TRUE(second->AddKey(cut, false, false, true));
+  EXPECT_EQ(cut->GetEngineKey()->lane, 1);
+}
+
 // Presses, moves and releases through the row windows.
 class RowMouseTest : public KeyDragTest {
  protected:
