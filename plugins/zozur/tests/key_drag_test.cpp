@@ -8,6 +8,7 @@
 
 #include "platform/host/film.h"
 #include "platform/win32/input.h"
+#include "platform/win32/window.h"
 #include "plugins/zozur/tests/main_ctrl_fixture.h"
 #include "plugins/zozur/timeline/track_key.h"
 #include "plugins/zozur/timeline/undo.h"
@@ -366,6 +367,26 @@ TEST_F(RowMouseTest, PressesInTheNameCellSelectObjectsAndCameraTracks) {
   Lay();
   driver.MouseDown(Sub(FILMKEY_SPEECH), X(8.0f), 10);
   EXPECT_EQ(ctrl->GetKeySelection()->GetCount(), 0);
+}
+
+TEST_F(RowMouseTest, HomeAndEndGoToTheKeyUnderTheCursor) {
+  CTrackKey* key = Put(FILMKEY_SOUND, 2.0f, 1.5f);
+  Lay();
+  CTrackCtrl* sounds = Sub(FILMKEY_SOUND);
+  struct Case {
+    int key;
+    float x;
+    float time;
+  } cases[] = {{VK_HOME, 2.5f, 2.0f}, {VK_END, 2.5f, 3.5f}, {VK_HOME, 6.0f, 3.5f}, {'A', 2.5f, 3.5f}};
+  for (const Case& c : cases) {
+    POINT cursor = {X(c.x), 10};
+    ClientToScreen(sounds->GetSafeHwnd(), &cursor);
+    SetCursorPos(cursor.x, cursor.y);
+    sounds->SendMessage(WM_KEYDOWN, c.key, 0);
+    EXPECT_FLOAT_EQ(ctrl->CurrentFilmTime(), c.time) << c.key << " at " << c.x;
+  }
+  EXPECT_FLOAT_EQ(plugin().GetFilmTime(), 3.5f);
+  EXPECT_NE(key, nullptr);
 }
 
 }  // namespace

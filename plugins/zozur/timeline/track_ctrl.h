@@ -129,6 +129,9 @@ class CTrackCtrl : public CGridCtrl {
   // The timeline's context menu for this row and the key under the point.
   void OnRButtonDown(UINT flags, CPoint point) override;
   CTrackKey* GetDragKey() const { return m_dragKey; }
+  // Home and End set the film time to the start or end of the key under
+  // the mouse cursor.
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
 
  private:
   IMainCtrlLink* m_owner;
@@ -154,6 +157,8 @@ class CTrackCtrl : public CGridCtrl {
   bool m_expanded = false;
 
   static CTrackKey* s_currentKey;
+
+  DECLARE_MESSAGE_MAP()
 
   // Pixels per second of the time area; 0 without one.
   float PixelsPerSecond(const CRect& client) const;

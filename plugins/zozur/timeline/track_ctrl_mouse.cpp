@@ -5,6 +5,8 @@
 #include "platform/host/editor_app.h"
 #include "platform/host/film.h"
 #include "platform/host/plugin.h"
+#include "platform/win32/input.h"
+#include "platform/win32/window.h"
 #include "plugins/zozur/controls/film_time.h"
 #include "plugins/zozur/controls/timeline_owner.h"
 #include "plugins/zozur/plugin/plugin.h"
@@ -15,6 +17,10 @@
 #include "plugins/zozur/timeline/undo.h"
 
 namespace Zozur {
+
+BEGIN_MESSAGE_MAP(CTrackCtrl, CGridCtrl)
+ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
 
 float CTrackCtrl::PixelsPerSecond(const CRect& client) const {
   const float span = m_visibleEnd - m_visibleBegin;
@@ -156,6 +162,16 @@ void CTrackCtrl::OnRButtonDown(UINT, CPoint point) {
   POINT screen = point;
   ClientToScreen(m_hWnd, &screen);
   owner->ShowContextMenu(screen.x, screen.y, this, key);
+}
+
+void CTrackCtrl::OnKeyDown(UINT key, UINT, UINT) {
+  if (key != VK_HOME && key != VK_END) return;
+  ITimelineOwner* owner = m_hWnd ? TimelineOwnerOf(this) : nullptr;
+  POINT cursor;
+  if (!owner || !GetCursorPos(&cursor)) return;
+  ScreenToClient(m_hWnd, &cursor);
+  if (CTrackKey* under = HitTestKey(&cursor))
+    owner->SetCurrentTime(key == VK_HOME ? under->GetTime() : under->GetTime() + under->GetDuration(), true);
 }
 
 }  // namespace Zozur
