@@ -1,5 +1,6 @@
 #include "plugins/landrik/ui/landrik_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -515,24 +516,21 @@ void CLandrikView::OnBnClickedAutoUpdate() {
   Plugin().SetNormalsAutoUpdate(m_autoUpdate != 0);
 }
 
-void CLandrikView::OnButtonUndo() {
-  IEngineTerrain* terrain = Plugin().GetTerrain();
-  if (!terrain) {
-    Log_Printf("[CLandrikView::OnButtonUndo] no terrain interface\n");
-    return;
-  }
-  Plugin().Undo().MakeUndo(terrain);
-  if (Plugin().NormalsAutoUpdate()) Plugin().UpdateTerrainNormals();
-  if (IEditorApp* app = Plugin().GetApp()) app->UpdateAll();
-}
+void CLandrikView::OnButtonUndo() { UndoStep(false); }
 
-void CLandrikView::OnButtonRedo() {
+void CLandrikView::OnButtonRedo() { UndoStep(true); }
+
+void CLandrikView::UndoStep(bool redo) {
   IEngineTerrain* terrain = Plugin().GetTerrain();
   if (!terrain) {
-    Log_Printf("[CLandrikView::OnButtonRedo] no terrain interface\n");
+    Log_Printf(redo ? "[CLandrikView::OnButtonRedo] no terrain interface\n"
+                    : "[CLandrikView::OnButtonUndo] no terrain interface\n");
     return;
   }
-  Plugin().Undo().MakeRedo(terrain);
+  if (redo)
+    Plugin().Undo().MakeRedo(terrain);
+  else
+    Plugin().Undo().MakeUndo(terrain);
   if (Plugin().NormalsAutoUpdate()) Plugin().UpdateTerrainNormals();
   if (IEditorApp* app = Plugin().GetApp()) app->UpdateAll();
 }

@@ -19,17 +19,8 @@ using Zozur::CTimedTrackKey;
 using Zozur::CTrackCtrl;
 using Zozur::CTrackKey;
 
-class TrackRowTest : public MainCtrlTest {
+class TrackRowTest : public ActorRowTest {
  protected:
-  void SetUp() override {
-    MainCtrlTest::SetUp();
-    film = NewFilm(20);
-    track = film->CreateActorTrack();
-    ASSERT_TRUE(film->AddTrack(track));
-    row = ctrl->AddRow(true);
-    ASSERT_NE(row, nullptr);
-    row->SetFilmTrack(track);
-  }
   // A key of the kind at `time`, `height` high (and `duration` long when
   // timed), put into the row without a record.
   CTrackKey* Put(int kind, float time, int height = 15, float duration = 5.0f) {
@@ -40,9 +31,6 @@ class TrackRowTest : public MainCtrlTest {
     EXPECT_TRUE(row->AddKey(key, false, false, true));
     return key;
   }
-  IEngineFilm* film = nullptr;
-  CFilmTrack* track = nullptr;
-  CTrackCtrl* row = nullptr;
 };
 
 TEST_F(TrackRowTest, PixelsAndTimesAndKeyTops) {
@@ -203,6 +191,119 @@ TEST_F(TrackRowTest, SavedTimesComeBackUnlessKept) {
   EXPECT_EQ(key->GetNaturalDuration(), key->GetEngineKey()->GetNaturalDuration());
   CNullTimeTrackKey alone;
   EXPECT_EQ(alone.GetNaturalDuration(), -1.0f);
+}
+
+TEST_F(TrackRowTest, FreeTimesAndPlacementLookOnlyAtKeysOfTheKind) {
+  Put(FILMKEY_SOUND, 2.0f, 15, 2.0f);   // 2..4
+  Put(FILMKEY_SPEECH, 4.0f, 15, 1.0f);  // the next speech key at 4
+  Put(FILMKEY_FX_TRACE, 2.0005f, 15, 1.0f);
+  CTrackKey* sound = ctrl->CreateKeyVisual(FILMKEY_SOUND);
+  CTrackKey* position = ctrl->CreateKeyVisual(FILMKEY_POSITION);
+  CTrackKey* overlapping = ctrl->CreateKeyVisual(FILMKEY_SOUND);
+  overlapping->GetEngineKey()->flags |= FILMKEY_FLAG_MAY_OVERLAP;
+  CNullTimeTrackKey bare;
+  struct Free {
+    const char* name;
+    CTrackKey* key;
+    float time;
+    bool free;
+  } frees[] = {
+      {"range end", position, 10.0f, true},      {"past the range", position, 10.001f, false},
+      {"before the range", position, -0.001f, false}, {"another kind", position, 3.0f, true},
+      {"a start", sound, 2.0f, false},           {"an end", sound, 4.0f, false},
+      {"inside", sound, 3.0f, false},            {"after", sound, 4.01f, true},
+      {"may overlap", overlapping, 3.0f, true},  {"no engine key", &bare, 5.0f, false},
+      {"no key", nullptr, 5.0f, false},          {"NaN", position, std::numeric_limits<float>::quiet_NaN(), false},
+  };
+  for (const Free& f : frees) EXPECT_EQ(row->IsTimeFree(f.key, f.time), f.free) << f.name;
+
+  struct Place {
+    const char* name;
+    int kind;
+    float time;
+    bool placed;
+    float duration;
+  } places[] = {
+      {"shortened to the gap", FILMKEY_SPEECH, 2.0f, true, 2.0f},
+      {"a gap of 0.0005 is not applied", FILMKEY_FX_TRACE, 2.0f, true, 5.0f},
+      {"nothing after: to the range end", FILMKEY_FX_RAIN, 7.0f, true, 3.0f},
+      {"occupied", FILMKEY_SOUND, 3.0f, false, 5.0f},
+      {"an instant is never shortened", FILMKEY_ROLL, 9.0f, true, 0.0f},
+  };
+  for (const Place& p : places) {
+    CTrackKey* key = ctrl->CreateKeyVisual(p.kind);
+    EXPECT_EQ(row->CanPlaceKey(key, p.time), p.placed) << p.name;
+    EXPECT_FLOAT_EQ(key->GetDuration(), p.duration) << p.name;
+    Zozur::DestroyKeyVisual(key, &films().factory);
+  }
+
+  float low = 42.0f, high = 42.0f;
+  row->GetFreeInterval(overlapping, &low, &high);
+  EXPECT_EQ(low, 42.0f);
+  sound->SetTime(5.0f, true);
+  row->GetFreeInterval(sound, &low, &high);
+  EXPECT_EQ(low, 4.0f);
+  EXPECT_EQ(high, 10.0f);
+  for (CTrackKey* key : {sound, position, overlapping}) Zozur::DestroyKeyVisual(key, &films().factory);
+}
+
+TEST_F(TrackRowTest, DragTimesFollowTheGridOrThePointer) {
+  row->SetTicStep(1.0f);
+  CTrackKey* lone = Put(FILMKEY_FLAGS, 5.0f);
+  struct Grid {
+    float anchor;
+    bool forward;
+    float time;
+  } grid[] = {{1.23f, true, 2.23f}, {1.7f, true, 2.0f}, {1.23f, false, 1.0f}, {1.0f, false, 0.0f},
+              {9.5f, true, 10.0f},  {0.3f, false, 0.0f}};
+  for (const Grid& g : grid) EXPECT_FLOAT_EQ(row->GetDragTime(lone, g.anchor, g.forward, false), g.time) << g.anchor;
+  CTrackKey* instant = Put(FILMKEY_SCALE, 0.2f);
+  Put(FILMKEY_SCALE, 1.2f);
+  EXPECT_FLOAT_EQ(row->GetDragTime(instant, 0.2f, true, false), 2.2f) << "the neighbour's start is skipped";
+  EXPECT_EQ(row->GetDragTime(nullptr, 1.0f, true, false), -1.0f);
+
+  CTrackKey* timed = Put(FILMKEY_FX_FLARE, 1.0f, 15, 2.0f);  // 1..3
+  Put(FILMKEY_FX_FLARE, 3.0f, 15, 1.0f);                    // 3..4
+  struct Free {
+    float mouse;
+    bool forward;
+    float time;
+  } frees[] = {{3.5f, true, 3.0f}, {3.0f, true, 3.0f + 0.0333333f}, {0.5f, false, 0.5f}, {12.0f, true, 3.0f}};
+  for (const Free& f : frees) {
+    ctrl->SetMouseTime(f.mouse);
+    EXPECT_FLOAT_EQ(row->GetDragTime(timed, 3.0f, f.forward, true), f.time) << f.mouse;
+  }
+  ctrl->SetMouseTime(12.0f);
+  EXPECT_FLOAT_EQ(row->GetDragTime(lone, 5.0f, true, true), 10.0f) << "clamped into the range";
+}
+
+TEST_F(TrackRowTest, DraggedTimedKeysStayOffTheirNeighbours) {
+  ctrl->SetTimeAxis(0, 20);
+  struct Case {
+    const char* name;
+    int kind;
+    float neighbourStart, neighbourEnd;
+    float keyStart, keyDuration;
+    float start, duration, oldDuration;
+    bool ok;
+    float newStart, newDuration;
+  } cases[] = {
+      {"moved into a neighbour", FILMKEY_ANIMATION, 3, 4, 0, 2, 3.5f, 2, 2, true, 4, 2},
+      {"start edge into a neighbour", FILMKEY_FX_FLARE, 3, 4, 5, 2, 3.5f, 3.5f, 2, true, 4, 3},
+      {"moved onto a neighbour's start", FILMKEY_FX_PARTICLE, 6, 8, 0, 2, 5.0f, 2, 2, true, 4, 2},
+      {"end edge into a neighbour", FILMKEY_FX_SEQUENCE, 6, 8, 2, 2, 2.0f, 5, 2, true, 2, 4},
+      {"swallowing a neighbour", FILMKEY_SOUND, 3, 4, 0, 2, 2.0f, 3, 2, false, 2, 3},
+      {"before the range", FILMKEY_SPEECH, 1, 10, 11, 2, 0.5f, 2, 2, false, 0.5f, 2},
+      {"free", FILMKEY_FX_TRACE, 3, 4, 0, 2, 5.0f, 2, 2, true, 5, 2},
+  };
+  for (const Case& c : cases) {
+    Put(c.kind, c.neighbourStart, 15, c.neighbourEnd - c.neighbourStart);
+    CTrackKey* key = Put(c.kind, c.keyStart, 15, c.keyDuration);
+    float start = c.start, duration = c.duration;
+    EXPECT_EQ(row->ResolveTimedKeyOverlap(key, 0.0f, &start, &duration, c.oldDuration), c.ok) << c.name;
+    EXPECT_FLOAT_EQ(start, c.newStart) << c.name;
+    EXPECT_FLOAT_EQ(duration, c.newDuration) << c.name;
+  }
 }
 
 }  // namespace

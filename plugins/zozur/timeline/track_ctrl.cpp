@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/host/engine.h"
 #include "platform/host/film.h"
+#include "plugins/zozur/controls/timeline_owner.h"
+#include "plugins/zozur/timeline/key_kinds.h"
 #include "plugins/zozur/timeline/key_selection.h"
 #include "plugins/zozur/timeline/main_ctrl_link.h"
 #include "plugins/zozur/timeline/track_key.h"
@@ -44,6 +47,55 @@ void CTrackCtrl::ShowRowWindow(bool show) {
   ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
+void CTrackCtrl::SetCameraIndex(int lane) {
+  m_cameraIndex = lane;
+  if (m_kind != FILMKEY_CAMERA) return;
+  for (CTrackKey* key : m_keys)
+    if (CFilmKey* engine = key->GetEngineKey()) engine->lane = lane;
+}
+
+bool CTrackCtrl::AddChildRow(CTrackCtrl* row, bool firstLane) {
+  if (!row) return false;
+  const int kind = row->m_kind;
+  if (kind != FILMKEY_CAMERA) {
+    if (FindChildRow(kind, -2)) return false;
+  } else {
+    if (m_kind != FILMKEY_NONE || (m_track && m_track->trackClass != FILMTRACK_LEVEL)) return false;
+    if (firstLane) {
+      row->m_cameraIndex = 0;
+    } else {
+      row->m_cameraIndex = ++m_cameraIndex;
+    }
+  }
+  row->m_track = m_track;
+  row->m_parent = this;
+  row->m_name = KeyKindName(kind);
+  if (row->m_cameraIndex != -1) row->m_name += "(" + std::to_string(row->m_cameraIndex) + ")";
+  auto at = m_children.end();
+  if (kind == FILMKEY_CAMERA) {
+    // Right after the camera row of the largest lane below its own.
+    at = m_children.begin();
+    int best = -1;
+    for (auto it = m_children.begin(); it != m_children.end(); ++it)
+      if ((*it)->m_kind == FILMKEY_CAMERA && (*it)->m_cameraIndex < row->m_cameraIndex &&
+          (*it)->m_cameraIndex > best) {
+        best = (*it)->m_cameraIndex;
+        at = it + 1;
+      }
+  }
+  m_children.insert(at, row);
+  m_animationRow = nullptr;
+  for (CTrackCtrl* child : m_children)
+    if (child->m_kind == FILMKEY_ANIMATION) m_animationRow = child;
+  return true;
+}
+
+CTrackCtrl* CTrackCtrl::FindChildRow(int kind, int lane) const {
+  for (CTrackCtrl* child : m_children)
+    if (child->m_kind == kind && (lane == -2 || child->m_cameraIndex == lane)) return child;
+  return nullptr;
+}
+
 int CTrackCtrl::GetNameColumnWidth() const {
   if (!m_hWnd) return -1;
   auto* main = dynamic_cast<IMainCtrlLink*>(GetParent());
@@ -60,12 +112,28 @@ CTrackKey* CTrackCtrl::FindKey(const CTrackKey* key, bool byValue) const {
 bool CTrackCtrl::AddKey(CTrackKey* key, bool redraw, bool alreadyInTrack, bool noUndo) {
   CFilmKey* engine = key ? key->GetEngineKey() : nullptr;
   if (!engine) return false;
+  // An animation row takes the keys of its mesh element, the plain one
+  // those of none.
+  if (m_kind == FILMKEY_ANIMATION && engine->kind == FILMKEY_ANIMATION &&
+      m_name != (engine->meshElement.empty() ? std::string(KeyKindName(FILMKEY_ANIMATION)) : engine->meshElement))
+    return false;
   if (!alreadyInTrack && (!m_track || !m_track->AddKey(engine))) return false;
   if (m_owner) key->ApplyDisplayParams(m_owner->GetKeyDisplayParams(engine->kind));
   // Tallest and longest first: a small key lying on a long one is drawn
   // over it and found first.
-  auto at = std::find_if(m_keys.begin(), m_keys.end(), [key](const CTrackKey* listed) { return listed->IsSmallerThan(key); });
+  auto at = std::find_if(m_keys.begin(), m_keys.end(),
+                         [key](const CTrackKey* listed) { return listed->IsSmallerThan(key); });
   m_keys.insert(at, key);
+  CFilmTrack* own = engine->track;
+  IEngineObject* actor = own && own->trackClass == FILMTRACK_OBJECT ? own->object : nullptr;
+  if ((engine->kind == FILMKEY_ANIMATION || engine->kind == FILMKEY_SPEECH) && actor) actor->SetFlags(4, false);
+  if (engine->kind == FILMKEY_CAMERA && m_kind == FILMKEY_CAMERA) engine->lane = m_cameraIndex;
+  const bool effect = engine->kind == FILMKEY_FX_SEQUENCE || engine->kind == FILMKEY_FX_PARTICLE ||
+                      engine->kind == FILMKEY_FX_TRACE || engine->kind == FILMKEY_FX_FLARE;
+  if (effect && actor && !alreadyInTrack) {
+    engine->SetInPoint(actor);
+    for (float& offset : engine->offset) offset = 0.0f;
+  }
   CZozurUndoMgr* undo = m_owner ? m_owner->GetUndoMgr() : nullptr;
   if (!noUndo && !alreadyInTrack && undo)
     if (auto* action = static_cast<CFUAOneKey*>(undo->CreateAction(FUA_ADD_KEY))) {
@@ -195,17 +263,152 @@ CTrackKey* CTrackCtrl::HitTestKey(const POINT* point) const {
   return hit;
 }
 
-bool CTrackCtrl::CanPlaceKey(CTrackKey*, float time) { return time >= m_rangeBegin && time < m_rangeEnd; }
+namespace {
+
+float StartOf(const CTrackKey* key) { return key->GetTime(); }
+float EndOf(const CTrackKey* key) { return key->GetTime() + key->GetDuration(); }
+bool MayOverlap(const CFilmKey* engine) { return (engine->flags & FILMKEY_FLAG_MAY_OVERLAP) != 0; }
+
+}  // namespace
+
+bool CTrackCtrl::IsOther(const CTrackKey* key, const CTrackKey* other) const {
+  return other != key && other->GetEngineKey() && other->GetEngineKey()->kind == key->GetEngineKey()->kind;
+}
+
+bool CTrackCtrl::IsTimeFree(const CTrackKey* key, float time) const {
+  if (!key || !key->GetEngineKey()) return false;
+  if (!(time >= m_rangeBegin && time <= m_rangeEnd)) return false;
+  if (MayOverlap(key->GetEngineKey())) return true;
+  for (const CTrackKey* other : m_keys)
+    if (IsOther(key, other) && StartOf(other) <= time && time <= EndOf(other)) return false;
+  return true;
+}
+
+bool CTrackCtrl::CanPlaceKey(CTrackKey* key, float time) {
+  if (!IsTimeFree(key, time)) return false;
+  if (key->GetEngineKey()->flags & FILMKEY_FLAG_NO_DURATION) return true;
+  bool found = false;
+  float next = m_rangeEnd;
+  for (const CTrackKey* other : m_keys)
+    if (IsOther(key, other) && StartOf(other) > time && (!found || StartOf(other) < next)) {
+      next = StartOf(other);
+      found = true;
+    }
+  const float gap = std::fabs(next - time);
+  if (key->GetDuration() > gap)
+    if (auto* timed = dynamic_cast<CTimedTrackKey*>(key)) timed->SetDuration(gap, false);
+  return true;
+}
+
+void CTrackCtrl::GetFreeInterval(const CTrackKey* key, float* low, float* high) const {
+  if (!key || !key->GetEngineKey() || MayOverlap(key->GetEngineKey()) || !low || !high) return;
+  const float start = StartOf(key), end = EndOf(key);
+  bool after = false, before = false;
+  float next = m_rangeEnd, previous = m_rangeBegin;
+  for (const CTrackKey* other : m_keys) {
+    if (!IsOther(key, other)) continue;
+    if (StartOf(other) >= end && (!after || StartOf(other) < next)) {
+      next = StartOf(other);
+      after = true;
+    }
+    if (EndOf(other) <= start && (!before || EndOf(other) > previous)) {
+      previous = EndOf(other);
+      before = true;
+    }
+  }
+  *high = next;
+  *low = previous;
+}
+
+float CTrackCtrl::GetDragTime(const CTrackKey* key, float anchor, bool forward, bool freeMode) const {
+  if (!key) return m_rangeBegin - 1.0f;
+  const CFilmKey* engine = key->GetEngineKey();
+  const bool heldByNeighbours = engine && !MayOverlap(engine);
+  float g = anchor;
+  if (!freeMode) {
+    const float step = m_ticStep > 0.0f ? m_ticStep : 1.0f;
+    g = m_rangeBegin + std::trunc((anchor - m_rangeBegin) / step) * step;
+    if (forward) g = std::fabs(g - anchor) > 0.5f ? g + step : anchor;
+    if (g == anchor) g = forward ? anchor + step : anchor - step;
+    if (heldByNeighbours) {
+      float low = m_rangeBegin, high = m_rangeEnd;
+      GetFreeInterval(key, &low, &high);
+      // A grid point on a neighbour's edge is skipped; the stepping ends
+      // where the step no longer changes the time.
+      const double rounds = 2.0 + std::fabs(static_cast<double>(m_rangeEnd - m_rangeBegin)) / step;
+      for (double round = 0; round < rounds; ++round) {
+        const float edge = forward ? high : low;
+        const float next = forward ? g + step : g - step;
+        if (g != edge || next == g) break;
+        g = next;
+      }
+    }
+  } else {
+    const ITimelineOwner* owner = TimelineOwnerOf(this);
+    const float mouse = owner ? owner->MouseTime() : anchor;
+    g = mouse;
+    if (heldByNeighbours) {
+      float low = -1.0f, high = -1.0f;
+      GetFreeInterval(key, &low, &high);
+      const bool timed = !(engine->flags & FILMKEY_FLAG_NO_DURATION);
+      if (forward && high != -1.0f) {
+        if (timed && EndOf(key) >= high) g = high;
+        if (mouse == high) g = high + 0.0333333f;
+      } else if (!forward && low != -1.0f) {
+        if (timed && StartOf(key) <= low) g = low;
+        if (mouse == low) g = low - 0.0333333f;
+      }
+    }
+  }
+  if (g <= m_rangeBegin) return m_rangeBegin;
+  if (g >= m_rangeEnd) return m_rangeEnd;
+  return g;
+}
+
+bool CTrackCtrl::ResolveTimedKeyOverlap(const CTrackKey* key, float, float* start, float* duration,
+                                        float oldDuration) const {
+  if (!key || !key->GetEngineKey() || !start || !duration) return false;
+  const float t0 = StartOf(key), d0 = key->GetDuration();
+  if (!(t0 <= t0 + d0)) return false;
+  if (MayOverlap(key->GetEngineKey())) return true;
+  float s = *start, d = *duration;
+  for (const CTrackKey* other : m_keys) {
+    if (!IsOther(key, other)) continue;
+    const float ks = StartOf(other), ke = EndOf(other), ne = s + d;
+    if (ks < s && s < ke) {
+      // The start falls inside: moved keys go right after it, a dragged
+      // start edge stops at its end.
+      d = d == oldDuration ? d0 : std::fabs(ke - t0) + d0;
+      s = ke;
+    } else if (ks < ne && ne < ke) {
+      // The end falls inside: moved keys go right before it (refused when
+      // that leaves the range), a dragged end edge stops at its start.
+      if (d == oldDuration) {
+        s = ks - d0;
+        if (s < m_rangeBegin) return false;
+        d = d0;
+      } else {
+        d = ks - s;
+      }
+    } else if (s < ks && ks < ne && s <= ke && ke <= ne) {
+      return false;
+    } else if (ks < t0 && t0 < ke) {
+      return false;
+    } else {
+      continue;
+    }
+    *start = s;
+    *duration = d;
+    return true;
+  }
+  return true;
+}
 
 void CTrackCtrl::Invalidate(bool erase) {
   ++m_invalidations;
   if (m_hWnd) CWnd::Invalidate(erase ? TRUE : FALSE);
 }
 
-void CTrackCtrl::OnLButtonDown(UINT, CPoint) {}
-void CTrackCtrl::OnLButtonUp(UINT, CPoint) {}
 void CTrackCtrl::OnLButtonDblClk(UINT, CPoint) {}
-void CTrackCtrl::OnMouseMove(UINT, CPoint) {}
-void CTrackCtrl::OnRButtonDown(UINT, CPoint) {}
 
 }  // namespace Zozur

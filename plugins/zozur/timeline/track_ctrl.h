@@ -64,8 +64,25 @@ class CTrackCtrl : public CGridCtrl {
   // and whose time span holds the point; null without one.
   CTrackKey* HitTestKey(const POINT* point) const;
 
-  // Whether the key may stand at `time`: inside the row's time range.
+  // Placement among the other keys of the row of the key's engine kind;
+  // a key whose engine key may overlap is left alone. Inside the time range
+  // (both ends) and on no other key.
+  bool IsTimeFree(const CTrackKey* key, float time) const;
+  // A free time; a timed key is shortened to the gap before the next key
+  // (a gap of 0.001 s or less is not applied). The key is not moved.
   bool CanPlaceKey(CTrackKey* key, float time);
+  // The end of the nearest key before and the start of the nearest key
+  // after the key, else the range ends; nothing changes without an engine
+  // key or for one that may overlap.
+  void GetFreeInterval(const CTrackKey* key, float* low, float* high) const;
+  // Where a dragged key edge at `anchor` goes: along the grid, or in free
+  // mode to the timeline's mouse time, kept off the neighbours' edges;
+  // clamped into the range. Range begin - 1 without a key.
+  float GetDragTime(const CTrackKey* key, float anchor, bool forward, bool freeMode) const;
+  // Fits a proposed start and duration of a dragged timed key between the
+  // other keys; false refuses the step.
+  bool ResolveTimedKeyOverlap(const CTrackKey* key, float pointerTime, float* start, float* duration,
+                              float oldDuration) const;
   // Counted; the window, when there is one, is invalidated too.
   void Invalidate(bool erase);
   int Invalidations() const { return m_invalidations; }
@@ -75,7 +92,14 @@ class CTrackCtrl : public CGridCtrl {
   int GetKind() const { return m_kind; }
   void SetKind(int kind) { m_kind = kind; }
   int GetCameraIndex() const { return m_cameraIndex; }
-  void SetCameraIndex(int lane) { m_cameraIndex = lane; }
+  // Camera rows also move their keys to the lane.
+  void SetCameraIndex(int lane);
+  // A sub-row of this head row: one per kind, camera rows (kind 0) only
+  // under the level track, numbered by lane (the first lane with
+  // firstLane); it shares the film track and is named by its kind.
+  bool AddChildRow(CTrackCtrl* row, bool firstLane);
+  // The first child of the kind on the lane (-2: any lane).
+  CTrackCtrl* FindChildRow(int kind, int lane) const;
   bool IsShown() const { return m_shown; }
   void SetShown(bool shown) { m_shown = shown; }
   bool IsExpanded() const { return m_expanded; }
@@ -90,12 +114,24 @@ class CTrackCtrl : public CGridCtrl {
   // The key last added to or pressed in any row.
   static CTrackKey* CurrentKey() { return s_currentKey; }
 
-  // Mouse handling of the row comes with its keys' drags.
+  // Whether the point lies on a resize handle of the current key.
+  bool HitTestCurrentKeyHandle(const POINT* point) const;
+  // A press on a key selects it and starts its drag (with Shift a drag
+  // copy); in the name cell it selects the track's object or camera track;
+  // elsewhere it clears the key selection.
   void OnLButtonDown(UINT flags, CPoint point) override;
+  // Records a drag that changed the key's time or duration; drops a drag
+  // copy.
   void OnLButtonUp(UINT flags, CPoint point) override;
   void OnLButtonDblClk(UINT flags, CPoint point) override;
+  // Tells the timeline the film time under the pointer and drags.
   void OnMouseMove(UINT flags, CPoint point) override;
+  // The timeline's context menu for this row and the key under the point.
   void OnRButtonDown(UINT flags, CPoint point) override;
+  CTrackKey* GetDragKey() const { return m_dragKey; }
+  // Home and End set the film time to the start or end of the key under
+  // the mouse cursor.
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
 
  private:
   IMainCtrlLink* m_owner;
@@ -122,6 +158,14 @@ class CTrackCtrl : public CGridCtrl {
 
   static CTrackKey* s_currentKey;
 
+  DECLARE_MESSAGE_MAP()
+
+  // Pixels per second of the time area; 0 without one.
+  float PixelsPerSecond(const CRect& client) const;
+  int TimeToPixel(float time, float pixelsPerSecond) const;
+  void PressInNameCell(UINT flags);
+  // Another key of the row of the same engine kind as `key`'s.
+  bool IsOther(const CTrackKey* key, const CTrackKey* other) const;
   // The key is destroyed: nothing here or in the undo history keeps it.
   void Forget(CTrackKey* key);
 };
