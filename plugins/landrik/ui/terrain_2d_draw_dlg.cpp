@@ -9,6 +9,7 @@
 #include "plugins/landrik/plugin/plugin.h"
 #include "plugins/landrik/ui/draw_2d_rules.h"
 #include "plugins/landrik/ui/palette_color_dlg.h"
+#include "plugins/landrik/ui/slider_step.h"
 #include "shared/ImageLib/image_palette.h"
 #include "shared/controls/tavisk_file_dialog.h"
 
@@ -369,35 +370,8 @@ void CTerrain2DDrawDlg::OnHScroll(UINT code, UINT position, CScrollBar* bar) {
   for (CSliderCtrl* slider : sliders) {
     if (!handle || slider->m_hWnd != handle) continue;
     const int low = slider->GetRangeMin(), high = slider->GetRangeMax();
-    int p = slider->GetPos();
-    switch (code) {
-      case TB_LINEUP:
-        p = std::max(low, p - 1);
-        break;
-      case TB_LINEDOWN:
-        p = std::min(high, p + 1);
-        break;
-      case TB_PAGEUP:
-        p = std::max(low, p - slider->GetPageSize());
-        break;
-      case TB_PAGEDOWN:
-        p = std::min(high, p + slider->GetPageSize());
-        break;
-      case TB_TOP:
-        p = low;
-        break;
-      case TB_BOTTOM:
-        p = high;
-        break;
-      case TB_THUMBPOSITION:
-      case TB_THUMBTRACK:
-        p = static_cast<int>(position);
-        break;
-      default:
-        break;
-    }
-    slider->SetPos(p);
-    p = slider->GetPos();
+    slider->SetPos(SliderStepPosition(*slider, code, position));
+    const int p = slider->GetPos();
     if (slider == &m_blendingSlider) {
       m_blending = high != low ? static_cast<float>(p) / static_cast<float>(high - low) : 0.0f;
       IEditorApp* app = Plugin().GetApp();
