@@ -211,6 +211,48 @@ TEST_F(PaintDialogTest, TrueColourChannelsColoursAndExtent) {
   EXPECT_EQ(host->overlay().blending, 0.25f);
 }
 
+// The brush button draws its grey preview at the screen's depth; a click
+// chooses another file with the button's own filter.
+TEST_F(PaintDialogTest, BrushButtonDrawsAtTheScreenDepth) {
+  CTerrain2DDrawDlgBitmapButton& button = dialog->BitmapButton();
+  CRawImage grey;
+  ASSERT_TRUE(grey.Create(IMG_L8, 3, 1, 1, false, false));
+  std::fill(grey.levels[0][0], grey.levels[0][0] + 3, 200);
+  button.SetBitmap(&grey, "grey.png");
+  EXPECT_STREQ(mode->GetBrushBitmapPath(), "grey.png");
+  ASSERT_NE(mode->GetBrushImage(), nullptr);
+  const struct {
+    int depth;
+    std::vector<uint8_t> row;  // padded to an even byte count
+  } cases[] = {
+      {16, {0x59, 0xCE, 0x59, 0xCE, 0x59, 0xCE}},  // (200 / 8) x 2049 + (200 / 4) x 32
+      {24, {200, 200, 200, 200, 200, 200, 200, 200, 200, 0}},
+      {32, {200, 200, 200, 255, 200, 200, 200, 255, 200, 200, 200, 255}},
+  };
+  for (const auto& c : cases) {
+    headless::SetScreenDepth(c.depth);
+    const std::vector<std::string> drawn = driver.Paint(&button);
+    EXPECT_EQ(button.BufferBits(), c.depth);
+    EXPECT_EQ(button.Buffer(), c.row) << c.depth;
+    EXPECT_NE(std::find_if(drawn.begin(), drawn.end(),
+                           [](const std::string& l) { return l.compare(0, 10, "StretchBlt") == 0; }),
+              drawn.end())
+        << c.depth;
+  }
+  headless::SetScreenDepth(32);
+
+  WriteGreyPng("other.png", 2, 2, {0, 50, 100, 150});
+  headless::QueueFileDialogScript({{}, Path("other.png"), true});
+  Click(IDC_2D_BRUSH_BITMAP);
+  ASSERT_FALSE(headless::FileDialogs().empty());
+  EXPECT_EQ(headless::FileDialogs().back().filter, "Bitmap files (*.jpg;*.png;*.dds)| *.jpg;*.png;*.dat||");
+  ASSERT_NE(mode->GetBrushImage(), nullptr);
+  EXPECT_EQ(mode->GetBrushImage()->width, 2u);
+  // A file that does not load changes nothing.
+  button.SetBitmap(nullptr, "missing.png");
+  EXPECT_EQ(mode->GetBrushImage()->width, 2u);
+}
+
 // The same path from a runner script with the loaded module.
 TEST_F(LandrikPluginTest, RunnerPaintsThePaletteTerrainType) {
   WritePalettePng("types.png");
