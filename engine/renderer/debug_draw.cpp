@@ -44,11 +44,12 @@ void Queue(CSurface* surface, SMaterial* material, CEntity* list) {
 }  // namespace
 
 void r_AddDebugLine(const float* from, const float* to, const float* rgba) {
-  SLine line;
+  // Written in place: a line assembled on the stack and then copied in
+  // stalls on reading back its own part-written bytes.
+  SLine& line = g_LineList.m_Lines.emplace_back();
   std::memcpy(line.from, from, sizeof line.from);
   std::memcpy(line.to, to, sizeof line.to);
   line.color = PackColorARGB(rgba[0], rgba[1], rgba[2], rgba[3]);
-  g_LineList.m_Lines.push_back(line);
 }
 
 uint32_t CLineList::Render(SDrawRequest* request) {
