@@ -50,7 +50,7 @@ bool Prepare() {
   static const bool written = [] {
     recording_renderer::WriteText("bench.mat",
                                   "Shader() { Stream(\"normal\", 0) Stream(\"texcoord\", 0) Pass() { } }\r\n");
-    Test3DAWriter::WriteFile(BigModel(), "big.3da");
+    Test3DAWriter::WriteFile(BigModel(), recording_renderer::Path("big.3da"));
     return true;
   }();
   return written;

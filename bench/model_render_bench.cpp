@@ -31,7 +31,7 @@ CFile3DA* AnimatedModel() {
       if (n % 4 == 0) node.scale = scale;
       w.AddNode(node);
     }
-    W::WriteFile(w.Build(), "animated.3da");
+    W::WriteFile(w.Build(), recording_renderer::Path("animated.3da"));
     return g_File3DAMgr.LoadFile("animated.3da", 0, -1, 0, 0);
   }();
   return model;

@@ -24,7 +24,7 @@ Scene* Start() {
   static Scene* scene = [] () -> Scene* {
     if (!recording_renderer::PrepareFolder()) return nullptr;
     for (int m = 0; m < kMaterials; ++m)
-      recording_renderer::WriteText(("m" + std::to_string(m) + ".mat").c_str(),
+      recording_renderer::WriteText("m" + std::to_string(m) + ".mat",
                                     "Shader() { SortWeight(\"opaque\") Pass() { } }\r\n");
     if (!recording_renderer::StartRenderer(true)) return nullptr;
     auto* s = new Scene;

@@ -8,6 +8,9 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# The project's own calls of fopen, rename, rand and srand reach the
+# platform's replacements; outside libraries keep the C library's.
+add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/platform/crt/c_names.h")
 
 if(SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined

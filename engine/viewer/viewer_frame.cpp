@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <string>
 
 #include "engine/base/var_mgr.h"
 #include "engine/model/file3da.h"
@@ -136,6 +138,7 @@ bool ViewerFrame_c::OnCreate() {
       SetError("[MainFrame_c::OnCreate] Cant load file [%s]", modelPath);
       return false;
     }
+    if (m_pModel == g_File3DAMgr.DefaultModel()) SayModelReplaced();
     CentreCursor(GetWindow());
     ShowCursor(FALSE);
     m_bReady = 1;
@@ -148,6 +151,18 @@ bool ViewerFrame_c::OnCreate() {
     return false;
   }
   return true;
+}
+
+void ViewerFrame_c::SayModelReplaced() const {
+  // The model as the command line names it, without quotes.
+  std::string given = m_szCommandLine ? m_szCommandLine : "";
+  if (given.size() >= 2 && given.front() == '"' && given.back() == '"') given = given.substr(1, given.size() - 2);
+  std::string shown = m_pModel->m_Name;
+  std::replace(shown.begin(), shown.end(), '\\', '/');
+  std::error_code error;
+  const std::string log = std::filesystem::absolute(Log_FileName(), error).lexically_normal().string();
+  std::fprintf(stderr, "Movanto: cannot load %s, showing %s (see %s)\n", given.empty() ? "\"\"" : given.c_str(),
+               shown.c_str(), log.c_str());
 }
 
 void ViewerFrame_c::DumpHelpers() {

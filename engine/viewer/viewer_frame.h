@@ -24,6 +24,9 @@ class ViewerFrame_c : public MainFrame_c {
   LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   // Writes the name and position of every helper node to the debug output.
   virtual void DumpHelpers();
+  // One line on standard error: the model named could not be loaded, the
+  // default model stands in, and where the log with the reason is.
+  void SayModelReplaced() const;
 
   CFile3DA* m_pModel = nullptr;
   int32_t m_iLod = 0;

@@ -27,10 +27,11 @@ int _snprintf(char* buffer, size_t count, const char* format, ...) __attribute__
 int _stricmp(const char* a, const char* b);
 int _strnicmp(const char* a, const char* b, size_t count);
 char* _strdup(const char* text);
-// The MSVC generator: seed 1, x = x * 214013 + 2531011, result (x >> 16) & 0x7FFF.
-// These replace the C library's rand/srand for the whole process.
-int rand(void) __THROW;
-void srand(unsigned seed) __THROW;
+// The MSVC generator: seed 1, x = x * 214013 + 2531011, result (x >> 16) & 0x7FFF,
+// under the names crt_rand/crt_srand, which the project's own rand/srand
+// calls reach (platform/crt/c_names.h).
+int crt_rand(void) __THROW;
+void crt_srand(unsigned seed) __THROW;
 
 // Makes one folder; an existing folder is no error (0). -1 on failure.
 int _mkdir(const char* path);
@@ -62,7 +63,8 @@ intptr_t _findfirst(const char* pattern, struct _finddata_t* data);
 int _findnext(intptr_t handle, struct _finddata_t* data);
 int _findclose(intptr_t handle);
 
-// The platform replaces these calls of <cstdio> for the whole process:
+// The project's own calls of rename and fopen reach these replacements
+// (platform/crt/c_names.h); outside libraries keep the C library's.
 // rename fails (-1, errno EEXIST) when the target exists, as on Windows;
 // fopen translates the path; a 't' in the mode opens in text mode: writing
 // turns "\n" into "\r\n", reading turns "\r\n" (or a lone "\n") into "\n".
@@ -71,6 +73,8 @@ int _findclose(intptr_t handle);
 // file beside the target; fclose flushes it to disk and puts it in place of
 // the target only when no write or flush failed, else removes it, so a
 // failed save leaves the old file. Append modes write in place.
+FILE* crt_fopen(const char* path, const char* mode);
+int crt_rename(const char* from, const char* to) __THROW;
 }
 
 namespace crt {

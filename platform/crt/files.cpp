@@ -51,7 +51,7 @@ extern "C" char* _getcwd(char* buffer, int size) {
   return path;
 }
 
-extern "C" int rename(const char* from, const char* to) __THROW {
+extern "C" int crt_rename(const char* from, const char* to) __THROW {
   if (!from || !to) {
     errno = EINVAL;
     return -1;
@@ -218,7 +218,7 @@ FILE* OpenReplacing(const std::string& disk, const char* mode) {
 
 }  // namespace
 
-extern "C" FILE* fopen(const char* path, const char* mode) {
+extern "C" FILE* crt_fopen(const char* path, const char* mode) {
   if (!path || !mode) {
     errno = EINVAL;
     return nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -24,14 +25,18 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "texel words are read i
 
 constexpr float k255 = 1.f / 255.f;
 
+// How texels are taken: one level point or bilinear, or a level and filter
+// chosen per pixel.
+enum Filter { kPoint, kBilinear, kPerPixel };
+
 // Where the written alpha comes from.
 enum Alpha { kNoAlpha, kTextureAlpha, kDiffuseAlpha, kModulateAlpha };
 
 using Texels = SpanTexels;
 
-SpanTexels MakeTexels(const SamplerState& sampler) {
+SpanTexels MakeTexels(const SamplerState& sampler, size_t level) {
   SpanTexels t;
-  const PixelStore& store = sampler.texture->levels[0]->store;
+  const PixelStore& store = sampler.texture->levels[level]->store;
   const bool decoded = !store.decoded.empty();
   t.base = decoded ? reinterpret_cast<const BYTE*>(store.decoded.data()) : store.bytes.data();
   t.pitch = decoded ? static_cast<size_t>(store.width) * 4 : store.rowPitch;
@@ -125,16 +130,22 @@ struct DepthWord {
   }
 };
 
-template <bool kLinear, Alpha kAlpha, Depth kDepth>
+template <Filter kFilter, Alpha kAlpha, Depth kDepth>
 void ModulateTriangle(const SpanDraw& draw, const TriangleSetup& t) {
   using D = DepthWord<kDepth>;
   const PixelState& state = *draw.state;
-  const Texels& texels = draw.texels;
-  // Diffuse over w as b g r a, the coordinates as u v.
-  __m128 diffuseW[3], texW[3];
+  // Barycentric steps to the next pixel right and down, and level 0's size.
+  const float lx[3] = {static_cast<float>(t.stepX[0] * t.invA), static_cast<float>(t.stepX[1] * t.invA),
+                       static_cast<float>(t.stepX[2] * t.invA)};
+  const float ly[3] = {static_cast<float>(t.stepY[0] * t.invA), static_cast<float>(t.stepY[1] * t.invA),
+                       static_cast<float>(t.stepY[2] * t.invA)};
+  const float width = static_cast<float>(draw.levels[0].width), height = static_cast<float>(draw.levels[0].height);
+  // Diffuse over w as b g r a, specular as b g r, the coordinates as u v.
+  __m128 diffuseW[3], specularW[3], texW[3];
   for (int k = 0; k < 3; ++k) {
     const float* a = t.attrW[k];
     diffuseW[k] = _mm_setr_ps(a[kDiffuse + 2], a[kDiffuse + 1], a[kDiffuse], a[kDiffuse + 3]);
+    specularW[k] = _mm_setr_ps(a[kSpecular + 2], a[kSpecular + 1], a[kSpecular], 0.f);
     texW[k] = _mm_setr_ps(a[kTex], a[kTex + 1], 0.f, 0.f);
   }
   // Depth stepped in double along a row stays far within `margin` of the
@@ -189,9 +200,45 @@ void ModulateTriangle(const SpanDraw& draw, const TriangleSetup& t) {
       };
       float uv[4];
       _mm_storeu_ps(uv, at(texW));
-      const __m128 texel = SampleTexels<kLinear>(texels, uv[0], uv[1]);
+      __m128 texel;
+      if (kFilter != kPerPixel) {
+        texel = SampleTexels<kFilter == kBilinear>(draw.levels[0], uv[0], uv[1]);
+      } else {
+        // The level from the coordinates one pixel right and one down.
+        auto near = [&](const float d[3]) {
+          const float m[3] = {l[0] + d[0], l[1] + d[1], l[2] + d[2]};
+          const float v0 = m[0] * t.invW[0], v1 = m[1] * t.invW[1], v2 = m[2] * t.invW[2];
+          const float total = v0 + v1 + v2;
+          const __m128 s = _mm_set1_ps(total != 0.f ? 1.f / total : 0.f);
+          float out[4];
+          _mm_storeu_ps(out, _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[0]), texW[0]),
+                                                              _mm_mul_ps(_mm_set1_ps(m[1]), texW[1])),
+                                                   _mm_mul_ps(_mm_set1_ps(m[2]), texW[2])),
+                                        s));
+          return std::pair<float, float>(out[0], out[1]);
+        };
+        const auto ax = near(lx), ay = near(ly);
+        const float ux = (ax.first - uv[0]) * width, vx = (ax.second - uv[1]) * height;
+        const float uy = (ay.first - uv[0]) * width, vy = (ay.second - uv[1]) * height;
+        const float rho = std::max(ux * ux + vx * vx, uy * uy + vy * vy);
+        float lod = rho > 0.f ? 0.5f * std::log2(rho) : 0.f;
+        lod += draw.lodBias;
+        size_t level = 0;
+        if (draw.mip) {
+          // Point selection of the nearest level.
+          const float chosen = std::floor(lod + 0.5f);
+          const size_t last = draw.levelCount - 1;
+          level = chosen > 0.f ? static_cast<size_t>(std::min(chosen, static_cast<float>(last))) : 0;
+          level = std::min(std::max<size_t>(level, draw.maxMipLevel), last);
+        }
+        texel = (lod > 0.f ? draw.minFilter : draw.magFilter) == D3DTEXF_LINEAR
+                    ? SampleTexels<true>(draw.levels[level], uv[0], uv[1])
+                    : SampleTexels<false>(draw.levels[level], uv[0], uv[1]);
+      }
       const __m128 diffuse = Clamp01(at(diffuseW));
-      const __m128 product = Clamp01(_mm_mul_ps(texel, diffuse));
+      __m128 product = Clamp01(_mm_mul_ps(texel, diffuse));
+      // Specular added to colour; its alpha lane is 0 (or NaN, clamped to 0).
+      if (draw.specular) product = Clamp01(_mm_add_ps(product, Clamp01(at(specularW))));
       // Quantized to bytes b g r a.
       const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(product, _mm_set1_ps(255.f)), _mm_set1_ps(0.5f)));
       uint32_t color = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), q)));
@@ -215,23 +262,23 @@ bool Diffuse(DWORD arg) { return arg == D3DTA_DIFFUSE || arg == D3DTA_CURRENT; }
 
 using Routine = decltype(SpanDraw::routine);
 
-template <bool kLinear, Alpha kAlpha>
+template <Filter kFilter, Alpha kAlpha>
 Routine ModulateFor(Depth depth) {
   switch (depth) {
-    case kNoDepth: return ModulateTriangle<kLinear, kAlpha, kNoDepth>;
-    case kDepth16: return ModulateTriangle<kLinear, kAlpha, kDepth16>;
-    case kDepth24: return ModulateTriangle<kLinear, kAlpha, kDepth24>;
-    default: return ModulateTriangle<kLinear, kAlpha, kDepth32>;
+    case kNoDepth: return ModulateTriangle<kFilter, kAlpha, kNoDepth>;
+    case kDepth16: return ModulateTriangle<kFilter, kAlpha, kDepth16>;
+    case kDepth24: return ModulateTriangle<kFilter, kAlpha, kDepth24>;
+    default: return ModulateTriangle<kFilter, kAlpha, kDepth32>;
   }
 }
 
-template <bool kLinear>
+template <Filter kFilter>
 Routine ModulateFor(Alpha alpha, Depth depth) {
   switch (alpha) {
-    case kNoAlpha: return ModulateFor<kLinear, kNoAlpha>(depth);
-    case kTextureAlpha: return ModulateFor<kLinear, kTextureAlpha>(depth);
-    case kDiffuseAlpha: return ModulateFor<kLinear, kDiffuseAlpha>(depth);
-    default: return ModulateFor<kLinear, kModulateAlpha>(depth);
+    case kNoAlpha: return ModulateFor<kFilter, kNoAlpha>(depth);
+    case kTextureAlpha: return ModulateFor<kFilter, kTextureAlpha>(depth);
+    case kDiffuseAlpha: return ModulateFor<kFilter, kDiffuseAlpha>(depth);
+    default: return ModulateFor<kFilter, kModulateAlpha>(depth);
   }
 }
 
@@ -259,12 +306,12 @@ bool AlphaOf(const StateSnapshot& s, Alpha* out) {
 SpanDraw ChooseSpan(const d3d9record::RasterInput& input, const PixelState& state) {
   const StateSnapshot& s = input.draw->state;
   SpanDraw draw;
-  if (state.stages != 1 || state.specularAdd || state.alphaTest || state.fog || state.blend) return draw;
+  if (state.stages != 1 || state.alphaTest || state.fog || state.blend) return draw;
   if ((state.writeMask & 7) != 7) return draw;
   const D3DFORMAT target = state.target->format;
   if (target != D3DFMT_X8R8G8B8 && target != D3DFMT_A8R8G8B8) return draw;
   const StageState& st = state.stage[0];
-  if (!st.usesTexture || !st.sampler.texture || st.divide >= 0 || NeedsLod(st.sampler)) return draw;
+  if (!st.usesTexture || !st.sampler.texture || st.divide >= 0) return draw;
   if (s.StageState(0, D3DTSS_RESULTARG) != D3DTA_CURRENT || s.StageState(0, D3DTSS_COLOROP) != D3DTOP_MODULATE)
     return draw;
   const DWORD c1 = s.StageState(0, D3DTSS_COLORARG1), c2 = s.StageState(0, D3DTSS_COLORARG2);
@@ -272,21 +319,32 @@ SpanDraw ChooseSpan(const d3d9record::RasterInput& input, const PixelState& stat
   Alpha alpha = kNoAlpha;
   if (target == D3DFMT_A8R8G8B8 && (state.writeMask & D3DCOLORWRITEENABLE_ALPHA) && !AlphaOf(s, &alpha))
     return draw;
-  PixelStore& level = st.sampler.texture->levels[0]->store;
-  switch (level.format) {
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-      break;
-    case D3DFMT_DXT1:
-    case D3DFMT_DXT3:
-    case D3DFMT_DXT5:
-      EnsureDecoded(level);
-      break;
-    default:
-      return draw;
+  const SamplerState& sampler = st.sampler;
+  const size_t levels = sampler.texture->levels.size();
+  if (levels > sizeof draw.levels / sizeof draw.levels[0]) return draw;
+  for (size_t i = 0; i < levels; ++i) {
+    PixelStore& level = sampler.texture->levels[i]->store;
+    switch (level.format) {
+      case D3DFMT_A8R8G8B8:
+      case D3DFMT_X8R8G8B8:
+        break;
+      case D3DFMT_DXT1:
+      case D3DFMT_DXT3:
+      case D3DFMT_DXT5:
+        EnsureDecoded(level);
+        break;
+      default:
+        return draw;
+    }
+    draw.levels[i] = MakeTexels(sampler, i);
   }
+  draw.levelCount = levels;
+  draw.lodBias = sampler.lodBias;
+  draw.minFilter = sampler.minFilter, draw.magFilter = sampler.magFilter;
+  draw.maxMipLevel = sampler.maxMipLevel;
+  draw.mip = sampler.mipFilter != D3DTEXF_NONE && levels > 1;
   draw.state = &state;
-  draw.texels = MakeTexels(st.sampler);
+  draw.specular = state.specularAdd;
   Depth depth = kNoDepth;
   if (state.zTest) {
     const DepthCode code = CodeOf(state.depth->format);
@@ -298,7 +356,9 @@ SpanDraw ChooseSpan(const d3d9record::RasterInput& input, const PixelState& stat
     if (state.zFunc == D3DCMP_GREATER || state.zFunc == D3DCMP_GREATEREQUAL) draw.nearer = 1;
     draw.rejectLimit = state.zFunc == D3DCMP_LESS || state.zFunc == D3DCMP_GREATER ? -1 : 0;
   }
-  draw.routine = st.sampler.magFilter == D3DTEXF_LINEAR ? ModulateFor<true>(alpha, depth) : ModulateFor<false>(alpha, depth);
+  draw.routine = NeedsLod(sampler)                    ? ModulateFor<kPerPixel>(alpha, depth)
+                 : sampler.magFilter == D3DTEXF_LINEAR ? ModulateFor<kBilinear>(alpha, depth)
+                                                       : ModulateFor<kPoint>(alpha, depth);
   return draw;
 }
 

@@ -71,7 +71,13 @@ struct SpanDraw {
   // Shades a triangle's covered pixels.
   void (*routine)(const SpanDraw& draw, const TriangleSetup& t) = nullptr;
   const PixelState* state = nullptr;
-  SpanTexels texels = {};
+  SpanTexels levels[16] = {};  // the texture's levels
+  size_t levelCount = 0;
+  // Level choice per pixel (as the general sampler makes it), when needed.
+  float lodBias = 0.f;
+  DWORD minFilter = 0, magFilter = 0, maxMipLevel = 0;
+  bool mip = false;
+  bool specular = false;  // specular added to the colour
   uint32_t keep = 0;  // stencil bits beside the depth
   int nearer = 0;     // -1 or 1: the side of a depth that passes sooner; 0: no early rejection
   int rejectLimit = 0;

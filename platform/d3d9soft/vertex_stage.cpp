@@ -414,11 +414,9 @@ void VertexStage::Light(const float position[3], const float normal[3], const fl
   float ambient[3] = {globalAmbient_[0], globalAmbient_[1], globalAmbient_[2]};
   float lit[3] = {0, 0, 0}, shine[3] = {0, 0, 0};
   for (const struct Light& light : lights_) {
-    float l[3];
+    float l[3] = {light.direction[0], light.direction[1], light.direction[2]};
     float attenuation = 1.f;
-    if (light.type == D3DLIGHT_DIRECTIONAL) {
-      std::copy(light.direction, light.direction + 3, l);
-    } else {
+    if (light.type != D3DLIGHT_DIRECTIONAL) {
       for (int i = 0; i < 3; ++i) l[i] = light.position[i] - position[i];
       const float distance = std::sqrt(Dot(l, l));
       if (distance > light.range) continue;

@@ -73,7 +73,7 @@ class SceneObjectInfo : public IEngineObjectInfo {
   SceneObject& m_object;
 };
 
-class SceneObject : public IEngineObject {
+class SceneObject final : public IEngineObject {
  public:
   SceneObject(EditorHost& host, int id, std::string name, std::string className, unsigned kind);
 
@@ -159,7 +159,7 @@ class SceneObject : public IEngineObject {
   float m_world[16];
 };
 
-struct ViewCamera : IEngineCamera {
+struct ViewCamera final : IEngineCamera {
   void SetState(const FilmCamera& camera) override;
   void SetProjection(float fovRadians, float nearPlane, float farPlane, int reserved) override;
 

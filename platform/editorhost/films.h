@@ -13,7 +13,7 @@ class EditorHost;
 class FilmTable;
 class SceneObject;
 
-class Film : public IEngineFilm {
+class Film final : public IEngineFilm {
  public:
   Film(FilmTable& table, int index);
   ~Film();  // destroys its tracks and their keys
@@ -55,7 +55,7 @@ class Film : public IEngineFilm {
   bool m_hasCamera = false;
 };
 
-class FilmTable : public IEngineFilmTable {
+class FilmTable final : public IEngineFilmTable {
  public:
   explicit FilmTable(EditorHost& host);
   ~FilmTable();

@@ -1,11 +1,15 @@
 #include "platform/editorhost/script.h"
 
+
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/editorhost/terrain.h"
+#include "platform/editorhost/vegetation.h"
 #include "platform/filesystem/filesystem.h"
 #include "platform/mfc/driver.h"
 #include "platform/mfc/file_dialog.h"
@@ -348,6 +352,8 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
       file << '\n';
     }
     if (!file) return Fail(line, "cannot write", error);
+  } else if (verb == "trees" || verb == "grass" || verb == "treetype" || verb == "tree" || verb == "dump") {
+    return RunVegetation(line, error);
   } else if (verb == "save-level") {
     if (n != 2) return Fail(line, bad, error);
     m_host.SaveLevel(w[1].c_str());
@@ -356,6 +362,82 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
     m_host.LoadLevel(w[1].c_str());
   } else {
     return Fail(line, "unknown command", error);
+  }
+  return true;
+}
+
+bool ScriptRunner::RunVegetation(const ScriptLine& line, std::string* error) {
+  const std::vector<std::string>& w = line.words;
+  const std::string& verb = w[0];
+  const size_t n = w.size();
+  const char* bad = "bad arguments";
+  Scene& scene = m_host.scene();
+  Terrain* terrain = scene.terrain();
+  auto count = [&](size_t at, long* out) { return at < n && ToInt(w[at], out) && *out >= 1 && *out <= 4096; };
+  char text[512];
+  if (verb == "trees") {
+    long nx, nz;
+    if (n != 3 || !count(1, &nx) || !count(2, &nz)) return Fail(line, bad, error);
+    scene.treeCellsX = static_cast<int>(nx);
+    scene.treeCellsZ = static_cast<int>(nz);
+    if (terrain) scene.trees().Rebuild(terrain->GetBox(), scene.treeCellsX, scene.treeCellsZ);
+  } else if (verb == "grass") {
+    long side;
+    if (n != 2 || !count(1, &side)) return Fail(line, bad, error);
+    scene.grassCellsPerSide = static_cast<int>(side);
+    if (terrain) scene.grass().Rebuild(terrain->GetBox(), scene.grassCellsPerSide);
+  } else if (verb == "treetype") {
+    float box[6];
+    if (n != 2 && (n != 8 || !ToFloat(w[2], &box[0]) || !ToFloat(w[3], &box[1]) || !ToFloat(w[4], &box[2]) ||
+                   !ToFloat(w[5], &box[3]) || !ToFloat(w[6], &box[4]) || !ToFloat(w[7], &box[5])))
+      return Fail(line, bad, error);
+    if (n == 8) {
+      std::string key = w[1].substr(w[1].find_last_of("/\\") == std::string::npos ? 0 : w[1].find_last_of("/\\") + 1);
+      for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      MinMaxBox modelBox;
+      modelBox.min = Vector3{box[0], box[1], box[2]};
+      modelBox.max = Vector3{box[3], box[4], box[5]};
+      scene.trees().modelBoxes[key] = modelBox;
+    }
+    scene.trees().FindTreeType(w[1].c_str(), true);
+  } else if (verb == "tree") {
+    long type;
+    float p[3];
+    if (n != 5 || !ToInt(w[1], &type) || type < 0 || type > 255 || !ToFloat(w[2], &p[0]) || !ToFloat(w[3], &p[1]) ||
+        !ToFloat(w[4], &p[2]))
+      return Fail(line, bad, error);
+    Matrix4 transform;
+    transform.SetTranslation(p[0], p[1], p[2]);
+    scene.trees().AddTree(static_cast<int>(type), &transform, 1);
+  } else if (verb == "dump" && n == 2 && w[1] == "trees") {
+    for (const EngineTreeInstance* tree : scene.trees().Instances()) {
+      std::snprintf(text, sizeof text, "tree %d %.3f %.3f %.3f %d", tree->type, tree->transform.m[3][0],
+                    tree->transform.m[3][1], tree->transform.m[3][2], tree->lighting);
+      m_out << text << '\n';
+    }
+  } else if (verb == "dump" && n == 2 && w[1] == "treetypes") {
+    for (int i = 0; i < 256; ++i) {
+      const EngineTreeType& type = scene.trees().types[i];
+      if (!type.inUse) continue;
+      std::snprintf(text, sizeof text, "treetype %d \"%s\" \"%s\" %d %d %.3f %.3f", i, type.meshName ? type.meshName : "",
+                    type.typeName ? type.typeName : "", type.priority, type.randFactor, type.scaleMin, type.scaleMax);
+      m_out << text << '\n';
+    }
+  } else if (verb == "dump" && n == 2 && w[1] == "grass") {
+    GrassManager& grass = scene.grass();
+    const float step = grass.cellSize / 65535.0f;
+    for (int cell = 0; grass.cells && cell < grass.side * grass.side; ++cell)
+      for (int type = 0; type < grass.typeCount; ++type)
+        for (const EngineGrassPatch& patch : grass.Patches(cell, type)) {
+          std::snprintf(text, sizeof text, "grass %d %.3f %.3f %d %d", patch.type,
+                        grass.cells[cell].originX + patch.x * step, grass.cells[cell].originZ + patch.z * step,
+                        patch.scale, patch.lighting);
+          m_out << text << '\n';
+        }
+  } else if (verb == "dump" && n == 2 && w[1] == "objects") {
+    for (const auto& object : scene.Objects()) m_out << "object " << object->id << ' ' << object->className << " \"" << object->name << "\"\n";
+  } else {
+    return Fail(line, bad, error);
   }
   return true;
 }

@@ -34,6 +34,8 @@ class ScriptRunner {
 
  private:
   bool Fail(const ScriptLine& line, const std::string& why, std::string* error);
+  // trees, grass, treetype, tree and dump.
+  bool RunVegetation(const ScriptLine& line, std::string* error);
   EditorHost& m_host;
   std::ostream& m_out;
   POINT m_last[4] = {};  // each view's last mouse point

@@ -82,6 +82,11 @@ IEngineObject* EditorHost::CreateObjectForControl(const CreateObjectRequest& req
                 {request.rotation[0], request.rotation[1], request.rotation[2]},
                 {request.scale[0], request.scale[1], request.scale[2]});
   std::memcpy(object->transform, &world, sizeof object->transform);
+  // A tree in edit becomes the selection, as the editor's own selection would.
+  if (request.className == "EditTreeEditorObject") {
+    SelectExactly({object});
+    RaiseEvent(PLUGIN_EVENT_SELECTION_CHANGED, nullptr);
+  }
   RaiseObjectEvent(PLUGIN_EVENT_OBJECTS_ADDED, {object});
   return object;
 }

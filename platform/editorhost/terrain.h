@@ -13,7 +13,7 @@ namespace editorhost {
 class EditorHost;
 struct HeightMap;
 
-class Terrain : public IEngineTerrain {
+class Terrain final : public IEngineTerrain {
  public:
   // nx x nz cells over (sizeX, maxHeight, sizeZ), every height `height`.
   Terrain(EditorHost& host, unsigned nx, unsigned nz, float sizeX, float maxHeight, float sizeZ, float height);

@@ -14,7 +14,7 @@ namespace editorhost {
 
 class EditorHost;
 
-class TreeManager : public IEngineTreeManager {
+class TreeManager final : public IEngineTreeManager {
  public:
   explicit TreeManager(EditorHost& host);
   ~TreeManager();
@@ -72,7 +72,7 @@ class TreeManager : public IEngineTreeManager {
   } m_nodes;
 };
 
-class GrassManager : public IEngineGrassManager {
+class GrassManager final : public IEngineGrassManager {
  public:
   explicit GrassManager(EditorHost& host);
   ~GrassManager();

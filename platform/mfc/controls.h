@@ -12,6 +12,7 @@ class CButton : public CWnd {
   DECLARE_DYNAMIC(CButton)
 
  public:
+  using CWnd::Create;  // the window-class form stays callable
   BOOL Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int GetCheck() const { return static_cast<int>(SendMessageA(m_hWnd, BM_GETCHECK, 0, 0)); }
   void SetCheck(int check) { SendMessageA(m_hWnd, BM_SETCHECK, static_cast<WPARAM>(check), 0); }
@@ -23,6 +24,7 @@ class CEdit : public CWnd {
   DECLARE_DYNAMIC(CEdit)
 
  public:
+  using CWnd::Create;  // the window-class form stays callable
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   // 0 removes the limit.
   void SetLimitText(UINT maximum) { SendMessageA(m_hWnd, EM_LIMITTEXT, maximum, 0); }
@@ -38,6 +40,7 @@ class CStatic : public CWnd {
   DECLARE_DYNAMIC(CStatic)
 
  public:
+  using CWnd::Create;  // the window-class form stays callable
   BOOL Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
 };
 
@@ -45,6 +48,7 @@ class CComboBox : public CWnd {
   DECLARE_DYNAMIC(CComboBox)
 
  public:
+  using CWnd::Create;  // the window-class form stays callable
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int SetItemHeight(int index, UINT height) {
     return static_cast<int>(SendMessageA(m_hWnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(index), height));
@@ -69,6 +73,7 @@ class CListBox : public CWnd {
   DECLARE_DYNAMIC(CListBox)
 
  public:
+  using CWnd::Create;  // the window-class form stays callable
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   void ResetContent() { SendMessageA(m_hWnd, LB_RESETCONTENT, 0, 0); }
   int AddString(LPCSTR text) {

@@ -19,6 +19,7 @@ class CDialog : public CWnd {
 
   // Modeless: creates the dialog and its controls; false when the template
   // is missing or the creation fails.
+  using CWnd::Create;  // the window-class form stays callable
   BOOL Create(UINT templateId, CWnd* parent = nullptr);
   // Modal: disables the parent, creates the dialog, runs the next modal
   // script a test queued (headless::PushModalScript), then the posted

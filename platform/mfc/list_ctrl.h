@@ -30,6 +30,7 @@ class CListCtrl : public CWnd {
   DECLARE_DYNAMIC(CListCtrl)
 
  public:
+  using CWnd::Create;  // the window-class form stays callable
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
   int InsertColumn(int column, LPCSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);

@@ -8,6 +8,7 @@ class CProgressCtrl : public CWnd {
   DECLARE_DYNAMIC(CProgressCtrl)
 
  public:
+  using CWnd::Create;  // the window-class form stays callable
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   void SetRange(short lower, short upper) {
     SendMessageA(m_hWnd, PBM_SETRANGE, 0, MAKELPARAM(lower, upper));

@@ -18,6 +18,7 @@ class CToolBar : public CWnd {
   DECLARE_DYNAMIC(CToolBar)
 
  public:
+  using CWnd::Create;  // the window-class form stays callable
   BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE, UINT id = AFX_IDW_TOOLBAR);
   // Buttons from the toolbar resource: ids in order (0 a separator), images
   // numbered along the non-separators. False when the resource is missing.

@@ -63,6 +63,8 @@ void Log_Open(bool console) {
   g_console = console ? GetStdHandle(STD_OUTPUT_HANDLE) : nullptr;
 }
 
+const char* Log_FileName() { return g_log_name; }
+
 const char* Log_GetCrashLogName() {
   _mkdir("logs");
   SYSTEMTIME now;

@@ -26,3 +26,7 @@ const char* Log_Format(const char* format, ...) __attribute__((format(printf, 1,
 // Makes the folder "logs" and returns "logs/crash_yyyy-MM-dd_HHmm.log" for the
 // local time, in a static buffer.
 const char* Log_GetCrashLogName();
+
+// The name of the file the log writes, relative to the current folder at
+// its opening ("crash.log" before then).
+const char* Log_FileName();

@@ -12,6 +12,13 @@ namespace {
 using W = Test3DAWriter;
 constexpr float kPi = 3.14159265358979f;
 
+// Where the viewable models stand, in the viewer's units. Its camera looks
+// down -z from (0, 100, 250) and its one light is a point light at the
+// origin: a model about 100 units across standing here, behind, below and to
+// the left of the origin, fills a fair part of the first frame, and the
+// faces the camera sees face the light.
+constexpr float kStand[3] = {-70, -60, -230};
+
 // Triangle-list geometry with a normal and one texture coordinate per vertex.
 struct Shape {
   std::vector<float> positions, normals, uv;
@@ -137,23 +144,28 @@ W::Node StaticMesh(W& w, const std::string& name, const Shape& shape, uint32_t m
   return n;
 }
 
-std::vector<uint8_t> OneShape(const Shape& shape, const char* material) {
+std::vector<uint8_t> OneShape(const Shape& shape, const char* material, const float (&position)[3] = {0, 0, 0}) {
   W w;
   w.AddMaterial(material);
-  w.AddNode(StaticMesh(w, "Shape_0", shape, 0));
+  w.AddNode(StaticMesh(w, "Shape_0", shape, 0, position));
   return w.Build();
 }
 
+// Body 90 units wide and 180 long, the gun 90 high; the hull a little
+// larger, never drawn.
 std::vector<uint8_t> LodModel() {
   W w;
   w.AddMaterial("materials/textured.mat");
   w.AddMaterial("materials/stone.mat");
   w.AddMaterial("materials/alphatest.mat");
   w.AddMaterial("default.mat");
-  w.AddNode(StaticMesh(w, "Body_0", Box(1, 0.5f, 2), 0));
-  w.AddNode(StaticMesh(w, "Body_1", Box(1, 0.5f, 2), 1));
-  w.AddNode(StaticMesh(w, "Gun_0", Tube(0.15f, 0.15f, 0, 2, 8, 1), 2, {0, 0.6f, 0.5f}));
-  w.AddNode(StaticMesh(w, "Hull", Box(1.1f, 0.6f, 2.1f), 3));
+  const float k = 45;
+  const float (&at)[3] = kStand;
+  w.AddNode(StaticMesh(w, "Body_0", Box(k, 0.5f * k, 2 * k), 0, at));
+  w.AddNode(StaticMesh(w, "Body_1", Box(k, 0.5f * k, 2 * k), 1, at));
+  w.AddNode(StaticMesh(w, "Gun_0", Tube(0.15f * k, 0.15f * k, 0, 2 * k, 8, 1), 2,
+                       {at[0], at[1] + 0.6f * k, at[2] + 0.5f * k}));
+  w.AddNode(StaticMesh(w, "Hull", Box(1.1f * k, 0.6f * k, 2.1f * k), 3, at));
   return w.Build();
 }
 
@@ -200,30 +212,33 @@ std::vector<uint8_t> AnimatedModel() {
   return w.Build();
 }
 
-// Two bones and a skin: a tube of 192 list indices blended between the
-// bones by height, and a cap of 24 indices on the lower bone.
+// Two bones and a skin: a tube of 192 list indices, 100 units high, blended
+// between the bones by height, and a cap of 24 indices on the lower bone.
+// The lower bone, and with it the skin, stands where the viewable models
+// stand.
 std::vector<uint8_t> SkinnedModel() {
   W w;
   w.SetAnimationLength(40);
   w.AddMaterial("materials/skinned.mat");
   const float s = std::sin(0.4f), c = std::cos(0.4f);
+  const float k = 50;
   W::Node lower = Node("Bone_Lower", 4);
-  lower.position = w.AddTrack(3, 3, {W::ValueKey(3, 3, 0, {0, 0, 0})});
+  lower.position = w.AddTrack(3, 3, {W::ValueKey(3, 3, 0, {kStand[0], kStand[1], kStand[2]})});
   lower.rotation = w.AddTrack(3, 4, {W::ValueKey(3, 4, 0, {0, 0, 0, 1})});
   W::Node upper = Node("Bone_Upper", 4, 0);
-  upper.position = w.AddTrack(3, 3, {W::ValueKey(3, 3, 0, {0, 1, 0})});
+  upper.position = w.AddTrack(3, 3, {W::ValueKey(3, 3, 0, {0, k, 0})});
   upper.rotation =
       w.AddTrack(3, 4, {W::ValueKey(3, 4, 0, {0, 0, 0, 1}), W::ValueKey(3, 4, 40, {s, 0, 0, c})});
-  upper.offsetMatrix[13] = -1;  // the inverse of its rest pose
+  upper.offsetMatrix[13] = -k;  // the inverse of its rest pose above the lower bone
   W::Node skin = Node("Skin_0", 2);
   skin.position = w.AddTrack(3, 3, {W::ValueKey(3, 3, 0, {0, 0, 0})});
   skin.rotation = w.AddTrack(3, 4, {W::ValueKey(3, 4, 0, {0, 0, 0, 1})});
-  const Shape tube = Tube(0.3f, 0.3f, 0, 2, 8, 4);
+  const Shape tube = Tube(0.6f * k, 0.6f * k, 0, 2 * k, 8, 4);
   Shape body = tube;
   body.list.resize(192);  // the bands without the cap
   W::SubMesh bodyMesh = SubMesh(body, 0);
   for (uint32_t v = 0; v < bodyMesh.vertexCount; ++v) {
-    const float t = std::fmin(std::fmax(body.positions[3 * v + 1] / 2, 0.0f), 1.0f);
+    const float t = std::fmin(std::fmax(body.positions[3 * v + 1] / (2 * k), 0.0f), 1.0f);
     const uint16_t upperWeight = static_cast<uint16_t>(t * 32768);
     bodyMesh.blend.push_back({{0, 1, 0, 0}, {static_cast<uint16_t>(32768 - upperWeight), upperWeight, 0, 0}});
   }
@@ -243,14 +258,14 @@ std::vector<uint8_t> SkinnedModel() {
   return w.Build();
 }
 
-// A crate with a collision hull and a kind-1 section: one collision mesh
-// and a one-node octree over the hull's 12 triangles.
+// A crate 100 units across with a collision hull and a kind-1 section: one
+// collision mesh and a one-node octree over the hull's 12 triangles.
 std::vector<uint8_t> CrateModel() {
   W w;
   w.AddMaterial("materials/textured.mat");
   w.AddMaterial("materials/hull.mat");
-  w.AddNode(StaticMesh(w, "Crate_0", Box(0.5f, 0.5f, 0.5f), 0));
-  w.AddNode(StaticMesh(w, "CollisionHull_0", Box(0.5f, 0.5f, 0.5f), 1));
+  w.AddNode(StaticMesh(w, "Crate_0", Box(50, 50, 50), 0, kStand));
+  w.AddNode(StaticMesh(w, "CollisionHull_0", Box(50, 50, 50), 1, kStand));
   W::Blob blob;
   W::OctreeNode node;
   node.materials.assign(12, 1);
@@ -263,11 +278,12 @@ std::vector<uint8_t> CrateModel() {
   return w.Build();
 }
 
-// A lightmapped slab with a kind-2 section: two trees and one record.
+// A lightmapped slab 120 units across with a kind-2 section: two trees and
+// one record.
 std::vector<uint8_t> SlabModel() {
   W w;
   w.AddMaterial("materials/lightmapped.mat");
-  W::Node slab = StaticMesh(w, "Slab_0", Box(2, 0.1f, 2), 0);
+  W::Node slab = StaticMesh(w, "Slab_0", Box(60, 10, 60), 0, kStand);
   W::SubMesh& m = slab.subMeshes[0];
   m.uv[3] = m.uv[0];  // lightmap coordinates
   w.AddNode(slab);
@@ -288,7 +304,7 @@ std::vector<uint8_t> SlabModel() {
 
 std::vector<SampleFile> SampleModels() {
   return {
-      {"models/cube.3da", OneShape(Box(0.5f, 0.5f, 0.5f), "default.mat")},
+      {"models/cube.3da", OneShape(Box(50, 50, 50), "default.mat", kStand)},
       {"models/debug/bbox.3da", OneShape(Box(0.5f, 0.5f, 0.5f), "debug.mat")},
       {"models/debug/bsphere.3da", OneShape(Sphere(1, 12, 8), "debug.mat")},
       {"models/debug/odebox.3da", OneShape(Box(0.5f, 0.5f, 0.5f), "debug.mat")},

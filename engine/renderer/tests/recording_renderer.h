@@ -1,44 +1,44 @@
 // The renderer started once on the recording device, for benchmarks and fuzz
-// targets (no GoogleTest): a fresh temporary folder made the current folder
-// and mounted, the two configuration scripts, a headless window, and no call
-// records kept.
+// targets (no GoogleTest): a scratch folder mounted (the current folder stays
+// as it is) with the two configuration scripts, a headless window, and no
+// call records kept.
 #pragma once
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 #include "engine/renderer/renderer_d3d.h"
+#include "fuzz/fuzz_scratch.h"
 #include "platform/d3d9record/record.h"
-#include "platform/filesystem/filesystem.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/module.h"
 #include "platform/win32/window.h"
 
 namespace recording_renderer {
 
-inline void WriteText(const char* name, const std::string& text) {
-  if (FILE* f = std::fopen(name, "wb")) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
+// The path of the scratch folder's file `name`.
+inline std::string Path(const std::string& name) { return FuzzScratchFolder("recording_renderer") + "/" + name; }
+
+// Writes `text` as the scratch folder's file `name`; false when it cannot.
+inline bool WriteText(const std::string& name, const std::string& text) {
+  FILE* f = std::fopen(Path(name).c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && written;
 }
 
-// Makes a fresh temporary folder the current one, mounted, with the two
-// configuration scripts and the line and point materials; the clock moves
-// by itself, as the processor measurement waits on it.
+// Writes the two configuration scripts and the line and point materials into
+// the mounted scratch folder; the clock moves by itself, as the processor
+// measurement waits on it.
 inline bool PrepareFolder() {
-  char folder[] = "/tmp/recording_rendererXXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) return false;
-  WriteText("r_device.scr", "!Vendor(i)\n!Device(i)\n!Tweak(s)\nVendor(0)\n{\n  Device(0)\n  {\n  }\n}\n");
+  if (!WriteText("r_device.scr", "!Vendor(i)\n!Device(i)\n!Tweak(s)\nVendor(0)\n{\n  Device(0)\n  {\n  }\n}\n"))
+    return false;
   WriteText("r_init.scr",
             "!BBoxModel(s)\n!BSphereModel(s)\n!ODEBoxModel(s)\n!ODESphereModel(s)\n!ODECylinderModel(s)\n"
             "!ODEConeModel(s)\n!DefaultModel(s)\n!DefaultMaterial(s)\n!MonitorTextures(s)\n"
             "MonitorTextures(\"textures\")\n");
   WriteText("line.mat", "Shader() { Stream(\"color\", 0) Pass() { } }\r\n");
   WriteText("point.mat", "Shader() { Stream(\"color\", 0) Pass() { } }\r\n");
-  FS_add_source("", 1, 1, 1);
   headless::SetClockMode(headless::ClockMode::Auto);
   headless::SetClockStepPerRead(1000000);
   return true;

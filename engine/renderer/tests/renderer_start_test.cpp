@@ -37,6 +37,7 @@ TEST_F(StartTest, FailedStartsLogTheirFatalLineAndLeaveNothingBehind) {
     headless::UnregisterModule("d3d9.dll");
     d3d9record::Config config = d3d9record::DefaultConfig();
     if (c.configure) c.configure(&config);
+    d3d9record::Reset(config);  // no record of an earlier test's device
     if (c.registerModule) testkit::UseRecordingD3D9(config);
     EXPECT_FALSE(r_Initialize(false));
     const std::string log = Log();

@@ -280,6 +280,26 @@ TEST_F(ViewerAppTest, RelativeModelResolvesAgainstTheStartFolder) {
   EXPECT_TRUE(testkit::D3D9Clean());
 }
 
+// A model replaced by the default one is named on standard error, with the
+// default model and the log that gives the reason; a model that loads is not.
+TEST_F(ViewerAppTest, ReplacedModelIsNamedOnStandardError) {
+  struct Case {
+    const char* commandLine;
+    bool replaced;
+  } cases[] = {{"models/missing.3da", true}, {"\"models/missing.3da\"", true}, {"models/tank.3da", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    Arrange();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(c.commandLine), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string line = "Movanto: cannot load models/missing.3da, showing models/cube.3da (see " +
+                             fs::path(Path("crash.log")).lexically_normal().string() + ")\n";
+    EXPECT_EQ(errors.find(line) != std::string::npos, c.replaced) << errors;
+    EXPECT_EQ(errors.find("Movanto: cannot load") != std::string::npos, c.replaced) << errors;
+  }
+}
+
 TEST_F(ViewerAppTest, StartUpFailuresShowTheirTextAtExit) {
   struct Case {
     const char* name;
@@ -336,9 +356,13 @@ TEST_F(ViewerAppTest, HostileVertexCountsGiveTheDefaultModelOrTheErrorText) {
     testkit::WriteFile(Path(m.materialName), m.materialText);
     if (!m.shaderName.empty()) testkit::WriteFile(Path(m.shaderName), m.shaderText);
     Test3DAWriter::WriteFile(m.file, Path("models/hostile.3da"));
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Run("models/hostile.3da"), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
     if (m.vertexCount > k3DAMaxSubMeshVertices) {
       EXPECT_TRUE(headless::MessageBoxes().empty()) << headless::MessageBoxes()[0].text;
+      EXPECT_NE(errors.find("Movanto: cannot load models/hostile.3da, showing models/cube.3da"), std::string::npos)
+          << errors;
     } else {
       ASSERT_EQ(headless::MessageBoxes().size(), 1u);
       EXPECT_EQ(headless::MessageBoxes()[0].text, "CFile3DA::CreateSurfaces(..): vertex array out of range: positions");
@@ -437,6 +461,29 @@ TEST_F(ViewerFramesTest, FirstFrameOnTheSoftwareDeviceShowsModelAndAxes) {
       picture, std::string(root) + "/platform/d3d9soft/tests/golden/viewer_first_frame.png"));
   EXPECT_EQ(d3d9soft::UnsupportedCount(), 0u);
   EXPECT_TRUE(testkit::D3D9NoFaults());
+}
+
+// Each sample model, and the default one, fills a fair part of the first
+// frame from the start camera: thousands of pixels that are neither the
+// clear colour nor an axis.
+TEST_F(ViewerFramesTest, EverySampleModelFillsAFairPartOfTheFirstFrame) {
+  for (const char* model : {"models/cube.3da", "models/tank.3da", "models/arm.3da", "models/skinned.3da",
+                            "models/crate.3da", "models/slab.3da"}) {
+    SCOPED_TRACE(model);
+    Arrange(d3d9soft::SoftConfig(), true);
+    ViewerFrame_c* frame = Start(model);
+    ASSERT_EQ(frame->m_uErrorFlag, 0u) << frame->m_szError;
+    ASSERT_NE(frame->m_pModel, nullptr);
+    frame->OnPain();
+    size_t covered = 0;
+    for (const D3DCOLOR c : d3d9record::FrontImage().pixels) {
+      const D3DCOLOR rgb = c & 0xFFFFFF;
+      covered += rgb != 0x333A33 && rgb != 0xFF0000 && rgb != 0x00FF00 && rgb != 0x0000FF;
+    }
+    EXPECT_GE(covered, 5000u);
+    EXPECT_EQ(d3d9soft::UnsupportedCount(), 0u);
+    Close();
+  }
 }
 
 TEST_F(ViewerFramesTest, LightingKeySwitchesThePointLight) {

@@ -425,6 +425,17 @@ TEST_F(EditorServicesTest, ControlCreatesObjectsThatDecomposeBack) {
   request.className = "MeshObject";
   EXPECT_EQ(host.SendPluginRequest("Control", 2, 0x4100, &request, &created), 1);
   EXPECT_EQ(host.scene().Owned(created)->kind, editorhost::KIND_OBJECT);
+  EXPECT_TRUE(host.scene().Selection().empty());
+
+  // A tree in edit becomes the only selected object, announced by event 2
+  // before event 3.
+  request.className = "EditTreeEditorObject";
+  const int eventsBefore = Report(host, full).events;
+  EXPECT_EQ(host.SendPluginRequest("Control", 2, 0x4100, &request, &created), 1);
+  EXPECT_EQ(host.scene().Selection(), std::vector<SceneObject*>{host.scene().Owned(created)});
+  EXPECT_EQ(Report(host, full).events, eventsBefore + 2);
+  EXPECT_EQ(Report(host, full).eventCodes[6], PLUGIN_EVENT_SELECTION_CHANGED);
+  EXPECT_EQ(Report(host, full).eventCodes[7], PLUGIN_EVENT_OBJECTS_ADDED);
 
   // A scripted failure: null, no event.
   host.failControlCreates = 1;

@@ -106,12 +106,43 @@ TEST_F(ScriptTest, BadLinesStopTheRunNamingTheLine) {
       {"data \"open\n", "line 1: unclosed quote"},
       {"height 0 0 1\n", "line 1: bad arguments"},  // no terrain yet
       {"command no_such_plugin 1\n", "line 1: bad arguments"},
+      {"trees 0 4\n", "line 1: bad arguments"},
+      {"tree 256 1 0 1\n", "line 1: bad arguments"},
+      {"treetype a.3da 1 2\n", "line 1: bad arguments"},
+      {"dump everything\n", "line 1: bad arguments"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = RunText(c.text);
     EXPECT_EQ(outcome.status, 2) << c.text;
     EXPECT_EQ(outcome.err.rfind(c.expected, 0), 0u) << outcome.err;
   }
+}
+
+TEST_F(ScriptTest, VegetationVerbsBuildAndDumpTheManagers) {
+  const Outcome outcome = RunText(R"(terrain 1000 100 1000 10 10
+trees 10 10
+grass 4
+start
+treetype trees/Oak.3da -2 0 -2 2 12 2
+treetype pine.3da
+tree 0 100 0 200
+tree 1 350.5 0 420.25
+tree 0 0 0 0
+object Model 16385 10 0 10 name "a rock"
+dump trees
+dump treetypes
+dump grass
+dump objects
+)");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            "tree 0 100.000 0.000 200.000 255\n"
+            "tree 1 350.500 0.000 420.250 255\n"
+            "treetype 0 \"trees/Oak.3da\" \"\" 0 0 1.000 1.000\n"
+            "treetype 1 \"pine.3da\" \"\" 0 0 1.000 1.000\n"
+            "object 1 Level \"Level\"\n"
+            "object 2 Model \"a rock\"\n");
+  EXPECT_EQ(outcome.failures, 0u);
 }
 
 }  // namespace

@@ -436,6 +436,9 @@ TEST_F(PropertyTabsTest, TerrainTabSettingsAndGenerate) {
   plugin().terrainRaytraceBoth = 1;
   plugin().useSun = 1;  // OnNew keeps the sun switch of the test before
   plugin().extents[4] = 50;
+  // The plug-in object lives for the process: what other tests changed goes back.
+  plugin().useSun = 1;
+  plugin().terrainWidth = plugin().terrainHeight = 512;
   Show({level});
   CWnd* tab = plugin().TerrainTab();
   ASSERT_NE(tab, nullptr);

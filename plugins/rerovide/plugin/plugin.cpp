@@ -1,7 +1,10 @@
 #include "plugins/rerovide/plugin/plugin.h"
 
+#include "platform/host/editor_mode.h"
+#include "plugins/rerovide/modes/rerovide_modes.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
 #include "plugins/rerovide/types/rerovide_object.h"
+#include "plugins/rerovide/ui/rerovide_view.h"
 
 namespace Rerovide {
 
@@ -20,7 +23,11 @@ int* IPluginImpl::GetID(int* out) {
   return out;
 }
 
-void IPluginImpl::OnNew() { ResetTools(); }
+// A new level keeps the planting mode; a loaded one (event 6) leaves it.
+void IPluginImpl::OnNew() {
+  DeleteTypesAndTools();
+  MakeStandardTools();
+}
 
 IEngineTerrain* IPluginImpl::Terrain() {
   IEngineScene* scene = GetScene();
@@ -49,13 +56,21 @@ void IPluginImpl::DeleteTypesAndTools() {
   m_types.clear();
 }
 
-void IPluginImpl::ResetTools() {
-  DeleteTypesAndTools();
+void IPluginImpl::MakeStandardTools() {
   m_standardTools.push_back(new CRerovideToolAdd);
   m_standardTools.push_back(new CRerovideToolAddSingle);
   m_standardTools.push_back(new CRerovideToolRemove);
   allowOverwrite = 0;
   busy = 0;
+  m_editedTrees.clear();
+}
+
+void IPluginImpl::ResetTools() {
+  DeleteTypesAndTools();
+  MakeStandardTools();
+  IEditorModeManager* modes = Modes();
+  if (modes && modes->GetActiveModeType() == PLUGIN_TYPE_REROVIDE) modes->DeactivateMode(0);
+  if (CRerovideView* view = CRerovideView::Live()) view->UpdateMiscControls();
 }
 
 }  // namespace Rerovide

@@ -4,17 +4,49 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/mfc/resources.h"
 #include "plugins/rerovide/tools/rerovide_grid.h"
+#include "shared/controls/toolbar_reg.h"
 #include "shared/plugin/plugin_base.h"
+
+class CTCPARSE_KEYWORD;
 
 namespace Rerovide {
 
+class CModePlanting;
+class CModeTreeEdit;
 class IRerovideObject;
 class IRerovideTool;
+
+// Local command numbers and the resources of the tool bar and panel.
+enum { LOCAL_PANEL = 1, LOCAL_PICKED_VALUE = 2, LOCAL_TREE_EDIT = 3 };
+enum { IDR_REROVIDE_TOOLBAR = 2200, IDS_REROVIDE = 2202, IDS_PICKED_VALUE = 32796, IDS_EDIT_TREES = 32797 };
+// Requests to the editor's "Control" plug-in.
+enum { CONTROL_CREATE_OBJECT = 2, CONTROL_VIEW_CLICK = 20 };
+// The editor-object class of a tree being edited.
+inline constexpr const char* kEditTreeClass = "EditTreeEditorObject";
+
+struct DebugLine {
+  Vector3 from;
+  Vector3 to;
+};
+
+// Sets a flag byte for its scope, also when an exception passes.
+class BusyGuard {
+ public:
+  explicit BusyGuard(uint8_t& flag) : m_flag(flag), m_saved(flag) { m_flag = 1; }
+  ~BusyGuard() { m_flag = m_saved; }
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+
+ private:
+  uint8_t& m_flag;
+  uint8_t m_saved;
+};
 
 // One column of the objects list: a generation attribute and whether it shows.
 struct GenerationAttribute {
@@ -38,22 +70,41 @@ class IPluginImpl : public CPluginBase {
   void DeleteObjectParams(IEngineObject*) override {}
   void AddPropertyTabs() override {}
   bool UpdatePropertyTabs() override { return false; }
-  void RegisterShortcuts() override {}
-  void GetCommandText(int, int, char*) override {}
-  void Initialize() override {}
-  void Activate(bool) override {}
-  void Shutdown() override {}
-  void OnCommand(int, int) override {}
+  void RegisterShortcuts() override;
+  void GetCommandText(int index, int localCommand, char* out) override;
+  void Initialize() override;
+  void Activate(bool on) override;
+  void Shutdown() override;
+  void OnCommand(int index, int localCommand) override;
   void OnNew() override;
   int* GetID(int* out) override;
   int GetType() override { return PLUGIN_TYPE_REROVIDE; }
+  void OnMouseDown(int view, unsigned flags, CPoint point, int, int) override;
+  void OnMouseUp(int view, unsigned flags, CPoint point, int, int) override;
+  void OnMouseMove(int view, unsigned flags, CPoint point, CPoint last, CPoint movement) override;
+  void OnShortcut(int view, int flag, int word) override;
+  void Render() override;
   bool OnContextMenu(CMenu*, int, const CPoint*, int) override { return false; }
   bool AddViewMenuItems(CMenu*) override { return false; }
-  void OnEvent(int, void*) override {}
+  void OnEvent(int code, void* param) override;
   void OnRequest(int, int, void*, void*) override {}
   bool OwnsObjectClass(const char*) override { return false; }
   void SaveObject(fs::file*, IEngineObject*) override {}
   IEngineObject* CreateObject(fs::file*, const char*, IEngineObject*, int) override { return nullptr; }
+
+  // Modes, panel and tool bar.
+  // -1 deactivates the active mode; a refused switch is reported and changes nothing.
+  void SetMode(int mode, int argument);
+  void EnterTreeEditMode();
+  void ShowView(bool show);
+  void SetToolbarButtonState(int localCommand, bool on);
+  int PlantingModeId() const { return m_plantingModeId; }
+  int TreeEditModeId() const { return m_treeEditModeId; }
+  CModePlanting* PlantingMode() const { return m_plantingMode.get(); }
+  CToolBarReg& ToolBar() { return m_toolBar; }
+  const std::string& GeneratorPath() const { return m_generatorPath; }
+  int DebugChannel() const { return m_debugChannel; }
+  std::vector<DebugLine>& DebugLines() { return m_debugLines; }
 
   // The engine's objects the plug-in works on; each may be null.
   IEngineTerrain* Terrain();
@@ -66,8 +117,22 @@ class IPluginImpl : public CPluginBase {
   const std::list<IRerovideTool*>& StandardTools() const { return m_standardTools; }
   std::list<IRerovideTool*>& PredefinedTools() { return m_predefinedTools; }
   // Deletes the types and every tool, makes the three standard tools (add,
-  // add single, remove) and clears the current tool and both flags.
+  // add single, remove), clears the current tool, both flags and the edited
+  // trees, and leaves a mode of the plug-in.
   void ResetTools();
+  // A copy of the tool, named by the user, joins the predefined tools.
+  bool AskToolName(IRerovideTool* tool);
+  bool RemovePredefinedTool(IRerovideTool* tool);
+
+  // Tree editing: an instance handed to "Control" as an editor object, and back.
+  IEngineObject* EditTreeInstance(EngineTreeInstance* instance);
+  // 0 edit, 1 edit keeping the edit objects selected, 2 deselect and convert
+  // back, 3 clear the selection and convert back.
+  void SelectTreeOperation(EngineTreeInstance* instance, IEngineObject* object, int operation);
+  void ConvertEditedTreesBack();
+  void AddEditedTreesBeforeSave();
+  void RemoveEditedTreesAfterSave();
+  const std::vector<EngineTreeInstance*>& EditedTrees() const { return m_editedTrees; }
 
   // Vegetation types; the list owns them.
   std::list<IRerovideObject*>& Types() { return m_types; }
@@ -78,6 +143,18 @@ class IPluginImpl : public CPluginBase {
   // The engine grass type with the type's material and coordinates, or 255.
   uint8_t FindGrassType(IRerovideObject* type);
   void BuildGenerationAttributeList();
+  // Removes each type from the engine, the tools' selections and the list.
+  void DeleteVegetationTypes(IRerovideObject* one, const std::list<IRerovideObject*>* many);
+  void OnObjectChanged(IRerovideObject* type, bool refreshPanel);
+  // Appends a type per listed engine tree type in use and per grass type.
+  void LoadTypesFromEngine();
+  // "MeshObjectToTree" objects become tree instances and are deleted.
+  void ConvertMeshObjectsToTrees();
+  // The objects script: saved under the data path, loaded from the path as given.
+  bool SaveObjectsScript(const char* name);
+  bool LoadObjectsScript(const char* path);
+  bool ImportTreeType(const CTCPARSE_KEYWORD* keyword);
+  bool ImportGrassType(const CTCPARSE_KEYWORD* keyword);
   const std::vector<GenerationAttribute>& GenerationAttributes() const { return m_generationAttributes; }
 
   const CRerovideGrid& Grid() const { return m_grid; }
@@ -87,6 +164,9 @@ class IPluginImpl : public CPluginBase {
 
  private:
   void DeleteTypesAndTools();
+  void MakeStandardTools();
+  IEditorModeManager* Modes();
+  bool OwnsActiveMode();
 
   std::list<IRerovideObject*> m_types;
   IRerovideTool* m_currentTool = nullptr;
@@ -94,6 +174,16 @@ class IPluginImpl : public CPluginBase {
   std::list<IRerovideTool*> m_predefinedTools;
   std::vector<GenerationAttribute> m_generationAttributes;
   CRerovideGrid m_grid;
+  CToolBarReg m_toolBar;
+  bool m_registered = false;
+  std::unique_ptr<CModePlanting> m_plantingMode;
+  std::unique_ptr<CModeTreeEdit> m_treeEditMode;
+  int m_plantingModeId = -1;
+  int m_treeEditModeId = -1;
+  std::string m_generatorPath;
+  int m_debugChannel = -1;
+  std::vector<DebugLine> m_debugLines;
+  std::vector<EngineTreeInstance*> m_editedTrees;
 };
 
 // The plug-in's one object.

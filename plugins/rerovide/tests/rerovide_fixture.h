@@ -89,6 +89,8 @@ class RerovideTest : public testkit::DataDirTest {
     host = std::make_unique<EditorHost>();
     ASSERT_EQ(Plugin_InitializeMe(plugin(), host.get(), 3, &host->scene()), &plugin());
     host->AddInProcess(&plugin(), "Rerovide", 3);
+    plugin().RegisterShortcuts();
+    plugin().Initialize();
     plugin().OnNew();
     // Fixture F: 1000 x 1000 flat at height 0, 10 x 10 tree cells of 100.
     scene().treeCellsX = 10;
@@ -149,6 +151,12 @@ class RerovideTest : public testkit::DataDirTest {
       EXPECT_TRUE(plugin().UpdateGrassTypeInEngine(type));
     }
     return type;
+  }
+  // Makes the tool current and enters the planting mode.
+  void StartPlanting(IRerovideTool* tool) {
+    plugin().SetCurrentTool(tool);
+    plugin().SetMode(plugin().PlantingModeId(), 0);
+    ASSERT_EQ(host->modes().GetActiveModeId(), plugin().PlantingModeId());
   }
   // Positions of the tree instances in grid order.
   std::vector<EngineTreeInstance*> Trees() { return trees().Instances(); }

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "shared/file/file.h"
+#include "shared/log/log.h"
+#include "shared/parser/parse_tree.h"
 #include "shared/props/member.h"
+#include "shared/props/number_text.h"
 
 namespace Rerovide {
 
@@ -82,6 +86,42 @@ CMember* CRerovideObject::FindMember(const char* name) const {
   for (CMember* member : m_members)
     if (member->GetName() == name) return member;
   return nullptr;
+}
+
+bool CRerovideObject::SaveScript(fs::file& file, int indent) {
+  indent = std::max(0, std::min(indent, 255));
+  const std::string pad(static_cast<size_t>(indent), ' ');
+  const std::string inner(static_cast<size_t>(indent) + 2, ' ');
+  const std::string head = pad + (IsTree() ? "rerovide_object_tree()\n" : "rerovide_object_grass()\n") + pad + "{\n" +
+                           inner + "rerovide_object_name( " + Props_QuoteText(m_name.c_str()) + " )\n";
+  file.Write(head.data(), static_cast<int>(head.size()));
+  bool written = true;
+  for (const CMember* member : m_members) written = member->SaveToIniFile(file, indent + 2) && written;
+  const std::string tail = pad + "}\n";
+  file.Write(tail.data(), static_cast<int>(tail.size()));
+  return written;
+}
+
+void CRerovideObject::LoadScript(const CTCPARSE_KEYWORD* keyword) {
+  if (!keyword) return;
+  for (const CTCPARSE_KEYWORD* child = keyword->child; child; child = child->next) {
+    if (child->IsNamed("rerovide_object_name")) {
+      const CTCPARSE_PARAM* name = child->params;
+      SetName(name && name->type == CTCPARSE_TYPE_STRING ? static_cast<const CTCPARSE_STRING*>(name)->value
+                                                          : nullptr);
+    } else if (child->IsNamed("member")) {
+      CMember loaded;
+      if (!loaded.LoadIniFileKey(child)) continue;
+      CMember* own = FindMember(loaded.GetName().c_str());
+      if (!own) continue;
+      // A script may not turn a number into a text.
+      if (own->GetType() != loaded.GetType()) {
+        Console_Printf("[CRerovideObject::LoadScript] member %s keeps its type\n", own->GetName().c_str());
+        continue;
+      }
+      own->CopyFrom(loaded);
+    }
+  }
 }
 
 CRerovideTreeObject::CRerovideTreeObject() {

@@ -8,6 +8,10 @@
 #include <vector>
 
 class CMember;
+class CTCPARSE_KEYWORD;
+namespace fs {
+class file;
+}
 
 namespace Rerovide {
 
@@ -29,6 +33,11 @@ class IRerovideObject {
   // 9: each generation attribute name not yet in `names`.
   virtual void AppendGenerationNames(std::vector<std::string>& names) const = 0;
   virtual CMember* FindMember(const char* name) const = 0;  // 10, null when none
+  // 11: the type block at `indent`; false when a member could not be written.
+  // Write errors pass through as fs::file_exception.
+  virtual bool SaveScript(fs::file& file, int indent) = 0;
+  // 12: the name and the members of a parsed type block.
+  virtual void LoadScript(const CTCPARSE_KEYWORD* keyword) = 0;
 };
 
 class CRerovideObject : public IRerovideObject {
@@ -45,6 +54,8 @@ class CRerovideObject : public IRerovideObject {
   void AppendGenerationMembers(std::list<CMember*>& out) override;
   void AppendGenerationNames(std::vector<std::string>& names) const override;
   CMember* FindMember(const char* name) const override;
+  bool SaveScript(fs::file& file, int indent) override;
+  void LoadScript(const CTCPARSE_KEYWORD* keyword) override;
 
  protected:
   CRerovideObject();

@@ -3,12 +3,13 @@
 // GetParent at each use; a parent that does not implement this gets no call.
 #pragma once
 
-class CFilmKey;
 class CTimeScrollbar;
-class CTrackCtrl;
 class CWnd;
 
 namespace Zozur {
+
+class CTrackCtrl;
+class CTrackKey;
 
 class ITimelineOwner {
  public:
@@ -27,7 +28,7 @@ class ITimelineOwner {
   virtual void OnMarkReleased(bool inside) = 0;
   virtual void RecalcRows(bool first, bool second) = 0;
   // At screen coordinates; row and key may be null.
-  virtual void ShowContextMenu(int x, int y, CTrackCtrl* row, CFilmKey* key) = 0;
+  virtual void ShowContextMenu(int x, int y, CTrackCtrl* row, CTrackKey* key) = 0;
 
   // Scroll-bar requests, each naming the bar.
   virtual void OnScrollLineBack(CTimeScrollbar* bar) = 0;

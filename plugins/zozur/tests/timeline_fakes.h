@@ -19,26 +19,14 @@ class FakeMainCtrl : public Zozur::IMainCtrlLink {
   // Kinds 0-9 a timed key of 5 s, 10-19 an instant key; `noVisualKind`
   // gets none.
   Zozur::CTrackKey* CreateKeyVisual(int kind) override {
-    CFilmKeyFactory* factory = Zozur::Plugin().GetKeyFactory();
-    if (kind == noVisualKind || kind < 0 || kind > 19 || !factory) return nullptr;
-    Zozur::CTrackKey* visual = nullptr;
-    if (kind < 10) {
-      auto* timed = new Zozur::CTimedTrackKey;
-      timed->SetDuration(5.0f, true);
-      visual = timed;
-    } else {
-      visual = new Zozur::CNullTimeTrackKey;
-    }
-    CFilmKey* key = factory->CreateKey(kind);
-    key->SetTime(0);
-    key->SetEndTime(visual->GetDuration());
-    visual->SetEngineKey(key, false);
-    return visual;
+    if (kind == noVisualKind) return nullptr;
+    return Zozur::MakeKeyVisual(Zozur::Plugin().GetKeyFactory(), kind);
   }
   float GetTimeAxisBegin() override { return axisBegin; }
   float GetTimeAxisEnd() override { return axisEnd; }
   Zozur::CZozurUndoMgr* GetUndoMgr() override { return &undo; }
   Zozur::CKeySelection* GetKeySelection() override { return &selection; }
+  int GetNameColumnWidth() const override { return 150; }
 
   int noVisualKind = -1;
   float axisBegin = 0.0f;

@@ -1,6 +1,6 @@
 // What the timeline's parts need of the main timeline control that owns
 // them: new key visuals, the time axis, the undo manager and the key
-// selection.
+// selection, the name column.
 #pragma once
 
 namespace Zozur {
@@ -18,6 +18,8 @@ class IMainCtrlLink {
   virtual float GetTimeAxisEnd() = 0;
   virtual CZozurUndoMgr* GetUndoMgr() = 0;
   virtual CKeySelection* GetKeySelection() = 0;
+  // Width in pixels of the rows' name column.
+  virtual int GetNameColumnWidth() const = 0;
 };
 
 }  // namespace Zozur

@@ -10,15 +10,43 @@
 
 namespace Zozur {
 
+CTrackKey* CTrackCtrl::s_currentKey = nullptr;
+
 CTrackCtrl::CTrackCtrl(IMainCtrlLink* owner, CFilmTrack* track, float rangeBegin, float rangeEnd)
-    : m_owner(owner), m_track(track), m_rangeBegin(rangeBegin), m_rangeEnd(rangeEnd) {}
+    : m_owner(owner), m_kind(FILMKEY_NONE), m_track(track) {
+  m_lastMousePoint = CPoint(0, 0);
+  CGridCtrl::SetRange(rangeBegin, rangeEnd);
+  s_currentKey = nullptr;
+}
 
 CTrackCtrl::~CTrackCtrl() {
   CKeySelection* selection = m_owner ? m_owner->GetKeySelection() : nullptr;
   for (CTrackKey* key : m_keys) {
     if (selection) selection->SetSelected(key, false);
+    if (s_currentKey == key) s_currentKey = nullptr;
     delete key;
   }
+  if (m_expandButton.GetSafeHwnd()) m_expandButton.DestroyWindow();
+}
+
+BOOL CTrackCtrl::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                        UINT id) {
+  if (!CadvWnd::Create(className, windowName, style, rect, parent, id)) return FALSE;
+  m_windowShown = (style & WS_VISIBLE) != 0;
+  m_expandButton.Create("+", WS_CHILD, CRect(0, 0, 10, 10), this, 0);
+  return TRUE;
+}
+
+void CTrackCtrl::ShowRowWindow(bool show) {
+  if (!m_hWnd || show == m_windowShown) return;
+  m_windowShown = show;
+  ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+int CTrackCtrl::GetNameColumnWidth() const {
+  if (!m_hWnd) return -1;
+  auto* main = dynamic_cast<IMainCtrlLink*>(GetParent());
+  return main ? main->GetNameColumnWidth() : -1;
 }
 
 CTrackKey* CTrackCtrl::FindKey(const CTrackKey* key, bool byValue) const {
@@ -42,6 +70,7 @@ bool CTrackCtrl::AddKey(CTrackKey* key, bool redraw, bool alreadyInTrack, bool n
     }
   if (CKeySelection* selection = m_owner ? m_owner->GetKeySelection() : nullptr) selection->SelectOnly(key);
   if (redraw) Invalidate(true);
+  s_currentKey = key;
   return true;
 }
 
@@ -64,6 +93,7 @@ void CTrackCtrl::DeleteKey(CTrackKey* key, bool destroy, bool redraw, bool fromU
       recorded = undo->AddAction(action);
     }
   if (redraw) Invalidate(true);
+  if (s_currentKey == key && destroy) s_currentKey = nullptr;
   if (destroy && fromUndo) {
     if (undo) undo->ForgetKey(key);
     delete key;
@@ -75,6 +105,15 @@ void CTrackCtrl::DeleteKey(CTrackKey* key, bool destroy, bool redraw, bool fromU
 
 bool CTrackCtrl::CanPlaceKey(CTrackKey*, float time) { return time >= m_rangeBegin && time < m_rangeEnd; }
 
-void CTrackCtrl::Invalidate(bool) { ++m_invalidations; }
+void CTrackCtrl::Invalidate(bool erase) {
+  ++m_invalidations;
+  if (m_hWnd) CWnd::Invalidate(erase ? TRUE : FALSE);
+}
+
+void CTrackCtrl::OnLButtonDown(UINT, CPoint) {}
+void CTrackCtrl::OnLButtonUp(UINT, CPoint) {}
+void CTrackCtrl::OnLButtonDblClk(UINT, CPoint) {}
+void CTrackCtrl::OnMouseMove(UINT, CPoint) {}
+void CTrackCtrl::OnRButtonDown(UINT, CPoint) {}
 
 }  // namespace Zozur

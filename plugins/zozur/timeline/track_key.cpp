@@ -116,4 +116,22 @@ void DestroyKeyVisual(CTrackKey* key, CFilmKeyFactory* factory) {
   delete key;
 }
 
+CTrackKey* MakeKeyVisual(CFilmKeyFactory* factory, int kind) {
+  if (kind < 0 || kind >= FILMKEY_KIND_COUNT || !factory) return nullptr;
+  CFilmKey* key = factory->CreateKey(kind);
+  if (!key) return nullptr;
+  CTrackKey* visual = nullptr;
+  if (kind < FILMKEY_POSITION) {
+    auto* timed = new CTimedTrackKey;
+    timed->SetDuration(5.0f, true);
+    visual = timed;
+  } else {
+    visual = new CNullTimeTrackKey;
+  }
+  key->SetTime(0);
+  key->SetEndTime(visual->GetDuration());
+  visual->SetEngineKey(key, false);
+  return visual;
+}
+
 }  // namespace Zozur

@@ -83,6 +83,11 @@ class CTimedTrackKey : public CTrackKey {
   float m_duration = 0.0f;
 };
 
+// A new visual with a new engine key of the kind from the factory: kinds
+// 0-9 a timed key of 5 s, 10-19 an instant key; null for other kinds or
+// without a factory.
+CTrackKey* MakeKeyVisual(CFilmKeyFactory* factory, int kind);
+
 // Deletes a key visual and its engine key (taken out of its track first).
 void DestroyKeyVisual(CTrackKey* key, CFilmKeyFactory* factory);
 

@@ -34,7 +34,7 @@ class OwnerWindow : public CWnd, public Zozur::ITimelineOwner {
   void RecalcRows(bool a, bool b) override {
     Note(std::string("RecalcRows(") + (a ? "true" : "false") + "," + (b ? "true" : "false") + ")");
   }
-  void ShowContextMenu(int x, int y, CTrackCtrl* row, CFilmKey* key) override {
+  void ShowContextMenu(int x, int y, Zozur::CTrackCtrl* row, Zozur::CTrackKey* key) override {
     Note("ShowContextMenu(" + std::to_string(x) + "," + std::to_string(y) + "," + (row ? "row" : "null") + "," +
          (key ? "key" : "null") + ")");
   }

@@ -1,0 +1,144 @@
+// Tree editing: trees picked in the tree-edit mode become editor objects
+// through "Control" and turn back into trees, also across a level save.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/editorhost/terrain.h"
+#include "platform/win32/input.h"
+#include "plugins/rerovide/tests/rerovide_fixture.h"
+#include "shared/log/log.h"
+#include "shared/log/log_testing.h"
+
+namespace {
+
+using namespace testing_rerovide;
+using editorhost::SceneObject;
+
+Matrix4 Placement(float x, float z, int rotation, float scale) {
+  Matrix4 m;
+  const Vector3 p{x, 0, z};
+  m.SetTranslation(&p);
+  m.RotateY(static_cast<float>(rotation));
+  m.Scale3x3(scale);
+  return m;
+}
+
+class TreeEditTest : public RerovideTest {
+ protected:
+  void SetUp() override {
+    RerovideTest::SetUp();
+    oak = TreeType("oak", "trees\\oak.3da");
+    scene().Camera(0)->units = 2;  // pixel (x, y) lies at world (2x, 2y)
+    plugin().EnterTreeEditMode();
+    ASSERT_EQ(host->modes().GetActiveModeId(), plugin().TreeEditModeId());
+  }
+  EngineTreeInstance* Plant(const Matrix4& transform) {
+    Rerovide::TreeInstanceDesc desc{oak->GetEngineIndex(), transform, 1};
+    return plugin().Grid().AddTree(&desc);
+  }
+  void Click(int x, int y, unsigned flags = MK_LBUTTON) {
+    plugin().OnMouseDown(0, flags, CPoint(x, y), 0, 0);
+    plugin().OnMouseUp(0, flags, CPoint(x, y), 0, 0);
+  }
+  std::vector<SceneObject*> EditObjects() {
+    std::vector<SceneObject*> found;
+    for (const auto& object : scene().Objects())
+      if (object->className == "EditTreeEditorObject") found.push_back(object.get());
+    return found;
+  }
+  IRerovideObject* oak = nullptr;
+};
+
+TEST_F(TreeEditTest, ATreeGoesIntoEditAndComesBack) {
+  const Matrix4 placed = Placement(300, 300, 138, 1.3f);
+  ASSERT_NE(Plant(placed), nullptr);
+  std::vector<int> controlCodes;
+  host->controlReaction = [&](int code, void*, void*) { controlCodes.push_back(code); };
+  host->ClearRecords();
+  Click(150, 150);
+  EXPECT_EQ(controlCodes, std::vector<int>{20});  // the click goes to "Control" first
+  EXPECT_TRUE(Trees().empty());
+  std::vector<SceneObject*> editing = EditObjects();
+  ASSERT_EQ(editing.size(), 1u);
+  EXPECT_EQ(editing[0]->meshPath, "oak.3da");
+  EXPECT_EQ(scene().Selection(), editing);
+  const Matrix4& world = editing[0]->GetWorldMatrix();
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR((&world.m[0][0])[i], (&placed.m[0][0])[i], 1e-4f) << i;
+
+  // A click on the sky clears the selection and turns the object back.
+  host->ClearRecords();
+  Click(790, 10);
+  EXPECT_TRUE(scene().Selection().empty());
+  EXPECT_TRUE(EditObjects().empty());
+  const std::vector<EngineTreeInstance*> back = Trees();
+  ASSERT_EQ(back.size(), 1u);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(back[0]->transform.m[r][c], placed.m[r][c], 1e-4f) << r << "," << c;
+  EXPECT_EQ(host->updates > 0, true);
+}
+
+TEST_F(TreeEditTest, CtrlClickKeepsTheFirstTreeInEdit) {
+  ASSERT_NE(Plant(Placement(300, 300, 0, 1)), nullptr);
+  ASSERT_NE(Plant(Placement(500, 500, 0, 1)), nullptr);
+  Click(150, 150);
+  ASSERT_EQ(EditObjects().size(), 1u);
+  Click(250, 250, MK_LBUTTON | MK_CONTROL);
+  const std::vector<SceneObject*> editing = EditObjects();
+  ASSERT_EQ(editing.size(), 2u);
+  EXPECT_EQ(scene().Selection().size(), 2u);
+  EXPECT_TRUE(Trees().empty());
+  // Ctrl on an edit object lets it go; a plain click on one changes nothing.
+  Click(150, 150);
+  EXPECT_EQ(EditObjects().size(), 2u);
+  Click(150, 150, MK_LBUTTON | MK_CONTROL);
+  ASSERT_EQ(EditObjects().size(), 1u);
+  EXPECT_EQ(Trees().size(), 1u);
+}
+
+TEST_F(TreeEditTest, ASaveKeepsEditedTrees) {
+  // The vegetation is saved with the level object of a new level.
+  host->NewLevel();
+  oak = TreeType("oak", "trees\\oak.3da");
+  plugin().EnterTreeEditMode();
+  ASSERT_NE(Plant(Placement(300, 300, 40, 1.2f)), nullptr);
+  Click(150, 150);
+  ASSERT_EQ(EditObjects().size(), 1u);
+  SceneObject* editing = EditObjects()[0];
+  Matrix4 moved = Placement(320, 310, 40, 1.2f);
+  std::memcpy(editing->transform, &moved, sizeof editing->transform);
+  ASSERT_TRUE(host->SaveLevel("edited.lvl"));
+  EXPECT_TRUE(Trees().empty());
+  EXPECT_EQ(EditObjects().size(), 1u);
+  EXPECT_TRUE(plugin().EditedTrees().empty());
+
+  EditorHost other;
+  other.scene().treeCellsX = other.scene().treeCellsZ = 10;
+  other.scene().CreateTerrain(10, 10, 1000, 100, 1000, 0);
+  ASSERT_TRUE(other.LoadLevel("edited.lvl"));
+  const std::vector<EngineTreeInstance*> saved = other.scene().trees().Instances();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_NEAR(saved[0]->transform.m[3][0], 320, 1e-4f);
+  EXPECT_NEAR(saved[0]->transform.m[3][2], 310, 1e-4f);
+}
+
+TEST_F(TreeEditTest, EditObjectsWithoutAKnownMeshOrAValidMatrix) {
+  SceneObject* unknown = scene().AddSceneObject("u", "EditTreeEditorObject", editorhost::KIND_MODEL);
+  unknown->meshPath = "elm.3da";
+  SceneObject* flat = scene().AddSceneObject("f", "EditTreeEditorObject", editorhost::KIND_MODEL);
+  flat->meshPath = "oak.3da";
+  std::memset(flat->transform, 0, sizeof flat->transform);
+  Log_Open(true);
+  testing::internal::CaptureStdout();
+  plugin().ConvertEditedTreesBack();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "invalid matrix for tree\n");
+  Log_ResetForTest();
+  ASSERT_EQ(EditObjects().size(), 1u);
+  EXPECT_EQ(EditObjects()[0], unknown);
+  EXPECT_TRUE(Trees().empty());
+}
+
+}  // namespace

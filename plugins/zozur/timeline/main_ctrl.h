@@ -1,0 +1,178 @@
+// CZozurMainCtrl: the film timeline. It owns the ruler, the two scroll
+// bars, the information window and the key description pop-up, the track
+// rows (all rows in display order and the shown ones), the undo history,
+// the key selection and duplicator, and the 20 key display records.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "plugins/zozur/controls/adv_wnd.h"
+#include "plugins/zozur/controls/info_windows.h"
+#include "plugins/zozur/controls/marked_grid_ctrl.h"
+#include "plugins/zozur/controls/time_scrollbar.h"
+#include "plugins/zozur/controls/timeline_owner.h"
+#include "plugins/zozur/timeline/key_kinds.h"
+#include "plugins/zozur/timeline/key_selection.h"
+#include "plugins/zozur/timeline/main_ctrl_link.h"
+#include "plugins/zozur/timeline/undo.h"
+
+class CFilmTrack;
+
+namespace Zozur {
+
+class CTrackCtrl;
+struct FilmViewSettings;
+
+// Names a row across a rebuild of the rows.
+struct FilmRowInfo {
+  CFilmTrack* track;
+  int kind;
+  int lane;
+};
+// The info that names no row: (null, 21, -1).
+FilmRowInfo NoRowInfo();
+
+class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLink {
+ public:
+  // Loads the default key display records.
+  CZozurMainCtrl();
+  ~CZozurMainCtrl() override;
+
+  // Fails unless the rectangle is at least 60 wide and 70 high; then the
+  // window, the ruler, the bars, the information window and the pop-up,
+  // stopping at the first that fails.
+  BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+              UINT id) override;
+  void RecalcLayout();
+  // With relayout the shown rows are shown, placed and hidden; otherwise
+  // the rows in view are only invalidated.
+  void RecalcRows(bool invalidate, bool relayout) override;
+  // Full rows below the ruler and above the bar, less one; never below 0.
+  int GetRowsPerPage() const;
+
+  // Rows.
+  // A new hidden, flicker-free row appended to both lists; null when its
+  // window cannot be made.
+  CTrackCtrl* AddRow(bool redraw);
+  // Right before (or after) the anchor in the list of all rows.
+  void MoveRow(CTrackCtrl* row, CTrackCtrl* anchor, bool before);
+  void DeleteAllRows();
+  void GetFirstRowInfo(FilmRowInfo* info) const;
+  // Nothing when no row matches.
+  void SetFirstRowByInfo(const FilmRowInfo* info);
+  void RebuildVisibleRows(bool redraw, const FilmRowInfo* keep);
+  const std::vector<CTrackCtrl*>& AllRows() const { return m_allRows; }
+  const std::vector<CTrackCtrl*>& ShownRows() const { return m_shownRows; }
+  CTrackCtrl* FirstShownRow() const { return m_firstShownRow; }
+
+  // Time axis and view.
+  void SetTimeAxis(float a, float b);
+  void SetVisibleSpan(float a, float b, bool redraw);
+  void ApplyVisibleRange(bool redraw);
+  void UpdateTimePerPixel();
+  void SetTicStep(float seconds, bool redraw);
+  void SetBigTicEvery(int every, bool redraw);
+  void SetRowHeight(int pixels, bool redraw);
+  // Null does nothing; words that are not finite numbers are skipped.
+  void ApplyViewSettings(const FilmViewSettings* settings);
+  // Snapped to a frame; the film goes there when one is current and the
+  // time lies within it, otherwise only the time mark goes back.
+  void SetCurrentTime(float time, bool redraw) override;
+  void ShowTime(float time, bool redraw);
+
+  // Scrolling.
+  void OnScrollLineBack(CTimeScrollbar* bar) override;
+  void OnScrollLineForward(CTimeScrollbar* bar) override;
+  void OnScrollPageBack(CTimeScrollbar* bar) override;
+  void OnScrollPageForward(CTimeScrollbar* bar) override;
+  void OnScrollThumbDrag(CTimeScrollbar* bar, float position) override;
+  void ScrollRowsUp();
+  void ScrollRowsDown();
+
+  // Ruler markers.
+  void OnMarkGrabbed() override;
+  void OnMarkMoved(float oldTime, float newTime) override;
+  void OnMarkReleased(bool inside) override;
+  void ShowContextMenu(int x, int y, CTrackCtrl* row, CTrackKey* key) override;
+
+  // Key kinds, display records and key-parameter files.
+  static const char* GetKeyKindName(int kind);
+  // Kinds 0..19, else null.
+  FilmKeyDisplayParams* GetKeyDisplayParams(int kind);
+  bool WriteKeysParamsFile(const char* path) const;
+  bool ReadKeysParamsFile(const char* path, FilmKeyDisplayParams* records) const;
+  // The editor's "DefaultKeysParams.fkd", or the defaults after a message
+  // box when it cannot be read; names set in every case.
+  void LoadDefaultKeysParams(FilmKeyDisplayParams* records) const;
+
+  bool Undo();
+  bool Redo();
+
+  // What the rows, ruler and windows ask.
+  CTrackKey* CreateKeyVisual(int kind) override;
+  float GetTimeAxisBegin() override { return m_rangeBegin; }
+  float GetTimeAxisEnd() override { return m_rangeEnd; }
+  CZozurUndoMgr* GetUndoMgr() override { return &m_undo; }
+  CKeySelection* GetKeySelection() override { return &m_selection; }
+  int GetNameColumnWidth() const override { return m_nameColumnWidth; }
+  float CurrentFilmTime() const override { return m_timeCursor; }
+  float MouseTime() const override { return m_mouseTime; }
+  void SetMouseTime(float time) override { m_mouseTime = time; }
+  CWnd* InfoWindow() override { return m_info.get(); }
+
+  CMarkedGridCtrl* Ruler() { return m_ruler.get(); }
+  CTimeScrollbar* HorizontalBar() { return m_hbar.get(); }
+  CTimeScrollbar* VerticalBar() { return m_vbar.get(); }
+  CZozurInfoWnd* Info() { return m_info.get(); }
+  CZozurKeyDescrWnd* KeyDescription() { return m_keyDescription.get(); }
+  CFilmKeyDuplicator& Duplicator() { return m_duplicator; }
+  float GetVisibleBegin() const { return m_visibleBegin; }
+  float GetVisibleEnd() const { return m_visibleEnd; }
+  float GetSecondsPerPixel() const { return m_secondsPerPixel; }
+  int GetRowHeight() const { return m_rowHeight; }
+
+  void OnPaint();
+  void OnSize(UINT type, int cx, int cy);
+
+ private:
+  int IndexOfShown(const CTrackCtrl* row) const;
+  // The page-th row counted back from the last shown row (or the first).
+  CTrackCtrl* GetLastPageFirstRow() const;
+  void SetFirstShownIndex(int index);
+  void SyncVertScroll();
+  void UpdateVerticalPage();
+  void ScrollTime(float step);
+  void InvalidateShownRows();
+  // Moves a child only when its rectangle changes.
+  static void Place(CWnd* window, int x, int y, int width, int height);
+
+  std::unique_ptr<CTimeScrollbar> m_hbar;
+  std::unique_ptr<CTimeScrollbar> m_vbar;
+  std::unique_ptr<CMarkedGridCtrl> m_ruler;
+  std::unique_ptr<CZozurInfoWnd> m_info;
+  std::unique_ptr<CZozurKeyDescrWnd> m_keyDescription;
+  CFilmKeyDuplicator m_duplicator;
+  CZozurUndoMgr m_undo;
+  std::vector<CTrackCtrl*> m_allRows;    // owned
+  std::vector<CTrackCtrl*> m_shownRows;  // the rows whose shown flag is set
+  CKeySelection m_selection;
+  int m_nameColumnWidth = 150;
+  CTrackCtrl* m_firstShownRow = nullptr;
+  int m_rulerHeight = 30;
+  int m_barHeight = 20;
+  int m_rowHeight = 20;
+  int m_sideBarWidth = 20;
+  FilmKeyDisplayParams m_displayParams[KEY_KIND_RECORDS];
+  float m_timeCursor = 0.0f;
+  float m_mouseTime = 0.0f;
+  float m_rangeBegin = 0.0f;
+  float m_rangeEnd = 10.0f;
+  float m_visibleBegin = 0.0f;
+  float m_visibleEnd = 10.0f;
+  float m_secondsPerPixel = 0.0f;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+}  // namespace Zozur
