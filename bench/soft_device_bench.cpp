@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/d3d9soft/soft.h"
+#include "platform/testkit/soft_device.h"
 
 namespace {
 
@@ -28,17 +29,7 @@ class Scene {
   Scene() {
     d3d9soft::Reset(d3d9soft::SoftConfig());
     d3d9record::CurrentConfig().keepRecords = false;
-    d3d_ = d3d9record::Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS present = {};
-    present.BackBufferWidth = 800;
-    present.BackBufferHeight = 600;
-    present.BackBufferFormat = D3DFMT_X8R8G8B8;
-    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    present.Windowed = TRUE;
-    present.EnableAutoDepthStencil = TRUE;
-    present.AutoDepthStencilFormat = D3DFMT_D24S8;
-    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, reinterpret_cast<HWND>(1), D3DCREATE_HARDWARE_VERTEXPROCESSING, &present,
-                       &device_);
+    testkit::CreateWindowedDevice(800, 600, D3DFMT_X8R8G8B8, D3DFMT_D24S8, reinterpret_cast<HWND>(1), &d3d_, &device_);
     BuildModel();
     BuildTexture();
   }

@@ -16,6 +16,7 @@
 #include "bench/soft_peer_scene.h"
 #include "platform/d3d9record/core.h"
 #include "platform/d3d9soft/soft.h"
+#include "platform/testkit/soft_device.h"
 #ifdef SOFT_PEER_OSMESA
 #include "bench/soft_peer_gl.h"
 #endif
@@ -31,17 +32,8 @@ class SoftRenderer {
     d3d9soft::OutputOptions output;  // no window, no PNG
     d3d9soft::Reset(d3d9soft::SoftConfig(), output);
     d3d9record::CurrentConfig().keepRecords = false;
-    d3d_ = d3d9record::Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS present = {};
-    present.BackBufferWidth = kWidth;
-    present.BackBufferHeight = kHeight;
-    present.BackBufferFormat = D3DFMT_X8R8G8B8;
-    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    present.Windowed = TRUE;
-    present.EnableAutoDepthStencil = TRUE;
-    present.AutoDepthStencilFormat = D3DFMT_D24S8;
-    d3d_->CreateDevice(0, D3DDEVTYPE_HAL, reinterpret_cast<HWND>(1), D3DCREATE_HARDWARE_VERTEXPROCESSING, &present,
-                       &device_);
+    testkit::CreateWindowedDevice(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DFMT_D24S8, reinterpret_cast<HWND>(1), &d3d_,
+                                  &device_);
     if (!device_) return;
     if (!vertices.empty()) {
       void* data = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/d3d9soft/soft.h"
+#include "platform/testkit/soft_device.h"
 
 namespace {
 
@@ -21,17 +22,7 @@ Device& Shared() {
     Device d;
     d3d9soft::Reset(d3d9soft::SoftConfig());
     d3d9record::CurrentConfig().keepRecords = false;
-    d.d3d = d3d9record::Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS present = {};
-    present.BackBufferWidth = 24;
-    present.BackBufferHeight = 16;
-    present.BackBufferFormat = D3DFMT_X8R8G8B8;
-    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    present.Windowed = TRUE;
-    present.EnableAutoDepthStencil = TRUE;
-    present.AutoDepthStencilFormat = D3DFMT_D16;
-    d.d3d->CreateDevice(0, D3DDEVTYPE_HAL, reinterpret_cast<HWND>(1), D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                        &present, &d.device);
+    testkit::CreateWindowedDevice(24, 16, D3DFMT_X8R8G8B8, D3DFMT_D16, reinterpret_cast<HWND>(1), &d.d3d, &d.device);
     d.device->CreateTexture(4, 4, 3, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &d.texture, nullptr);
     return d;
   }();

@@ -43,15 +43,24 @@ D3DCAPS9 NullDeviceCaps() {
   return caps;
 }
 
+const std::vector<D3DDISPLAYMODE>& NullDeviceModes() {
+  static const std::vector<D3DDISPLAYMODE> modes = [] {
+    const UINT sizes[9][2] = {{640, 480},  {720, 576},   {800, 600},   {1024, 768}, {1152, 864},
+                              {1280, 960}, {1280, 1024}, {1600, 1024}, {1600, 1200}};
+    std::vector<D3DDISPLAYMODE> list;
+    for (const auto& size : sizes) list.push_back({size[0], size[1], 60, D3DFMT_A8R8G8B8});
+    return list;
+  }();
+  return modes;
+}
+
 Config DefaultConfig() {
   Config config;
   config.caps = NullDeviceCaps();
   std::memset(&config.identifier, 0, sizeof config.identifier);
   std::strcpy(config.identifier.Driver, "d3d9record");
   std::strcpy(config.identifier.Description, "Recording Direct3D 9 device");
-  const UINT sizes[9][2] = {{640, 480},  {720, 576},   {800, 600},   {1024, 768}, {1152, 864},
-                            {1280, 960}, {1280, 1024}, {1600, 1024}, {1600, 1200}};
-  for (const auto& size : sizes) config.defaultModes.push_back({size[0], size[1], 60, D3DFMT_A8R8G8B8});
+  config.defaultModes = NullDeviceModes();
   config.desktop = config.defaultModes[0];
   return config;
 }

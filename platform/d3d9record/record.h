@@ -64,8 +64,11 @@ struct Config {
 // nine 60 Hz A8R8G8B8 modes, a 640 x 480 desktop, every format accepted.
 Config DefaultConfig();
 
-// The null device's fixed capabilities.
+// The null device's fixed capabilities, and its nine 60 Hz A8R8G8B8 display
+// modes from 640 x 480 to 1600 x 1200; the engine's null Direct3D wrapper
+// reports the same.
 D3DCAPS9 NullDeviceCaps();
+const std::vector<D3DDISPLAYMODE>& NullDeviceModes();
 
 // Drops every record, object and fault of the previous run and applies the
 // configuration. Objects handed out before must no longer be used.

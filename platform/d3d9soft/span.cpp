@@ -87,14 +87,31 @@ __attribute__((always_inline)) inline __m128 SampleTexels(const Texels& t, float
   } else {
     x0 = TexelIndex(u, t.width, -0.5, &fx), y0 = TexelIndex(v, t.height, -0.5, &fy);
   }
-  const int xs[2] = {TexelX(t, x0), TexelX(t, x0 + 1)};
-  const int ys[2] = {TexelY(t, y0), TexelY(t, y0 + 1)};
+  const int xa = TexelX(t, x0), xb = TexelX(t, x0 + 1);
+  const BYTE* rows[2] = {t.base + static_cast<size_t>(TexelY(t, y0)) * t.pitch,
+                         t.base + static_cast<size_t>(TexelY(t, y0 + 1)) * t.pitch};
   const float wx[2] = {1.f - static_cast<float>(fx), static_cast<float>(fx)};
   const float wy[2] = {1.f - static_cast<float>(fy), static_cast<float>(fy)};
+  const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(static_cast<int>(t.opaque));
+  const __m128 scale = _mm_set1_ps(k255);
   __m128 out = _mm_setzero_ps();
-  for (int j = 0; j < 2; ++j)
-    for (int i = 0; i < 2; ++i)
-      out = _mm_add_ps(out, _mm_mul_ps(Channels(TexelAt(t, xs[i], ys[j])), _mm_set1_ps(wx[i] * wy[j])));
+  for (int j = 0; j < 2; ++j) {
+    // The row's two texels as 8 bytes, in one load where they are neighbours.
+    __m128i pair;
+    if (xb == xa + 1) {
+      pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[j] + static_cast<size_t>(xa) * 4));
+    } else {
+      uint32_t a, b;
+      std::memcpy(&a, rows[j] + static_cast<size_t>(xa) * 4, 4);
+      std::memcpy(&b, rows[j] + static_cast<size_t>(xb) * 4, 4);
+      pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)));
+    }
+    const __m128i words = _mm_unpacklo_epi8(_mm_or_si128(pair, opaque), zero);
+    const __m128 left = _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero)), scale);
+    const __m128 right = _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(words, zero)), scale);
+    out = _mm_add_ps(out, _mm_mul_ps(left, _mm_set1_ps(wx[0] * wy[j])));
+    out = _mm_add_ps(out, _mm_mul_ps(right, _mm_set1_ps(wx[1] * wy[j])));
+  }
   return out;
 }
 
@@ -188,7 +205,8 @@ void ModulateTriangle(const SpanDraw& draw, const TriangleSetup& t) {
       if (kDepth != kNoDepth) {
         const float z = l[0] * t.z[0] + l[1] * t.z[1] + l[2] * t.z[2] + t.zBias;
         value = DepthValue(z, D::kMax);
-        if (!Compare(state.zFunc, value, stored >> D::kShift)) continue;
+        const int64_t difference = static_cast<int64_t>(value) - static_cast<int64_t>(stored >> D::kShift);
+        if (draw.nearer ? sign * difference > limit : !Compare(state.zFunc, value, stored >> D::kShift)) continue;
       }
       const float w0 = l[0] * t.invW[0], w1 = l[1] * t.invW[1], w2 = l[2] * t.invW[2];
       const float sum = w0 + w1 + w2;

@@ -44,6 +44,12 @@ enum EFilmKeyKind {
 };
 enum { FILMKEY_KIND_COUNT = 20 };
 
+// Bits of CFilmKey::flags.
+enum : uint8_t {
+  FILMKEY_FLAG_NO_DURATION = 1,  // an instant (kinds 10-19 from the factory)
+  FILMKEY_FLAG_MAY_OVERLAP = 2,  // other keys of its kind may lie over it
+};
+
 enum : int {
   FILMTABLE_KIND = 0xD000,
   FILMTRACK_LEVEL = 0xD002,
@@ -63,7 +69,7 @@ class CFilmKey {
   int kind;
   float time;
   float endTime;
-  uint8_t flags;  // bit 0: no duration (kinds 10-19)
+  uint8_t flags;  // FILMKEY_FLAG_NO_DURATION, FILMKEY_FLAG_MAY_OVERLAP
   CFilmTrack* track;
   // 0 camera
   int lane;

@@ -52,3 +52,15 @@ std::string CListBox::GetText(int index) const {
   text.resize(static_cast<size_t>(length));
   return text;
 }
+
+IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
+
+BOOL CSliderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CWnd::Create("msctls_trackbar32", nullptr, style, rect, parent, id);
+}
+
+IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
+
+BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CWnd::Create("msctls_updown32", nullptr, style, rect, parent, id);
+}

@@ -7,6 +7,8 @@
 #include "platform/mfc/wnd.h"
 #include "platform/win32/combo_box.h"
 #include "platform/win32/list_box.h"
+#include "platform/win32/trackbar.h"
+#include "platform/win32/updown.h"
 
 class CButton : public CWnd {
   DECLARE_DYNAMIC(CButton)
@@ -94,4 +96,44 @@ class CListBox : public CWnd {
   // The text of entry `index`; empty for no such entry.
   std::string GetText(int index) const;
   void SetRedraw(BOOL redraw = TRUE) { SendMessageA(m_hWnd, WM_SETREDRAW, static_cast<WPARAM>(redraw), 0); }
+};
+
+class CSliderCtrl : public CWnd {
+  DECLARE_DYNAMIC(CSliderCtrl)
+
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  void SetRange(int minimum, int maximum, BOOL redraw = FALSE) {
+    SendMessageA(m_hWnd, TBM_SETRANGEMIN, FALSE, minimum);
+    SendMessageA(m_hWnd, TBM_SETRANGEMAX, static_cast<WPARAM>(redraw), maximum);
+  }
+  int GetRangeMin() const { return static_cast<int>(SendMessageA(m_hWnd, TBM_GETRANGEMIN, 0, 0)); }
+  int GetRangeMax() const { return static_cast<int>(SendMessageA(m_hWnd, TBM_GETRANGEMAX, 0, 0)); }
+  void SetPos(int position) { SendMessageA(m_hWnd, TBM_SETPOS, TRUE, position); }
+  int GetPos() const { return static_cast<int>(SendMessageA(m_hWnd, TBM_GETPOS, 0, 0)); }
+  // The old page size back.
+  int SetPageSize(int size) { return static_cast<int>(SendMessageA(m_hWnd, TBM_SETPAGESIZE, 0, size)); }
+  int GetPageSize() const { return static_cast<int>(SendMessageA(m_hWnd, TBM_GETPAGESIZE, 0, 0)); }
+};
+
+class CSpinButtonCtrl : public CWnd {
+  DECLARE_DYNAMIC(CSpinButtonCtrl)
+
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  void SetRange32(int low, int high) { SendMessageA(m_hWnd, UDM_SETRANGE32, static_cast<WPARAM>(low), high); }
+  void GetRange32(int& low, int& high) const {
+    SendMessageA(m_hWnd, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+  }
+  // The old position back.
+  int SetPos32(int position) { return static_cast<int>(SendMessageA(m_hWnd, UDM_SETPOS32, 0, position)); }
+  int GetPos32() const { return static_cast<int>(SendMessageA(m_hWnd, UDM_GETPOS32, 0, 0)); }
+  // The old buddy back.
+  CWnd* SetBuddy(CWnd* buddy) {
+    return CWnd::FromHandle(reinterpret_cast<HWND>(
+        SendMessageA(m_hWnd, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy ? buddy->m_hWnd : nullptr), 0)));
+  }
+  CWnd* GetBuddy() const {
+    return CWnd::FromHandle(reinterpret_cast<HWND>(SendMessageA(m_hWnd, UDM_GETBUDDY, 0, 0)));
+  }
 };

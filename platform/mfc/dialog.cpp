@@ -97,6 +97,16 @@ INT_PTR CDialog::DoModal() {
   return m_nModalResult;
 }
 
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+
 void CDialog::EndDialog(int result) {
   m_nModalResult = result;
   if (!m_modal && m_hWnd) ShowWindow(SW_HIDE);
@@ -145,6 +155,13 @@ BOOL CFormView::Create(LPCSTR className, LPCSTR windowName, DWORD style, const R
   }
   return TRUE;
 }
+
+void CFormView::OnInitialUpdate() {
+  UpdateData(FALSE);
+  OnUpdate(nullptr, 0, nullptr);
+}
+
+void CFormView::OnUpdate(CWnd*, LPARAM, CObject*) {}
 
 namespace headless {
 

@@ -30,8 +30,10 @@ class CDialog : public CWnd {
   // Ends the modal loop with `result`; a modeless dialog is hidden.
   void EndDialog(int result);
 
-  virtual BOOL OnInitDialog() { return TRUE; }
-  virtual void OnOK() { EndDialog(IDOK); }
+  // Writes the dialog data into the controls.
+  virtual BOOL OnInitDialog();
+  // Ends the dialog only when the dialog data read back.
+  virtual void OnOK();
   virtual void OnCancel() { EndDialog(IDCANCEL); }
   // Enter sends IDOK, Esc IDCANCEL.
   BOOL PreTranslateMessage(MSG* message) override;
@@ -55,8 +57,11 @@ class CFormView : public CWnd {
   // A child window holding the template's controls.
   BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
               UINT id) override;
-  // Called by whoever shows the view, after Create.
-  virtual void OnInitialUpdate() {}
+  // Called by whoever shows the view, after Create: writes the dialog data
+  // into the controls, then OnUpdate(nullptr, 0, nullptr).
+  virtual void OnInitialUpdate();
+  // The view is to show its document again (this layer has no document).
+  virtual void OnUpdate(CWnd* sender, LPARAM hint, CObject* hintObject);
 
   UINT m_templateId;
 };

@@ -1,6 +1,7 @@
 #include "platform/mfc/driver.h"
 
 #include "platform/gdi/gdi.h"
+#include "platform/win32/trackbar.h"
 
 namespace ui {
 
@@ -15,6 +16,8 @@ void Driver::Click(CWnd* window, int x, int y) {
   SendMessageA(handle, WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y));
   SendMessageA(handle, WM_LBUTTONUP, 0, Point(x, y));
 }
+
+void Driver::DragSlider(CWnd* slider, int position) { headless::DragTrackBar(slider->m_hWnd, position); }
 
 void Driver::DoubleClick(CWnd* window, int x, int y) {
   const HWND handle = window->m_hWnd;

@@ -32,6 +32,10 @@ class Driver {
   // Chooses entry `index` of a dropped combo box as a user does: selects it,
   // then CBN_SELENDOK and (closing the list) CBN_CLOSEUP to the parent.
   void ChooseComboItem(CWnd* combo, int index);
+  // Drags a trackbar's thumb to `position` as a user does: the thumb moves
+  // (clamped into the range), then TB_THUMBTRACK, TB_THUMBPOSITION and
+  // TB_ENDTRACK go to the parent as WM_HSCROLL.
+  void DragSlider(CWnd* slider, int position);
   // Moves the mouse to a client point of a window with tool tips and
   // returns the tip shown there (empty for none); `wide` makes the tooltip
   // ask with TTN_NEEDTEXTW.

@@ -381,6 +381,7 @@ BOOL CWnd::OnEraseBkgnd(CDC*) { return Default() != 0 ? TRUE : FALSE; }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnWinIniChange(LPCSTR) { Default(); }
 void CWnd::OnPaletteChanged(CWnd*) { Default(); }
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
 
 CDC* afx::DcFromHandle(HDC dc) { return CDC::FromHandle(dc); }
 

@@ -19,6 +19,8 @@
 class CWnd;
 class CDC;
 class CFont;
+class CDataExchange;
+class CScrollBar;
 
 // Reflected messages: the message plus this base, sent to the control.
 #define WM_REFLECT_BASE 0xBC00
@@ -96,6 +98,12 @@ class CWnd : public CObject {
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
+  // Dialog data: DoDataExchange binds controls and moves values between
+  // them and members; UpdateData(TRUE) reads the controls (FALSE when a
+  // value was refused), UpdateData(FALSE) writes them.
+  virtual void DoDataExchange(CDataExchange* exchange);
+  BOOL UpdateData(BOOL save = TRUE);
+
   // Keys and mouse before dispatch; true when the message was consumed.
   virtual BOOL PreTranslateMessage(MSG* message);
   // Owner-drawn controls draw here.
@@ -151,6 +159,8 @@ class CWnd : public CObject {
   void OnSize(UINT type, int cx, int cy);
   void OnWinIniChange(LPCSTR section);
   void OnPaletteChanged(CWnd* focusWindow);
+  // WM_HSCROLL from a trackbar or scroll bar `bar` (null for the window's own).
+  void OnHScroll(UINT code, UINT position, CScrollBar* bar);
 
  private:
   static bool FindEntry(const AFX_MSGMAP* map, UINT message, UINT code, UINT id,
@@ -164,6 +174,10 @@ class CWnd : public CObject {
     LPARAM lParam;
   } m_current = {0, 0, 0};
 };
+
+// The control a WM_HSCROLL handler receives: the pointer is the control's
+// CWnd (attached or temporary), so read it back with reinterpret_cast<CWnd*>.
+class CScrollBar : public CWnd {};
 
 namespace headless {
 
@@ -242,6 +256,12 @@ LRESULT Window(CWnd* w, WPARAM wParam, LPARAM, bool*) {
   return 0;
 }
 template <auto Fn>
+LRESULT HScroll(CWnd* w, WPARAM wParam, LPARAM lParam, bool*) {
+  (Target<Fn>(w)->*Fn)(static_cast<UINT>(LOWORD(wParam)), static_cast<UINT>(HIWORD(wParam)),
+                       reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))));
+  return 0;
+}
+template <auto Fn>
 LRESULT Message(CWnd* w, WPARAM wParam, LPARAM lParam, bool*) {
   return (Target<Fn>(w)->*Fn)(wParam, lParam);
 }
@@ -291,6 +311,7 @@ LRESULT Notify(CWnd* w, WPARAM, LPARAM lParam, bool*) {
 #define ON_WM_SIZE() {WM_SIZE, 0, 0, &afx::Size<&ThisClass::OnSize>},
 #define ON_WM_WININICHANGE() {WM_WININICHANGE, 0, 0, &afx::Text<&ThisClass::OnWinIniChange>},
 #define ON_WM_PALETTECHANGED() {WM_PALETTECHANGED, 0, 0, &afx::Window<&ThisClass::OnPaletteChanged>},
+#define ON_WM_HSCROLL() {WM_HSCROLL, 0, 0, &afx::HScroll<&ThisClass::OnHScroll>},
 #define ON_MESSAGE(message, fn) {message, 0, 0, &afx::Message<&ThisClass::fn>},
 #define ON_COMMAND(id, fn) {WM_COMMAND, 0, id, &afx::Void<&ThisClass::fn>},
 #define ON_BN_CLICKED(id, fn) {WM_COMMAND, BN_CLICKED, id, &afx::Void<&ThisClass::fn>},

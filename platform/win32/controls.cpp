@@ -9,6 +9,8 @@
 #include "platform/win32/list_view.h"
 #include "platform/win32/progress.h"
 #include "platform/win32/tooltip.h"
+#include "platform/win32/trackbar.h"
+#include "platform/win32/updown.h"
 #include "platform/win32/window.h"
 
 namespace {
@@ -131,8 +133,10 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
           SendMessageA(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
       } else {
         const bool check = type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON;
-        UINT frame = check ? DFCS_BUTTONCHECK : DFCS_BUTTONPUSH;
-        if (state & kPushed) frame |= DFCS_PUSHED;
+        // A push-like check box is drawn pressed while checked.
+        const bool pushLike = check && (GetWindowLongA(window, GWL_STYLE) & BS_PUSHLIKE);
+        UINT frame = check && !pushLike ? DFCS_BUTTONCHECK : DFCS_BUTTONPUSH;
+        if ((state & kPushed) || (pushLike && (state & 3) == BST_CHECKED)) frame |= DFCS_PUSHED;
         if ((state & 3) == BST_CHECKED) frame |= DFCS_CHECKED;
         DrawFrameControl(dc, &client, DFC_BUTTON, frame);
         const std::string text = Text(window);
@@ -295,6 +299,8 @@ void RegisterControlClasses() {
   RegisterListBoxClass();
   RegisterProgressClass();
   RegisterToolTipClass();
+  RegisterTrackBarClass();
+  RegisterUpDownClass();
 }
 
 void SetClipboardText(const std::string& text) { g_clipboard = text; }

@@ -22,6 +22,7 @@
 #define BS_AUTO3STATE 0x0006
 #define BS_OWNERDRAW 0x000B
 #define BS_TYPEMASK 0x000F
+#define BS_PUSHLIKE 0x1000  // a check box drawn as a push button, pressed while checked
 #define BS_NOTIFY 0x4000
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1

@@ -67,6 +67,7 @@ class CMember {
   const std::string& GetDescription() const { return m_description; }
   bool GetCategoryFlag() const { return m_categoryFlag; }
   bool GetSubObjectFlag() const { return m_subObjectFlag; }
+  void SetSubObjectFlag(bool collapsed) { m_subObjectFlag = collapsed; }
   // "[\]category[;description[;ignored]]", at most 511 characters; null gives
   // "<no category>".
   void SetCategory(const char* text);

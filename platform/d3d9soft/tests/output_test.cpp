@@ -10,6 +10,7 @@
 #include "platform/d3d9soft/soft.h"
 #include "platform/testkit/d3d9_record.h"
 #include "platform/testkit/d3d9_soft.h"
+#include "platform/testkit/soft_device.h"
 #include "platform/testkit/testkit.h"
 #include "platform/win32/entry.h"
 #include "platform/win32/reset.h"
@@ -39,15 +40,7 @@ class SoftOutput : public testkit::DataDirTest {
     d3d9soft::OutputOptions output;
     output.pngPath = png;
     testkit::UseSoftD3D9(d3d9soft::SoftConfig(), output);
-    d3d = d3d9record::Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS present = {};
-    present.BackBufferWidth = 16;
-    present.BackBufferHeight = 8;
-    present.BackBufferFormat = D3DFMT_X8R8G8B8;
-    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    present.Windowed = TRUE;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, FakeWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &present,
-                                &device),
+    ASSERT_EQ(testkit::CreateWindowedDevice(16, 8, D3DFMT_X8R8G8B8, D3DFMT_UNKNOWN, FakeWindow(), &d3d, &device),
               S_OK);
     for (int i = 1; i <= frames; ++i) {
       device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(i, 2 * i, 3 * i), 1.f, 0);

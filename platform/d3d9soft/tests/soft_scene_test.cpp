@@ -6,6 +6,7 @@
 
 #include "platform/testkit/d3d9_record.h"
 #include "platform/testkit/d3d9_soft.h"
+#include "platform/testkit/soft_device.h"
 #include "platform/testkit/testkit.h"
 
 namespace softtest {
@@ -27,20 +28,7 @@ void SoftScene::TearDown() {
 
 void SoftScene::Start(UINT width, UINT height, D3DFORMAT format, const d3d9record::Config& config) {
   testkit::UseSoftD3D9(config);
-  d3d = d3d9record::Direct3DCreate9(D3D_SDK_VERSION);
-  ASSERT_NE(d3d, nullptr);
-  D3DPRESENT_PARAMETERS present = {};
-  present.BackBufferWidth = width;
-  present.BackBufferHeight = height;
-  present.BackBufferFormat = format;
-  present.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  present.hDeviceWindow = FakeWindow();
-  present.Windowed = TRUE;
-  present.EnableAutoDepthStencil = TRUE;
-  present.AutoDepthStencilFormat = D3DFMT_D24S8;
-  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, FakeWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &present,
-                              &device),
-            S_OK);
+  ASSERT_EQ(testkit::CreateWindowedDevice(width, height, format, D3DFMT_D24S8, FakeWindow(), &d3d, &device), S_OK);
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.f, 0), S_OK);
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);

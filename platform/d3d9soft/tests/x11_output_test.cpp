@@ -12,6 +12,7 @@
 
 #include "platform/d3d9soft/soft.h"
 #include "platform/testkit/d3d9_record.h"
+#include "platform/testkit/soft_device.h"
 #include "platform/testkit/testkit.h"
 #include "platform/testkit/xvfb.h"
 #include "platform/win32/input.h"
@@ -76,15 +77,7 @@ class SoftWindow : public ::testing::Test {
                              static_cast<int>(height), nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     SetFocus(window);
-    d3d = d3d9record::Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS present = {};
-    present.BackBufferWidth = width;
-    present.BackBufferHeight = height;
-    present.BackBufferFormat = D3DFMT_X8R8G8B8;
-    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    present.hDeviceWindow = window;
-    present.Windowed = TRUE;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &present, &device),
+    ASSERT_EQ(testkit::CreateWindowedDevice(width, height, D3DFMT_X8R8G8B8, D3DFMT_UNKNOWN, window, &d3d, &device),
               S_OK);
     viewer_ = XOpenDisplay(xvfb_.name().c_str());
     ASSERT_NE(viewer_, nullptr);
@@ -278,15 +271,8 @@ TEST_F(SoftWindow, WithoutAUsableXServerFramesGoToThePng) {
     testkit::UseSoftD3D9(d3d9soft::SoftConfig(), output);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, c.line);
-    d3d = d3d9record::Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS present = {};
-    present.BackBufferWidth = 8;
-    present.BackBufferHeight = 8;
-    present.BackBufferFormat = D3DFMT_X8R8G8B8;
-    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    present.Windowed = TRUE;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, reinterpret_cast<HWND>(1), D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                &present, &device),
+    ASSERT_EQ(testkit::CreateWindowedDevice(8, 8, D3DFMT_X8R8G8B8, D3DFMT_UNKNOWN, reinterpret_cast<HWND>(1), &d3d,
+                                            &device),
               S_OK);
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
     EXPECT_EQ(access((dir / "frame.png").c_str(), R_OK), 0);

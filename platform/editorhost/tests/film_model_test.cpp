@@ -188,6 +188,37 @@ TEST_F(FilmModelTest, CopyFromAndIsEqual) {
   for (CFilmKey* key : {a, b, other}) factory->DeleteKey(key);
 }
 
+TEST_F(FilmModelTest, TheMayOverlapBitIsCopiedComparedAndSaved) {
+  CFilmKey* plain = factory->CreateKey(FILMKEY_SOUND);
+  CFilmKey* overlapping = factory->CreateKey(FILMKEY_SOUND);
+  EXPECT_EQ(plain->flags, 0);
+  EXPECT_TRUE(plain->IsEqual(overlapping, true));
+  overlapping->flags |= FILMKEY_FLAG_MAY_OVERLAP;
+  EXPECT_FALSE(plain->IsEqual(overlapping, true));
+  CFilmKey* copy = factory->CreateKey(FILMKEY_SOUND);
+  ASSERT_TRUE(copy->CopyFrom(overlapping, true));
+  EXPECT_EQ(copy->flags, FILMKEY_FLAG_MAY_OVERLAP);
+  EXPECT_EQ(factory->CreateKey(FILMKEY_ROLL)->flags, FILMKEY_FLAG_NO_DURATION);
+  for (CFilmKey* key : {plain, copy}) factory->DeleteKey(key);
+
+  host.NewLevel();
+  IEngineFilmTable* levelTable = host.scene().GetFilmTable();
+  IEngineFilm* saved = levelTable->GetFilm(levelTable->NewFilm());
+  CFilmTrack* level = saved->CreateLevelTrack();
+  ASSERT_TRUE(saved->AddTrack(level));
+  CFilmKey* key = levelTable->GetKeyFactory()->CreateKey(FILMKEY_SOUND);
+  key->flags |= FILMKEY_FLAG_MAY_OVERLAP;
+  ASSERT_TRUE(level->AddKey(key));
+  ASSERT_TRUE(host.SaveLevel("level.bin"));
+  ASSERT_TRUE(host.LoadLevel("level.bin"));
+  ASSERT_TRUE(host.failures.empty()) << host.failures[0];
+  IEngineFilm* loaded = host.scene().films().FilmAt(0);
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(loaded->tracks.size(), 1u);
+  ASSERT_EQ(loaded->tracks[0]->keys.size(), 1u);
+  EXPECT_EQ(loaded->tracks[0]->keys[0]->flags, FILMKEY_FLAG_MAY_OVERLAP);
+}
+
 TEST_F(FilmModelTest, ObjectTrackEvaluatesTransformKeysLinearly) {
   SceneObject* object = host.scene().AddSceneObject("actor", "Model", editorhost::KIND_MODEL);
   CFilmTrack* actor = AddTrack(film->CreateActorTrack());

@@ -11,6 +11,8 @@
 #include "plugins/landrik/stroke/painter_function.h"
 #include "plugins/landrik/stroke/point_function.h"
 #include "plugins/landrik/stroke/terrain_modification.h"
+#include "plugins/landrik/ui/landrik_view.h"
+#include "platform/mfc/menu.h"
 #include "shared/file/file.h"
 #include "shared/log/log.h"
 #include "shared/parser/parse_tree.h"
@@ -131,6 +133,10 @@ void IPluginImpl::Initialize() {
   m_brushes.ExtractPredefinedBrushesFromFile(kPresetsFile);
   SetCurrentBrush(nullptr);
   m_terraforming->ShowBrushDisplay(false);
+  if (m_panel) {
+    m_panel->UpdateBrushControls();
+    m_panel->EnableBrushControls();
+  }
   if (IEngineScene* scene = GetScene()) m_channel = scene->RegisterDebugChannel({"Landrik: debug lines", 1});
   app->RegisterEditorAction(new CLandrikProcessExportTerrainToSTL());
 }
@@ -231,6 +237,42 @@ void IPluginImpl::ToggleTerrainPanel(bool show) {
   if (show) app->BroadcastEvent(PLUGIN_EVENT_PANEL_SHOWN, GetIdWord(), nullptr);
   SetTerrainButton(show);
   m_panelShown = show;
+  if (show)
+    app->ShowPluginView(RUNTIME_CLASS(CLandrikView));
+  else
+    app->HidePluginView();
+}
+
+void IPluginImpl::RefreshAttributeList() {
+  if (m_panel) m_panel->UpdateAttributes();
+}
+
+void IPluginImpl::ApplyPickedHeight() {
+  if (m_panel) m_panel->SetSelectedAttributeValue(m_pickedHeight);
+}
+
+// The point is the clicked pixel in the view's client area.
+bool IPluginImpl::OnContextMenu(CMenu* menu, int view, const CPoint* point, int word) {
+  CResourceSwitch guard;
+  IEditorApp* app = GetApp();
+  IEngineScene* scene = GetScene();
+  if (!m_panelShown || !m_panel || view == -1 || !app || !scene || !menu) return false;
+  RECT rect = {};
+  app->GetViewRect(view, &rect);
+  IEngineCameraManager* cameras = scene->GetCameras();
+  IEngineCamera* camera = cameras ? cameras->GetViewCamera(view) : nullptr;
+  Vector3 picked{0, 0, 0};
+  scene->PickPoint(&picked, camera, point ? point->x : 0, point ? point->y : 0, rect.right - rect.left,
+                   rect.bottom - rect.top);
+  // Nothing hit leaves the origin.
+  float height = picked.y;
+  if (picked.IsNear(Vector3{0, 0, 0}, 0.00001f)) height = -1.0f;
+  std::string text;
+  m_panel->GetSetValueMenuText(text, height);
+  if (text.empty()) return false;
+  menu->InsertMenu(0, MF_BYPOSITION, static_cast<UINT_PTR>(word + CMD_APPLY_PICKED_HEIGHT), text.c_str());
+  m_pickedHeight = height;
+  return true;
 }
 
 void IPluginImpl::OnCommand(int index, int localCommand) {
@@ -242,6 +284,9 @@ void IPluginImpl::OnCommand(int index, int localCommand) {
       break;
     case CMD_SAVE_HEIGHT_MAP:
       SaveHeightMap(m_heightMapName.c_str());
+      break;
+    case CMD_APPLY_PICKED_HEIGHT:
+      ApplyPickedHeight();
       break;
     case CMD_FIT_TERRAIN:
       FitTerrainUnderObject();
@@ -266,6 +311,7 @@ void IPluginImpl::OnEvent(int code, void*) {
       break;
     case PLUGIN_EVENT_LEVEL_LOADED:
       m_undo.Clear();
+      if (m_panel) m_panel->FillResolutionCombo();
       break;
     case PLUGIN_EVENT_HOST_SHUTDOWN:
       DropHostPointers();
@@ -354,9 +400,14 @@ void IPluginImpl::EnableTerraforming(bool enable) {
 
 void IPluginImpl::SetCurrentBrush(ILandrikBrush* brush) {
   m_currentBrush = brush;
-  if (!m_terraforming) return;
-  m_terraforming->ReleaseBlobTexture();
-  m_terraforming->ShowBrushDisplay(brush != nullptr);
+  if (m_terraforming) {
+    m_terraforming->ReleaseBlobTexture();
+    m_terraforming->ShowBrushDisplay(brush != nullptr);
+  }
+  if (m_panel) {
+    m_panel->UpdateBrushControls();
+    m_panel->EnableBrushControls();
+  }
 }
 
 IEngineTerrain* IPluginImpl::GetTerrain() {

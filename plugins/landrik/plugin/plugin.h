@@ -20,6 +20,7 @@ class IEngineTerrain;
 
 namespace Landrik {
 
+class CLandrikView;
 class CModeTerraforming;
 class CTerrainModification;
 class ILandrikBrush;
@@ -70,7 +71,7 @@ class IPluginImpl : public CPluginBase {
   void OnMouseMove(int view, unsigned flags, CPoint point, CPoint last, CPoint movement) override;
   void OnShortcut(int view, int flag, int word) override;
   void Render() override;
-  bool OnContextMenu(CMenu*, int, const CPoint*, int) override { return false; }
+  bool OnContextMenu(CMenu* menu, int view, const CPoint* point, int word) override;
   bool AddViewMenuItems(CMenu*) override { return false; }
   void OnEvent(int code, void* param) override;
   void OnRequest(int, int, void*, void*) override {}
@@ -89,8 +90,14 @@ class IPluginImpl : public CPluginBase {
   void UpdateTerrainNormals();
   void ToggleTerrainPanel(bool show);
   bool IsPanelShown() const { return m_panelShown; }
+  // The open panel, or null; the panel sets and clears it.
+  CLandrikView* Panel() const { return m_panel; }
+  void SetPanel(CLandrikView* panel) { m_panel = panel; }
   // Has an open panel show the current brush's attributes again.
-  void RefreshAttributeList() {}
+  void RefreshAttributeList();
+  // Command 3: the open panel writes the picked height into its selected row.
+  void ApplyPickedHeight();
+  float PickedHeight() const { return m_pickedHeight; }
 
   // Brushes.
   void InitializeFunctionsAndBrushes();
@@ -144,6 +151,7 @@ class IPluginImpl : public CPluginBase {
   float m_pickedHeight = -1.0f;
   bool m_registered = false;
   bool m_panelShown = false;
+  CLandrikView* m_panel = nullptr;
   int m_twoDUndoCapacity = 10;
 
   ILandrikBrush* m_currentBrush = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/host/host_types.h"
+#include "shared/math/matrix4.h"
 
 class CFilmTrack;
 class IEngineFilm;
@@ -39,6 +40,9 @@ class IScenarioLink {
   virtual bool IsAttachDialogVisible() = 0;
   virtual IEngineObject* AttachDialogObject() = 0;
   virtual void SetParentObject(IEngineObject* object) = 0;
+  // The timeline records a move of an actor as transform keys at `time`.
+  virtual void SetObjectTransformKey(IEngineObject*, float /*time*/, const Matrix4& /*moved*/,
+                                     const Matrix4& /*held*/) {}
 };
 
 // The "Key attributes" window.
@@ -79,9 +83,10 @@ class IActorsLink {
   // Commands "Convert to virtual object" and "Convert to normal object".
   virtual void ConvertToVirtual(CPooledList* objects) = 0;
   virtual void ConvertToNormal(CPooledList* objects) = 0;
-  // Events 3, 4 and 20.
+  // Events 3, 4, 10 and 20.
   virtual void ObjectsAdded(CPooledList* objects) = 0;
   virtual void ObjectsDeleted(CPooledList* objects) = 0;
+  virtual void ObjectsChanged(CPooledList* objects) = 0;
   virtual void HandObjectsTo(void* collection) = 0;
   // Event 15: the light helper records.
   virtual void ClearLightHelpers() = 0;

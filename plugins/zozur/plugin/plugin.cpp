@@ -166,7 +166,7 @@ IEngineObject* IPluginImpl::FindObjectByTrack(CFilmTrack* track) {
 // --- IPlugin ------------------------------------------------------------------------
 
 bool IPluginImpl::CanDeleteObjects(CPooledList* objects, std::list<DeleteObjectReason>* reasons) {
-  if (!HostReady()) return true;
+  if (!HostReady() || !objects) return true;
   if (!GetScene()->GetLevel()) return false;
   return !m_actors || m_actors->CanDeleteObjects(objects, reasons);
 }
@@ -370,7 +370,7 @@ void IPluginImpl::OnRequest(int code, int, void* in, void* out) {
       if (in) DetachMovie(*static_cast<int*>(in));
       break;
     case PLUGIN_REQUEST_ZOZUR_10:
-      if (in && m_actors) m_actors->ObjectsMoved(static_cast<CPooledList*>(in));
+      if (in) ObjectsMoved(static_cast<CPooledList*>(in));
       break;
     default:
       break;

@@ -108,4 +108,21 @@ class MainCtrlTest : public ZozurTest {
   ui::Driver driver;
 };
 
+// A current film of 20 s with an actor track and its first row.
+class ActorRowTest : public MainCtrlTest {
+ protected:
+  void SetUp() override {
+    MainCtrlTest::SetUp();
+    film = NewFilm(20);
+    track = film->CreateActorTrack();
+    ASSERT_TRUE(film->AddTrack(track));
+    row = ctrl->AddRow(true);
+    ASSERT_NE(row, nullptr);
+    row->SetFilmTrack(track);
+  }
+  IEngineFilm* film = nullptr;
+  CFilmTrack* track = nullptr;
+  Zozur::CTrackCtrl* row = nullptr;
+};
+
 }  // namespace testing_zozur

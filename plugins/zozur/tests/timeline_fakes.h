@@ -7,6 +7,7 @@
 #include "plugins/zozur/plugin/plugin.h"
 #include "plugins/zozur/tests/zozur_fixture.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
+#include "plugins/zozur/timeline/key_kinds.h"
 #include "plugins/zozur/timeline/key_selection.h"
 #include "plugins/zozur/timeline/main_ctrl_link.h"
 #include "plugins/zozur/timeline/track_key.h"
@@ -27,12 +28,18 @@ class FakeMainCtrl : public Zozur::IMainCtrlLink {
   Zozur::CZozurUndoMgr* GetUndoMgr() override { return &undo; }
   Zozur::CKeySelection* GetKeySelection() override { return &selection; }
   int GetNameColumnWidth() const override { return 150; }
+  Zozur::CFilmKeyDuplicator* GetDuplicator() override { return duplicator; }
+  Zozur::FilmKeyDisplayParams* GetKeyDisplayParams(int kind) override {
+    return kind >= 0 && kind < 20 ? &records[kind] : nullptr;
+  }
 
   int noVisualKind = -1;
   float axisBegin = 0.0f;
   float axisEnd = 10.0f;
   Zozur::CZozurUndoMgr undo{this};
   Zozur::CKeySelection selection;
+  Zozur::CFilmKeyDuplicator* duplicator = nullptr;
+  Zozur::FilmKeyDisplayParams records[20];
 };
 
 // A current film with an actor track, for rows of keys.

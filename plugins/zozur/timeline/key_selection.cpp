@@ -93,7 +93,7 @@ bool CFilmKeyDuplicator::PasteNewKey(CTrackKey* target) {
   };
   target->CopyFrom(m_sourceKey, false);
   target->SetTime(m_pasteTime, false);
-  if (!(source->flags & 1))
+  if (!(source->flags & FILMKEY_FLAG_NO_DURATION))
     if (auto* timed = dynamic_cast<CTimedTrackKey*>(target)) timed->SetDuration(source->endTime - source->time, false);
   if (!m_sourceRow->CanPlaceKey(target, m_pasteTime)) return fail();
   CFilmKey* engine = target->GetEngineKey();

@@ -99,7 +99,7 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   // Key kinds, display records and key-parameter files.
   static const char* GetKeyKindName(int kind);
   // Kinds 0..19, else null.
-  FilmKeyDisplayParams* GetKeyDisplayParams(int kind);
+  FilmKeyDisplayParams* GetKeyDisplayParams(int kind) override;
   bool WriteKeysParamsFile(const char* path) const;
   bool ReadKeysParamsFile(const char* path, FilmKeyDisplayParams* records) const;
   // The editor's "DefaultKeysParams.fkd", or the defaults after a message
@@ -115,6 +115,7 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   float GetTimeAxisEnd() override { return m_rangeEnd; }
   CZozurUndoMgr* GetUndoMgr() override { return &m_undo; }
   CKeySelection* GetKeySelection() override { return &m_selection; }
+  CFilmKeyDuplicator* GetDuplicator() override { return &m_duplicator; }
   int GetNameColumnWidth() const override { return m_nameColumnWidth; }
   float CurrentFilmTime() const override { return m_timeCursor; }
   float MouseTime() const override { return m_mouseTime; }

@@ -1,6 +1,6 @@
 // What the timeline's parts need of the main timeline control that owns
 // them: new key visuals, the time axis, the undo manager and the key
-// selection, the name column.
+// selection and duplicator, the display records, the name column.
 #pragma once
 
 namespace Zozur {
@@ -8,6 +8,8 @@ namespace Zozur {
 class CTrackKey;
 class CZozurUndoMgr;
 class CKeySelection;
+class CFilmKeyDuplicator;
+struct FilmKeyDisplayParams;
 
 class IMainCtrlLink {
  public:
@@ -18,6 +20,10 @@ class IMainCtrlLink {
   virtual float GetTimeAxisEnd() = 0;
   virtual CZozurUndoMgr* GetUndoMgr() = 0;
   virtual CKeySelection* GetKeySelection() = 0;
+  // Null when there is none.
+  virtual CFilmKeyDuplicator* GetDuplicator() = 0;
+  // The display record of a kind 0..19, else null.
+  virtual FilmKeyDisplayParams* GetKeyDisplayParams(int kind) = 0;
   // Width in pixels of the rows' name column.
   virtual int GetNameColumnWidth() const = 0;
 };

@@ -44,8 +44,45 @@ class CTrackCtrl : public CGridCtrl {
   // with destroy and fromUndo); unless fromUndo the deletion is recorded and
   // the record keeps the key; with destroy and fromUndo the visual goes.
   void DeleteKey(CTrackKey* key, bool destroy, bool redraw, bool fromUndo);
-  // Whether the key may stand at `time`: inside the row's time range.
+  // Every key goes, with its engine key (taken out of the film track and
+  // destroyed); nothing is recorded.
+  void DeleteAllKeys(bool redraw);
+  // The first key strictly within 0.00001 s of `time`.
+  CTrackKey* FindKeyAt(float time) const;
+  // The nearest key at or after (forward) or at or before `time`, more than
+  // 0.000001 s and less than 100000 s away; the earlier listed of equals.
+  CTrackKey* FindNearestKey(float time, bool forward) const;
+
+  // Geometry over the client area: the name column, then the time area up
+  // to the right edge. A time area without width or an empty or NaN
+  // visible span maps nothing.
+  float PixelToTime(const POINT* point) const;
+  // The top of a key by baseline mode (0 top, 1 middle, 2 bottom); -1 for
+  // other modes.
+  int GetKeyTop(const CTrackKey* key, const RECT* client) const;
+  // The last key in list order that is shown, lies at the point's height
+  // and whose time span holds the point; null without one.
+  CTrackKey* HitTestKey(const POINT* point) const;
+
+  // Placement among the other keys of the row of the key's engine kind;
+  // a key whose engine key may overlap is left alone. Inside the time range
+  // (both ends) and on no other key.
+  bool IsTimeFree(const CTrackKey* key, float time) const;
+  // A free time; a timed key is shortened to the gap before the next key
+  // (a gap of 0.001 s or less is not applied). The key is not moved.
   bool CanPlaceKey(CTrackKey* key, float time);
+  // The end of the nearest key before and the start of the nearest key
+  // after the key, else the range ends; nothing changes without an engine
+  // key or for one that may overlap.
+  void GetFreeInterval(const CTrackKey* key, float* low, float* high) const;
+  // Where a dragged key edge at `anchor` goes: along the grid, or in free
+  // mode to the timeline's mouse time, kept off the neighbours' edges;
+  // clamped into the range. Range begin - 1 without a key.
+  float GetDragTime(const CTrackKey* key, float anchor, bool forward, bool freeMode) const;
+  // Fits a proposed start and duration of a dragged timed key between the
+  // other keys; false refuses the step.
+  bool ResolveTimedKeyOverlap(const CTrackKey* key, float pointerTime, float* start, float* duration,
+                              float oldDuration) const;
   // Counted; the window, when there is one, is invalidated too.
   void Invalidate(bool erase);
   int Invalidations() const { return m_invalidations; }
@@ -55,7 +92,14 @@ class CTrackCtrl : public CGridCtrl {
   int GetKind() const { return m_kind; }
   void SetKind(int kind) { m_kind = kind; }
   int GetCameraIndex() const { return m_cameraIndex; }
-  void SetCameraIndex(int lane) { m_cameraIndex = lane; }
+  // Camera rows also move their keys to the lane.
+  void SetCameraIndex(int lane);
+  // A sub-row of this head row: one per kind, camera rows (kind 0) only
+  // under the level track, numbered by lane (the first lane with
+  // firstLane); it shares the film track and is named by its kind.
+  bool AddChildRow(CTrackCtrl* row, bool firstLane);
+  // The first child of the kind on the lane (-2: any lane).
+  CTrackCtrl* FindChildRow(int kind, int lane) const;
   bool IsShown() const { return m_shown; }
   void SetShown(bool shown) { m_shown = shown; }
   bool IsExpanded() const { return m_expanded; }
@@ -101,6 +145,11 @@ class CTrackCtrl : public CGridCtrl {
   bool m_expanded = false;
 
   static CTrackKey* s_currentKey;
+
+  // Another key of the row of the same engine kind as `key`'s.
+  bool IsOther(const CTrackKey* key, const CTrackKey* other) const;
+  // The key is destroyed: nothing here or in the undo history keeps it.
+  void Forget(CTrackKey* key);
 };
 
 }  // namespace Zozur

@@ -3,13 +3,15 @@
 #include <cmath>
 
 #include "platform/host/film.h"
+#include "plugins/zozur/controls/film_time.h"
 #include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/timeline/key_kinds.h"
 
 namespace Zozur {
 
 namespace {
 
-bool HasDuration(const CFilmKey* key) { return key && !(key->flags & 1); }
+bool HasDuration(const CFilmKey* key) { return key && !(key->flags & FILMKEY_FLAG_NO_DURATION); }
 
 }  // namespace
 
@@ -24,6 +26,36 @@ void CTrackKey::SetTime(float time, bool visualOnly) {
   m_engineKey->SetTime(time);
   m_engineKey->SetEndTime(time + GetDuration());
 }
+
+void CTrackKey::SaveTime() { m_savedTime = m_time; }
+
+void CTrackKey::RestoreTime(bool keep) {
+  if (!keep) {
+    m_time = m_savedTime;
+    if (m_engineKey) {
+      m_engineKey->SetTime(m_time);
+      m_engineKey->SetEndTime(m_time + GetDuration());
+    }
+  }
+  m_savedTime = -1.0f;
+}
+
+bool CTrackKey::HitTestHandle(int, int, float) const { return false; }
+
+void CTrackKey::ApplyDisplayParams(const FilmKeyDisplayParams* record) {
+  if (!record) return;
+  normalColour = record->normalColor;
+  highlightColour = record->highlightColor;
+  if (record->rectHeight >= 0) height = record->rectHeight;
+  state = record->visible ? 0 : 2;
+}
+
+bool CTrackKey::IsSmallerThan(const CTrackKey* other) const {
+  if (!other) return false;
+  return height < other->height || (height == other->height && GetDuration() < other->GetDuration());
+}
+
+float CTrackKey::GetNaturalDuration() const { return m_engineKey ? m_engineKey->GetNaturalDuration() : -1.0f; }
 
 CFilmKey* CTrackKey::ReleaseEngineKey() {
   CFilmKey* key = m_engineKey;
@@ -55,6 +87,11 @@ void CNullTimeTrackKey::SetEngineKey(CFilmKey* key, bool takeTimes) {
   if (key && takeTimes) m_time = key->time;
 }
 
+bool CNullTimeTrackKey::HitTest(float time, float secondsPerPixel) const {
+  const float reach = static_cast<float>(width / 2) * secondsPerPixel;
+  return m_time - reach <= time && time <= m_time + reach;
+}
+
 bool CNullTimeTrackKey::CopyFrom(const CTrackKey* source, bool withTime) {
   if (!CTrackKey::CopyFrom(source, withTime)) return false;
   const auto* instant = dynamic_cast<const CNullTimeTrackKey*>(source);
@@ -81,6 +118,15 @@ void CTimedTrackKey::SetEngineKey(CFilmKey* key, bool takeTimes) {
     m_time = key->time;
     m_duration = key->endTime - key->time;
   }
+}
+
+bool CTimedTrackKey::HitTest(float time, float) const { return m_time <= time && time <= m_time + m_duration; }
+
+bool CTimedTrackKey::HitTestHandle(int x, int keyX, float pixelsPerSecond) const {
+  const int endX = SaturatingInt(static_cast<double>(keyX) + SaturatingInt(pixelsPerSecond * m_duration));
+  const int64_t px = x;
+  return (px >= static_cast<int64_t>(keyX) - height - 3 && px <= static_cast<int64_t>(keyX) - 3) ||
+         (px >= static_cast<int64_t>(endX) + 3 && px <= static_cast<int64_t>(endX) + height + 3);
 }
 
 bool CTimedTrackKey::CopyFrom(const CTrackKey* source, bool withTime) {

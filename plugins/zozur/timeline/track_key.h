@@ -4,10 +4,15 @@
 
 #include <string>
 
+#include "platform/win32/types.h"
+
 class CFilmKey;
 class CFilmKeyFactory;
 
 namespace Zozur {
+
+class CTrackCtrl;
+struct FilmKeyDisplayParams;
 
 class CTrackKey {
  public:
@@ -20,6 +25,17 @@ class CTrackKey {
   virtual void SetEngineKey(CFilmKey* key, bool takeTimes) = 0;
   virtual void Select(bool on);
   virtual float GetDuration() const = 0;
+  // Remembers the time; RestoreTime puts it back (unless keep, also into the
+  // engine key) and forgets it either way.
+  virtual void SaveTime();
+  virtual void RestoreTime(bool keep);
+  // Whether `time` lies on the key at `secondsPerPixel`.
+  virtual bool HitTest(float time, float secondsPerPixel) const = 0;
+  // A press on the key drawn at (x, y) starts a drag at film time `time`.
+  virtual void OnMouseDown(int x, int y, float pixelsPerSecond, const POINT* point, float time) = 0;
+  virtual void OnMouseUp() = 0;
+  // A mouse move to film time `time` while the key is dragged in `row`.
+  virtual void Drag(UINT flags, float time, CTrackCtrl* row) = 0;
   // False for a null source. Copies the label, colours and height; with
   // withTime the time too (into the engine key as well); the engine data
   // when both have engine keys.
@@ -27,6 +43,17 @@ class CTrackKey {
   // Equal labels, colours, heights and engine data; with withTime equal
   // times too (within 0.000001).
   virtual bool IsEqual(const CTrackKey* other, bool withTime) const;
+  // Whether pixel `x` lies on a resize handle of the key drawn at `keyX`.
+  virtual bool HitTestHandle(int x, int keyX, float pixelsPerSecond) const;
+
+  // Colours, the height when not negative, hidden unless visible. Nothing
+  // for null.
+  void ApplyDisplayParams(const FilmKeyDisplayParams* record);
+  // Lower, or as high and shorter. False for null.
+  bool IsSmallerThan(const CTrackKey* other) const;
+  // The length of the keyed content; -1 without an engine key.
+  float GetNaturalDuration() const;
+  float GetSavedTime() const { return m_savedTime; }
 
   // Unless visualOnly, also the engine key's start and end.
   void SetTime(float time, bool visualOnly);
@@ -43,10 +70,13 @@ class CTrackKey {
   unsigned highlightColour = 0xC0C0C0;
   int height = 15;
   int state = 0;  // 0 normal, 1 selected, 2 hidden
+  bool group = false;  // instants marked to move together
 
  protected:
   float m_time = 0.0f;
+  float m_savedTime = -1.0f;
   CFilmKey* m_engineKey = nullptr;
+  float m_lastMouseTime = 0.0f;
 
  private:
   bool m_selected = false;
@@ -58,11 +88,22 @@ class CNullTimeTrackKey : public CTrackKey {
  public:
   void SetEngineKey(CFilmKey* key, bool takeTimes) override;
   float GetDuration() const override { return 0.0f; }
+  // Within half the width (in whole pixels) of the time.
+  bool HitTest(float time, float secondsPerPixel) const override;
+  // Ctrl toggles the group mark.
+  void OnMouseDown(int x, int y, float pixelsPerSecond, const POINT* point, float time) override;
+  void OnMouseUp() override { dragging = false; }
+  // Along the grid (or with Alt to the pointer) onto free times; marked
+  // keys of the head row's sub-rows move along, or none moves.
+  void Drag(UINT flags, float time, CTrackCtrl* row) override;
+  // Whether the key and every other marked key can move by the step.
+  bool CanMoveGroupTo(CTrackCtrl* row, float time) const;
   // Also needs a source engine key without duration; copies the width.
   bool CopyFrom(const CTrackKey* source, bool withTime) override;
   bool IsEqual(const CTrackKey* other, bool withTime) const override;
 
   int width = 6;
+  bool dragging = false;
 };
 
 // A key with duration, shown as a box from its start to its end.
@@ -72,12 +113,23 @@ class CTimedTrackKey : public CTrackKey {
   // destroyed.
   void SetEngineKey(CFilmKey* key, bool takeTimes) override;
   float GetDuration() const override { return m_duration; }
+  // From the start to the end, both included.
+  bool HitTest(float time, float secondsPerPixel) const override;
+  // The key's height wide, 3 pixels outside either end.
+  bool HitTestHandle(int x, int keyX, float pixelsPerSecond) const override;
+  // On the start handle drags the start, on the end handle the end,
+  // elsewhere the whole key.
+  void OnMouseDown(int x, int y, float pixelsPerSecond, const POINT* point, float time) override;
+  void OnMouseUp() override { dragMode = 0; }
+  void Drag(UINT flags, float time, CTrackCtrl* row) override;
   bool CopyFrom(const CTrackKey* source, bool withTime) override;
   bool IsEqual(const CTrackKey* other, bool withTime) const override;
 
   // Durations of 0.001 s or less are ignored; unless visualOnly the engine
   // key's end follows.
   void SetDuration(float duration, bool visualOnly);
+
+  int dragMode = 0;  // 0 none, 1 move, 2 start edge, 3 end edge
 
  private:
   float m_duration = 0.0f;

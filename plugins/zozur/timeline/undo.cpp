@@ -78,7 +78,7 @@ bool CFUAChangeSize::Swap() {
   const float end = engine ? engine->endTime : m_key->GetTime() + m_key->GetDuration();
   m_key->SetTime(storedStart, false);
   auto* timed = dynamic_cast<CTimedTrackKey*>(m_key);
-  if (timed && (!engine || !(engine->flags & 1))) timed->SetDuration(storedEnd - storedStart, false);
+  if (timed && (!engine || !(engine->flags & FILMKEY_FLAG_NO_DURATION))) timed->SetDuration(storedEnd - storedStart, false);
   storedStart = start;
   storedEnd = end;
   m_row->Invalidate(true);

@@ -1,0 +1,219 @@
+// Key drags on the rows of a head row: instants along the grid, with Alt
+// to the pointer, marked instants as a group; keys with duration moved or
+// resized by their edges. Also the head row's sub-rows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/film.h"
+#include "platform/win32/input.h"
+#include "plugins/zozur/tests/main_ctrl_fixture.h"
+#include "plugins/zozur/timeline/track_key.h"
+
+namespace testing_zozur {
+namespace {
+
+using Zozur::CNullTimeTrackKey;
+using Zozur::CTimedTrackKey;
+using Zozur::CTrackCtrl;
+using Zozur::CTrackKey;
+
+// The fixture's row is the head row.
+class KeyDragTest : public ActorRowTest {
+ protected:
+  void TearDown() override {
+    for (int key : {VK_MENU, VK_LMENU, VK_RMENU, VK_CONTROL}) headless::SetKeyDown(key, false);
+    ActorRowTest::TearDown();
+  }
+  CTrackCtrl* Sub(int kind) {
+    if (CTrackCtrl* sub = row->FindChildRow(kind, -2)) return sub;
+    CTrackCtrl* sub = ctrl->AddRow(false);
+    sub->SetKind(kind);
+    EXPECT_TRUE(row->AddChildRow(sub, false));
+    sub->SetTicStep(1.0f);
+    return sub;
+  }
+  CTrackKey* Put(int kind, float time, float duration = 2.0f) {
+    CTrackKey* key = ctrl->CreateKeyVisual(kind);
+    if (auto* timed = dynamic_cast<CTimedTrackKey*>(key)) timed->SetDuration(duration, false);
+    key->SetTime(time, false);
+    EXPECT_TRUE(Sub(kind)->AddKey(key, false, false, true));
+    return key;
+  }
+  // The key's span after each drag step, "start" or "start..end".
+  std::vector<std::string> DragThrough(CTrackKey* key, int kind, float press, const std::vector<float>& times,
+                                       POINT point = {0, 0}) {
+    key->OnMouseDown(0, 0, 60.0f, &point, press);
+    std::vector<std::string> spans;
+    for (float t : times) {
+      key->Drag(0, t, Sub(kind));
+      spans.push_back(Span(key));
+    }
+    key->OnMouseUp();
+    return spans;
+  }
+  static std::string Span(const CTrackKey* key) {
+    char text[64];
+    if (key->GetDuration() > 0)
+      std::snprintf(text, sizeof text, "%g..%g", key->GetTime(), key->GetTime() + key->GetDuration());
+    else
+      std::snprintf(text, sizeof text, "%g", key->GetTime());
+    return text;
+  }
+};
+
+TEST_F(KeyDragTest, InstantsStepAlongTheGridWhenThePointerComesClose) {
+  struct Case {
+    const char* name;
+    float key;
+    std::vector<float> times;
+    std::vector<std::string> spans;
+  } cases[] = {
+      {"forward from 1", 1.0f, {1.25f, 1.5f, 1.75f, 1.95f, 2.3f, 2.6f, 2.95f}, {"1", "1", "1", "2", "2", "2", "3"}},
+      {"back from 3.3", 3.3f, {3.25f, 3.05f, 2.95f, 2.5f, 2.1f}, {"3.3", "3", "3", "3", "2"}},
+      {"keeps its offset", 1.3f, {1.6f, 2.0f}, {"1.3", "2.3"}},
+  };
+  for (const Case& c : cases) {
+    CTrackKey* key = Put(FILMKEY_POSITION, c.key);
+    EXPECT_EQ(DragThrough(key, FILMKEY_POSITION, c.key, c.times), c.spans) << c.name;
+    EXPECT_FLOAT_EQ(key->GetEngineKey()->time, key->GetTime()) << c.name;
+    Sub(FILMKEY_POSITION)->DeleteAllKeys(false);
+  }
+
+  CTrackKey* key = Put(FILMKEY_POSITION, 1.0f);
+  headless::SetKeyDown(VK_LMENU, true);
+  ctrl->SetMouseTime(1.37f);
+  EXPECT_EQ(DragThrough(key, FILMKEY_POSITION, 1.0f, {1.37f}), std::vector<std::string>{"1.37"}) << "with Alt";
+  headless::SetKeyDown(VK_LMENU, false);
+
+  Put(FILMKEY_POSITION, 3.0f);
+  ctrl->SetMouseTime(3.0f);  // on a neighbour's start: a frame past it
+  headless::SetKeyDown(VK_RMENU, true);
+  EXPECT_EQ(DragThrough(key, FILMKEY_POSITION, 1.37f, {3.0f}), std::vector<std::string>{"3.03333"});
+  headless::SetKeyDown(VK_RMENU, false);
+  Sub(FILMKEY_POSITION)->DeleteAllKeys(false);
+
+  // The grid steps over the next key's start onto a further key: not taken.
+  key = Put(FILMKEY_POSITION, 1.0f);
+  Put(FILMKEY_POSITION, 2.0f);
+  Put(FILMKEY_POSITION, 3.0f);
+  EXPECT_EQ(DragThrough(key, FILMKEY_POSITION, 1.0f, {2.95f}), std::vector<std::string>{"1"});
+
+  CTrackCtrl orphan;  // no head row: nothing moves
+  auto* loose = static_cast<CNullTimeTrackKey*>(ctrl->CreateKeyVisual(FILMKEY_SCALE));
+  POINT at = {0, 0};
+  loose->OnMouseDown(0, 0, 60.0f, &at, 1.0f);
+  loose->Drag(0, 1.95f, &orphan);
+  EXPECT_EQ(loose->GetTime(), 0.0f);
+  Zozur::DestroyKeyVisual(loose, &films().factory);
+}
+
+TEST_F(KeyDragTest, MarkedInstantsMoveTogetherOrNotAtAll) {
+  CTrackKey* first = Put(FILMKEY_POSITION, 1.0f);
+  CTrackKey* twin = Put(FILMKEY_ROTATION, 1.0f);
+  CTrackKey* late = Put(FILMKEY_SCALE, 9.0f);
+  CTrackKey* unmarked = Put(FILMKEY_FLAGS, 1.0f);
+  headless::SetKeyDown(VK_CONTROL, true);
+  POINT at = {0, 0};
+  for (CTrackKey* key : {first, twin, late}) {
+    key->OnMouseDown(0, 0, 60.0f, &at, key->GetTime());
+    key->OnMouseUp();
+  }
+  EXPECT_TRUE(first->group && twin->group && late->group);
+  headless::SetKeyDown(VK_CONTROL, false);
+  EXPECT_EQ(DragThrough(first, FILMKEY_POSITION, 1.0f, {1.95f}), std::vector<std::string>{"2"});
+  EXPECT_EQ(Span(twin), "2");
+  EXPECT_EQ(Span(late), "10");
+  EXPECT_EQ(Span(unmarked), "1");
+  EXPECT_EQ(late->GetEngineKey()->time, 10.0f);
+  // One more step would push the late key past the range: none moves.
+  EXPECT_EQ(DragThrough(first, FILMKEY_POSITION, 2.0f, {2.95f}), std::vector<std::string>{"2"});
+  EXPECT_EQ(Span(twin), "2");
+  EXPECT_EQ(Span(late), "10");
+  // Ctrl on a marked key unmarks it.
+  headless::SetKeyDown(VK_CONTROL, true);
+  late->OnMouseDown(0, 0, 60.0f, &at, 10.0f);
+  EXPECT_FALSE(late->group);
+}
+
+TEST_F(KeyDragTest, KeysWithDurationMoveOrResizeByTheirEdges) {
+  struct Case {
+    const char* name;
+    POINT press;  // the key drawn at x 270 (2 s), 15 high, at 60 px/s
+    float pressTime;
+    std::vector<float> times;
+    std::vector<std::string> spans;
+  } cases[] = {
+      {"move", {300, 5}, 3.0f, {3.6f, 4.2f, 5.0f, 5.3f, 4.9f, 4.1f}, {"2..4", "3..5", "3..5", "4..6", "4..6", "3..5"}},
+      {"end edge", {400, 5}, 4.0f, {4.3f, 4.6f, 3.8f, 3.1f}, {"2..4", "2..5", "2..4", "2..3"}},
+      {"start edge", {260, 5}, 2.0f, {1.7f, 1.2f, 2.1f}, {"2..4", "1..4", "2..4"}},
+  };
+  for (const Case& c : cases) {
+    auto* key = static_cast<CTimedTrackKey*>(Put(FILMKEY_SOUND, 2.0f, 2.0f));
+    key->height = 15;
+    key->OnMouseDown(270, 0, 60.0f, &c.press, c.pressTime);
+    std::vector<std::string> spans;
+    for (float t : c.times) {
+      key->Drag(0, t, Sub(FILMKEY_SOUND));
+      spans.push_back(Span(key));
+    }
+    EXPECT_EQ(spans, c.spans) << c.name;
+    EXPECT_FLOAT_EQ(key->GetEngineKey()->endTime, key->GetTime() + key->GetDuration()) << c.name;
+    key->OnMouseUp();
+    EXPECT_EQ(key->dragMode, 0);
+    Sub(FILMKEY_SOUND)->DeleteAllKeys(false);
+  }
+  // A neighbour stops a move.
+  auto* key = static_cast<CTimedTrackKey*>(Put(FILMKEY_SPEECH, 2.0f, 2.0f));
+  Put(FILMKEY_SPEECH, 5.0f, 2.0f);
+  POINT body = {300, 5};
+  key->OnMouseDown(270, 0, 60.0f, &body, 3.0f);
+  for (float t : {4.2f, 5.3f, 6.3f}) key->Drag(0, t, Sub(FILMKEY_SPEECH));
+  EXPECT_EQ(Span(key), "3..5");
+}
+
+TEST_F(KeyDragTest, HeadRowsKeepOneSubRowPerKindAndNumberedCameraLanes) {
+  CTrackCtrl* position = Sub(FILMKEY_POSITION);
+  EXPECT_EQ(position->GetParentRow(), row);
+  EXPECT_EQ(position->GetFilmTrack(), track);
+  EXPECT_EQ(position->GetName(), "Position keys");
+  CTrackCtrl* again = ctrl->AddRow(false);
+  again->SetKind(FILMKEY_POSITION);
+  EXPECT_FALSE(row->AddChildRow(again, false)) << "one row per kind";
+  CTrackCtrl* camera = ctrl->AddRow(false);
+  camera->SetKind(FILMKEY_CAMERA);
+  EXPECT_FALSE(row->AddChildRow(camera, false)) << "camera lanes only under the level";
+  EXPECT_FALSE(row->AddChildRow(nullptr, false));
+
+  CTrackCtrl* levelHead = ctrl->AddRow(false);
+  levelHead->SetFilmTrack(LevelTrackOf(film));
+  std::vector<CTrackCtrl*> lanes;
+  for (int i = 0; i < 3; ++i) {
+    lanes.push_back(ctrl->AddRow(false));
+    lanes.back()->SetKind(FILMKEY_CAMERA);
+    ASSERT_TRUE(levelHead->AddChildRow(lanes.back(), false));
+  }
+  EXPECT_EQ(lanes[2]->GetName(), "Camera keys(2)");
+  EXPECT_EQ(levelHead->FindChildRow(FILMKEY_CAMERA, 1), lanes[1]);
+  EXPECT_EQ(levelHead->FindChildRow(FILMKEY_CAMERA, -2), lanes[0]);
+  EXPECT_EQ(levelHead->FindChildRow(FILMKEY_CAMERA, 5), nullptr);
+  CTrackKey* cut = ctrl->CreateKeyVisual(FILMKEY_CAMERA);
+  ASSERT_TRUE(lanes[1]->AddKey(cut, false, false, true));
+  lanes[1]->SetCameraIndex(4);
+  EXPECT_EQ(cut->GetEngineKey()->lane, 4);
+  CTrackCtrl* first = ctrl->AddRow(false);
+  first->SetKind(FILMKEY_CAMERA);
+  ASSERT_TRUE(levelHead->AddChildRow(first, true));
+  EXPECT_EQ(first->GetName(), "Camera keys(0)");
+  EXPECT_EQ(levelHead->GetChildren()[0], first) << "no lane below its own: the front";
+  CTrackCtrl* third = ctrl->AddRow(false);
+  third->SetKind(FILMKEY_CAMERA);
+  ASSERT_TRUE(levelHead->AddChildRow(third, false));
+  EXPECT_EQ(third->GetCameraIndex(), 3);
+  const std::vector<CTrackCtrl*> order = {first, lanes[0], lanes[1], lanes[2], third};
+  EXPECT_EQ(levelHead->GetChildren(), order) << "after the largest lane below its own";
+}
+
+}  // namespace
+}  // namespace testing_zozur

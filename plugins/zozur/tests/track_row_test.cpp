@@ -1,0 +1,310 @@
+// A track row's geometry, its key list order and look-ups, and the key
+// visuals' hit tests, on the timeline of the fixture (60 pixels a second).
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/host/film.h"
+#include "plugins/zozur/tests/main_ctrl_fixture.h"
+#include "plugins/zozur/timeline/track_key.h"
+#include "plugins/zozur/timeline/undo.h"
+
+namespace testing_zozur {
+namespace {
+
+using Zozur::CNullTimeTrackKey;
+using Zozur::CTimedTrackKey;
+using Zozur::CTrackCtrl;
+using Zozur::CTrackKey;
+
+class TrackRowTest : public ActorRowTest {
+ protected:
+  // A key of the kind at `time`, `height` high (and `duration` long when
+  // timed), put into the row without a record.
+  CTrackKey* Put(int kind, float time, int height = 15, float duration = 5.0f) {
+    CTrackKey* key = ctrl->CreateKeyVisual(kind);
+    if (auto* timed = dynamic_cast<CTimedTrackKey*>(key)) timed->SetDuration(duration, false);
+    ctrl->GetKeyDisplayParams(kind)->rectHeight = height;
+    key->SetTime(time, false);
+    EXPECT_TRUE(row->AddKey(key, false, false, true));
+    return key;
+  }
+};
+
+TEST_F(TrackRowTest, PixelsAndTimesAndKeyTops) {
+  ASSERT_EQ(Where(row), "0,31 750x20");
+  POINT press = {450, 5};
+  EXPECT_FLOAT_EQ(row->PixelToTime(&press), 5.0f);
+  press.x = 150;
+  EXPECT_FLOAT_EQ(row->PixelToTime(&press), 0.0f);
+  CNullTimeTrackKey key;
+  key.height = 15;
+  const RECT client = {0, 0, 750, 20};
+  struct Case {
+    int mode, top;
+  } cases[] = {{0, 2}, {1, 3}, {2, 4}, {3, -1}};
+  for (const Case& c : cases) {
+    row->SetBaselineMode(c.mode);
+    EXPECT_EQ(row->GetKeyTop(&key, &client), c.top) << c.mode;
+  }
+  EXPECT_EQ(row->GetKeyTop(nullptr, &client), -1);
+}
+
+TEST_F(TrackRowTest, KeysAreHitWithinTheirSpanOrWidth) {
+  const float s = 1.0f / 60.0f;
+  CNullTimeTrackKey instant;
+  instant.SetTime(2.0f, true);
+  CTimedTrackKey timed;
+  timed.SetTime(2.0f, true);
+  timed.SetDuration(2.0f, true);
+  struct Case {
+    const CTrackKey* key;
+    float time;
+    bool hit;
+  } cases[] = {{&instant, 1.96f, true}, {&instant, 2.04f, true}, {&instant, 2.06f, false},
+               {&instant, 1.94f, false}, {&timed, 4.0f, true},    {&timed, 4.01f, false},
+               {&timed, 2.0f, true},     {&timed, 1.99f, false}};
+  for (const Case& c : cases) EXPECT_EQ(c.key->HitTest(c.time, s), c.hit) << c.time;
+
+  // Handles: 15 wide, 3 pixels outside the body drawn from x 270 at 60 px/s.
+  timed.height = 15;
+  struct Handle {
+    int x;
+    bool hit;
+  } handles[] = {{251, false}, {252, true}, {267, true}, {268, false},
+                 {392, false}, {393, true}, {408, true}, {409, false}};
+  for (const Handle& h : handles) EXPECT_EQ(timed.HitTestHandle(h.x, 270, 60.0f), h.hit) << h.x;
+  EXPECT_FALSE(instant.HitTestHandle(270, 270, 60.0f));
+}
+
+TEST_F(TrackRowTest, TheKeyListRunsFromTallAndLongToLowAndShort) {
+  CTrackKey* longKey = Put(FILMKEY_SOUND, 1.0f, 15, 5.0f);
+  CTrackKey* instant = Put(FILMKEY_POSITION, 2.0f, 10);
+  CTrackKey* shortKey = Put(FILMKEY_SPEECH, 2.0f, 15, 2.0f);
+  const std::vector<CTrackKey*> order = {longKey, shortKey, instant};
+  EXPECT_EQ(row->GetKeys(), order);
+  EXPECT_EQ(instant->height, 10);
+  EXPECT_EQ(CTrackCtrl::CurrentKey(), shortKey);
+  EXPECT_TRUE(shortKey->IsSmallerThan(longKey));
+  EXPECT_FALSE(longKey->IsSmallerThan(shortKey));
+  EXPECT_FALSE(longKey->IsSmallerThan(nullptr));
+
+  // The short key lies on the long one and is found; 3.5 s lies only on the long one.
+  row->SetBaselineMode(1);
+  POINT onBoth = {150 + 60 * 3, 10};
+  EXPECT_EQ(row->HitTestKey(&onBoth), shortKey);
+  POINT onLong = {150 + 60 * 5, 10};
+  EXPECT_EQ(row->HitTestKey(&onLong), longKey);
+  POINT above = {150 + 60 * 5, 1};
+  EXPECT_EQ(row->HitTestKey(&above), nullptr);
+  shortKey->state = 2;  // hidden keys are never hit
+  EXPECT_EQ(row->HitTestKey(&onBoth), longKey);
+  shortKey->state = 0;
+  row->SetVisibleRange(4.0f, 4.0f);
+  EXPECT_EQ(row->HitTestKey(&onBoth), nullptr) << "an empty visible span";
+  row->SetVisibleRange(0.0f, 10.0f);
+  Zozur::FilmViewSettings column = {4, 0, 0, 0, 0, 750, 0, 0, 0, 0, 0};
+  ctrl->ApplyViewSettings(&column);
+  EXPECT_EQ(row->HitTestKey(&onBoth), nullptr) << "no time area";
+}
+
+TEST_F(TrackRowTest, DisplayRecordsGiveColoursHeightsAndTheHiddenState) {
+  Zozur::FilmKeyDisplayParams* record = ctrl->GetKeyDisplayParams(FILMKEY_SCALE);
+  record->normalColor = 0x112233;
+  record->highlightColor = 0x445566;
+  struct Case {
+    int height;
+    bool visible;
+    int expectHeight, expectState;
+  } cases[] = {{12, true, 12, 0}, {-4, true, 15, 0}, {9, false, 9, 2}};
+  for (const Case& c : cases) {
+    CNullTimeTrackKey key;
+    key.state = 1;
+    record->rectHeight = c.height;
+    record->visible = c.visible;
+    key.ApplyDisplayParams(record);
+    EXPECT_EQ(key.height, c.expectHeight);
+    EXPECT_EQ(key.state, c.expectState);
+    EXPECT_EQ(key.normalColour, 0x112233u);
+    EXPECT_EQ(key.highlightColour, 0x445566u);
+  }
+  CNullTimeTrackKey untouched;
+  untouched.ApplyDisplayParams(nullptr);
+  EXPECT_EQ(untouched.height, 15);
+}
+
+TEST_F(TrackRowTest, KeysAreFoundAtAndNearTimes) {
+  CTrackKey* a = Put(FILMKEY_POSITION, 1.0f);
+  CTrackKey* b = Put(FILMKEY_POSITION, 3.0f);
+  CTrackKey* c = Put(FILMKEY_POSITION, 5.0f);
+  struct At {
+    float time;
+    CTrackKey* found;
+  } ats[] = {{1.0f, a}, {1.000009f, a}, {1.00002f, nullptr}, {3.0f, b}, {4.0f, nullptr}};
+  for (const At& at : ats) EXPECT_EQ(row->FindKeyAt(at.time), at.found) << at.time;
+  struct Near {
+    float time;
+    bool forward;
+    CTrackKey* found;
+  } nears[] = {{3.0f, true, c},  {3.0f, false, a},       {2.0f, true, b},  {2.0f, false, a},
+               {0.0f, false, nullptr}, {6.0f, true, nullptr}, {4.0f, true, c}, {3.0000005f, true, c}};
+  for (const Near& n : nears) EXPECT_EQ(row->FindNearestKey(n.time, n.forward), n.found) << n.time << n.forward;
+  CTrackKey* twin = Put(FILMKEY_POSITION, 5.0f);  // equal distance: the earlier listed wins
+  EXPECT_EQ(row->FindNearestKey(4.0f, true), c);
+  EXPECT_NE(twin, c);
+}
+
+TEST_F(TrackRowTest, DeleteAllKeysDestroysEngineKeysAndRecordsNothing) {
+  const size_t before = films().factory.liveKeys.size();
+  CTrackKey* recorded = ctrl->CreateKeyVisual(FILMKEY_POSITION);
+  ASSERT_TRUE(row->AddKey(recorded, false, false, false));  // an add record names it
+  Put(FILMKEY_SOUND, 2.0f);
+  ctrl->GetKeySelection()->SelectOnly(recorded);
+  ctrl->Duplicator().SetSource(recorded, row, false);
+  const size_t actions = ctrl->GetUndoMgr()->Actions().size();
+  row->DeleteAllKeys(true);
+  EXPECT_TRUE(row->GetKeys().empty());
+  EXPECT_TRUE(track->keys.empty());
+  EXPECT_EQ(films().factory.liveKeys.size(), before);
+  EXPECT_EQ(ctrl->GetKeySelection()->GetCount(), 0);
+  EXPECT_EQ(ctrl->Duplicator().GetSourceKey(), nullptr);
+  EXPECT_EQ(CTrackCtrl::CurrentKey(), nullptr);
+  EXPECT_EQ(ctrl->GetUndoMgr()->Actions().size(), actions);
+  EXPECT_FALSE(ctrl->Undo()) << "the add record went inert with its key";
+}
+
+TEST_F(TrackRowTest, SavedTimesComeBackUnlessKept) {
+  CTrackKey* key = Put(FILMKEY_SOUND, 2.0f, 15, 1.0f);
+  key->SaveTime();
+  key->SetTime(4.0f, false);
+  key->RestoreTime(true);
+  EXPECT_EQ(key->GetTime(), 4.0f);
+  EXPECT_EQ(key->GetSavedTime(), -1.0f);
+  key->SaveTime();
+  key->SetTime(6.0f, false);
+  key->RestoreTime(false);
+  EXPECT_EQ(key->GetTime(), 4.0f);
+  EXPECT_EQ(key->GetEngineKey()->time, 4.0f);
+  EXPECT_EQ(key->GetEngineKey()->endTime, 5.0f);
+  EXPECT_EQ(key->GetNaturalDuration(), key->GetEngineKey()->GetNaturalDuration());
+  CNullTimeTrackKey alone;
+  EXPECT_EQ(alone.GetNaturalDuration(), -1.0f);
+}
+
+TEST_F(TrackRowTest, FreeTimesAndPlacementLookOnlyAtKeysOfTheKind) {
+  Put(FILMKEY_SOUND, 2.0f, 15, 2.0f);   // 2..4
+  Put(FILMKEY_SPEECH, 4.0f, 15, 1.0f);  // the next speech key at 4
+  Put(FILMKEY_FX_TRACE, 2.0005f, 15, 1.0f);
+  CTrackKey* sound = ctrl->CreateKeyVisual(FILMKEY_SOUND);
+  CTrackKey* position = ctrl->CreateKeyVisual(FILMKEY_POSITION);
+  CTrackKey* overlapping = ctrl->CreateKeyVisual(FILMKEY_SOUND);
+  overlapping->GetEngineKey()->flags |= FILMKEY_FLAG_MAY_OVERLAP;
+  CNullTimeTrackKey bare;
+  struct Free {
+    const char* name;
+    CTrackKey* key;
+    float time;
+    bool free;
+  } frees[] = {
+      {"range end", position, 10.0f, true},      {"past the range", position, 10.001f, false},
+      {"before the range", position, -0.001f, false}, {"another kind", position, 3.0f, true},
+      {"a start", sound, 2.0f, false},           {"an end", sound, 4.0f, false},
+      {"inside", sound, 3.0f, false},            {"after", sound, 4.01f, true},
+      {"may overlap", overlapping, 3.0f, true},  {"no engine key", &bare, 5.0f, false},
+      {"no key", nullptr, 5.0f, false},          {"NaN", position, std::numeric_limits<float>::quiet_NaN(), false},
+  };
+  for (const Free& f : frees) EXPECT_EQ(row->IsTimeFree(f.key, f.time), f.free) << f.name;
+
+  struct Place {
+    const char* name;
+    int kind;
+    float time;
+    bool placed;
+    float duration;
+  } places[] = {
+      {"shortened to the gap", FILMKEY_SPEECH, 2.0f, true, 2.0f},
+      {"a gap of 0.0005 is not applied", FILMKEY_FX_TRACE, 2.0f, true, 5.0f},
+      {"nothing after: to the range end", FILMKEY_FX_RAIN, 7.0f, true, 3.0f},
+      {"occupied", FILMKEY_SOUND, 3.0f, false, 5.0f},
+      {"an instant is never shortened", FILMKEY_ROLL, 9.0f, true, 0.0f},
+  };
+  for (const Place& p : places) {
+    CTrackKey* key = ctrl->CreateKeyVisual(p.kind);
+    EXPECT_EQ(row->CanPlaceKey(key, p.time), p.placed) << p.name;
+    EXPECT_FLOAT_EQ(key->GetDuration(), p.duration) << p.name;
+    Zozur::DestroyKeyVisual(key, &films().factory);
+  }
+
+  float low = 42.0f, high = 42.0f;
+  row->GetFreeInterval(overlapping, &low, &high);
+  EXPECT_EQ(low, 42.0f);
+  sound->SetTime(5.0f, true);
+  row->GetFreeInterval(sound, &low, &high);
+  EXPECT_EQ(low, 4.0f);
+  EXPECT_EQ(high, 10.0f);
+  for (CTrackKey* key : {sound, position, overlapping}) Zozur::DestroyKeyVisual(key, &films().factory);
+}
+
+TEST_F(TrackRowTest, DragTimesFollowTheGridOrThePointer) {
+  row->SetTicStep(1.0f);
+  CTrackKey* lone = Put(FILMKEY_FLAGS, 5.0f);
+  struct Grid {
+    float anchor;
+    bool forward;
+    float time;
+  } grid[] = {{1.23f, true, 2.23f}, {1.7f, true, 2.0f}, {1.23f, false, 1.0f}, {1.0f, false, 0.0f},
+              {9.5f, true, 10.0f},  {0.3f, false, 0.0f}};
+  for (const Grid& g : grid) EXPECT_FLOAT_EQ(row->GetDragTime(lone, g.anchor, g.forward, false), g.time) << g.anchor;
+  CTrackKey* instant = Put(FILMKEY_SCALE, 0.2f);
+  Put(FILMKEY_SCALE, 1.2f);
+  EXPECT_FLOAT_EQ(row->GetDragTime(instant, 0.2f, true, false), 2.2f) << "the neighbour's start is skipped";
+  EXPECT_EQ(row->GetDragTime(nullptr, 1.0f, true, false), -1.0f);
+
+  CTrackKey* timed = Put(FILMKEY_FX_FLARE, 1.0f, 15, 2.0f);  // 1..3
+  Put(FILMKEY_FX_FLARE, 3.0f, 15, 1.0f);                    // 3..4
+  struct Free {
+    float mouse;
+    bool forward;
+    float time;
+  } frees[] = {{3.5f, true, 3.0f}, {3.0f, true, 3.0f + 0.0333333f}, {0.5f, false, 0.5f}, {12.0f, true, 3.0f}};
+  for (const Free& f : frees) {
+    ctrl->SetMouseTime(f.mouse);
+    EXPECT_FLOAT_EQ(row->GetDragTime(timed, 3.0f, f.forward, true), f.time) << f.mouse;
+  }
+  ctrl->SetMouseTime(12.0f);
+  EXPECT_FLOAT_EQ(row->GetDragTime(lone, 5.0f, true, true), 10.0f) << "clamped into the range";
+}
+
+TEST_F(TrackRowTest, DraggedTimedKeysStayOffTheirNeighbours) {
+  ctrl->SetTimeAxis(0, 20);
+  struct Case {
+    const char* name;
+    int kind;
+    float neighbourStart, neighbourEnd;
+    float keyStart, keyDuration;
+    float start, duration, oldDuration;
+    bool ok;
+    float newStart, newDuration;
+  } cases[] = {
+      {"moved into a neighbour", FILMKEY_ANIMATION, 3, 4, 0, 2, 3.5f, 2, 2, true, 4, 2},
+      {"start edge into a neighbour", FILMKEY_FX_FLARE, 3, 4, 5, 2, 3.5f, 3.5f, 2, true, 4, 3},
+      {"moved onto a neighbour's start", FILMKEY_FX_PARTICLE, 6, 8, 0, 2, 5.0f, 2, 2, true, 4, 2},
+      {"end edge into a neighbour", FILMKEY_FX_SEQUENCE, 6, 8, 2, 2, 2.0f, 5, 2, true, 2, 4},
+      {"swallowing a neighbour", FILMKEY_SOUND, 3, 4, 0, 2, 2.0f, 3, 2, false, 2, 3},
+      {"before the range", FILMKEY_SPEECH, 1, 10, 11, 2, 0.5f, 2, 2, false, 0.5f, 2},
+      {"free", FILMKEY_FX_TRACE, 3, 4, 0, 2, 5.0f, 2, 2, true, 5, 2},
+  };
+  for (const Case& c : cases) {
+    Put(c.kind, c.neighbourStart, 15, c.neighbourEnd - c.neighbourStart);
+    CTrackKey* key = Put(c.kind, c.keyStart, 15, c.keyDuration);
+    float start = c.start, duration = c.duration;
+    EXPECT_EQ(row->ResolveTimedKeyOverlap(key, 0.0f, &start, &duration, c.oldDuration), c.ok) << c.name;
+    EXPECT_FLOAT_EQ(start, c.newStart) << c.name;
+    EXPECT_FLOAT_EQ(duration, c.newDuration) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace testing_zozur
