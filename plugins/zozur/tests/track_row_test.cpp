@@ -2,11 +2,14 @@
 // visuals' hit tests, on the timeline of the fixture (60 pixels a second).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "platform/host/film.h"
+#include "platform/mfc/dc.h"
 #include "plugins/zozur/tests/main_ctrl_fixture.h"
 #include "plugins/zozur/timeline/track_key.h"
 #include "plugins/zozur/timeline/undo.h"
@@ -304,6 +307,58 @@ TEST_F(TrackRowTest, DraggedTimedKeysStayOffTheirNeighbours) {
     EXPECT_FLOAT_EQ(start, c.newStart) << c.name;
     EXPECT_FLOAT_EQ(duration, c.newDuration) << c.name;
   }
+}
+
+// The drawing calls of one key, "op(args)".
+std::vector<std::string> Drawn(CWnd* window, const CTrackKey& key, int x, float pps, bool preview) {
+  CClientDC dc(window);
+  const RECT clip = {0, 0, 800, 40};
+  headless::BeginDcCapture();
+  key.Draw(&dc, x, 3, pps, &clip, preview);
+  return headless::EndDcCapture();
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(TrackRowTest, KeysDrawTheirBodiesHandlesAndPreviews) {
+  CNullTimeTrackKey instant;
+  std::vector<std::string> lines = Drawn(row, instant, 300, 60.0f, true);
+  EXPECT_TRUE(Has(lines, "SelectObject(stock null pen)")) << lines[0];
+  EXPECT_TRUE(Has(lines, "SelectObject(brush #808080)"));
+  EXPECT_TRUE(Has(lines, "Rectangle(297,3,303,18)"));
+  EXPECT_TRUE(Has(lines, "Rectangle(297,7,302,13)"));
+  EXPECT_TRUE(Has(lines, "Rectangle(292,0,308,23)")) << "the preview, clamped into the clip";
+  EXPECT_TRUE(Has(lines, "SelectObject(pen 0,2,#000000)"));
+
+  CTrackKey* colour = ctrl->CreateKeyVisual(FILMKEY_COLOR);
+  colour->GetEngineKey()->colour = Vector3{1.0f, 0.5f, 0.0f};
+  struct Shade {
+    int state;
+    const char* brush;
+  } shades[] = {{0, "SelectObject(brush #007FFF)"}, {1, "SelectObject(brush #1E9DFF)"}};
+  for (const Shade& s : shades) {
+    colour->state = s.state;
+    EXPECT_TRUE(Has(Drawn(row, *colour, 300, 60.0f, false), s.brush)) << s.state;
+  }
+  colour->state = 2;
+  EXPECT_TRUE(Drawn(row, *colour, 300, 60.0f, false).empty()) << "hidden keys are not drawn";
+  Zozur::DestroyKeyVisual(colour, &films().factory);
+
+  CTimedTrackKey timed;
+  timed.SetTime(2.0f, true);
+  timed.SetDuration(2.0f, true);
+  timed.Select(true);
+  lines = Drawn(row, timed, 270, 60.0f, false);
+  EXPECT_TRUE(Has(lines, "SelectObject(brush #C0C0C0)"));
+  EXPECT_TRUE(Has(lines, "Rectangle(269,4,389,17)"));
+  EXPECT_TRUE(Has(lines, "Rectangle(253,4,266,17)"));
+  EXPECT_TRUE(Has(lines, "Rectangle(392,4,405,17)"));
+  timed.Select(false);
+  lines = Drawn(row, timed, 270, 60.4f, false);
+  EXPECT_TRUE(Has(lines, "Rectangle(269,4,390,17)")) << "the right edge one further past half a pixel";
+  EXPECT_FALSE(Has(lines, "Rectangle(253,4,266,17)"));
 }
 
 }  // namespace
