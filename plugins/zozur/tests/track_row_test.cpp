@@ -361,5 +361,48 @@ TEST_F(TrackRowTest, KeysDrawTheirBodiesHandlesAndPreviews) {
   EXPECT_FALSE(Has(lines, "Rectangle(253,4,266,17)"));
 }
 
+TEST_F(TrackRowTest, RowsPaintFrameLabelKeysAndButton) {
+  row->SetName("Level");
+  CTrackKey* first = Put(FILMKEY_SOUND, 1.0f, 15, 1.0f);
+  CTrackKey* chosen = Put(FILMKEY_SPEECH, 3.0f, 15, 1.0f);
+  Put(FILMKEY_POSITION, 11.0f);  // outside the visible span
+  first->Select(true);
+  std::vector<std::string> lines = driver.Paint(row);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(Has(lines, "Rectangle(0,0,750,20)"));
+  EXPECT_TRUE(Has(lines, "TextOut(25,6,\"Level:\")"));
+  EXPECT_TRUE(Has(lines, "Rectangle(0,0,150,20)")) << "the name cell";
+  // Keys in list order, the selected one last; the one outside not at all.
+  std::vector<std::string> bodies;
+  for (const std::string& line : lines)
+    if (line == "Rectangle(209,4,269,17)" || line == "Rectangle(329,4,389,17)" || line.find("Rectangle(807") == 0)
+      bodies.push_back(line);
+  EXPECT_EQ(bodies, (std::vector<std::string>{"Rectangle(329,4,389,17)", "Rectangle(209,4,269,17)"}));
+  EXPECT_NE(first, chosen);
+  CButton& button = row->ExpandButton();
+  EXPECT_TRUE(button.IsWindowVisible());
+  EXPECT_EQ(button.GetWindowText(), "+");
+  EXPECT_EQ(Where(&button), "1,1 20x18");
+
+  Zozur::FilmViewSettings column = {4, 0, 0, 0, 0, 100, 0, 0, 0, 0, 0};
+  ctrl->ApplyViewSettings(&column);
+  lines = driver.Paint(row);
+  for (const std::string& line : lines) EXPECT_EQ(line.find("TextOut(25"), std::string::npos) << line;
+
+  CTrackCtrl* sub = ctrl->AddRow(false);
+  sub->SetKind(FILMKEY_SCALE);
+  ASSERT_TRUE(row->AddChildRow(sub, false));
+  ctrl->RebuildVisibleRows(true, nullptr);
+  lines = driver.Paint(sub);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_TRUE(Has(lines, "MoveTo(0,0)"));
+  EXPECT_TRUE(Has(lines, "Rectangle(20,0,750,20)")) << "indented";
+  EXPECT_FALSE(sub->ExpandButton().IsWindowVisible());
+
+  row->SetVisibleRange(5.0f, 5.0f);
+  lines = driver.Paint(row);
+  EXPECT_FALSE(Has(lines, "Rectangle(0,0,100,20)")) << "an empty span stops after the frame";
+}
+
 }  // namespace
 }  // namespace testing_zozur

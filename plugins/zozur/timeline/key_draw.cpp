@@ -106,6 +106,7 @@ void CTimedTrackKey::Draw(CDC* dc, int x, int y, float pixelsPerSecond, const RE
     dc->Rectangle(&end);
   }
   dc->SelectStockObject(BLACK_PEN);
+  dc->SelectStockObject(WHITE_BRUSH);
   if (preview) HollowOutline(dc, body, clip);
 }
 

@@ -129,6 +129,10 @@ class CTrackCtrl : public CGridCtrl {
   // The timeline's context menu for this row and the key under the point.
   void OnRButtonDown(UINT flags, CPoint point) override;
   CTrackKey* GetDragKey() const { return m_dragKey; }
+  // The row: frame, name cell and label, grid, keys (the selected one
+  // last), a drag copy, the ruler's markers, the time cursor, and on head
+  // rows the expand button.
+  void OnDraw();
   // Home and End set the film time to the start or end of the key under
   // the mouse cursor.
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
@@ -157,6 +161,8 @@ class CTrackCtrl : public CGridCtrl {
   bool m_expanded = false;
 
   static CTrackKey* s_currentKey;
+
+  LRESULT OnPaintMessage(WPARAM, LPARAM);
 
   DECLARE_MESSAGE_MAP()
 

@@ -1,4 +1,5 @@
-// The mouse on a track row: presses, drags, releases and the context menu.
+// The mouse and keys on a track row: presses, drags, releases, the context
+// menu, Home and End.
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +21,13 @@ namespace Zozur {
 
 BEGIN_MESSAGE_MAP(CTrackCtrl, CGridCtrl)
 ON_WM_KEYDOWN()
+ON_MESSAGE(WM_PAINT, OnPaintMessage)
 END_MESSAGE_MAP()
+
+LRESULT CTrackCtrl::OnPaintMessage(WPARAM, LPARAM) {
+  OnDraw();
+  return 0;
+}
 
 float CTrackCtrl::PixelsPerSecond(const CRect& client) const {
   const float span = m_visibleEnd - m_visibleBegin;
