@@ -206,9 +206,16 @@ TEST_F(PaintDialogTest, TrueColourChannelsColoursAndExtent) {
   EXPECT_EQ(Item(IDC_2D_EXTENT)->GetWindowText(), "5");
   TypeInto(IDC_2D_EXTENT, "8");
   EXPECT_EQ(*mode->ExtentTarget(), 62.5f);
-  // Blending reaches the overlay while the mode is active.
+  // Blending, material and texel mapping reach the overlay.
   driver.DragSlider(Item(IDC_2D_BLENDING_SLIDER), 25);
   EXPECT_EQ(host->overlay().blending, 0.25f);
+  testkit::WriteFile(Path("ground.mat"), "");
+  headless::QueueFileDialogScript({{}, Path("ground.mat"), true});
+  Click(IDC_2D_MATERIAL_BROWSE);
+  EXPECT_EQ(host->overlay().materialName, "ground.mat");
+  EXPECT_EQ(Item(IDC_2D_MATERIAL)->GetWindowText(), "ground.mat");
+  Click(IDC_2D_TEXEL_MAPPING);
+  EXPECT_TRUE(host->overlay().texelMapping);
 }
 
 // The brush button draws its grey preview at the screen's depth; a click
