@@ -43,12 +43,22 @@ void Queue(CSurface* surface, SMaterial* material, CEntity* list) {
 
 }  // namespace
 
+// Callers write the points a float at a time just before the call; loads
+// merged wider than that stall on every line, so they stay one float each.
+__attribute__((optimize("no-tree-slp-vectorize", "no-tree-loop-vectorize", "no-store-merging")))
 void r_AddDebugLine(const float* from, const float* to, const float* rgba) {
-  SLine line;
-  std::memcpy(line.from, from, sizeof line.from);
-  std::memcpy(line.to, to, sizeof line.to);
-  line.color = PackColorARGB(rgba[0], rgba[1], rgba[2], rgba[3]);
-  g_LineList.m_Lines.push_back(line);
+  // Written in place: a line built on the stack and copied in stalls alike.
+  SLine& line = g_LineList.m_Lines.emplace_back();
+  for (int k = 0; k < 3; ++k) line.from[k] = from[k];
+  for (int k = 0; k < 3; ++k) line.to[k] = to[k];
+  // Lines come in runs of one colour: the last packing is kept by its bits.
+  static float lastRGBA[4];
+  static D3DCOLOR lastColor = PackColorARGB(0, 0, 0, 0);
+  if (std::memcmp(lastRGBA, rgba, sizeof lastRGBA) != 0) {
+    std::memcpy(lastRGBA, rgba, sizeof lastRGBA);
+    lastColor = PackColorARGB(rgba[0], rgba[1], rgba[2], rgba[3]);
+  }
+  line.color = lastColor;
 }
 
 uint32_t CLineList::Render(SDrawRequest* request) {

@@ -68,6 +68,7 @@ class SceneObjectInfo : public IEngineObjectInfo {
   unsigned GetFlags() override;
   void SetFlags(unsigned mask, bool on) override;
   bool IsHidden() override;
+  void Operation2(int value) override;
 
  private:
   SceneObject& m_object;
@@ -95,6 +96,7 @@ class SceneObject final : public IEngineObject {
   bool hidden = false;       // left out of GetAllObjects with flag 0
   bool inGrid = true;        // in the level's object grid
   unsigned editorFlags = 0;  // the editor information's flag word
+  std::vector<int> operation2Values;  // the editor information's operation 2, in order
   std::string mesh;          // helper objects: the shown mesh
   std::vector<std::string> animations;  // the mesh's animation sequences
   std::vector<std::unique_ptr<EngineMeshElement>> meshElements;
@@ -133,6 +135,9 @@ class SceneObject final : public IEngineObject {
   IEngineObject* GetNextSibling() override;
   unsigned GetFlags() override;
   void ClearHostByte() override;
+  void SetHostByte() override;
+  void SetVisibleByte(bool visible) override;  // hidden = !visible
+  void SetClassName(const char* className) override;
   bool IsExcluded() override;
   bool GetGroupByte() override;
   void SetTransform(const Matrix4& transform) override;
@@ -309,6 +314,8 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   const char* GetLevelDirectory() override;
   void GetAllObjects(CPooledList* objects, int flag) override;
   CPooledList* GetAffectedObjects() override;
+  // The object's parent when that is a group.
+  IEngineObject* GetObjectGroup(IEngineObject* object) override;
   const Matrix4& GetViewMatrix(int view) override;
   bool IsHitTransparent(RayQuery* query) override;
   void DrawDebugLine(const Vector3& from, const Vector3& to, const float rgba[4]) override;
@@ -648,6 +655,9 @@ class EditorHost : public IEditorApp {
   FrameRecord RunFrame();
   // The user's selection: exactly these objects, then event 2.
   void UserSelect(const std::vector<SceneObject*>& objects);
+  // After the user moved these objects (the test moves them first): the
+  // affected list and event 14.
+  void UserMove(const std::vector<SceneObject*>& objects);
 
   // --- Stand-ins for the outside plug-ins ----------------------------------
   bool controlLoaded = true;

@@ -191,6 +191,10 @@ void EditorHost::UserSelect(const std::vector<SceneObject*>& objects) {
   RaiseEvent(PLUGIN_EVENT_SELECTION_CHANGED, nullptr);
 }
 
+void EditorHost::UserMove(const std::vector<SceneObject*>& objects) {
+  RaiseObjectEvent(PLUGIN_EVENT_OBJECTS_MOVED, objects);
+}
+
 void EditorHost::RaiseObjectEvent(int code, const std::vector<SceneObject*>& objects) {
   if (!m_scene.affected) m_scene.affected = std::make_unique<CPooledList>();
   m_scene.affected->RemoveAll();

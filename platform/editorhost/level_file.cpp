@@ -96,6 +96,10 @@ SceneObject* EditorHost::NewLevel() {
 
 bool EditorHost::HasOwnRecord(SceneObject& object) {
   if (object.className == "LightEditorObject" || object.className == "LightEditorObject2") return false;
+  // The film plug-in saves its light helpers in its own chunks.
+  if (m_classes.IsDerivedFrom(object.className.c_str(), "GLLightEditorObject") ||
+      m_classes.IsDerivedFrom(object.className.c_str(), "ZozurDynLightEditorObject"))
+    return false;
   return !m_classes.IsDerivedFrom(object.className.c_str(), "HelperEditorObject");
 }
 

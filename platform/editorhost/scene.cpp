@@ -272,6 +272,22 @@ void SceneObject::ClearHostByte() {
   hostByte = false;
 }
 
+void SceneObject::SetHostByte() {
+  m_host.Record("IEngineObject::SetHostByte", std::to_string(id));
+  hostByte = true;
+}
+
+void SceneObject::SetVisibleByte(bool visible) {
+  m_host.Record("IEngineObject::SetVisibleByte", Args({std::to_string(id), visible ? "1" : "0"}));
+  hidden = !visible;
+}
+
+void SceneObject::SetClassName(const char* text) {
+  m_host.Record("IEngineObject::SetClassName", Args({std::to_string(id), text ? text : "(null)"}));
+  if (!text) return m_host.Fail("IEngineObject::SetClassName: null name");
+  className = text;
+}
+
 bool SceneObject::IsExcluded() {
   m_host.Record("IEngineObject::IsExcluded", std::to_string(id));
   return excluded;
@@ -347,6 +363,11 @@ void SceneObjectInfo::SetFlags(unsigned mask, bool on) {
 bool SceneObjectInfo::IsHidden() {
   m_object.Host().Record("IEngineObjectInfo::IsHidden", std::to_string(m_object.id));
   return m_object.hidden;
+}
+
+void SceneObjectInfo::Operation2(int value) {
+  m_object.Host().Record("IEngineObjectInfo::Operation2", Args({std::to_string(m_object.id), std::to_string(value)}));
+  m_object.operation2Values.push_back(value);
 }
 
 // --- Scene ---------------------------------------------------------------------
@@ -687,6 +708,16 @@ void Scene::GetAllObjects(CPooledList* objects, int flag) {
 CPooledList* Scene::GetAffectedObjects() {
   m_host.Record("IEngineCore::GetAffectedObjects");
   return affected.get();
+}
+
+IEngineObject* Scene::GetObjectGroup(IEngineObject* object) {
+  m_host.Record("IEngineCore::GetObjectGroup", Ptr(object));
+  SceneObject* owned = Owned(object);
+  if (!owned) {
+    m_host.Fail("IEngineCore::GetObjectGroup: not an object of this scene");
+    return nullptr;
+  }
+  return owned->parent && owned->parent->kind == KIND_GROUP ? owned->parent : nullptr;
 }
 
 const Matrix4& Scene::GetViewMatrix(int view) {

@@ -82,6 +82,8 @@ class IEngineCore {
   virtual void GetAllObjects(CPooledList* objects, int flag) = 0;
   // The objects of the event being raised (events 3, 10 and 14).
   virtual CPooledList* GetAffectedObjects() = 0;
+  // The group (kind 0x4003) holding the object, or null.
+  virtual IEngineObject* GetObjectGroup(IEngineObject* object) = 0;
   // The camera's view matrix (the inverse of its world matrix).
   virtual const Matrix4& GetViewMatrix(int view) = 0;
   // True when the hit of the last ray test lies on a transparent texel.
@@ -260,6 +262,8 @@ class IEngineObjectInfo {
   virtual void SetFlags(unsigned mask, bool on) = 0;
   // True while the editor hides the object (IEditorApp::HideObjects).
   virtual bool IsHidden() = 0;
+  // Operation 2 with its value (kept by the editor).
+  virtual void Operation2(int value) = 0;
 
  protected:
   ~IEngineObjectInfo() = default;
@@ -294,6 +298,11 @@ class IEngineObject {
   // The flag word (0x10: in a group, 0x1000: receives shadows).
   virtual unsigned GetFlags() = 0;
   virtual void ClearHostByte() = 0;
+  virtual void SetHostByte() = 0;
+  // The visible byte: false hides the object as IEditorApp::HideObjects does.
+  virtual void SetVisibleByte(bool visible) = 0;
+  // The class name the object answers and its save writes.
+  virtual void SetClassName(const char* className) = 0;
   virtual bool IsExcluded() = 0;     // the exclusion byte
   virtual bool GetGroupByte() = 0;  // the host-side group byte
   // Helper objects: shown mesh, colour (RGBA) and one draw.

@@ -144,3 +144,8 @@ struct SObjectsAddedEvent {
   CPooledList* objects;
   unsigned char onlyWantingDefaults;
 };
+
+// Event 20: plug-ins append the objects they keep apart.
+struct SObjectCollectionEvent {
+  CPooledList* objects;
+};

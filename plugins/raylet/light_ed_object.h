@@ -7,9 +7,13 @@
 
 #include "platform/host/host.h"
 
+namespace fs {
+class ChunkReader;
+}  // namespace fs
+
 namespace Raylet {
 
-class ChunkReader;
+using ChunkReader = fs::ChunkReader;
 
 enum {
   LIGHT_NONE = 0,

@@ -6,6 +6,8 @@
 #include "shared/ImageLib/raw_image.h"
 #include "shared/file/file.h"
 
+class CImagePalette;
+
 enum ImageFileKind {
   IMAGE_FILE_UNKNOWN = -1,
   IMAGE_FILE_JPEG = 0,
@@ -36,4 +38,11 @@ class CImageLib {
   // the file is back at its start afterwards.
   static int DetectFormat(fs::file& file, int length);
   static int DetectFormat(CImageSource& source);
+
+  // The palette of a PNG file (owned by the caller), or null: another kind
+  // of file, no PLTE chunk, a file error or a chunk reaching past the file.
+  static CImagePalette* LoadPalette(const char* path);
+  // The PLTE chunk of the open PNG file of `length` bytes as 24-bit entries
+  // in file order (CRC not checked); null as above. Throws fs::file_exception.
+  static CImagePalette* ReadPngPalette(fs::file& file, int length);
 };

@@ -16,6 +16,8 @@
 #include "platform/win32/combo_box.h"
 #include "shared/math/matrix4.h"
 #include "shared/plugin/editor_action.h"
+#include "shared/props/class_definition.h"
+#include "shared/props/class_registry.h"
 #include "shared/plugin/pooled_list.h"
 #include "shared/math/vector3.h"
 
@@ -97,6 +99,55 @@ TEST_F(ObjectsFrameTest, EditorInformationTellsTheHiddenState) {
     EXPECT_FALSE(b->GetEditorInfo()->IsHidden());
   }
   EXPECT_EQ(host.Ops().back(), "IEngineObjectInfo::IsHidden");
+  EXPECT_TRUE(host.failures.empty());
+}
+
+// The film plug-in's object services: host and visible bytes, class name,
+// operation 2, the group of an object, a user's move, and light helper
+// classes kept out of the level's own records.
+TEST_F(ObjectsFrameTest, FilmObjectServicesAndLightHelperRecords) {
+  EditorHost host;
+  editorhost::Scene& scene = host.scene();
+  SceneObject* level = host.NewLevel();
+  for (const char* name : {"GLLightEditorObject", "ZozurDynLightEditorObject"}) {
+    auto* definition = new CClassDefinition;
+    definition->SetName(name);
+    host.classRegistry().Register(definition);
+  }
+  auto* derived = new CClassDefinition;
+  derived->SetName("SpotGLLight");
+  derived->AddBaseClass("GLLightEditorObject");
+  host.classRegistry().Register(derived);
+  SceneObject* group = scene.AddSceneObject("g", "Group", editorhost::KIND_GROUP, level);
+  SceneObject* member = scene.AddSceneObject("m", "Model", editorhost::KIND_MODEL, group);
+  SceneObject* loose = scene.AddSceneObject("l", "Model", editorhost::KIND_MODEL, level);
+  EXPECT_EQ(scene.GetObjectGroup(member), group);
+  EXPECT_EQ(scene.GetObjectGroup(loose), nullptr);
+  EXPECT_EQ(scene.GetObjectGroup(group), nullptr);
+
+  loose->ClearHostByte();
+  loose->SetHostByte();
+  EXPECT_TRUE(loose->hostByte);
+  loose->SetVisibleByte(false);
+  EXPECT_TRUE(loose->GetEditorInfo()->IsHidden());
+  loose->SetVisibleByte(true);
+  EXPECT_FALSE(loose->hidden);
+  loose->GetEditorInfo()->Operation2(0);
+  loose->GetEditorInfo()->Operation2(5);
+  EXPECT_EQ(loose->operation2Values, (std::vector<int>{0, 5}));
+  loose->SetClassName("VirtualObjEditorObject");
+  EXPECT_STREQ(loose->GetClassName(), "VirtualObjEditorObject");
+
+  host.UserMove({member, loose});
+  ASSERT_NE(scene.GetAffectedObjects(), nullptr);
+  EXPECT_EQ(scene.GetAffectedObjects()->GetCount(), 2);
+
+  for (const char* name : {"GLLightEditorObject", "ZozurDynLightEditorObject", "SpotGLLight"})
+    scene.AddSceneObject(std::string("light ") + name, name, editorhost::KIND_MODEL, level);
+  ASSERT_TRUE(host.SaveLevel("film_objects.bin"));
+  ASSERT_TRUE(host.LoadLevel("film_objects.bin"));
+  ASSERT_EQ(scene.Objects().size(), 4u);  // level, group, member, loose
+  EXPECT_EQ(scene.Objects()[3]->className, "VirtualObjEditorObject");
   EXPECT_TRUE(host.failures.empty());
 }
 

@@ -7,12 +7,15 @@
 #include "platform/win32/toolbar.h"
 #include "plugins/landrik/brush/landrik_brush.h"
 #include "plugins/landrik/heightmap/stl_action.h"
+#include "plugins/landrik/modes/mode_edit_terrain_type.h"
 #include "plugins/landrik/modes/mode_terraforming.h"
 #include "plugins/landrik/stroke/painter_function.h"
 #include "plugins/landrik/stroke/point_function.h"
 #include "plugins/landrik/stroke/terrain_modification.h"
 #include "plugins/landrik/ui/landrik_view.h"
+#include "plugins/landrik/ui/terrain_2d_draw_dlg.h"
 #include "platform/mfc/menu.h"
+#include "platform/win32/shlwapi.h"
 #include "shared/file/file.h"
 #include "shared/log/log.h"
 #include "shared/parser/parse_tree.h"
@@ -66,6 +69,7 @@ void IPluginImpl::LoadOptions(const CTCPARSE_KEYWORD* first) {
     int value = param && param->type == CTCPARSE_TYPE_INT ? static_cast<const CTCPARSE_INT*>(param)->value : 0;
     m_option.GetValue().SetFromData(&value);
     m_twoDUndoCapacity = value < 1 ? 1 : value;
+    if (m_terrainType) m_terrainType->SetUndoStackSize();
   }
 }
 
@@ -127,8 +131,11 @@ void IPluginImpl::Initialize() {
   app->RegisterPlugin2(this);
   m_registered = true;
   if (!m_terraforming) m_terraforming = std::make_unique<CModeTerraforming>(*this);
-  if (IEditorModeManager* modes = app->GetModeManager())
+  if (!m_terrainType) m_terrainType = std::make_unique<CModeEditTerrainType>(*this);
+  if (IEditorModeManager* modes = app->GetModeManager()) {
     m_terraformingId = modes->RegisterMode(m_terraforming.get(), PLUGIN_TYPE_LANDRIK);
+    m_terrainTypeId = modes->RegisterMode(m_terrainType.get(), PLUGIN_TYPE_LANDRIK);
+  }
   InitializeFunctionsAndBrushes();
   m_brushes.ExtractPredefinedBrushesFromFile(kPresetsFile);
   SetCurrentBrush(nullptr);
@@ -205,6 +212,8 @@ void IPluginImpl::Shutdown() {
   m_brushes.Clear();
   m_functions.Clear();
   m_undo.Clear();
+  m_paintDialog.reset();
+  if (m_terrainType) m_terrainType->Reset();
   m_debugLines.clear();
   m_panelShown = false;
   if (m_toolBar.GetSafeHwnd()) m_toolBar.DestroyWindow();
@@ -291,9 +300,28 @@ void IPluginImpl::OnCommand(int index, int localCommand) {
     case CMD_FIT_TERRAIN:
       FitTerrainUnderObject();
       break;
+    case CMD_EDIT_BITMAP_ON_TERRAIN:
+      ShowTerrain2DDrawDialog();
+      break;
     default:
       break;
   }
+}
+
+void IPluginImpl::ShowTerrain2DDrawDialog() {
+  IEditorApp* app = GetApp();
+  if (!m_terrainType || !app) return;
+  if (!m_paintDialog) {
+    m_paintDialog = std::make_unique<CTerrain2DDrawDlg>();
+    m_paintDialog->SetUser(m_terrainType.get());
+    m_paintDialog->SetExtentTarget(m_terrainType->ExtentTarget());
+    m_paintDialog->FillColorSlots();
+    char path[MAX_PATH];
+    if (PathCombineA(path, app->GetDataPath(), ".\\Data\\Brushes\\Round.png"))
+      m_paintDialog->SetBrushBitmap(m_terrainType->GetBrushImage(), path);
+    m_terrainType->SetDialog(m_paintDialog.get());
+  }
+  m_paintDialog->ShowWindow(SW_SHOW);
 }
 
 void IPluginImpl::OnNew() {

@@ -21,7 +21,9 @@ class IEngineTerrain;
 namespace Landrik {
 
 class CLandrikView;
+class CModeEditTerrainType;
 class CModeTerraforming;
+class CTerrain2DDrawDlg;
 class CTerrainModification;
 class ILandrikBrush;
 
@@ -115,6 +117,11 @@ class IPluginImpl : public CPluginBase {
   // State of the terraforming mode.
   CModeTerraforming* TerraformingMode() { return m_terraforming.get(); }
   int TerraformingModeId() const { return m_terraformingId; }
+  CModeEditTerrainType* TerrainTypeMode() { return m_terrainType.get(); }
+  int TerrainTypeModeId() const { return m_terrainTypeId; }
+  // Command 5: the painting dialog, made at the first call, shown.
+  void ShowTerrain2DDrawDialog();
+  CTerrain2DDrawDlg* PaintingDialog() { return m_paintDialog.get(); }
   std::unique_ptr<CTerrainModification>& Stroke() { return m_stroke; }
   CLandrikUndoManager& Undo() { return m_undo; }
   unsigned& BlobTexture() { return m_blobTexture; }
@@ -144,6 +151,8 @@ class IPluginImpl : public CPluginBase {
   int m_terraformingId = -1;
   int m_terrainTypeId = -1;
   std::unique_ptr<CModeTerraforming> m_terraforming;
+  std::unique_ptr<CModeEditTerrainType> m_terrainType;
+  std::unique_ptr<CTerrain2DDrawDlg> m_paintDialog;
   CLandrikUndoManager m_undo;
   CFunctionContainer m_functions;
   CBrushContainer m_brushes;

@@ -14,7 +14,7 @@ enum {
   ID_EDIT_BITMAP_ON_TERRAIN = 32800,
 };
 
-// Cursors of the height functions.
+// Cursors of the height functions and the terrain-type mode.
 enum {
   IDC_CURSOR_HEIGHT = 2106,
   IDC_CURSOR_POINT_HEIGHT = 2107,
@@ -22,6 +22,7 @@ enum {
   IDC_CURSOR_SET_HEIGHT = 2109,
   IDC_CURSOR_RAMP = 2110,
   IDC_CURSOR_POSTERIZE = 2115,
+  IDC_CURSOR_TERRAIN_TYPE = 2113,
 };
 
 // The terraforming panel (form 2101) and its controls.

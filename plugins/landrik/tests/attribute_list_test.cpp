@@ -1,6 +1,7 @@
 // The panel's attribute list, the view context menu with command 3, and the
 // brush bitmap button.
 #include "platform/gdi/gdi.h"
+#include "platform/mfc/file_dialog.h"
 #include "platform/mfc/menu.h"
 #include "plugins/landrik/tests/panel_fixture.h"
 
@@ -80,6 +81,33 @@ TEST_F(LandrikPanelTest, AttributeListOffersAndTakesHeights) {
   testkit::ClearDebugOutput();
   view->OnAttribsControlChange();
   EXPECT_EQ(testkit::DebugOutput(), "[CLandrikView::OnAttribsControlChange] no current brush\r\n");
+}
+
+// A brush that counts the attribute sets it is handed.
+class CountingBrush : public CLandrikBrush {
+ public:
+  bool SetFunctionAttributes(const std::list<CMember*>* in) override {
+    ++sets;
+    return CLandrikBrush::SetFunctionAttributes(in);
+  }
+  int sets = 0;
+};
+
+TEST_F(LandrikPanelTest, InPlaceEditHandsTheAttributesOverOnce) {
+  CountingBrush brush;
+  brush.SetFunction(new CRelativeHeightFunction());
+  plugin().SetCurrentBrush(&brush);
+  CLDKTreeListCtrl& list = view->Attributes();
+  CTreeListItem* item = list.GetRowItem(Row("Delta height"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(brush.sets, 0) << "filling";
+  list.BeginTextEdit(item);
+  EXPECT_EQ(brush.sets, 0) << "begin";
+  list.GetEdit()->SetWindowText("42");
+  list.EndTextEdit();
+  EXPECT_EQ(brush.sets, 1);
+  EXPECT_FLOAT_EQ(Attribute(&brush, "Delta height"), 42.0f);
+  plugin().SetCurrentBrush(nullptr);
 }
 
 TEST_F(LandrikPanelTest, ContextMenuOffersThePickedHeightForCommandThree) {
@@ -164,6 +192,55 @@ TEST_F(LandrikPanelTest, BitmapButtonShowsTheBrushInGrey) {
   std::vector<std::string> drawn = driver.Paint(&view->BitmapButton());
   for (const std::string& line : drawn) black |= line.rfind("FillSolidRect(0,0,", 0) == 0 && line.find(",#000000)") != std::string::npos;
   EXPECT_TRUE(black) << testing::PrintToString(drawn);
+}
+
+TEST_F(LandrikPanelTest, FileDialogsChooseMaterialMaskAndBitmap) {
+  WriteGreyPng("grey.png", 2, 2, {0, 0x80, 255, 255});
+  testkit::WriteFile("rock.mat", "material\n");
+  headless::ClearFileDialogs();
+  struct Case {
+    int button;
+    const char* file;
+    const char* filter;
+  } cases[] = {
+      {IDC_MATERIAL_BROWSE, "rock.mat", "Material files (*.mat)|*.mat||"},
+      {IDC_MASK_BROWSE, "grey.png", "Bitmap files (*.dds; *.png; *.jpg; *.tga)|*.dds;*.png;*.jpg;*.tga||"},
+      {IDC_BITMAP, "grey.png", "Bitmap files (*.jpg;*.png;*.dat;*.mip)|*.jpg;*.png;*.dat;*.mip"},
+  };
+  ILandrikBrush* brush = UseBrush("SetHeightFunction");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    headless::FileDialogScript script;
+    script.path = Path(c.file);
+    headless::QueueFileDialogScript(script);
+    const size_t before = headless::FileDialogs().size();
+    Press(c.button);
+    ASSERT_EQ(headless::FileDialogs().size(), before + 1);
+    const headless::FileDialogRecord& shown = headless::FileDialogs().back();
+    EXPECT_TRUE(shown.open);
+    EXPECT_EQ(shown.filter.rfind(c.filter, 0), 0u) << shown.filter;
+    EXPECT_TRUE(shown.flags & OFN_FILEMUSTEXIST);
+  }
+  EXPECT_EQ(plugin().TerrainMaterial(), "rock.mat");
+  EXPECT_EQ(Text(IDC_MATERIAL_NAME), "rock.mat");
+  EXPECT_EQ(Text(IDC_MASK_NAME), "grey.png");
+  // The mask is loaded by its file name (the dialog left the program's folder current).
+  bool loaded = false;
+  for (const auto& call : host->calls) loaded |= call.op == "IImageManager::Load" && call.args.rfind("grey.png", 0) == 0;
+  EXPECT_TRUE(loaded);
+  EXPECT_TRUE(brush->IsMaskEnabled());
+  EXPECT_EQ(Control(IDC_MASK)->SendMessage(BM_GETCHECK), BST_CHECKED);
+  Press(IDC_MASK);
+  EXPECT_FALSE(brush->IsMaskEnabled());
+  ASSERT_NE(brush->GetBitmapImage(), nullptr);
+  EXPECT_EQ(brush->GetBitmapImage()->width, 2u);
+
+  // Without a brush the mask and bitmap buttons open nothing.
+  plugin().SetCurrentBrush(nullptr);
+  const size_t before = headless::FileDialogs().size();
+  view->OnButtonMask();
+  driver.Click(&view->BitmapButton(), 2, 2);
+  EXPECT_EQ(headless::FileDialogs().size(), before);
 }
 
 }  // namespace

@@ -289,6 +289,13 @@ TEST_F(LandrikPanelTest, ResolutionListOffersEightSizesAndSelectsTheTerrains) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(combo.GetLBText(i), texts[i]);
     EXPECT_EQ(combo.GetCurSel(), c.selected) << c.cells;
   }
+  // A choice (as the runner's "choose" makes it) asks for that resolution.
+  CComboBox& combo = view->ResolutionCombo();
+  const size_t asked = Count("IEditorApp::IsPluginLoaded");
+  combo.SetCurSel(1);
+  view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_COMBO_RESOLUTION, CBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(combo.m_hWnd));
+  EXPECT_EQ(Count("IEditorApp::IsPluginLoaded"), asked + 1);
 }
 
 TEST_F(LandrikPanelTest, UndoRedoAndNormalsNeedATerrain) {
@@ -307,6 +314,45 @@ TEST_F(LandrikPanelTest, UndoRedoAndNormalsNeedATerrain) {
   EXPECT_EQ(Count("IEngineTerrain::UpdateNormals"), normals + 2);
   Press(IDC_AUTO_UPDATE);
   EXPECT_FALSE(plugin().NormalsAutoUpdate());
+}
+
+}  // namespace
+}  // namespace testing_landrik
+
+namespace testing_landrik {
+namespace {
+
+// The module in the editor runner: the panel chooses the tool, a stroke
+// raises the whole terrain, the panel's Undo and Redo take it back and again.
+TEST_F(LandrikPluginTest, RunnerSculptsThroughThePanel) {
+  std::string script = "data " + dir() +
+                       "\n"
+                       "terrain 64 1000 64 8 8 100\n"
+                       "start\n"
+                       "command Landrik 1\n"
+                       "click panel 2132\n"
+                       "mouse down 0 32 32\n"
+                       "mouse move 0 32 32\n"
+                       "mouse up 0 32 32\n"
+                       "write-heights stroke.txt\n"
+                       "click panel 2117\n"
+                       "write-heights undone.txt\n"
+                       "click panel 2118\n"
+                       "write-heights redone.txt\n";
+  testkit::WriteFile(Path("run.script"), script);
+  const std::string command =
+      std::string(EDITORHOST_RUN) + " --script run.script " + LANDRIK_PLUGIN + " > run.txt 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << testkit::ReadFile(Path("run.txt"));
+  auto all = [](const std::string& value) {
+    std::string row;
+    for (int i = 0; i < 9; ++i) row += (i ? " " : "") + value;
+    std::string rows;
+    for (int i = 0; i < 9; ++i) rows += row + "\n";
+    return rows;
+  };
+  EXPECT_EQ(testkit::ReadFile(Path("stroke.txt")), all("600")) << testkit::ReadFile(Path("run.txt"));
+  EXPECT_EQ(testkit::ReadFile(Path("undone.txt")), all("100"));
+  EXPECT_EQ(testkit::ReadFile(Path("redone.txt")), all("600"));
 }
 
 }  // namespace

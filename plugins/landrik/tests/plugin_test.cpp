@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/win32/toolbar.h"
+#include "plugins/landrik/modes/mode_edit_terrain_type.h"
 #include "plugins/landrik/tests/plugin_fixture.h"
 #include "shared/file/file.h"
 #include "shared/parser/parser.h"
@@ -31,7 +32,7 @@ TEST_F(LandrikPluginTest, LoadedModuleStartsUpInOrder) {
       order.push_back(op);
   EXPECT_EQ(order, (std::vector<std::string>{"IEditorApp::RegisterShortcuts", "IEditorApp::CreatePluginToolBar",
                                              "IEditorApp::RegisterPlugin", "IEditorApp::RegisterPlugin2",
-                                             "IEditorModeManager::RegisterMode",
+                                             "IEditorModeManager::RegisterMode", "IEditorModeManager::RegisterMode",
                                              "IEngineScene::RegisterDebugChannel",
                                              "IEditorApp::RegisterEditorAction"}));
   ASSERT_EQ(host->toolBars.size(), 1u);
@@ -107,6 +108,7 @@ TEST_F(LandrikPluginTest, OptionSavesAndLoads) {
     EXPECT_EQ(options.front()->GetName(), "2D draw undo manager stack size");
     EXPECT_EQ(options.front()->GetValue().GetInt(), c.value);
     EXPECT_EQ(plugin().TwoDUndoCapacity(), c.capacity);
+    EXPECT_EQ(plugin().TerrainTypeMode()->UndoManager().GetCapacity(), unsigned(c.capacity));
   }
   EXPECT_TRUE(plugin().SetDefaultOptions());
   EXPECT_EQ(plugin().TwoDUndoCapacity(), 10);

@@ -98,6 +98,8 @@ class CLandrikView : public CFormView {
   void StartTool(const char* functionName);
   void StopTool();
   void AddBrushToList();
+  // Undo or redo a stroke on the terrain.
+  void UndoStep(bool redo);
   void DeleteAttributeCopies();
   // One up-down step: the value changed by the step, written back, then
   // the edit's handler.

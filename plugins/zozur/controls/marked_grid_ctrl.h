@@ -41,6 +41,9 @@ class CMarkedGridCtrl : public CGridCtrl {
   CMark* DraggedMark() const { return m_dragged; }
   CMark* TimeMark() const { return m_timeMark.get(); }
   int GetLabelInterval() const { return m_labelInterval; }
+  COLORREF MarkColor() const { return m_markColor; }
+  COLORREF DraggedMarkColor() const { return m_draggedColor; }
+  COLORREF TimeMarkColor() const { return m_timeMarkColor; }
 
   void OnLButtonDown(UINT flags, CPoint point) override;
   void OnLButtonUp(UINT flags, CPoint point) override;

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "platform/host/host_types.h"
+#include "shared/math/matrix4.h"
 
 class CFilmTrack;
+class CWnd;
 class IEngineFilm;
 
 namespace Zozur {
@@ -39,6 +41,9 @@ class IScenarioLink {
   virtual bool IsAttachDialogVisible() = 0;
   virtual IEngineObject* AttachDialogObject() = 0;
   virtual void SetParentObject(IEngineObject* object) = 0;
+  // The timeline records a move of an actor as transform keys at `time`.
+  virtual void SetObjectTransformKey(IEngineObject*, float /*time*/, const Matrix4& /*moved*/,
+                                     const Matrix4& /*held*/) {}
 };
 
 // The "Key attributes" window.
@@ -64,6 +69,19 @@ class IPanelLink {
   virtual void RefillMovies() = 0;
 };
 
+// The film list page of the panel's tab.
+class IMoviesPageLink {
+ public:
+  virtual ~IMoviesPageLink() = default;
+  // Makes the page as a child of the tab control.
+  virtual void CreatePage(CWnd* tab) = 0;
+  virtual void ShowPage(bool show) = 0;
+  // The film list and its buttons again.
+  virtual void RefillPage() = 0;
+  // The panel goes: so does the page.
+  virtual void DestroyPage() = 0;
+};
+
 // Actors, virtual objects, rest transforms and light helpers.
 class IActorsLink {
  public:
@@ -79,9 +97,10 @@ class IActorsLink {
   // Commands "Convert to virtual object" and "Convert to normal object".
   virtual void ConvertToVirtual(CPooledList* objects) = 0;
   virtual void ConvertToNormal(CPooledList* objects) = 0;
-  // Events 3, 4 and 20.
+  // Events 3, 4, 10 and 20.
   virtual void ObjectsAdded(CPooledList* objects) = 0;
   virtual void ObjectsDeleted(CPooledList* objects) = 0;
+  virtual void ObjectsChanged(CPooledList* objects) = 0;
   virtual void HandObjectsTo(void* collection) = 0;
   // Event 15: the light helper records.
   virtual void ClearLightHelpers() = 0;

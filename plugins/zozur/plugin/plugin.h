@@ -12,9 +12,12 @@
 #include "platform/mfc/resources.h"
 #include "plugins/zozur/cameras/camera_helpers.h"
 #include "plugins/zozur/cameras/track_visualizator.h"
+#include "plugins/zozur/plugin/actors_link.h"
+#include "plugins/zozur/plugin/light_helpers.h"
 #include "plugins/zozur/plugin/links.h"
 #include "plugins/zozur/plugin/zozur_params.h"
 #include "shared/controls/toolbar_reg.h"
+#include "shared/math/matrix4.h"
 #include "shared/plugin/plugin_base.h"
 
 class CFilmKey;
@@ -22,6 +25,7 @@ class CFilmKeyFactory;
 class CFilmTrack;
 class IEngineFilm;
 class IEngineFilmTable;
+struct SObjectCollectionEvent;
 
 namespace Zozur {
 
@@ -50,6 +54,18 @@ struct FilmViewSettings {
   float timeCursor;         // mask 128
 };
 static_assert(sizeof(FilmViewSettings) == 44, "eleven 32-bit words");
+
+// Where an object stands while no film moves it.
+struct RestTransform {
+  IEngineObject* object;
+  Matrix4 matrix;
+};
+
+// An object turned into "VirtualObjEditorObject" and the class it had.
+struct VirtualObjectEntry {
+  std::string formerClass;
+  IEngineObject* object;
+};
 
 class IPluginImpl : public CPluginBase {
  public:
@@ -86,6 +102,10 @@ class IPluginImpl : public CPluginBase {
   bool OwnsObjectClass(const char*) override { return false; }
   void SaveObject(fs::file*, IEngineObject*) override {}
   IEngineObject* CreateObject(fs::file*, const char*, IEngineObject*, int) override { return nullptr; }
+  // Level-file chunks of the level object, editor objects and the film table.
+  bool SaveObjectChunks(fs::file* file, IEngineObject* object) override;
+  bool LoadChunk(IEngineObject* object, fs::file* file, uint16_t id, int size) override;
+  bool IsOwnChunk(int, uint16_t id) override;
 
   // Commands: the resource ids of the tool bar and the view menu as
   // command ids of this plug-in.
@@ -136,6 +156,49 @@ class IPluginImpl : public CPluginBase {
   void SetFrameRate(int fps) { m_frameRate = fps; }
   const std::vector<int>& AttachedViews() const { return m_attachedViews; }
 
+  // Light helpers and light tracks.
+  bool CreateLightTrack(IEngineObject* light);
+  bool AddSunTrack(IEngineFilm* film);
+  bool RemoveLightTrack(CFilmTrack* track);
+  CZozurLightHelperMgr& LightHelpers() { return m_lightHelpers; }
+
+  // Rest transforms.
+  void StoreRestTransform(IEngineObject* object);
+  void UpdateRestTransform(IEngineObject* object);
+  void RestoreRestTransform(IEngineObject* object);
+  void RestoreAllRestTransforms();
+  void GetRestTransform(Matrix4* out, IEngineObject* object);
+  void SnapshotRestTransforms();
+  const std::vector<RestTransform>& RestTransforms() const { return m_restTransforms; }
+
+  // Actors and their tracks.
+  CFilmTrack* GetTrackForObject(IEngineFilm* film, IEngineObject* object);
+  bool CanAttach(IEngineFilm* film, IEngineObject* picked, IEngineObject* actor);
+  void AddSelectedObjectsAsActors();
+  void AddActors(CPooledList* objects);
+  void RemoveObjectTracks(IEngineFilm* film, CPooledList* objects, bool lightsOnly);
+  // Camera helpers first, then the actors (events 14 and request 10).
+  void ObjectsMoved(CPooledList* objects);
+  void AddTransformKeys(IEngineObject* object, IEngineFilm* film, float time, const Matrix4& moved,
+                        const Matrix4& held);
+  // The reasons against deleting the listed objects; true when none.
+  bool FindDeletionReasons(CPooledList* objects, std::list<DeleteObjectReason>* reasons);
+
+  // Virtual objects.
+  void ConvertToVirtualObjects(CPooledList* selection);
+  void ConvertToNormalObjects(CPooledList* selection);
+  void RemoveVirtualObject(IEngineObject* object);
+  const std::vector<VirtualObjectEntry>& VirtualObjects() const { return m_virtualObjects; }
+
+  // Object events: 3, 4, 10 and 20; the actor part of 14.
+  void OnObjectsAdded(CPooledList* objects);
+  void OnObjectsDeleted();
+  void OnObjectsChanged(CPooledList* objects);
+  void OnCollectObjects(SObjectCollectionEvent* collection);
+  void MoveActors(CPooledList* objects);
+  // Rest transforms, light helper records and virtual objects emptied.
+  void ResetActors();
+
   // Per-object film parameters.
   CPluginZozurParams* GetZozurParams(IEngineObject* object);
   CPluginZozurParams* CreateZozurParams(IEngineObject* object);
@@ -148,8 +211,12 @@ class IPluginImpl : public CPluginBase {
   // The later parts, each null until built.
   void SetScenarioLink(IScenarioLink* link) { m_scenario = link; }
   void SetKeyAttributesLink(IKeyAttributesLink* link) { m_keyAttributes = link; }
-  void SetPanelLink(IPanelLink* link) { m_panel = link; }
-  void SetActorsLink(IActorsLink* link) { m_actors = link; }
+  // Null puts back the plug-in's own panel.
+  void SetPanelLink(IPanelLink* link);
+  void SetMoviesPageLink(IMoviesPageLink* link) { m_moviesPage = link; }
+  IMoviesPageLink* GetMoviesPageLink() const { return m_moviesPage; }
+  // Null puts back the plug-in's own actors.
+  void SetActorsLink(IActorsLink* link) { m_actors = link ? link : &m_ownActors; }
   IScenarioLink* GetScenarioLink() const { return m_scenario; }
 
   // The level's film table and its key factory, or null.
@@ -177,10 +244,30 @@ class IPluginImpl : public CPluginBase {
   void RefreshScenarioViewState();
   CMenu* ZozurPopup();
 
+  bool IsDerived(IEngineObject* object, const char* base);
+  bool IsLight(IEngineObject* object);
+  // Keys at time 0 from a transform: position unless a level track,
+  // rotation and scale for object and dynamic light tracks.
+  void AddRestKeys(CFilmTrack* track, const Matrix4& rest);
+  void AddFlagsKey(CFilmTrack* track);
+  bool HasRestTransform(IEngineObject* object) const;
+  RestTransform* FindRestTransform(IEngineObject* object);
+  void SaveLevelChunks(fs::file* file, IEngineObject* level);
+  void SaveVirtualActors(fs::file* file);
+  void WriteValidationReport(IEngineObject* level);
+  void LoadFilmParams(fs::file* file, int size);
+  void LoadViewSettings(fs::file* file, int size);
+  void LoadVirtualObjects(fs::file* file, IEngineObject* parent, int size, bool named);
+
   IScenarioLink* m_scenario = nullptr;
   IKeyAttributesLink* m_keyAttributes = nullptr;
   IPanelLink* m_panel = nullptr;
-  IActorsLink* m_actors = nullptr;
+  IMoviesPageLink* m_moviesPage = nullptr;
+  CPluginActors m_ownActors;
+  IActorsLink* m_actors = &m_ownActors;
+  CZozurLightHelperMgr m_lightHelpers;
+  std::vector<RestTransform> m_restTransforms;
+  std::vector<VirtualObjectEntry> m_virtualObjects;
 
   CToolBarReg m_toolBar;
   const SObjectTemplate* m_glLightTemplate = nullptr;

@@ -86,6 +86,10 @@ void IPluginImpl::DeleteFilm(IEngineFilm* film) {
   if (!table) return;
   if (std::find(film->tracks.begin(), film->tracks.end(), m_selectedTrack) != film->tracks.end()) SelectTrack(nullptr);
   DeleteMovieParams(film);
+  // The film's tracks go with it: no light helper stays bound to one.
+  for (CZozurLightHelper* helper : m_lightHelpers.Helpers())
+    if (std::find(film->tracks.begin(), film->tracks.end(), helper->track) != film->tracks.end())
+      helper->track = nullptr;
   m_visualizator.RemoveDeletedTracks(film);
   table->DeleteFilm(film->index);
 }
@@ -203,7 +207,7 @@ void IPluginImpl::OnEvent(int code, void* param) {
       if (HasTimeline()) m_scenario->SetFilm(true);
       break;
     case PLUGIN_EVENT_10:
-      if (m_actors) m_actors->ObjectsMoved(param ? static_cast<CPooledList*>(param) : GetCore()->GetAffectedObjects());
+      if (m_actors) m_actors->ObjectsChanged(static_cast<CPooledList*>(param));
       break;
     case PLUGIN_EVENT_AFTER_SAVE:
       OnAfterSave();
@@ -211,8 +215,7 @@ void IPluginImpl::OnEvent(int code, void* param) {
     case PLUGIN_EVENT_OBJECTS_MOVED:
       affected = GetCore()->GetAffectedObjects();
       if (!affected || !affected->GetHead()) break;
-      if (m_actors) m_actors->ObjectsMoved(affected);
-      m_cameraHelpers.OnObjectsMoved(affected);
+      ObjectsMoved(affected);
       break;
     case PLUGIN_EVENT_15:
       if (m_actors) m_actors->ClearLightHelpers();

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+namespace fs {
+class file;
+class ChunkReader;
+}  // namespace fs
+
 namespace Zozur {
 
 enum { ZOZUR_PARAMS_KINDS = 20 };
@@ -34,10 +39,23 @@ class CPluginZozurParams {
   // Removes the first entry of the film; false when there is none.
   bool RemoveFirstOfFilm(const std::string& filmName);
 
+  // Chunk payloads, little-endian: a list (version 1) leaves out the object
+  // names, a record holds them.
+  void WriteList(fs::file* file) const;
+  void WriteRecord(fs::file* file) const;
+  // Replace the entries with what the reader holds: version 0 entries carry
+  // 9 data bytes, version 1 entries a size and that many (past 20 skipped,
+  // missing ones 1). False when a value runs past the reader's end; the
+  // entries read until then stay.
+  bool ReadList(fs::ChunkReader& in, int version, const std::string& objectName);
+  bool ReadRecord(fs::ChunkReader& in);
+
   const std::vector<ZozurParamsEntry>& Entries() const { return m_entries; }
   bool Holds(const std::string& filmName, const std::string& objectName) const;
 
  private:
+  bool Read(fs::ChunkReader& in, int version, const std::string* objectName);
+
   std::vector<ZozurParamsEntry> m_entries;
 };
 

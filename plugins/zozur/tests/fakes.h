@@ -1,6 +1,7 @@
 // Recording doubles of the plug-in's links to its later parts.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +43,12 @@ class FakeScenario : public Zozur::IScenarioLink {
   void SetParentObject(IEngineObject* object) override {
     calls.push_back(std::string("SetParentObject(") + (object ? object->GetName() : "null") + ")");
   }
+  void SetObjectTransformKey(IEngineObject* object, float time, const Matrix4& moved, const Matrix4&) override {
+    char text[160];
+    std::snprintf(text, sizeof text, "SetObjectTransformKey(%s,%g,%g)", object ? object->GetName() : "null", time,
+                  moved.m[3][0]);
+    calls.push_back(text);
+  }
 };
 
 class FakeActors : public Zozur::IActorsLink {
@@ -64,6 +71,7 @@ class FakeActors : public Zozur::IActorsLink {
   void ConvertToNormal(CPooledList*) override { calls.push_back("ConvertToNormal"); }
   void ObjectsAdded(CPooledList*) override { calls.push_back("ObjectsAdded"); }
   void ObjectsDeleted(CPooledList*) override { calls.push_back("ObjectsDeleted"); }
+  void ObjectsChanged(CPooledList*) override { calls.push_back("ObjectsChanged"); }
   void HandObjectsTo(void*) override { calls.push_back("HandObjectsTo"); }
   void ClearLightHelpers() override { calls.push_back("ClearLightHelpers"); }
   IEngineObject* LightHelperObject(CFilmTrack*) override { return lightHelper; }

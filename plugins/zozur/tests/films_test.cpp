@@ -185,7 +185,7 @@ TEST_F(FilmsTest, EventsReachTheirParts) {
   plugin().OnEvent(PLUGIN_EVENT_10, nullptr);
   plugin().OnEvent(PLUGIN_EVENT_OBJECTS_MOVED, nullptr);  // no affected objects
   plugin().OnRequest(Zozur::PLUGIN_REQUEST_ZOZUR_10, 0, nullptr, nullptr);
-  EXPECT_EQ(actors.calls, (std::vector<std::string>{"ClearLightHelpers", "HandObjectsTo", "ObjectsMoved"}));
+  EXPECT_EQ(actors.calls, (std::vector<std::string>{"ClearLightHelpers", "HandObjectsTo", "ObjectsChanged"}));
   // Objects the host adds, moves and deletes.
   actors.calls.clear();
   SceneObject* object = scene().AddSceneObject("a", "MeshObject", editorhost::KIND_MODEL);

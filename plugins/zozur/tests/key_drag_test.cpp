@@ -8,8 +8,10 @@
 
 #include "platform/host/film.h"
 #include "platform/win32/input.h"
+#include "platform/win32/window.h"
 #include "plugins/zozur/tests/main_ctrl_fixture.h"
 #include "plugins/zozur/timeline/track_key.h"
+#include "plugins/zozur/timeline/undo.h"
 
 namespace testing_zozur {
 namespace {
@@ -213,6 +215,178 @@ TEST_F(KeyDragTest, HeadRowsKeepOneSubRowPerKindAndNumberedCameraLanes) {
   EXPECT_EQ(third->GetCameraIndex(), 3);
   const std::vector<CTrackCtrl*> order = {first, lanes[0], lanes[1], lanes[2], third};
   EXPECT_EQ(levelHead->GetChildren(), order) << "after the largest lane below its own";
+}
+
+TEST_F(KeyDragTest, AddedKeysTouchTheirActorAndLane) {
+  SceneObject* actor = scene().AddSceneObject("hero", "Model", editorhost::KIND_MODEL);
+  track->object = actor;
+  CTrackCtrl* plain = Sub(FILMKEY_ANIMATION);
+  CTrackCtrl* hand = ctrl->AddRow(false);
+  hand->SetKind(FILMKEY_ANIMATION);
+  hand->SetName("Hand");
+  hand->SetFilmTrack(track);
+  struct Case {
+    const char* element;
+    CTrackCtrl* row;
+    bool taken;
+  } cases[] = {{"Hand", plain, false}, {"Hand", hand, true}, {"", hand, false}, {"", plain, true}};
+  for (const Case& c : cases) {
+    CTrackKey* key = ctrl->CreateKeyVisual(FILMKEY_ANIMATION);
+    key->GetEngineKey()->meshElement = c.element;
+    host->calls.clear();
+    EXPECT_EQ(c.row->AddKey(key, false, false, true), c.taken) << c.element << " " << c.row->GetName();
+    if (!c.taken) {
+      Zozur::DestroyKeyVisual(key, &films().factory);
+      continue;
+    }
+    EXPECT_EQ(Calls({"IEngineObject::SetFlags"}).size(), 1u) << "bit 2 of the actor's flags cleared";
+  }
+
+  CTrackKey* effect = ctrl->CreateKeyVisual(FILMKEY_FX_TRACE);
+  effect->GetEngineKey()->offset[1] = 3.0f;
+  ASSERT_TRUE(Sub(FILMKEY_FX_TRACE)->AddKey(effect, false, false, true));
+  EXPECT_EQ(effect->GetEngineKey()->attachedObject, actor);
+  EXPECT_EQ(effect->GetEngineKey()->offset[1], 0.0f);
+
+  CTrackCtrl* levelHead = ctrl->AddRow(false);
+  levelHead->SetFilmTrack(LevelTrackOf(film));
+  CTrackCtrl* lane = ctrl->AddRow(false);
+  lane->SetKind(FILMKEY_CAMERA);
+  ASSERT_TRUE(levelHead->AddChildRow(lane, false));
+  CTrackCtrl* second = ctrl->AddRow(false);
+  second->SetKind(FILMKEY_CAMERA);
+  ASSERT_TRUE(levelHead->AddChildRow(second, false));
+  ASSERT_EQ(levelHead->FindChildRow(FILMKEY_CAMERA, 1), second);
+  CTrackKey* cut = ctrl->CreateKeyVisual(FILMKEY_CAMERA);
+  ASSERT_TRUE(second->AddKey(cut, false, false, true));
+  EXPECT_EQ(cut->GetEngineKey()->lane, 1);
+}
+
+// Presses, moves and releases through the row windows.
+class RowMouseTest : public KeyDragTest {
+ protected:
+  // Sub-rows laid out from y 31; the first is the head row.
+  void Lay() { ctrl->RebuildVisibleRows(true, nullptr); }
+  // The x of a film time on a row (60 px/s after a 150-pixel name column).
+  static int X(float time) { return 150 + static_cast<int>(time * 60.0f); }
+  size_t ActionsOfKind(int kind) const {
+    size_t n = 0;
+    for (Zozur::CZozurUndoAction* action : ctrl->GetUndoMgr()->Actions())
+      if (auto* one = dynamic_cast<Zozur::CFUAOneKey*>(action)) n += one->GetKind() == kind ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(RowMouseTest, AReleaseRecordsOnlyARealChange) {
+  auto* key = static_cast<CTimedTrackKey*>(Put(FILMKEY_SOUND, 2.0f, 2.0f));
+  Lay();
+  CTrackCtrl* sounds = Sub(FILMKEY_SOUND);
+  struct Case {
+    float moved;
+    size_t actions;
+  } cases[] = {{0.0000005f, 0}, {0.5f, 1}};
+  for (const Case& c : cases) {
+    const float before = key->GetTime();
+    driver.MouseDown(sounds, X(before + 0.5f), 10);
+    EXPECT_EQ(sounds->GetDragKey(), key);
+    EXPECT_EQ(key->state, 1);
+    EXPECT_EQ(CTrackCtrl::CurrentKey(), key);
+    EXPECT_EQ(ctrl->GetKeySelection()->GetFirst(), key);
+    key->SetTime(before + c.moved, false);
+    driver.MouseUp(sounds, X(before + 0.5f), 10);
+    EXPECT_EQ(sounds->GetDragKey(), nullptr);
+    EXPECT_EQ(ActionsOfKind(Zozur::FUA_CHANGE_SIZE), c.actions) << c.moved;
+  }
+  auto* change = static_cast<Zozur::CFUAChangeSize*>(ctrl->GetUndoMgr()->Actions().back());
+  EXPECT_FLOAT_EQ(change->storedStart, 2.0000005f);
+  EXPECT_FLOAT_EQ(change->storedEnd, 4.0000005f);
+  EXPECT_TRUE(ctrl->Undo());
+  EXPECT_FLOAT_EQ(key->GetTime(), 2.0000005f);
+
+  // Dragged by the mouse: one step along the grid, recorded at the release.
+  driver.MouseDown(sounds, X(3.5f), 10);
+  driver.MouseMove(sounds, X(4.5f), 10);
+  driver.MouseUp(sounds, X(4.5f), 10);
+  EXPECT_NEAR(key->GetTime(), 3.0f, 1e-5f);
+  EXPECT_EQ(ActionsOfKind(Zozur::FUA_CHANGE_SIZE), 1u) << "the undone action was replaced";
+  EXPECT_FLOAT_EQ(ctrl->MouseTime(), 4.5f);
+}
+
+TEST_F(RowMouseTest, AShiftPressDropsACopyWhereThePointerLeavesIt) {
+  CTrackKey* key = Put(FILMKEY_SOUND, 2.0f, 0.5f);
+  Lay();
+  CTrackCtrl* sounds = Sub(FILMKEY_SOUND);
+  driver.MouseMove(sounds, X(2.25f), 10);
+  driver.MouseDown(sounds, X(2.25f), 10, MK_LBUTTON | MK_SHIFT);
+  EXPECT_EQ(sounds->GetDragKey(), nullptr);
+  EXPECT_EQ(ctrl->Duplicator().GetSourceKey(), key);
+  driver.MouseMove(sounds, X(3.25f), 10);
+  driver.MouseUp(sounds, X(3.25f), 10);
+  EXPECT_EQ(key->GetTime(), 2.0f) << "the source stays";
+  ASSERT_EQ(sounds->GetKeys().size(), 2u);
+  CTrackKey* copy = sounds->GetKeys()[0] == key ? sounds->GetKeys()[1] : sounds->GetKeys()[0];
+  EXPECT_FLOAT_EQ(copy->GetTime(), 3.0f);
+  EXPECT_EQ(ActionsOfKind(Zozur::FUA_CLONE_KEY), 1u);
+}
+
+TEST_F(RowMouseTest, PressesInTheNameCellSelectObjectsAndCameraTracks) {
+  SceneObject* actor = scene().AddSceneObject("hero", "Model", editorhost::KIND_MODEL);
+  track->object = actor;
+  Lay();
+  struct Case {
+    UINT flags;
+    const char* call;
+  } cases[] = {{MK_LBUTTON, "IEditorApp::SelectObject"},
+               {MK_LBUTTON | MK_CONTROL, "IEditorApp::DeselectObject"},
+               {MK_LBUTTON | MK_CONTROL, "IEditorApp::AddToSelection"}};
+  for (const Case& c : cases) {
+    host->calls.clear();
+    driver.MouseDown(row, 100, 10, c.flags);
+    driver.MouseUp(row, 100, 10);
+    const std::vector<std::string> calls = Calls({"IEditorApp::SelectObject", "IEditorApp::DeselectObject",
+                                                  "IEditorApp::AddToSelection", "IEditorApp::BroadcastEvent"});
+    ASSERT_EQ(calls.size(), 2u) << c.call;
+    EXPECT_EQ(calls[0].substr(0, calls[0].find('(')), c.call);
+    EXPECT_EQ(calls[1], "IEditorApp::BroadcastEvent(2,0x4300)");
+  }
+
+  CFilmTrack* camera = film->CreateCameraTrack();
+  ASSERT_TRUE(film->AddTrack(camera));
+  CTrackCtrl* cameraRow = ctrl->AddRow(false);
+  cameraRow->SetFilmTrack(camera);
+  Lay();
+  ASSERT_TRUE(cameraRow->IsWindowVisible());
+  driver.MouseDown(cameraRow, 100, 10);
+  EXPECT_EQ(plugin().GetSelectedTrack(), camera);
+  driver.MouseDown(cameraRow, 100, 10);
+  EXPECT_EQ(plugin().GetSelectedTrack(), nullptr);
+
+  // A press on an empty time area clears the key selection.
+  CTrackKey* key = Put(FILMKEY_SPEECH, 2.0f, 1.0f);
+  ctrl->GetKeySelection()->SelectOnly(key);
+  Lay();
+  driver.MouseDown(Sub(FILMKEY_SPEECH), X(8.0f), 10);
+  EXPECT_EQ(ctrl->GetKeySelection()->GetCount(), 0);
+}
+
+TEST_F(RowMouseTest, HomeAndEndGoToTheKeyUnderTheCursor) {
+  CTrackKey* key = Put(FILMKEY_SOUND, 2.0f, 1.5f);
+  Lay();
+  CTrackCtrl* sounds = Sub(FILMKEY_SOUND);
+  struct Case {
+    int key;
+    float x;
+    float time;
+  } cases[] = {{VK_HOME, 2.5f, 2.0f}, {VK_END, 2.5f, 3.5f}, {VK_HOME, 6.0f, 3.5f}, {'A', 2.5f, 3.5f}};
+  for (const Case& c : cases) {
+    POINT cursor = {X(c.x), 10};
+    ClientToScreen(sounds->GetSafeHwnd(), &cursor);
+    SetCursorPos(cursor.x, cursor.y);
+    sounds->SendMessage(WM_KEYDOWN, c.key, 0);
+    EXPECT_FLOAT_EQ(ctrl->CurrentFilmTime(), c.time) << c.key << " at " << c.x;
+  }
+  EXPECT_FLOAT_EQ(plugin().GetFilmTime(), 3.5f);
+  EXPECT_NE(key, nullptr);
 }
 
 }  // namespace

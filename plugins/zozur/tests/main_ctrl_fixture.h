@@ -86,13 +86,13 @@ class MainCtrlTest : public ZozurTest {
     return std::to_string(corner.x) + "," + std::to_string(corner.y) + " " + std::to_string(r.right - r.left) + "x" +
            std::to_string(r.bottom - r.top);
   }
-  // `n` rows, each its own info: track i (a fake pointer), kind i % 20.
+  // `n` rows without a track, each its own info: kind i % 20, lane i.
   void AddRows(int n) {
     for (int i = 0; i < n; ++i) {
       Zozur::CTrackCtrl* row = ctrl->AddRow(false);
       ASSERT_NE(row, nullptr);
-      row->SetFilmTrack(reinterpret_cast<CFilmTrack*>(static_cast<uintptr_t>(0x1000 + 16 * i)));
       row->SetKind(i % 20);
+      row->SetCameraIndex(i);
     }
   }
   int FirstIndex() const {

@@ -394,6 +394,7 @@ TEST_F(MainCtrlTest, RowListsSurviveRebuilds) {
   ctrl->GetFirstRowInfo(&info);
   EXPECT_EQ(info.track, all[4]->GetFilmTrack());
   EXPECT_EQ(info.kind, all[4]->GetKind());
+  EXPECT_EQ(info.lane, 4);
   FilmRowInfo unknown = {nullptr, 3, 2};
   ctrl->SetFirstRowByInfo(&unknown);
   EXPECT_EQ(ctrl->FirstShownRow(), all[4]);

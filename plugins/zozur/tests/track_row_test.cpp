@@ -2,11 +2,14 @@
 // visuals' hit tests, on the timeline of the fixture (60 pixels a second).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "platform/host/film.h"
+#include "platform/mfc/dc.h"
 #include "plugins/zozur/tests/main_ctrl_fixture.h"
 #include "plugins/zozur/timeline/track_key.h"
 #include "plugins/zozur/timeline/undo.h"
@@ -304,6 +307,101 @@ TEST_F(TrackRowTest, DraggedTimedKeysStayOffTheirNeighbours) {
     EXPECT_FLOAT_EQ(start, c.newStart) << c.name;
     EXPECT_FLOAT_EQ(duration, c.newDuration) << c.name;
   }
+}
+
+// The drawing calls of one key, "op(args)".
+std::vector<std::string> Drawn(CWnd* window, const CTrackKey& key, int x, float pps, bool preview) {
+  CClientDC dc(window);
+  const RECT clip = {0, 0, 800, 40};
+  headless::BeginDcCapture();
+  key.Draw(&dc, x, 3, pps, &clip, preview);
+  return headless::EndDcCapture();
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(TrackRowTest, KeysDrawTheirBodiesHandlesAndPreviews) {
+  CNullTimeTrackKey instant;
+  std::vector<std::string> lines = Drawn(row, instant, 300, 60.0f, true);
+  EXPECT_TRUE(Has(lines, "SelectObject(stock null pen)")) << lines[0];
+  EXPECT_TRUE(Has(lines, "SelectObject(brush #808080)"));
+  EXPECT_TRUE(Has(lines, "Rectangle(297,3,303,18)"));
+  EXPECT_TRUE(Has(lines, "Rectangle(297,7,302,13)"));
+  EXPECT_TRUE(Has(lines, "Rectangle(292,0,308,23)")) << "the preview, clamped into the clip";
+  EXPECT_TRUE(Has(lines, "SelectObject(pen 0,2,#000000)"));
+
+  CTrackKey* colour = ctrl->CreateKeyVisual(FILMKEY_COLOR);
+  colour->GetEngineKey()->colour = Vector3{1.0f, 0.5f, 0.0f};
+  struct Shade {
+    int state;
+    const char* brush;
+  } shades[] = {{0, "SelectObject(brush #007FFF)"}, {1, "SelectObject(brush #1E9DFF)"}};
+  for (const Shade& s : shades) {
+    colour->state = s.state;
+    EXPECT_TRUE(Has(Drawn(row, *colour, 300, 60.0f, false), s.brush)) << s.state;
+  }
+  colour->state = 2;
+  EXPECT_TRUE(Drawn(row, *colour, 300, 60.0f, false).empty()) << "hidden keys are not drawn";
+  Zozur::DestroyKeyVisual(colour, &films().factory);
+
+  CTimedTrackKey timed;
+  timed.SetTime(2.0f, true);
+  timed.SetDuration(2.0f, true);
+  timed.Select(true);
+  lines = Drawn(row, timed, 270, 60.0f, false);
+  EXPECT_TRUE(Has(lines, "SelectObject(brush #C0C0C0)"));
+  EXPECT_TRUE(Has(lines, "Rectangle(269,4,389,17)"));
+  EXPECT_TRUE(Has(lines, "Rectangle(253,4,266,17)"));
+  EXPECT_TRUE(Has(lines, "Rectangle(392,4,405,17)"));
+  timed.Select(false);
+  lines = Drawn(row, timed, 270, 60.4f, false);
+  EXPECT_TRUE(Has(lines, "Rectangle(269,4,390,17)")) << "the right edge one further past half a pixel";
+  EXPECT_FALSE(Has(lines, "Rectangle(253,4,266,17)"));
+}
+
+TEST_F(TrackRowTest, RowsPaintFrameLabelKeysAndButton) {
+  row->SetName("Level");
+  CTrackKey* first = Put(FILMKEY_SOUND, 1.0f, 15, 1.0f);
+  CTrackKey* chosen = Put(FILMKEY_SPEECH, 3.0f, 15, 1.0f);
+  Put(FILMKEY_POSITION, 11.0f);  // outside the visible span
+  first->Select(true);
+  std::vector<std::string> lines = driver.Paint(row);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(Has(lines, "Rectangle(0,0,750,20)"));
+  EXPECT_TRUE(Has(lines, "TextOut(25,6,\"Level:\")"));
+  EXPECT_TRUE(Has(lines, "Rectangle(0,0,150,20)")) << "the name cell";
+  // Keys in list order, the selected one last; the one outside not at all.
+  std::vector<std::string> bodies;
+  for (const std::string& line : lines)
+    if (line == "Rectangle(209,4,269,17)" || line == "Rectangle(329,4,389,17)" || line.find("Rectangle(807") == 0)
+      bodies.push_back(line);
+  EXPECT_EQ(bodies, (std::vector<std::string>{"Rectangle(329,4,389,17)", "Rectangle(209,4,269,17)"}));
+  EXPECT_NE(first, chosen);
+  CButton& button = row->ExpandButton();
+  EXPECT_TRUE(button.IsWindowVisible());
+  EXPECT_EQ(button.GetWindowText(), "+");
+  EXPECT_EQ(Where(&button), "1,1 20x18");
+
+  Zozur::FilmViewSettings column = {4, 0, 0, 0, 0, 100, 0, 0, 0, 0, 0};
+  ctrl->ApplyViewSettings(&column);
+  lines = driver.Paint(row);
+  for (const std::string& line : lines) EXPECT_EQ(line.find("TextOut(25"), std::string::npos) << line;
+
+  CTrackCtrl* sub = ctrl->AddRow(false);
+  sub->SetKind(FILMKEY_SCALE);
+  ASSERT_TRUE(row->AddChildRow(sub, false));
+  ctrl->RebuildVisibleRows(true, nullptr);
+  lines = driver.Paint(sub);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_TRUE(Has(lines, "MoveTo(0,0)"));
+  EXPECT_TRUE(Has(lines, "Rectangle(20,0,750,20)")) << "indented";
+  EXPECT_FALSE(sub->ExpandButton().IsWindowVisible());
+
+  row->SetVisibleRange(5.0f, 5.0f);
+  lines = driver.Paint(row);
+  EXPECT_FALSE(Has(lines, "Rectangle(0,0,100,20)")) << "an empty span stops after the frame";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/host/engine.h"
 #include "platform/host/film.h"
 #include "plugins/zozur/controls/timeline_owner.h"
 #include "plugins/zozur/timeline/key_kinds.h"
@@ -111,12 +112,28 @@ CTrackKey* CTrackCtrl::FindKey(const CTrackKey* key, bool byValue) const {
 bool CTrackCtrl::AddKey(CTrackKey* key, bool redraw, bool alreadyInTrack, bool noUndo) {
   CFilmKey* engine = key ? key->GetEngineKey() : nullptr;
   if (!engine) return false;
+  // An animation row takes the keys of its mesh element, the plain one
+  // those of none.
+  if (m_kind == FILMKEY_ANIMATION && engine->kind == FILMKEY_ANIMATION &&
+      m_name != (engine->meshElement.empty() ? std::string(KeyKindName(FILMKEY_ANIMATION)) : engine->meshElement))
+    return false;
   if (!alreadyInTrack && (!m_track || !m_track->AddKey(engine))) return false;
   if (m_owner) key->ApplyDisplayParams(m_owner->GetKeyDisplayParams(engine->kind));
   // Tallest and longest first: a small key lying on a long one is drawn
   // over it and found first.
-  auto at = std::find_if(m_keys.begin(), m_keys.end(), [key](const CTrackKey* listed) { return listed->IsSmallerThan(key); });
+  auto at = std::find_if(m_keys.begin(), m_keys.end(),
+                         [key](const CTrackKey* listed) { return listed->IsSmallerThan(key); });
   m_keys.insert(at, key);
+  CFilmTrack* own = engine->track;
+  IEngineObject* actor = own && own->trackClass == FILMTRACK_OBJECT ? own->object : nullptr;
+  if ((engine->kind == FILMKEY_ANIMATION || engine->kind == FILMKEY_SPEECH) && actor) actor->SetFlags(4, false);
+  if (engine->kind == FILMKEY_CAMERA && m_kind == FILMKEY_CAMERA) engine->lane = m_cameraIndex;
+  const bool effect = engine->kind == FILMKEY_FX_SEQUENCE || engine->kind == FILMKEY_FX_PARTICLE ||
+                      engine->kind == FILMKEY_FX_TRACE || engine->kind == FILMKEY_FX_FLARE;
+  if (effect && actor && !alreadyInTrack) {
+    engine->SetInPoint(actor);
+    for (float& offset : engine->offset) offset = 0.0f;
+  }
   CZozurUndoMgr* undo = m_owner ? m_owner->GetUndoMgr() : nullptr;
   if (!noUndo && !alreadyInTrack && undo)
     if (auto* action = static_cast<CFUAOneKey*>(undo->CreateAction(FUA_ADD_KEY))) {
@@ -392,10 +409,6 @@ void CTrackCtrl::Invalidate(bool erase) {
   if (m_hWnd) CWnd::Invalidate(erase ? TRUE : FALSE);
 }
 
-void CTrackCtrl::OnLButtonDown(UINT, CPoint) {}
-void CTrackCtrl::OnLButtonUp(UINT, CPoint) {}
 void CTrackCtrl::OnLButtonDblClk(UINT, CPoint) {}
-void CTrackCtrl::OnMouseMove(UINT, CPoint) {}
-void CTrackCtrl::OnRButtonDown(UINT, CPoint) {}
 
 }  // namespace Zozur

@@ -114,12 +114,28 @@ class CTrackCtrl : public CGridCtrl {
   // The key last added to or pressed in any row.
   static CTrackKey* CurrentKey() { return s_currentKey; }
 
-  // Mouse handling of the row comes with its keys' drags.
+  // Whether the point lies on a resize handle of the current key.
+  bool HitTestCurrentKeyHandle(const POINT* point) const;
+  // A press on a key selects it and starts its drag (with Shift a drag
+  // copy); in the name cell it selects the track's object or camera track;
+  // elsewhere it clears the key selection.
   void OnLButtonDown(UINT flags, CPoint point) override;
+  // Records a drag that changed the key's time or duration; drops a drag
+  // copy.
   void OnLButtonUp(UINT flags, CPoint point) override;
   void OnLButtonDblClk(UINT flags, CPoint point) override;
+  // Tells the timeline the film time under the pointer and drags.
   void OnMouseMove(UINT flags, CPoint point) override;
+  // The timeline's context menu for this row and the key under the point.
   void OnRButtonDown(UINT flags, CPoint point) override;
+  CTrackKey* GetDragKey() const { return m_dragKey; }
+  // The row: frame, name cell and label, grid, keys (the selected one
+  // last), a drag copy, the ruler's markers, the time cursor, and on head
+  // rows the expand button.
+  void OnDraw();
+  // Home and End set the film time to the start or end of the key under
+  // the mouse cursor.
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
 
  private:
   IMainCtrlLink* m_owner;
@@ -146,6 +162,14 @@ class CTrackCtrl : public CGridCtrl {
 
   static CTrackKey* s_currentKey;
 
+  LRESULT OnPaintMessage(WPARAM, LPARAM);
+
+  DECLARE_MESSAGE_MAP()
+
+  // Pixels per second of the time area; 0 without one.
+  float PixelsPerSecond(const CRect& client) const;
+  int TimeToPixel(float time, float pixelsPerSecond) const;
+  void PressInNameCell(UINT flags);
   // Another key of the row of the same engine kind as `key`'s.
   bool IsOther(const CTrackKey* key, const CTrackKey* other) const;
   // The key is destroyed: nothing here or in the undo history keeps it.

@@ -6,6 +6,7 @@
 
 #include "platform/win32/types.h"
 
+class CDC;
 class CFilmKey;
 class CFilmKeyFactory;
 
@@ -25,6 +26,9 @@ class CTrackKey {
   virtual void SetEngineKey(CFilmKey* key, bool takeTimes) = 0;
   virtual void Select(bool on);
   virtual float GetDuration() const = 0;
+  // At (x, y) with `pixelsPerSecond`, inside `clip`; `preview` adds the
+  // outline of a drag copy. Nothing for a null context or a hidden key.
+  virtual void Draw(CDC* dc, int x, int y, float pixelsPerSecond, const RECT* clip, bool preview) const = 0;
   // Remembers the time; RestoreTime puts it back (unless keep, also into the
   // engine key) and forgets it either way.
   virtual void SaveTime();
@@ -88,6 +92,9 @@ class CNullTimeTrackKey : public CTrackKey {
  public:
   void SetEngineKey(CFilmKey* key, bool takeTimes) override;
   float GetDuration() const override { return 0.0f; }
+  // A narrow bar clamped into the clip with a white centre box, a red line
+  // when marked; colour keys in their own colour.
+  void Draw(CDC* dc, int x, int y, float pixelsPerSecond, const RECT* clip, bool preview) const override;
   // Within half the width (in whole pixels) of the time.
   bool HitTest(float time, float secondsPerPixel) const override;
   // Ctrl toggles the group mark.
@@ -113,6 +120,9 @@ class CTimedTrackKey : public CTrackKey {
   // destroyed.
   void SetEngineKey(CFilmKey* key, bool takeTimes) override;
   float GetDuration() const override { return m_duration; }
+  // A box from the start to the end with a 2-pixel black outline, and its
+  // resize handles while selected.
+  void Draw(CDC* dc, int x, int y, float pixelsPerSecond, const RECT* clip, bool preview) const override;
   // From the start to the end, both included.
   bool HitTest(float time, float secondsPerPixel) const override;
   // The key's height wide, 3 pixels outside either end.

@@ -1,0 +1,70 @@
+// Feeds the film plug-in's chunk loader arbitrary payloads: byte 0 picks the
+// claimed chunk id and the object it belongs to, the rest is the payload,
+// read from a file. Then the level, the object and the film table are saved
+// and the loaded light helpers are bound to a film's light tracks.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "fuzz/fuzz_scratch.h"
+#include "platform/editorhost/editor_host.h"
+#include "platform/editorhost/films.h"
+#include "plugins/zozur/plugin/plugin.h"
+#include "shared/file/file.h"
+#include "shared/plugin/plugin_module.h"
+#include "shared/props/class_definition.h"
+#include "shared/props/class_registry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  static const struct Module {
+    Module() { Plugin_AttachModule(&Zozur::kResources); }
+    ~Module() { Plugin_DetachModule(); }
+  } module;
+  static const std::string folder = FuzzScratchFolder("zozur_chunks_fuzz");
+  static const std::string input = folder + "/chunk.bin", output = folder + "/saved.bin";
+  FILE* out = std::fopen(input.c_str(), "wb");
+  if (!out) return 0;
+  if (size > 1) std::fwrite(data + 1, 1, size - 1, out);
+  std::fclose(out);
+
+  editorhost::EditorHost host;
+  for (const char* name : {"GLLightEditorObject", "ZozurDynLightEditorObject", "VirtualObjEditorObject"}) {
+    auto* definition = new CClassDefinition;
+    definition->SetName(name);
+    if (name[0] == 'V') definition->AddBaseClass("HelperEditorObject");
+    host.classRegistry().Register(definition);
+  }
+  Zozur::IPluginImpl& plugin = Zozur::Plugin();
+  Plugin_InitializeMe(plugin, &host, 0, &host.scene());
+  host.AddInProcess(&plugin, "Zozur", 0);
+  editorhost::SceneObject* level = host.NewLevel();
+  editorhost::SceneObject* model = host.scene().AddSceneObject("m", "Model", editorhost::KIND_MODEL, level);
+  if (IEngineFilm* film = host.scene().films().GetFilm(plugin.AddFilm())) {
+    film->AddTrack(film->CreateGLLightTrack());
+    film->AddTrack(film->CreateDynLightTrack());
+  }
+  static const uint16_t ids[] = {5780, 5781, 5782, 5784, 5785, 5750, 5752, 5754};
+  const uint16_t id = ids[data[0] & 7];
+  editorhost::SceneObject* target = data[0] & 8 ? model : level;
+  try {
+    fs::file in;
+    in.Open(input.c_str(), 0);
+    plugin.LoadChunk(target, &in, id, in.GetLength());
+  } catch (const fs::file_exception&) {
+  }
+  plugin.OnEvent(PLUGIN_EVENT_LEVEL_LOADED, nullptr);
+  try {
+    fs::file saved;
+    saved.Open(output.c_str(), 1);
+    plugin.SaveObjectChunks(&saved, level);
+    plugin.SaveObjectChunks(&saved, model);
+    plugin.SaveObjectChunks(&saved, host.scene().films().Object());
+  } catch (const fs::file_exception&) {
+  }
+  plugin.OnNew();
+  host.scene().Clear();
+  plugin.DropHostPointers();
+  return 0;
+}
