@@ -550,7 +550,7 @@ void CLandrikView::UpdateAttributes() {
   m_attributes.DeleteAllItems();
   if (ILandrikBrush* brush = Plugin().CurrentBrush()) {
     brush->GetFunctionAttributes(&m_attributeCopies);
-    for (CMember* member : m_attributeCopies) m_attributes.AddMember(member, nullptr, true);
+    m_attributes.ShowMembers(m_attributeCopies);
   }
   m_attributes.SetRedraw(TRUE);
 }
