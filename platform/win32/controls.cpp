@@ -8,6 +8,7 @@
 #include "platform/win32/list_box.h"
 #include "platform/win32/list_view.h"
 #include "platform/win32/progress.h"
+#include "platform/win32/tab_control.h"
 #include "platform/win32/tooltip.h"
 #include "platform/win32/trackbar.h"
 #include "platform/win32/updown.h"
@@ -298,6 +299,7 @@ void RegisterControlClasses() {
   RegisterComboBoxClass();
   RegisterListBoxClass();
   RegisterProgressClass();
+  RegisterTabControlClass();
   RegisterToolTipClass();
   RegisterTrackBarClass();
   RegisterUpDownClass();

@@ -9,6 +9,7 @@
 #include "platform/host/terrain_overlay.h"
 #include "platform/win32/shlwapi.h"
 #include "platform/win32/window.h"
+#include "plugins/landrik/modes/mode_terraforming.h"
 #include "plugins/landrik/plugin/plugin.h"
 #include "plugins/landrik/stroke/painter_function.h"
 #include "shared/ImageLib/image_lib.h"
@@ -31,6 +32,12 @@ std::unique_ptr<CRawImage> CopyOf(const CRawImage* image) {
 
 CModeEditTerrainType::CModeEditTerrainType(CPluginBase& plugin)
     : CModeBase(plugin), m_cursor(LoadCursorA(Plugin_GetModuleHandle(), MAKEINTRESOURCEA(IDC_CURSOR_TERRAIN_TYPE))) {
+  RegisterDefaultFunctions();
+}
+
+void CModeEditTerrainType::RegisterDefaultFunctions() {
+  m_current = nullptr;
+  m_functions.clear();
   RegisterFunction(new CLandrik2DFunctionSet());
   RegisterFunction(new CLandrik2DFunctionMul());
   m_current = m_functions.empty() ? nullptr : m_functions.front().get();
@@ -76,20 +83,17 @@ void CModeEditTerrainType::Reset() {
   m_brushName.clear();
   m_painting = false;
   m_flags = 0;
-  m_undo.Clear();
+  m_power = 1.0f;
+  m_extent = 500.0f;
+  m_hardness = 0.0f;
+  RegisterDefaultFunctions();
+  m_undo = CLandrik2DDrawUndoManager();
   m_dialog = nullptr;
 }
 
 // --- Activation --------------------------------------------------------------------------
 
-void CModeEditTerrainType::Resume() {
-  IEditorApp* app = Plugin().GetApp();
-  if (!app) return;
-  app->SetModeText("Edit terrain type");
-  POINT cursor;
-  if (GetCursorPos(&cursor)) SetCursorPos(cursor.x, cursor.y);
-  app->SetActiveView(app->GetActiveView());
-}
+void CModeEditTerrainType::Resume() { ShowModeActivation(Plugin(), "Edit terrain type"); }
 
 void CModeEditTerrainType::Activate() {
   ITerrainOverlay* overlay = Overlay();

@@ -70,8 +70,7 @@ class CModeEditTerrainType : public CModeBase, public ITerrain2DDrawDlgUser {
   // The option's capacity (at least 1) for the 2D undo.
   void SetUndoStackSize();
   void SetDialog(ITerrain2DDrawDlg* dialog) { m_dialog = dialog; }
-  // Forgets the picture, its palette and history, the brush and the flags
-  // (the plug-in shuts down).
+  // Back to the state after construction (the plug-in shuts down).
   void Reset();
   bool IsActive();
 
@@ -83,6 +82,8 @@ class CModeEditTerrainType : public CModeBase, public ITerrain2DDrawDlgUser {
 
  private:
   ITerrainOverlay* Overlay();
+  // "Set" and "Mul", "Set" current.
+  void RegisterDefaultFunctions();
   void Resume();
   // The picture's pixels as A8R8G8B8 (palette indices become their colours).
   void PreprocessImage();

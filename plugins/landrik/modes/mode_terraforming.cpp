@@ -40,14 +40,16 @@ void CModeTerraforming::Activate() {
   ShowBrushDisplay(true);
 }
 
-void CModeTerraforming::Resume() {
-  IEditorApp* app = Plugin().GetApp();
+void ShowModeActivation(CPluginBase& plugin, const char* modeText) {
+  IEditorApp* app = plugin.GetApp();
   if (!app) return;
-  app->SetModeText("Terraforming");
+  app->SetModeText(modeText);
   POINT cursor;
   if (GetCursorPos(&cursor)) SetCursorPos(cursor.x, cursor.y);
   app->SetActiveView(app->GetActiveView());
 }
+
+void CModeTerraforming::Resume() { ShowModeActivation(Plugin(), "Terraforming"); }
 
 void CModeTerraforming::Suspend(bool suspend) {
   if (!suspend) Resume();

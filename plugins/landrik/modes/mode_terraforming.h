@@ -9,6 +9,10 @@
 
 namespace Landrik {
 
+// A plug-in mode's activation steps: the mode text, the cursor shown again
+// where it is, the active view kept active.
+void ShowModeActivation(CPluginBase& plugin, const char* modeText);
+
 class CModeTerraforming : public CModeBase {
  public:
   explicit CModeTerraforming(CPluginBase& plugin);

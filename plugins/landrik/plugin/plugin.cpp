@@ -13,7 +13,9 @@
 #include "plugins/landrik/stroke/point_function.h"
 #include "plugins/landrik/stroke/terrain_modification.h"
 #include "plugins/landrik/ui/landrik_view.h"
+#include "plugins/landrik/ui/terrain_2d_draw_dlg.h"
 #include "platform/mfc/menu.h"
+#include "platform/win32/shlwapi.h"
 #include "shared/file/file.h"
 #include "shared/log/log.h"
 #include "shared/parser/parse_tree.h"
@@ -210,6 +212,7 @@ void IPluginImpl::Shutdown() {
   m_brushes.Clear();
   m_functions.Clear();
   m_undo.Clear();
+  m_paintDialog.reset();
   if (m_terrainType) m_terrainType->Reset();
   m_debugLines.clear();
   m_panelShown = false;
@@ -297,9 +300,28 @@ void IPluginImpl::OnCommand(int index, int localCommand) {
     case CMD_FIT_TERRAIN:
       FitTerrainUnderObject();
       break;
+    case CMD_EDIT_BITMAP_ON_TERRAIN:
+      ShowTerrain2DDrawDialog();
+      break;
     default:
       break;
   }
+}
+
+void IPluginImpl::ShowTerrain2DDrawDialog() {
+  IEditorApp* app = GetApp();
+  if (!m_terrainType || !app) return;
+  if (!m_paintDialog) {
+    m_paintDialog = std::make_unique<CTerrain2DDrawDlg>();
+    m_paintDialog->SetUser(m_terrainType.get());
+    m_paintDialog->SetExtentTarget(m_terrainType->ExtentTarget());
+    m_paintDialog->FillColorSlots();
+    char path[MAX_PATH];
+    if (PathCombineA(path, app->GetDataPath(), ".\\Data\\Brushes\\Round.png"))
+      m_paintDialog->SetBrushBitmap(m_terrainType->GetBrushImage(), path);
+    m_terrainType->SetDialog(m_paintDialog.get());
+  }
+  m_paintDialog->ShowWindow(SW_SHOW);
 }
 
 void IPluginImpl::OnNew() {

@@ -23,6 +23,7 @@ namespace Landrik {
 class CLandrikView;
 class CModeEditTerrainType;
 class CModeTerraforming;
+class CTerrain2DDrawDlg;
 class CTerrainModification;
 class ILandrikBrush;
 
@@ -118,6 +119,9 @@ class IPluginImpl : public CPluginBase {
   int TerraformingModeId() const { return m_terraformingId; }
   CModeEditTerrainType* TerrainTypeMode() { return m_terrainType.get(); }
   int TerrainTypeModeId() const { return m_terrainTypeId; }
+  // Command 5: the painting dialog, made at the first call, shown.
+  void ShowTerrain2DDrawDialog();
+  CTerrain2DDrawDlg* PaintingDialog() { return m_paintDialog.get(); }
   std::unique_ptr<CTerrainModification>& Stroke() { return m_stroke; }
   CLandrikUndoManager& Undo() { return m_undo; }
   unsigned& BlobTexture() { return m_blobTexture; }
@@ -148,6 +152,7 @@ class IPluginImpl : public CPluginBase {
   int m_terrainTypeId = -1;
   std::unique_ptr<CModeTerraforming> m_terraforming;
   std::unique_ptr<CModeEditTerrainType> m_terrainType;
+  std::unique_ptr<CTerrain2DDrawDlg> m_paintDialog;
   CLandrikUndoManager m_undo;
   CFunctionContainer m_functions;
   CBrushContainer m_brushes;

@@ -3,7 +3,9 @@
 #include "platform/mfc/controls.h"
 #include "platform/win32/combo_box.h"
 #include "platform/win32/list_view.h"
+#include "plugins/landrik/ui/draw_2d_rules.h"
 #include "plugins/landrik/ui/palette_color_dlg.h"
+#include "plugins/landrik/ui/terrain_2d_draw_dlg.h"
 
 namespace Landrik {
 namespace {
@@ -93,8 +95,71 @@ const AFX_DIALOG_CONTROL kPaletteColorControls[] = {
     {"Button", IDCANCEL, "Cancel", {346, 34, 416, 56}, kPush},
 };
 
+const DWORD kOwner = kShown | BS_OWNERDRAW | BS_NOTIFY;
+
+const AFX_DIALOG_CONTROL kTerrain2DDrawControls[] = {
+    {"Static", -1, "Bitmap file :", {4, 6, 80, 20}, kText},
+    {"Edit", IDC_2D_BITMAP_PATH, "", {84, 4, 250, 22}, kReadOnly},
+    {"Button", IDC_2D_BITMAP_BROWSE, "...", {254, 4, 274, 22}, kPush},
+    {"Button", IDC_2D_SAVE, "Save", {278, 4, 318, 22}, kPush},
+    {"Button", IDC_2D_EDIT_MODE, "Edit", {322, 4, 362, 22}, kTool},
+    {"Static", -1, "Blending :", {4, 30, 80, 44}, kText},
+    {"msctls_trackbar32", IDC_2D_BLENDING_SLIDER, "", {84, 28, 362, 46}, kShown},
+    {"Static", -1, "Terrain material :", {4, 54, 110, 68}, kText},
+    {"Edit", IDC_2D_MATERIAL, "", {114, 52, 338, 70}, kReadOnly},
+    {"Button", IDC_2D_MATERIAL_BROWSE, "...", {342, 52, 362, 70}, kPush},
+    {"Button", IDC_2D_TEXEL_MAPPING, "texel to terrain vertex mapping", {4, 76, 250, 90}, kCheck},
+    {"Static", -1, "Brush", {4, 96, 120, 110}, kText},
+    {"Button", IDC_2D_BRUSH_BITMAP, "", {12, 112, 112, 204}, kOwner},
+    {"Button", IDC_2D_CM, "cm", {128, 100, 168, 114}, kCheck},
+    {"Edit", IDC_2D_EXTENT, "", {172, 98, 222, 116}, kEdit},
+    {"Static", -1, "Extents :", {128, 122, 190, 136}, kText},
+    {"msctls_trackbar32", IDC_2D_EXTENT_SLIDER, "", {194, 120, 362, 138}, kShown},
+    {"Static", -1, "Power :", {128, 146, 180, 160}, kText},
+    {"Edit", IDC_2D_POWER, "", {184, 144, 224, 162}, kEdit},
+    {"msctls_updown32", IDC_2D_POWER_SPIN, "", {224, 144, 240, 162}, kShown},
+    {"msctls_trackbar32", IDC_2D_POWER_SLIDER, "", {244, 144, 362, 162}, kShown},
+    {"Static", -1, "Hardness :", {128, 170, 180, 184}, kText},
+    {"Edit", IDC_2D_HARDNESS, "", {184, 168, 224, 186}, kEdit},
+    {"msctls_updown32", IDC_2D_HARDNESS_SPIN, "", {224, 168, 240, 186}, kShown},
+    {"msctls_trackbar32", IDC_2D_HARDNESS_SLIDER, "", {244, 168, 362, 186}, kShown},
+    {"Static", -1, "RGB :", {4, 220, 60, 234}, kText},
+    {"Button", IDC_RGB_VISIBLE, "Visible", {64, 218, 124, 236}, kTool},
+    {"Button", IDC_RGB_EDIT, "Edit", {128, 218, 188, 236}, kTool},
+    {"Static", -1, "Red :", {4, 240, 60, 254}, kText},
+    {"Button", IDC_RED_VISIBLE, "Visible", {64, 238, 124, 256}, kTool},
+    {"Button", IDC_RED_EDIT, "Edit", {128, 238, 188, 256}, kTool},
+    {"Static", -1, "Green :", {4, 260, 60, 274}, kText},
+    {"Button", IDC_GREEN_VISIBLE, "Visible", {64, 258, 124, 276}, kTool},
+    {"Button", IDC_GREEN_EDIT, "Edit", {128, 258, 188, 276}, kTool},
+    {"Static", -1, "Blue :", {4, 280, 60, 294}, kText},
+    {"Button", IDC_BLUE_VISIBLE, "Visible", {64, 278, 124, 296}, kTool},
+    {"Button", IDC_BLUE_EDIT, "Edit", {128, 278, 188, 296}, kTool},
+    {"Static", -1, "Alpha :", {4, 300, 60, 314}, kText},
+    {"Button", IDC_ALPHA_VISIBLE, "Visible", {64, 298, 124, 316}, kTool},
+    {"Button", IDC_ALPHA_EDIT, "Edit", {128, 298, 188, 316}, kTool},
+    {"Static", -1, "Tools", {200, 214, 362, 228}, kText},
+    {"Button", IDC_2D_TOOL_SET, "Set", {208, 230, 280, 252}, kTool},
+    {"Button", IDC_2D_TOOL_MUL, "Mul", {284, 230, 356, 252}, kTool},
+    {"Button", IDC_2D_UNDO, "Undo", {200, 270, 278, 292}, kPush},
+    {"Button", IDC_2D_REDO, "Redo", {284, 270, 362, 292}, kPush},
+    {"Static", -1, "Colors", {4, 322, 362, 336}, kText},
+    {"Button", IDC_2D_SLOT_FIRST + 7, "", {12, 338, 42, 368}, kOwner},
+    {"Button", IDC_2D_SLOT_FIRST + 6, "", {46, 338, 76, 368}, kOwner},
+    {"Button", IDC_2D_SLOT_FIRST + 5, "", {80, 338, 110, 368}, kOwner},
+    {"Button", IDC_2D_SLOT_FIRST + 4, "", {114, 338, 144, 368}, kOwner},
+    {"Button", IDC_2D_SLOT_FIRST + 3, "", {148, 338, 178, 368}, kOwner},
+    {"Button", IDC_2D_SLOT_FIRST + 2, "", {182, 338, 212, 368}, kOwner},
+    {"Button", IDC_2D_SLOT_FIRST + 1, "", {216, 338, 246, 368}, kOwner},
+    {"Button", IDC_2D_SLOT_FIRST, "", {250, 338, 280, 368}, kOwner},
+    {"Static", -1, "Current :", {286, 346, 330, 360}, kText},
+    {"Button", IDC_2D_CURRENT_COLOUR, "", {332, 338, 358, 368}, kOwner},
+};
+
 const AFX_DIALOG_RESOURCE kDialogs[] = {
     {IDD_LANDRIK_VIEW, "", {0, 0, 320, 620}, WS_CHILD, kViewControls, AfxCountOf(kViewControls)},
+    {IDD_TERRAIN_2D_DRAW, "Edit bitmap on terrain", {0, 0, 368, 384}, WS_POPUP | WS_CAPTION, kTerrain2DDrawControls,
+     AfxCountOf(kTerrain2DDrawControls)},
     {IDD_PALETTE_COLOR, "Choose color", {0, 0, 422, 345}, WS_POPUP | WS_CAPTION, kPaletteColorControls,
      AfxCountOf(kPaletteColorControls)},
 };

@@ -83,6 +83,33 @@ TEST_F(LandrikPanelTest, AttributeListOffersAndTakesHeights) {
   EXPECT_EQ(testkit::DebugOutput(), "[CLandrikView::OnAttribsControlChange] no current brush\r\n");
 }
 
+// A brush that counts the attribute sets it is handed.
+class CountingBrush : public CLandrikBrush {
+ public:
+  bool SetFunctionAttributes(const std::list<CMember*>* in) override {
+    ++sets;
+    return CLandrikBrush::SetFunctionAttributes(in);
+  }
+  int sets = 0;
+};
+
+TEST_F(LandrikPanelTest, InPlaceEditHandsTheAttributesOverOnce) {
+  CountingBrush brush;
+  brush.SetFunction(new CRelativeHeightFunction());
+  plugin().SetCurrentBrush(&brush);
+  CLDKTreeListCtrl& list = view->Attributes();
+  CTreeListItem* item = list.GetRowItem(Row("Delta height"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(brush.sets, 0) << "filling";
+  list.BeginTextEdit(item);
+  EXPECT_EQ(brush.sets, 0) << "begin";
+  list.GetEdit()->SetWindowText("42");
+  list.EndTextEdit();
+  EXPECT_EQ(brush.sets, 1);
+  EXPECT_FLOAT_EQ(Attribute(&brush, "Delta height"), 42.0f);
+  plugin().SetCurrentBrush(nullptr);
+}
+
 TEST_F(LandrikPanelTest, ContextMenuOffersThePickedHeightForCommandThree) {
   MakeTerrain(64);
   const int word = static_cast<int>(plugin().GetIdWord());

@@ -14,6 +14,7 @@
 #include "plugins/landrik/brush/landrik_brush.h"
 #include "plugins/landrik/modes/mode_terraforming.h"
 #include "plugins/landrik/plugin/plugin.h"
+#include "plugins/landrik/ui/slider_step.h"
 #include "shared/controls/tavisk_file_dialog.h"
 #include "shared/file/file.h"
 #include "shared/log/log.h"
@@ -293,34 +294,7 @@ void CLandrikView::OnHScroll(UINT code, UINT position, CScrollBar* bar) {
   };
   for (const Slider& s : sliders) {
     if (!handle || s.slider->m_hWnd != handle) continue;
-    const int low = s.slider->GetRangeMin(), high = s.slider->GetRangeMax();
-    int p = s.slider->GetPos();
-    switch (code) {
-      case TB_LINEUP:
-        if (p > low) --p;
-        break;
-      case TB_LINEDOWN:
-        if (p < high) ++p;
-        break;
-      case TB_PAGEUP:
-        if (p > low) p = std::max(low, p - s.slider->GetPageSize());
-        break;
-      case TB_PAGEDOWN:
-        if (p < high) p = std::min(high, p + s.slider->GetPageSize());
-        break;
-      case TB_TOP:
-        p = low;
-        break;
-      case TB_BOTTOM:
-        p = high;
-        break;
-      case TB_THUMBPOSITION:
-      case TB_THUMBTRACK:
-        p = static_cast<int>(position);
-        break;
-      default:
-        break;
-    }
+    const int p = SliderStepPosition(*s.slider, code, position);
     s.slider->SetPos(p);
     *s.value = ValueFor(s.id, p);
     (brush->*s.store)(*s.value);
@@ -576,7 +550,7 @@ void CLandrikView::UpdateAttributes() {
   m_attributes.DeleteAllItems();
   if (ILandrikBrush* brush = Plugin().CurrentBrush()) {
     brush->GetFunctionAttributes(&m_attributeCopies);
-    for (CMember* member : m_attributeCopies) m_attributes.AddMember(member, nullptr, true);
+    m_attributes.ShowMembers(m_attributeCopies);
   }
   m_attributes.SetRedraw(TRUE);
 }

@@ -19,7 +19,16 @@ std::string CLDKTreeListCtrl::GetSetValueMenuText(float firstHeight, float) {
 
 void CLDKTreeListCtrl::UpdateItem(CTreeListItem* item) {
   CTreeListCtrl::UpdateItem(item);
+  if (m_filling) return;
   if (auto* view = dynamic_cast<CLandrikView*>(GetParent())) view->OnAttribsControlChange();
+}
+
+// The rows are written here, at once, so filling hands nothing back.
+void CLDKTreeListCtrl::ShowMembers(const std::list<CMember*>& members) {
+  m_filling = true;
+  for (CMember* member : members) AddMember(member, nullptr, true);
+  GetItems();
+  m_filling = false;
 }
 
 std::list<CMember*>& CLDKTreeListCtrl::CollectMembers() {

@@ -17,8 +17,11 @@ class CLDKTreeListCtrl : public CTreeListCtrl {
 
   // "Set \"<name>\" to <height>" for a selected height row, else empty.
   std::string GetSetValueMenuText(float firstHeight, float secondHeight) override;
-  // Writes the row, then the panel takes the attributes.
+  // Writes the row, then the panel takes the attributes (not while the
+  // rows of ShowMembers are written).
   void UpdateItem(CTreeListItem* item) override;
+  // Shows copies of `members` as top-level rows.
+  void ShowMembers(const std::list<CMember*>& members);
   // The top-level members in row order, their collapsed and state flags
   // refreshed; the list holds pointers only.
   std::list<CMember*>& CollectMembers();
@@ -28,6 +31,7 @@ class CLDKTreeListCtrl : public CTreeListCtrl {
 
  private:
   std::list<CMember*> m_members;
+  bool m_filling = false;
 };
 
 }  // namespace Landrik

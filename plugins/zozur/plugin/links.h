@@ -11,6 +11,7 @@
 #include "shared/math/matrix4.h"
 
 class CFilmTrack;
+class CWnd;
 class IEngineFilm;
 
 namespace Zozur {
@@ -66,6 +67,19 @@ class IPanelLink {
   // True while the view is shown.
   virtual bool IsViewLive() = 0;
   virtual void RefillMovies() = 0;
+};
+
+// The film list page of the panel's tab.
+class IMoviesPageLink {
+ public:
+  virtual ~IMoviesPageLink() = default;
+  // Makes the page as a child of the tab control.
+  virtual void CreatePage(CWnd* tab) = 0;
+  virtual void ShowPage(bool show) = 0;
+  // The film list and its buttons again.
+  virtual void RefillPage() = 0;
+  // The panel goes: so does the page.
+  virtual void DestroyPage() = 0;
 };
 
 // Actors, virtual objects, rest transforms and light helpers.

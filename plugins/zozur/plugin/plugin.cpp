@@ -6,6 +6,7 @@
 
 #include "platform/host/film.h"
 #include "platform/win32/toolbar.h"
+#include "plugins/zozur/dialogs/zozur_view.h"
 #include "plugins/zozur/plugin/resources.h"
 #include "shared/log/log.h"
 #include "shared/plugin/pooled_list.h"
@@ -54,6 +55,7 @@ bool FieldEquals(const char (&field)[256], const char* text) {
 IPluginImpl& Plugin() { return g_plugin; }
 
 IPluginImpl::IPluginImpl() {
+  m_panel = &ViewPanelLink();
   for (int i = 0; i < ZOZUR_FILM_COUNT; ++i) {
     m_viewSettings[i].timeCursor = 0.0f;
     InitFilmViewSettings(i);
@@ -68,6 +70,8 @@ IPluginImpl::~IPluginImpl() {
   // The menu went with Shutdown; the layer's menu table may be gone now.
   m_viewMenu.Detach();
 }
+
+void IPluginImpl::SetPanelLink(IPanelLink* link) { m_panel = link ? link : &ViewPanelLink(); }
 
 unsigned IPluginImpl::MapCommandId(unsigned resourceId) const {
   if (resourceId == 0) return 0;

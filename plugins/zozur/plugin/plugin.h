@@ -211,7 +211,10 @@ class IPluginImpl : public CPluginBase {
   // The later parts, each null until built.
   void SetScenarioLink(IScenarioLink* link) { m_scenario = link; }
   void SetKeyAttributesLink(IKeyAttributesLink* link) { m_keyAttributes = link; }
-  void SetPanelLink(IPanelLink* link) { m_panel = link; }
+  // Null puts back the plug-in's own panel.
+  void SetPanelLink(IPanelLink* link);
+  void SetMoviesPageLink(IMoviesPageLink* link) { m_moviesPage = link; }
+  IMoviesPageLink* GetMoviesPageLink() const { return m_moviesPage; }
   // Null puts back the plug-in's own actors.
   void SetActorsLink(IActorsLink* link) { m_actors = link ? link : &m_ownActors; }
   IScenarioLink* GetScenarioLink() const { return m_scenario; }
@@ -259,6 +262,7 @@ class IPluginImpl : public CPluginBase {
   IScenarioLink* m_scenario = nullptr;
   IKeyAttributesLink* m_keyAttributes = nullptr;
   IPanelLink* m_panel = nullptr;
+  IMoviesPageLink* m_moviesPage = nullptr;
   CPluginActors m_ownActors;
   IActorsLink* m_actors = &m_ownActors;
   CZozurLightHelperMgr m_lightHelpers;

@@ -3,6 +3,7 @@
 #include "plugins/zozur/plugin/resources.h"
 
 #include "platform/win32/menu.h"
+#include "plugins/zozur/dialogs/zozur_view.h"
 #include "plugins/zozur/plugin/plugin.h"
 
 namespace Zozur {
@@ -39,9 +40,17 @@ const AFX_MENU_RESOURCE kMenus[] = {
     {IDR_ZOZUR_VIEW_MENU, kViewMenuItems, AfxCountOf(kViewMenuItems)},
 };
 
+const AFX_DIALOG_CONTROL kViewControls[] = {
+    {"SysTabControl32", IDC_ZOZUR_TABS, "", {5, 5, 315, 715}, WS_CHILD | WS_VISIBLE},
+};
+
+const AFX_DIALOG_RESOURCE kDialogs[] = {
+    {IDD_ZOZUR_VIEW, "", {0, 0, 320, 720}, WS_CHILD, kViewControls, AfxCountOf(kViewControls)},
+};
+
 }  // namespace
 
-const AFX_RESOURCE_TABLE kResources = {nullptr,   0, kStrings, AfxCountOf(kStrings), kToolBars, AfxCountOf(kToolBars),
+const AFX_RESOURCE_TABLE kResources = {kDialogs, AfxCountOf(kDialogs), kStrings, AfxCountOf(kStrings), kToolBars, AfxCountOf(kToolBars),
                                        kMenus, AfxCountOf(kMenus)};
 
 }  // namespace Zozur
