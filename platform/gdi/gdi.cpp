@@ -41,6 +41,7 @@ struct Gdi {
   std::map<int, uintptr_t> stock;
   uintptr_t defaultBitmap = 0;
   std::vector<std::string>* capture = nullptr;
+  bool journal = true;
   int depth = 32;
   headless::DcReleaseHook releaseHook = nullptr;
 };
@@ -84,7 +85,7 @@ Context* FindContext(HDC dc) {
 }
 
 void Record(HDC dc, Context* context, const std::string& op, const std::string& args) {
-  if (!context) return;
+  if (!context || !G().journal) return;
   context->calls.push_back({op, args});
   if (G().capture) G().capture->push_back(op + "(" + args + ")");
   (void)dc;
@@ -557,6 +558,8 @@ bool BitmapInfo(HBITMAP bitmap, int* width, int* height, int* bitsPerPixel) {
 }
 
 void SetDcReleaseHook(DcReleaseHook hook) { G().releaseHook = hook; }
+
+void SetDcJournal(bool on) { G().journal = on; }
 
 void ResetGdi() {
   delete G().capture;

@@ -173,6 +173,10 @@ std::vector<std::string> DcLines(HDC dc);
 void BeginDcCapture();
 std::vector<std::string> EndDcCapture();
 
+// Off: drawing calls are neither kept per context nor captured (for
+// benchmarks); on by default and after ResetGdi.
+void SetDcJournal(bool on);
+
 // Bits per pixel every context reports (default 32).
 void SetScreenDepth(int bitsPerPixel);
 int ScreenDepth();

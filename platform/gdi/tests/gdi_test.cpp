@@ -41,6 +41,24 @@ TEST_F(GdiTest, SelectionAndColoursReturnThePreviousState) {
   EXPECT_EQ(headless::DcCount(), 0);
 }
 
+TEST_F(GdiTest, TheJournalCanBeSwitchedOffAndResetTurnsItOn) {
+  HDC dc = GetDC(nullptr);
+  headless::BeginDcCapture();
+  headless::SetDcJournal(false);
+  Rectangle(dc, 1, 2, 3, 4);
+  headless::SetDcJournal(true);
+  Rectangle(dc, 5, 6, 7, 8);
+  EXPECT_EQ(headless::EndDcCapture(), std::vector<std::string>{"Rectangle(5,6,7,8)"});
+  EXPECT_EQ(headless::DcLines(dc), std::vector<std::string>{"Rectangle(5,6,7,8)"});
+  headless::SetDcJournal(false);
+  ReleaseDC(nullptr, dc);
+  headless::ResetGdi();
+  dc = GetDC(nullptr);
+  Rectangle(dc, 1, 1, 2, 2);
+  EXPECT_EQ(headless::DcLines(dc).size(), 1u);
+  ReleaseDC(nullptr, dc);
+}
+
 TEST_F(GdiTest, ObjectsAreCountedUntilDeletedAndSelectedOnesStay) {
   HDC memory = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = CreateCompatibleBitmap(memory, 8, 4);
