@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 #include "platform/editorhost/terrain.h"
 #include "platform/editorhost/vegetation.h"
@@ -17,6 +18,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/input.h"
+#include "platform/win32/messages.h"
 #include "platform/win32/msgbox.h"
 
 namespace editorhost {
@@ -354,6 +356,8 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
     if (!file) return Fail(line, "cannot write", error);
   } else if (verb == "trees" || verb == "grass" || verb == "treetype" || verb == "tree" || verb == "dump") {
     return RunVegetation(line, error);
+  } else if (verb == "sun" || verb == "raylet" || verb == "job") {
+    return RunJobs(line, error);
   } else if (verb == "save-level") {
     if (n != 2) return Fail(line, bad, error);
     m_host.SaveLevel(w[1].c_str());
@@ -442,7 +446,8 @@ bool ScriptRunner::RunVegetation(const ScriptLine& line, std::string* error) {
   return true;
 }
 
-int RunScriptMode(EditorHost& host, std::istream& text, std::ostream& out, std::ostream& err) {
+int RunScriptMode(EditorHost& host, std::istream& text, std::ostream& out, std::ostream& err,
+                  std::ostream* progress) {
   Script script;
   std::string error;
   if (!ParseScript(text, &script, &error)) {
@@ -451,6 +456,8 @@ int RunScriptMode(EditorHost& host, std::istream& text, std::ostream& out, std::
   }
   headless::SetClockMode(headless::ClockMode::Auto);
   headless::SetClockStepPerRead(1000000);
+  headless::SetWatchdog(0, 0);  // long jobs pump once per step
+  std::unique_ptr<ProgressEcho> echo(progress ? new ProgressEcho(*progress) : nullptr);
   FS_add_source("", 0, 0, 0);  // the current folder
   ScriptRunner runner(host, out);
   for (const ScriptLine& line : script.beforeStart)

@@ -36,14 +36,32 @@ class ScriptRunner {
   bool Fail(const ScriptLine& line, const std::string& why, std::string* error);
   // trees, grass, treetype, tree and dump.
   bool RunVegetation(const ScriptLine& line, std::string* error);
+  // sun, raylet and job.
+  bool RunJobs(const ScriptLine& line, std::string* error);
   EditorHost& m_host;
   std::ostream& m_out;
   POINT m_last[4] = {};  // each view's last mouse point
 };
 
+// While it lives, progress bars echo to `out` as "progress ID POS/MAX": the
+// first position after each range, then each move of at least 1 % of it.
+class ProgressEcho {
+ public:
+  explicit ProgressEcho(std::ostream& out);
+  ~ProgressEcho();
+  ProgressEcho(const ProgressEcho&) = delete;
+  ProgressEcho& operator=(const ProgressEcho&) = delete;
+
+ private:
+  bool m_shown = false;
+  int m_last = 0;
+};
+
 // The runner's whole script mode after the plug-ins are loaded: the lines
 // before "start", StartAll, a new level, the other lines, ShutdownAll and
 // UnloadAll. Returns 2 on a bad script or line (reported on `err`), else 0.
-int RunScriptMode(EditorHost& host, std::istream& script, std::ostream& out, std::ostream& err);
+// Progress bars echo to `progress` as they move, when given.
+int RunScriptMode(EditorHost& host, std::istream& script, std::ostream& out, std::ostream& err,
+                  std::ostream* progress = nullptr);
 
 }  // namespace editorhost

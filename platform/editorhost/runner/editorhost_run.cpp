@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     }
     std::ostringstream printed;
     std::ostringstream errors;
-    const int status = editorhost::RunScriptMode(host, script, printed, errors);
+    const int status = editorhost::RunScriptMode(host, script, printed, errors, &std::cerr);
     if (status != 0) {
       std::fprintf(stderr, "%s: %s", scriptPath, errors.str().c_str());
       return status;

@@ -110,6 +110,11 @@ TEST_F(ScriptTest, BadLinesStopTheRunNamingTheLine) {
       {"tree 256 1 0 1\n", "line 1: bad arguments"},
       {"treetype a.3da 1 2\n", "line 1: bad arguments"},
       {"dump everything\n", "line 1: bad arguments"},
+      {"sun 1 2\n", "line 1: bad arguments"},
+      {"sun 1 two 3\n", "line 1: bad arguments"},
+      {"raylet maybe\n", "line 1: bad arguments"},
+      {"raylet on x\n", "line 1: bad arguments"},
+      {"job \"No such action\" job.txt\n", "line 1: no such action"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = RunText(c.text);
