@@ -302,6 +302,7 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   // IEngineCore
   bool GetUpdatesEnabled() override;
   void SetUpdatesEnabled(bool enabled) override;
+  void ApplyUpdateState() override;
   IEngineScene* GetScene() override;
   void MoveViewCamera(int view, float distance) override;
   void RotateViewPitch(int view, float degrees, float a, float b) override;
@@ -396,6 +397,8 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   int gridAdds = 0;
   int gridRemoves = 0;
   bool updatesEnabled = true;
+  int updateStateApplies = 0;  // ApplyUpdateState calls
+  bool appliedUpdatesEnabled = true;  // the state ApplyUpdateState took last
   std::vector<std::string> textures;
   int nextId = 1;
   bool hitTransparent = false;  // IsHitTransparent's answer

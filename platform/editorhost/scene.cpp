@@ -392,6 +392,12 @@ void Scene::SetUpdatesEnabled(bool enabled) {
   updatesEnabled = enabled;
 }
 
+void Scene::ApplyUpdateState() {
+  m_host.Record("IEngineCore::ApplyUpdateState", updatesEnabled ? "1" : "0");
+  ++updateStateApplies;
+  appliedUpdatesEnabled = updatesEnabled;
+}
+
 IEngineScene* Scene::GetScene() {
   m_host.Record("IEngineCore::GetScene");
   return this;

@@ -41,6 +41,7 @@ struct Gdi {
   std::map<int, uintptr_t> stock;
   uintptr_t defaultBitmap = 0;
   std::vector<std::string>* capture = nullptr;
+  bool journal = true;
   int depth = 32;
   headless::DcReleaseHook releaseHook = nullptr;
 };
@@ -84,7 +85,7 @@ Context* FindContext(HDC dc) {
 }
 
 void Record(HDC dc, Context* context, const std::string& op, const std::string& args) {
-  if (!context) return;
+  if (!context || !G().journal) return;
   context->calls.push_back({op, args});
   if (G().capture) G().capture->push_back(op + "(" + args + ")");
   (void)dc;
@@ -437,7 +438,13 @@ static std::vector<std::string> BreakLines(const std::string& text, long width) 
 int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   Context* context = FindContext(dc);
   if (!context || !text || !rect) return 0;
-  const std::string shown = count < 0 ? std::string(text) : std::string(text, static_cast<size_t>(count));
+  std::string shown = count < 0 ? std::string(text) : std::string(text, static_cast<size_t>(count));
+  const long fits = std::max(0L, static_cast<long>(rect->right - rect->left) / 8);
+  if ((format & DT_PATH_ELLIPSIS) && (format & DT_SINGLELINE) && static_cast<long>(shown.size()) > fits) {
+    const size_t keep = static_cast<size_t>(std::max(0L, fits - 3));
+    const size_t front = (keep + 1) / 2, back = keep / 2;
+    shown = shown.substr(0, front) + "..." + shown.substr(shown.size() - back);
+  }
   std::vector<std::string> lines{shown};
   if (format & DT_WORDBREAK) lines = BreakLines(shown, rect->right - rect->left);
   size_t widest = 0;
@@ -557,6 +564,8 @@ bool BitmapInfo(HBITMAP bitmap, int* width, int* height, int* bitsPerPixel) {
 }
 
 void SetDcReleaseHook(DcReleaseHook hook) { G().releaseHook = hook; }
+
+void SetDcJournal(bool on) { G().journal = on; }
 
 void ResetGdi() {
   delete G().capture;

@@ -65,6 +65,7 @@
 #define DT_WORDBREAK 0x0010
 #define DT_SINGLELINE 0x0020
 #define DT_CALCRECT 0x0400
+#define DT_PATH_ELLIPSIS 0x4000
 
 // DrawFrameControl.
 #define DFC_BUTTON 4
@@ -148,7 +149,10 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count);
 // Height of the text (16 per line of the headless font; 8 pixels per
 // character for DT_CALCRECT). DT_WORDBREAK breaks lines at line feeds and
 // between words that would pass the rectangle's right edge (a longer word
-// stands alone); DT_CALCRECT then gives the widest line.
+// stands alone); DT_CALCRECT then gives the widest line. DT_PATH_ELLIPSIS
+// with DT_SINGLELINE puts "..." in the middle of a text wider than the
+// rectangle, keeping as many characters either side as fit (one more in
+// front on odd counts); the shortened text is recorded.
 int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);
 BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
 BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
@@ -172,6 +176,10 @@ std::vector<std::string> DcLines(HDC dc);
 // While a capture is open every call on every context is also appended to it.
 void BeginDcCapture();
 std::vector<std::string> EndDcCapture();
+
+// Off: drawing calls are neither kept per context nor captured (for
+// benchmarks); on by default and after ResetGdi.
+void SetDcJournal(bool on);
 
 // Bits per pixel every context reports (default 32).
 void SetScreenDepth(int bitsPerPixel);

@@ -65,6 +65,8 @@ class IEngineCore {
  public:
   virtual bool GetUpdatesEnabled() = 0;                                         // 4
   virtual void SetUpdatesEnabled(bool enabled) = 0;                             // 5
+  // Makes the engine act on the enabled state set last.
+  virtual void ApplyUpdateState() = 0;
   virtual IEngineScene* GetScene() = 0;                                         // 37
   virtual void MoveViewCamera(int view, float distance) = 0;                    // 45
   virtual void RotateViewPitch(int view, float degrees, float a, float b) = 0;  // 46

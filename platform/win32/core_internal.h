@@ -67,5 +67,7 @@ void ResetMessageBoxes();
 void ResetRegistry();
 void ResetModules();
 void ResetProcess();
+// Progress bars' state and the progress watcher.
+void ResetProgress();
 
 }  // namespace win32_core

@@ -7,6 +7,7 @@
 #include "platform/win32/core_internal.h"
 #include "platform/win32/display_hooks.h"
 #include "platform/win32/timer.h"
+#include "platform/win32/window.h"
 
 namespace {
 
@@ -18,8 +19,14 @@ void AbortOnWatchdog(const char* what) {
   std::abort();
 }
 
+// A posted message; `input` marks injected user input.
+struct Queued {
+  MSG msg;
+  bool input;
+};
+
 struct State {
-  std::deque<MSG> queue;
+  std::deque<Queued> queue;
   bool quitPending = false;
   int quitCode = 0;
   uint64_t loopLimit = kDefaultWatchdogLimit;
@@ -72,12 +79,22 @@ void NoteEmptyResult() {
     PostQuitMessage(0);
 }
 
+// False for a disabled window and for a child (at any depth) of one; a
+// window a disabled one merely owns takes input.
+bool TakesInput(HWND window) {
+  for (HWND w = window; w; w = GetParent(w)) {
+    if (!IsWindowEnabled(w)) return false;
+    if (!(static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE)) & WS_CHILD)) break;
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace win32_core {
 
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  state().queue.push_back(Stamp(window, message, wParam, lParam));
+  state().queue.push_back({Stamp(window, message, wParam, lParam), true});
 }
 
 bool MatchesFilter(HWND messageWindow, HWND filter) {
@@ -100,7 +117,7 @@ void NoteClockStuck(bool moved) {
 
 void PurgeWindowMessages(HWND window) {
   auto& queue = state().queue;
-  for (auto it = queue.begin(); it != queue.end();) it = it->hwnd == window ? queue.erase(it) : it + 1;
+  for (auto it = queue.begin(); it != queue.end();) it = it->msg.hwnd == window ? queue.erase(it) : it + 1;
 }
 
 void ResetMessages() { state() = State(); }
@@ -112,9 +129,16 @@ BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UI
   NoteLoopTurn();
   State& s = state();
   const bool remove = (removeFlags & PM_REMOVE) != 0;
-  for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
-    if (!win32_core::MatchesFilter(it->hwnd, window) || !InRange(it->message, filterMin, filterMax)) continue;
-    *message = *it;
+  for (auto it = s.queue.begin(); it != s.queue.end();) {
+    if (!win32_core::MatchesFilter(it->msg.hwnd, window) || !InRange(it->msg.message, filterMin, filterMax)) {
+      ++it;
+      continue;
+    }
+    if (it->input && !TakesInput(it->msg.hwnd)) {
+      it = s.queue.erase(it);  // no input reaches a disabled window
+      continue;
+    }
+    *message = it->msg;
     if (remove) {
       s.queue.erase(it);
       win32_core::NoteKeyTaken(*message);
@@ -142,7 +166,7 @@ BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UI
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window && !win32_core::IsLiveWindow(window)) return FALSE;
-  state().queue.push_back(Stamp(window, message, wParam, lParam));
+  state().queue.push_back({Stamp(window, message, wParam, lParam), false});
   return TRUE;
 }
 
@@ -172,7 +196,7 @@ BOOL TranslateMessage(const MSG* message) {
       if (character >= 0) {
         MSG msg = Stamp(message->hwnd, message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
                         static_cast<WPARAM>(character), message->lParam);
-        state().queue.push_front(msg);
+        state().queue.push_front({msg, false});
       }
       return TRUE;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/win32/core_internal.h"
 #include "platform/win32/window.h"
 
 namespace {
@@ -12,6 +13,17 @@ struct ProgressState {
   int high = 100;
   int position = 0;
 };
+
+headless::ProgressWatcher& Watcher() {
+  static headless::ProgressWatcher watcher;
+  return watcher;
+}
+
+void Tell(HWND window, const ProgressState& bar, bool rangeChanged) {
+  if (!Watcher()) return;
+  const headless::ProgressWatcher watcher = Watcher();  // may replace itself
+  watcher(static_cast<int>(GetWindowLongPtrA(window, GWLP_ID)), bar.low, bar.high, bar.position, rangeChanged);
+}
 
 std::unordered_map<HWND, ProgressState>& Bars() {
   static std::unordered_map<HWND, ProgressState> bars;
@@ -30,6 +42,7 @@ LRESULT SetRange(HWND window, ProgressState& bar, int low, int high) {
   bar.high = high;
   bar.position = Clamp(bar, bar.position);
   InvalidateRect(window, nullptr, TRUE);
+  Tell(window, bar, true);
   return old;
 }
 
@@ -50,7 +63,10 @@ LRESULT CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case PBM_SETPOS: {
       const int old = bar.position;
       bar.position = Clamp(bar, static_cast<int>(wParam));
-      if (bar.position != old) InvalidateRect(window, nullptr, TRUE);
+      if (bar.position != old) {
+        InvalidateRect(window, nullptr, TRUE);
+        Tell(window, bar, false);
+      }
       return old;
     }
     case PBM_GETPOS:
@@ -62,7 +78,18 @@ LRESULT CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
+namespace win32_core {
+
+void ResetProgress() {
+  Bars().clear();
+  Watcher() = nullptr;
+}
+
+}  // namespace win32_core
+
 namespace headless {
+
+void SetProgressWatcher(ProgressWatcher watcher) { Watcher() = std::move(watcher); }
 
 void RegisterProgressClass() {
   WNDCLASSA existing;

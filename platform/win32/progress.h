@@ -2,6 +2,8 @@
 // side table per window. Positions stay inside the range.
 #pragma once
 
+#include <functional>
+
 #include "platform/win32/messages.h"
 #include "platform/win32/types.h"
 
@@ -21,5 +23,11 @@ namespace headless {
 
 // Registers "msctls_progress32" (again after ResetWin32).
 void RegisterProgressClass();
+
+// Told of every change of a bar's range or position, with the bar's
+// control id: `rangeChanged` says which. Empty: nobody is told (the state
+// after ResetWin32).
+using ProgressWatcher = std::function<void(int controlId, int low, int high, int position, bool rangeChanged)>;
+void SetProgressWatcher(ProgressWatcher watcher);
 
 }  // namespace headless

@@ -14,6 +14,7 @@ void ResetWin32() {
   win32_core::ResetRegistry();
   win32_core::ResetModules();
   win32_core::ResetProcess();
+  win32_core::ResetProgress();
 }
 
 }  // namespace headless

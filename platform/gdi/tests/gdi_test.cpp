@@ -41,6 +41,50 @@ TEST_F(GdiTest, SelectionAndColoursReturnThePreviousState) {
   EXPECT_EQ(headless::DcCount(), 0);
 }
 
+TEST_F(GdiTest, TheJournalCanBeSwitchedOffAndResetTurnsItOn) {
+  HDC dc = GetDC(nullptr);
+  headless::BeginDcCapture();
+  headless::SetDcJournal(false);
+  Rectangle(dc, 1, 2, 3, 4);
+  headless::SetDcJournal(true);
+  Rectangle(dc, 5, 6, 7, 8);
+  EXPECT_EQ(headless::EndDcCapture(), std::vector<std::string>{"Rectangle(5,6,7,8)"});
+  EXPECT_EQ(headless::DcLines(dc), std::vector<std::string>{"Rectangle(5,6,7,8)"});
+  headless::SetDcJournal(false);
+  ReleaseDC(nullptr, dc);
+  headless::ResetGdi();
+  dc = GetDC(nullptr);
+  Rectangle(dc, 1, 1, 2, 2);
+  EXPECT_EQ(headless::DcLines(dc).size(), 1u);
+  ReleaseDC(nullptr, dc);
+}
+
+TEST_F(GdiTest, PathEllipsisShortensTheMiddleOfASingleLine) {
+  HDC dc = GetDC(nullptr);
+  struct Case {
+    const char* text;
+    int width;
+    UINT format;
+    const char* shown;
+  } cases[] = {
+      {"sounds/long_name.wav", 80, DT_SINGLELINE | DT_PATH_ELLIPSIS, "soun...wav"},
+      {"sounds/long_name.wav", 88, DT_SINGLELINE | DT_PATH_ELLIPSIS, "soun....wav"},
+      {"short", 80, DT_SINGLELINE | DT_PATH_ELLIPSIS, "short"},
+      {"sounds/long_name.wav", 16, DT_SINGLELINE | DT_PATH_ELLIPSIS, "..."},
+      {"sounds/long_name.wav", 80, DT_SINGLELINE, "sounds/long_name.wav"},
+  };
+  for (const Case& c : cases) {
+    RECT r = {0, 0, c.width, 16};
+    headless::BeginDcCapture();
+    DrawTextA(dc, c.text, -1, &r, c.format | DT_CENTER | DT_VCENTER);
+    const std::vector<std::string> lines = headless::EndDcCapture();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, lines[0].find("\",") + 1), std::string("DrawText(\"") + c.shown + "\"")
+        << c.text << " in " << c.width;
+  }
+  ReleaseDC(nullptr, dc);
+}
+
 TEST_F(GdiTest, ObjectsAreCountedUntilDeletedAndSelectedOnesStay) {
   HDC memory = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = CreateCompatibleBitmap(memory, 8, 4);

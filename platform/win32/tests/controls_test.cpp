@@ -9,6 +9,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/win32/menu.h"
+#include "platform/win32/progress.h"
 #include "platform/win32/reset.h"
 #include "platform/win32/toolbar.h"
 #include "platform/win32/window_tree.h"
@@ -255,3 +256,26 @@ TEST_F(ControlsTest, WindowTreeInCreationOrder) {
 }
 
 }  // namespace
+
+TEST_F(ControlsTest, ProgressWatcherSeesRangeAndPositionChangesWithTheBarsId) {
+  HWND bar = Child("msctls_progress32", 0, 2240);
+  ASSERT_NE(bar, nullptr);
+  std::vector<std::string> seen;
+  headless::SetProgressWatcher([&](int id, int low, int high, int position, bool range) {
+    seen.push_back(std::to_string(id) + (range ? " range " : " pos ") + std::to_string(low) + ".." +
+                   std::to_string(high) + " @" + std::to_string(position));
+  });
+  SendMessageA(bar, PBM_SETRANGE32, 0, 3);
+  SendMessageA(bar, PBM_SETPOS, 2, 0);
+  SendMessageA(bar, PBM_SETPOS, 2, 0);  // unchanged: not told
+  SendMessageA(bar, PBM_SETPOS, 9, 0);  // clamped to 3
+  SendMessageA(bar, PBM_SETRANGE, 0, MAKELPARAM(0, 1));  // the position follows into the range
+  EXPECT_EQ(seen, (std::vector<std::string>{"2240 range 0..3 @0", "2240 pos 0..3 @2", "2240 pos 0..3 @3",
+                                            "2240 range 0..1 @1"}));
+  SetUp();  // ResetWin32 drops the watcher
+  seen.clear();
+  HWND again = Child("msctls_progress32", 0, 7);
+  SendMessageA(again, PBM_SETPOS, 5, 0);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(SendMessageA(again, PBM_GETPOS, 0, 0), 5);
+}

@@ -134,3 +134,47 @@ TEST_F(EntryInputTest, CaptureChangesAreAnnouncedAndMovingThePointerEchoes) {
 }
 
 }  // namespace
+
+TEST_F(EntryInputTest, InjectedInputForADisabledWindowOrItsChildrenIsDropped) {
+  auto Downs = [](HWND window) {
+    size_t n = 0;
+    for (const Delivered& d : Of(WM_LBUTTONDOWN)) n += d.window == window;
+    return n;
+  };
+  HWND frame = Create(WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 200, 200);
+  HWND child = Create(WS_CHILD | WS_VISIBLE, frame, 10, 10, 50, 50);
+  HWND grandchild = Create(WS_CHILD | WS_VISIBLE, child, 0, 0, 20, 20);
+  HWND owned = Create(WS_POPUP | WS_VISIBLE, frame, 300, 0, 100, 100);  // owned, not a child
+  EnableWindow(frame, FALSE);
+  struct Case {
+    HWND target;
+    bool delivered;
+  };
+  const Case cases[] = {{frame, false}, {child, false}, {grandchild, false}, {owned, true}};
+  for (const Case& c : cases) {
+    log().clear();
+    SetCapture(c.target);  // the mouse goes to the capture
+    ASSERT_TRUE(headless::InjectMouseAt(c.target, WM_LBUTTONDOWN, 1, 1));
+    ASSERT_TRUE(headless::InjectMouseAt(c.target, WM_LBUTTONUP, 1, 1));
+    SetFocus(c.target);
+    headless::InjectChar('x');
+    ReleaseCapture();
+    Pump(10);
+    EXPECT_EQ(Downs(c.target), c.delivered ? 1u : 0u);
+    size_t chars = 0;
+    for (const Delivered& d : log()) chars += d.message == WM_CHAR;
+    EXPECT_EQ(chars, c.delivered ? 1u : 0u);
+  }
+  // Posted messages still arrive, and input once the window is enabled again.
+  log().clear();
+  PostMessageA(child, WM_LBUTTONDOWN, 0, 0);
+  Pump(10);
+  EXPECT_EQ(Downs(child), 1u);
+  EnableWindow(frame, TRUE);
+  log().clear();
+  SetCapture(child);
+  ASSERT_TRUE(headless::InjectMouseAt(child, WM_LBUTTONDOWN, 1, 1));
+  ReleaseCapture();
+  Pump(10);
+  EXPECT_EQ(Downs(child), 1u);
+}

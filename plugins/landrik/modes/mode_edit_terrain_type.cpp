@@ -82,6 +82,7 @@ void CModeEditTerrainType::Reset() {
   m_brushImage.reset();
   m_brushName.clear();
   m_painting = false;
+  m_paintBegun = false;
   m_flags = 0;
   m_power = 1.0f;
   m_extent = 500.0f;
@@ -110,7 +111,7 @@ void CModeEditTerrainType::Activate() {
     PreprocessImage();
     m_undo.Clear();
   }
-  if (m_image && m_brushImage) overlay->BeginPaint(m_image.get(), m_brushImage.get(), m_flags);
+  if (m_image && m_brushImage) m_paintBegun = overlay->BeginPaint(m_image.get(), m_brushImage.get(), m_flags);
   if (IEditorApp* app = Plugin().GetApp()) app->UpdateAll();
 }
 
@@ -158,7 +159,8 @@ void CModeEditTerrainType::Deactivate() {
   if (!overlay) return;
   FetchImage();
   m_painting = false;
-  overlay->EndPaint();
+  if (m_paintBegun) overlay->EndPaint();
+  m_paintBegun = false;
   if (m_dialog) m_dialog->UpdateControls();
   ReloadTexture();
   if (IEditorApp* app = Plugin().GetApp()) app->UpdateAll();
@@ -196,7 +198,7 @@ bool CModeEditTerrainType::Dab(int view, const POINT* point, unsigned flags, boo
   area.min = Vector3{picked.x - m_extent, picked.y, picked.z - m_extent};
   area.max = Vector3{picked.x + m_extent, picked.y, picked.z + m_extent};
   if (preview) overlay->SetBrush(&area, nullptr);
-  if (paint) overlay->Paint(area, m_current, m_power, m_hardness);
+  if (paint && m_paintBegun) overlay->Paint(area, m_current, m_power, m_hardness);
   return true;
 }
 
@@ -306,7 +308,7 @@ void CModeEditTerrainType::SetUndoStackSize() {
 
 void CModeEditTerrainType::RepaintAfterUndo(bool done) {
   if (!done) return;
-  if (ITerrainOverlay* overlay = Overlay()) overlay->BeginPaint(m_image.get(), m_brushImage.get(), m_flags);
+  if (ITerrainOverlay* overlay = Overlay()) m_paintBegun = overlay->BeginPaint(m_image.get(), m_brushImage.get(), m_flags);
   if (IEditorApp* app = Plugin().GetApp()) app->UpdateAll();
 }
 

@@ -104,6 +104,7 @@ class CModeEditTerrainType : public CModeBase, public ITerrain2DDrawDlgUser {
   std::string m_brushName;
   float m_power = 1.0f;
   bool m_painting = false;
+  bool m_paintBegun = false;  // the overlay took the picture (BeginPaint)
   float m_extent = 500.0f;
   float m_hardness = 0.0f;
   std::list<std::unique_ptr<ITerrain2DFunction>> m_functions;

@@ -11,6 +11,7 @@
 #include "plugins/landrik/modes/mode_edit_terrain_type.h"
 #include "plugins/landrik/tests/plugin_fixture.h"
 #include "plugins/landrik/ui/draw_2d_rules.h"
+#include "plugins/landrik/ui/palette_color_dlg.h"
 #include "plugins/landrik/ui/terrain_2d_draw_dlg.h"
 #include "shared/ImageLib/image_lib.h"
 
@@ -160,6 +161,20 @@ TEST_F(PaintDialogTest, PalettePictureEndToEnd) {
   std::unique_ptr<CRawImage> indices(CImageLib::Load(Path("types.png").c_str()));
   ASSERT_NE(indices, nullptr);
   for (unsigned i = 0; i < 64; ++i) EXPECT_EQ(indices->levels[0][0][i], (i / 8 < 3 && i % 8 < 3) ? 2 : 0) << i;
+
+  // "Current" with a palette opens the palette dialog on the current colour.
+  int preselected = -2;
+  driver.OnNextModal([&](CDialog& shown) {
+    auto& palette = static_cast<CPaletteColorDlg&>(shown);
+    preselected = palette.GetSelection();
+    driver.Click(&palette.Grid(), 3 * 21 + 5, 5);
+    palette.EndDialog(IDOK);
+  });
+  Click(IDC_2D_CURRENT_COLOUR);
+  EXPECT_EQ(preselected, 2);
+  dialog->GetCurrentColor(colour);
+  EXPECT_NEAR(colour[0], 204 / 255.0f, 1e-6);
+  EXPECT_NEAR(colour[1], 1.0f, 1e-6);
 
   // "Edit" off and on again keeps the picture and its history.
   Click(IDC_2D_EDIT_MODE);

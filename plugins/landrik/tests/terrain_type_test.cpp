@@ -110,6 +110,12 @@ TEST_F(TerrainTypeTest, RegisteredAfterTerraformingAndNeedsTheOverlay) {
   EXPECT_EQ(Console([&] { mode->OnFunctionChange("Add"); }),
             "[CModeEditTerrainType::OnFunctionChange] no function: Add\n");
   EXPECT_STREQ(mode->GetFunctionName(), "Set");
+  // Without a picture the overlay is never asked to paint or to stop.
+  Dab(10, 10);
+  EXPECT_TRUE(plugin().SetMode(-1, 0));
+  EXPECT_EQ(Count("ITerrainOverlay::Paint"), 0u);
+  EXPECT_EQ(Count("ITerrainOverlay::EndPaint"), 0u);
+  EXPECT_TRUE(host->failures.empty());
 }
 
 // A palette picture painted, undone, redone and saved back as indices.

@@ -6,6 +6,7 @@
 
 #include "platform/host/editor_mode.h"
 #include "platform/mfc/resources.h"
+#include "plugins/rerovide/actions/rerovide_actions.h"
 #include "plugins/rerovide/modes/rerovide_modes.h"
 #include "plugins/rerovide/plugin/plugin.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
@@ -80,6 +81,8 @@ void IPluginImpl::Initialize() {
     m_plantingModeId = modes->RegisterMode(m_plantingMode.get(), PLUGIN_TYPE_REROVIDE);
     m_treeEditModeId = modes->RegisterMode(m_treeEditMode.get(), PLUGIN_TYPE_REROVIDE);
   }
+  app->RegisterEditorAction(new CEAJRerovideCalcPlantLighting);
+  app->RegisterEditorAction(new CEAJRerovideAutoTool);
   BuildGenerationAttributeList();
   char path[1024];
   std::snprintf(path, sizeof path, "%sflatlux.exe", app->GetDataPath() ? app->GetDataPath() : "");

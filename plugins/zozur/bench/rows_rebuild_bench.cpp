@@ -3,33 +3,12 @@
 // only counts the shown rows.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
-#include "platform/win32/msgbox.h"
-#include "plugins/zozur/timeline/main_ctrl.h"
-#include "plugins/zozur/timeline/track_ctrl.h"
+#include "plugins/zozur/bench/bench_timeline.h"
 
 namespace {
 
-struct Timeline {
-  Timeline() {
-    frame.Create(nullptr, "scenario", WS_POPUP | WS_VISIBLE, CRect(0, 0, 770, 200), nullptr, 0);
-    ctrl = std::make_unique<Zozur::CZozurMainCtrl>();  // no editor: the default records
-    headless::ClearMessageBoxes();
-    ctrl->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 770, 200), &frame, 1);
-    for (int i = 0; i < 2000; ++i)
-      if (Zozur::CTrackCtrl* row = ctrl->AddRow(false)) row->SetShown(i % 3 != 0);
-  }
-  ~Timeline() {
-    ctrl.reset();
-    frame.DestroyWindow();
-  }
-  CWnd frame;
-  std::unique_ptr<Zozur::CZozurMainCtrl> ctrl;
-};
-
 void BM_RebuildVisibleRows(benchmark::State& state) {
-  Timeline timeline;
+  BenchTimeline timeline(770, 200, 2000, true);
   Zozur::FilmRowInfo keep;
   timeline.ctrl->GetFirstRowInfo(&keep);
   for (auto _ : state) {
@@ -39,7 +18,7 @@ void BM_RebuildVisibleRows(benchmark::State& state) {
 }
 
 void BM_CountShownRows(benchmark::State& state) {
-  Timeline timeline;
+  BenchTimeline timeline(770, 200, 2000, true);
   for (auto _ : state) {
     int shown = 0;
     for (Zozur::CTrackCtrl* row : timeline.ctrl->AllRows()) shown += row->IsShown() ? 1 : 0;

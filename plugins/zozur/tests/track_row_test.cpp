@@ -355,10 +355,31 @@ TEST_F(TrackRowTest, KeysDrawTheirBodiesHandlesAndPreviews) {
   EXPECT_TRUE(Has(lines, "Rectangle(269,4,389,17)"));
   EXPECT_TRUE(Has(lines, "Rectangle(253,4,266,17)"));
   EXPECT_TRUE(Has(lines, "Rectangle(392,4,405,17)"));
+  EXPECT_FALSE(Has(lines, "SetBkMode(TRANSPARENT)")) << "no label without an engine key";
   timed.Select(false);
   lines = Drawn(row, timed, 270, 60.4f, false);
   EXPECT_TRUE(Has(lines, "Rectangle(269,4,390,17)")) << "the right edge one further past half a pixel";
   EXPECT_FALSE(Has(lines, "Rectangle(253,4,266,17)"));
+
+  struct Label {
+    int kind;
+    const char* text;
+    float duration;
+    const char* drawn;
+  } labels[] = {
+      {FILMKEY_SOUND, "sounds/long_name.wav", 2.0f, "DrawText(\"sounds...me.wav\",269,4,389,17,16421)"},
+      {FILMKEY_SOUND, "sounds/long_name.wav", 1.0f, "DrawText(\"so...av\",269,4,329,17,16421)"},
+      {FILMKEY_SPEECH, "hi.wav", 1.0f, "DrawText(\"hi.wav\",269,4,329,17,16421)"},
+      {FILMKEY_FX_TRACE, "ignored", 1.0f, "DrawText(\"\",269,4,329,17,16421)"},
+  };
+  for (const Label& l : labels) {
+    auto* key = static_cast<CTimedTrackKey*>(ctrl->CreateKeyVisual(l.kind));
+    key->GetEngineKey()->soundFile = l.text;
+    key->GetEngineKey()->effectName = l.text;
+    key->SetDuration(l.duration, false);
+    EXPECT_TRUE(Has(Drawn(row, *key, 270, 60.0f, false), l.drawn)) << l.drawn;
+    Zozur::DestroyKeyVisual(key, &films().factory);
+  }
 }
 
 TEST_F(TrackRowTest, RowsPaintFrameLabelKeysAndButton) {

@@ -1,10 +1,12 @@
 // Drawing the key visuals on their row.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/host/film.h"
 #include "platform/mfc/dc.h"
 #include "plugins/zozur/controls/film_time.h"
+#include "plugins/zozur/controls/paint_helpers.h"
 #include "plugins/zozur/timeline/track_key.h"
 
 namespace Zozur {
@@ -24,6 +26,21 @@ COLORREF KeyColour(const Vector3& c, bool selected) {
     return static_cast<COLORREF>(selected ? std::min(255, 30 + byte) : byte & 0xFF);
   };
   return channel(c.x) | channel(c.y) << 8 | channel(c.z) << 16;
+}
+
+// What a key with duration shows on its body.
+std::string LabelOf(const CFilmKey& key) {
+  switch (key.kind) {
+    case FILMKEY_CAMERA:
+      return key.cameraName;
+    case FILMKEY_ANIMATION:
+      return key.animationName;
+    case FILMKEY_SPEECH:
+    case FILMKEY_SOUND:
+      return key.soundFile;
+    default:
+      return std::string();
+  }
 }
 
 // Restores the context's pen and brush.
@@ -107,6 +124,16 @@ void CTimedTrackKey::Draw(CDC* dc, int x, int y, float pixelsPerSecond, const RE
   }
   dc->SelectStockObject(BLACK_PEN);
   dc->SelectStockObject(WHITE_BRUSH);
+  if (m_engineKey) {
+    CFont font;
+    CreateInfoFont(&font, dc);
+    CFont* previousFont = dc->SelectObject(&font);
+    const int previousMode = dc->SetBkMode(TRANSPARENT);
+    CRect label = body;
+    dc->DrawText(LabelOf(*m_engineKey), &label, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_PATH_ELLIPSIS);
+    dc->SetBkMode(previousMode);
+    dc->SelectObject(previousFont);
+  }
   if (preview) HollowOutline(dc, body, clip);
 }
 
