@@ -3,12 +3,16 @@
 #include <cstdio>
 
 #include "platform/mfc/module_state.h"
+#include "platform/win32/window_tree.h"
 
 IMPLEMENT_DYNAMIC(CToolBar, CWnd)
 
 BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id) {
   headless::RegisterToolBarClass();
-  return CWnd::Create(TOOLBARCLASSNAMEA, "", style | WS_CHILD, CRect(0, 0, 100, 26), parent, id);
+  const DWORD aligned = CBRS_ALIGN_LEFT | CBRS_ALIGN_TOP | CBRS_ALIGN_RIGHT | CBRS_ALIGN_BOTTOM;
+  m_barStyle = style & aligned ? style & 0xFFFF : CBRS_TOP | (style & 0x0FFF);
+  // The bar bits are no window style bits.
+  return CWnd::Create(TOOLBARCLASSNAMEA, "", (style & ~0xFFFFu) | WS_CHILD, CRect(0, 0, 100, 26), parent, id);
 }
 
 BOOL CToolBar::LoadToolBar(UINT resourceId) {
@@ -70,4 +74,41 @@ UINT CToolBar::GetItemID(int index) const {
 
 int CToolBar::CommandToIndex(UINT id) const {
   return static_cast<int>(SendMessageA(m_hWnd, TB_COMMANDTOINDEX, id, 0));
+}
+
+// A member of CWnd kept beside the bars it lays out.
+void CWnd::RepositionBars(UINT first, UINT last, UINT leftOver, UINT flags, LPRECT free, LPCRECT client, BOOL) {
+  RECT area;
+  if (client)
+    area = *client;
+  else
+    ::GetClientRect(m_hWnd, &area);
+  const bool query = flags & reposQuery;
+  HWND rest = nullptr;
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    const UINT id = static_cast<UINT>(GetWindowLongPtrA(child, GWLP_ID));
+    if (id == leftOver) rest = child;
+    auto* bar = dynamic_cast<CToolBar*>(CWnd::FromHandlePermanent(child));
+    if (!bar || id < first || id > last || !::IsWindowVisible(child)) continue;
+    RECT own;
+    ::GetWindowRect(child, &own);
+    const int height = own.bottom - own.top;
+    RECT placed = area;
+    if (bar->GetBarStyle() & CBRS_ALIGN_BOTTOM) {
+      placed.top = area.bottom - height;
+      area.bottom = placed.top;
+    } else if (bar->GetBarStyle() & CBRS_ALIGN_TOP) {
+      placed.bottom = area.top + height;
+      area.top = placed.bottom;
+    } else {
+      continue;
+    }
+    if (!query) bar->MoveWindow(&placed);
+  }
+  if (area.bottom < area.top) area.bottom = area.top;
+  if (query) {
+    if (free) *free = area;
+    return;
+  }
+  if (rest) ::MoveWindow(rest, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
 }

@@ -5,6 +5,23 @@
 #include "platform/win32/toolbar.h"
 
 #define AFX_IDW_TOOLBAR 0xE800
+#define AFX_IDW_CONTROLBAR_FIRST 0xE800
+#define AFX_IDW_CONTROLBAR_LAST 0xE8FF
+
+// Control bar styles (CToolBar::SetBarStyle); CBRS_TOP bars stack along the
+// top in RepositionBars, CBRS_BOTTOM bars along the bottom.
+#define CBRS_TOOLTIPS 0x0010
+#define CBRS_FLYBY 0x0020
+#define CBRS_BORDER_LEFT 0x0100
+#define CBRS_BORDER_TOP 0x0200
+#define CBRS_BORDER_RIGHT 0x0400
+#define CBRS_BORDER_BOTTOM 0x0800
+#define CBRS_ALIGN_LEFT 0x1000
+#define CBRS_ALIGN_TOP 0x2000
+#define CBRS_ALIGN_RIGHT 0x4000
+#define CBRS_ALIGN_BOTTOM 0x8000
+#define CBRS_TOP (CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM)
+#define CBRS_BOTTOM (CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP)
 // Button styles as CToolBar reports them: the control's style, with its
 // state in bits 16-23.
 #define TBBS_BUTTON TBSTYLE_BUTTON
@@ -19,7 +36,10 @@ class CToolBar : public CWnd {
 
  public:
   using CWnd::Create;  // the window-class form stays callable
-  BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE, UINT id = AFX_IDW_TOOLBAR);
+  // The CBRS_ bits of `style` become the bar style (CBRS_TOP when none aligns it).
+  BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT id = AFX_IDW_TOOLBAR);
+  void SetBarStyle(DWORD style) { m_barStyle = style; }
+  DWORD GetBarStyle() const { return m_barStyle; }
   // Buttons from the toolbar resource: ids in order (0 a separator), images
   // numbered along the non-separators. False when the resource is missing.
   BOOL LoadToolBar(UINT resourceId);
@@ -28,4 +48,7 @@ class CToolBar : public CWnd {
   void SetButtonInfo(int index, UINT id, UINT style, int image);
   UINT GetItemID(int index) const;
   int CommandToIndex(UINT id) const;
+
+ private:
+  DWORD m_barStyle = CBRS_TOP;
 };

@@ -82,6 +82,14 @@ class CWnd : public CObject {
   void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
   void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
   void GetClientRect(LPRECT rect) const;
+  // Lays out the visible tool bars among the children with ids first..last
+  // (CBRS_TOP along the top, CBRS_BOTTOM along the bottom, each its own
+  // height across the whole width) inside `client` (null: the client area)
+  // and gives the child `leftOver` the free rectangle; with reposQuery
+  // nothing moves and the free rectangle goes into `free`.
+  enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2 };
+  void RepositionBars(UINT first, UINT last, UINT leftOver, UINT flags = reposDefault, LPRECT free = nullptr,
+                      LPCRECT client = nullptr, BOOL stretch = TRUE);
   BOOL ShowWindow(int command);
   BOOL IsWindowVisible() const;
   BOOL EnableWindow(BOOL enable = TRUE);
@@ -157,6 +165,10 @@ class CWnd : public CObject {
   // The answer of the default processing: non-zero when it erased.
   BOOL OnEraseBkgnd(CDC* dc);
   void OnSize(UINT type, int cx, int cy);
+  // WM_SIZING: `rect` (screen) is what the window becomes; change it to limit the drag.
+  void OnSizing(UINT edge, LPRECT rect);
+  // WM_CLOSE; the default destroys the window.
+  void OnClose();
   void OnWinIniChange(LPCSTR section);
   void OnPaletteChanged(CWnd* focusWindow);
   // WM_HSCROLL from a trackbar or scroll bar `bar` (null for the window's own).
@@ -246,6 +258,11 @@ LRESULT Size(CWnd* w, WPARAM wParam, LPARAM lParam, bool*) {
   return 0;
 }
 template <auto Fn>
+LRESULT Sizing(CWnd* w, WPARAM wParam, LPARAM lParam, bool*) {
+  (Target<Fn>(w)->*Fn)(static_cast<UINT>(wParam), reinterpret_cast<LPRECT>(lParam));
+  return TRUE;
+}
+template <auto Fn>
 LRESULT Text(CWnd* w, WPARAM, LPARAM lParam, bool*) {
   (Target<Fn>(w)->*Fn)(reinterpret_cast<LPCSTR>(lParam));
   return 0;
@@ -309,6 +326,8 @@ LRESULT Notify(CWnd* w, WPARAM, LPARAM lParam, bool*) {
 #define ON_WM_RBUTTONDOWN() {WM_RBUTTONDOWN, 0, 0, &afx::Mouse<&ThisClass::OnRButtonDown>},
 #define ON_WM_ERASEBKGND() {WM_ERASEBKGND, 0, 0, &afx::EraseBkgnd<&ThisClass::OnEraseBkgnd>},
 #define ON_WM_SIZE() {WM_SIZE, 0, 0, &afx::Size<&ThisClass::OnSize>},
+#define ON_WM_SIZING() {WM_SIZING, 0, 0, &afx::Sizing<&ThisClass::OnSizing>},
+#define ON_WM_CLOSE() {WM_CLOSE, 0, 0, &afx::Void<&ThisClass::OnClose>},
 #define ON_WM_WININICHANGE() {WM_WININICHANGE, 0, 0, &afx::Text<&ThisClass::OnWinIniChange>},
 #define ON_WM_PALETTECHANGED() {WM_PALETTECHANGED, 0, 0, &afx::Window<&ThisClass::OnPaletteChanged>},
 #define ON_WM_HSCROLL() {WM_HSCROLL, 0, 0, &afx::HScroll<&ThisClass::OnHScroll>},

@@ -4,6 +4,7 @@
 
 #include "platform/win32/core_internal.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/window.h"
 
 namespace {
 
@@ -190,6 +191,13 @@ bool InjectMouseAt(HWND window, UINT message, int clientX, int clientY, int whee
   POINT point{clientX, clientY};
   if (!ClientToScreen(window, &point)) return false;
   return InjectMouse(message, point.x, point.y, wheelDelta);
+}
+
+RECT UserResize(HWND window, UINT edge, RECT proposed) {
+  SendMessageA(window, WM_SIZING, edge, reinterpret_cast<LPARAM>(&proposed));
+  SetWindowPos(window, nullptr, proposed.left, proposed.top, proposed.right - proposed.left,
+               proposed.bottom - proposed.top, SWP_NOZORDER);
+  return proposed;
 }
 
 }  // namespace headless

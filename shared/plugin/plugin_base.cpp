@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/mfc/module_state.h"
 #include "shared/log/log.h"
 #include "shared/plugin/plugin_module.h"
@@ -32,6 +35,14 @@ void CPluginBase::DropHostPointers() {
   m_app = nullptr;
   m_core = nullptr;
   m_scene = nullptr;
+}
+
+void Plugin_CopyCommandText(char* out, const char* text) {
+  if (!out) return;
+  if (!text) text = "";
+  const size_t length = std::min(std::strlen(text), static_cast<size_t>(PLUGIN_COMMAND_TEXT_SIZE - 1));
+  std::memcpy(out, text, length);
+  out[length] = '\0';
 }
 
 bool Plugin_AttachModule(const AFX_RESOURCE_TABLE* resources) {

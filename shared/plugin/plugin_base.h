@@ -29,3 +29,7 @@ class CPluginBase : public IPlugin {
   IEngineScene* m_scene = nullptr;
   unsigned m_idWord = 0;
 };
+
+// Writes a command's text into the host's buffer of PLUGIN_COMMAND_TEXT_SIZE
+// bytes, cut to fit and terminated; a null text writes "".
+void Plugin_CopyCommandText(char* out, const char* text);

@@ -27,12 +27,13 @@ void SLightmapPatch::Halve() {
 
 bool SLightmapPatch::IsUniform() const {
   if (width <= 2 || height <= 2) return true;
+  // The first inner row is one colour, and every other inner row equals it.
   const uint8_t* first = texels.data() + (static_cast<size_t>(width) + 1) * 3;
-  for (uint32_t y = 1; y + 1 < height; ++y) {
-    const uint8_t* row = texels.data() + static_cast<size_t>(y) * width * 3;
-    for (uint32_t x = 1; x + 1 < width; ++x)
-      if (std::memcmp(row + x * 3, first, 3) != 0) return false;
-  }
+  const size_t inner = (static_cast<size_t>(width) - 2) * 3;
+  for (size_t i = 3; i < inner; ++i)
+    if (first[i] != first[i - 3]) return false;
+  for (uint32_t y = 2; y + 1 < height; ++y)
+    if (std::memcmp(first + static_cast<size_t>(y - 1) * width * 3, first, inner) != 0) return false;
   return true;
 }
 
@@ -55,21 +56,25 @@ void SetLeafFree(SLightmapPackNode& node) {
   }
 }
 
-// Recomputes the free sizes from `index` up to the root, stopping where
-// nothing changes.
-void UpdateFreeUp(std::vector<SLightmapPackNode>& nodes, int index) {
-  for (int n = nodes[index].parent; n >= 0; n = nodes[n].parent) {
-    const SLightmapPackNode& a = nodes[nodes[n].child[0]];
-    const SLightmapPackNode& b = nodes[nodes[n].child[1]];
-    bool changed = false;
-    for (int k = 0; k < SLightmapPackNode::kSizeClasses; ++k) {
-      const uint16_t width = std::max(a.freeWidth[k], b.freeWidth[k]);
-      const uint16_t height = std::max(a.freeHeight[k], b.freeHeight[k]);
-      changed = changed || width != nodes[n].freeWidth[k] || height != nodes[n].freeHeight[k];
-      nodes[n].freeWidth[k] = width;
-      nodes[n].freeHeight[k] = height;
+// Recomputes the free sizes of path[depth - 1] up to the root path[0],
+// stopping where nothing changes.
+void UpdateFreeUp(std::vector<SLightmapPackNode>& nodes, const int* path, size_t depth) {
+  while (depth-- > 0) {
+    SLightmapPackNode& node = nodes[path[depth]];
+    const SLightmapPackNode& a = nodes[node.firstChild];
+    const SLightmapPackNode& b = nodes[node.firstChild + 1];
+    constexpr int K = SLightmapPackNode::kSizeClasses;
+    uint16_t width[K];
+    uint16_t height[K];
+    for (int k = 0; k < K; ++k) {
+      width[k] = std::max(a.freeWidth[k], b.freeWidth[k]);
+      height[k] = std::max(a.freeHeight[k], b.freeHeight[k]);
     }
-    if (!changed) return;
+    if (std::memcmp(width, node.freeWidth, sizeof width) == 0 &&
+        std::memcmp(height, node.freeHeight, sizeof height) == 0)
+      return;
+    std::memcpy(node.freeWidth, width, sizeof width);
+    std::memcpy(node.freeHeight, height, sizeof height);
   }
 }
 
@@ -80,9 +85,8 @@ int SizeClass(int s) {
   return k;
 }
 
-int AddChild(std::vector<SLightmapPackNode>& nodes, int parent, int x, int y, int width, int height) {
+int AddChild(std::vector<SLightmapPackNode>& nodes, int x, int y, int width, int height) {
   nodes.push_back(SLightmapPackNode::Leaf(x, y, width, height));
-  nodes.back().parent = parent;
   return static_cast<int>(nodes.size()) - 1;
 }
 
@@ -92,8 +96,8 @@ SLightmapPackNode SLightmapPackNode::Leaf(int x, int y, int width, int height) {
   SLightmapPackNode leaf;
   leaf.x = x;
   leaf.y = y;
-  leaf.width = width;
-  leaf.height = height;
+  leaf.width = static_cast<uint16_t>(width);
+  leaf.height = static_cast<uint16_t>(height);
   SetLeafFree(leaf);
   return leaf;
 }
@@ -102,44 +106,73 @@ int SLightmapPackNode::Insert(std::vector<SLightmapPackNode>& nodes, int w, int 
   if (nodes.empty() || w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF) return -1;
   const int hk = SizeClass(h);
   const int wk = SizeClass(w);
+  const auto fits = [&nodes, w, h, hk, wk](int n) {
+    return nodes[n].freeWidth[hk] >= w && nodes[n].freeHeight[wk] >= h;
+  };
   // Depth first, first child before second, without recursion: a tree of
-  // many thin patches can be deep.
-  static std::vector<int> stack;
-  stack.assign(1, 0);
-  while (!stack.empty()) {
-    int n = stack.back();
-    stack.pop_back();
-    if (nodes[n].freeWidth[hk] < w || nodes[n].freeHeight[wk] < h) continue;
-    if (nodes[n].child[0] >= 0) {
-      stack.push_back(nodes[n].child[1]);
-      stack.push_back(nodes[n].child[0]);
-      continue;
-    }
-    if (nodes[n].width < w || nodes[n].height < h) continue;
-    // A free leaf at least w x h: split until the first child fits exactly.
-    while (nodes[n].width != w || nodes[n].height != h) {
-      const SLightmapPackNode leaf = nodes[n];
-      const int dw = leaf.width - w;
-      const int dh = leaf.height - h;
-      int first;
-      int second;
-      if (dw <= dh) {
-        first = AddChild(nodes, n, leaf.x, leaf.y, leaf.width, h);
-        second = AddChild(nodes, n, leaf.x, leaf.y + h, leaf.width, dh);
-      } else {
-        first = AddChild(nodes, n, leaf.x, leaf.y, w, leaf.height);
-        second = AddChild(nodes, n, leaf.x + w, leaf.y, dw, leaf.height);
+  // many thin patches can be deep. Children are tested before they are
+  // stacked; only second children that may hold the patch wait, with their
+  // depth. path[d] is the node at depth d on the way to the current one.
+  struct Pending {
+    int node;
+    size_t depth;
+  };
+  static std::vector<Pending> stack;
+  static std::vector<int> path;
+  size_t top = 0;
+  size_t depth = 0;
+  int n = 0;
+  if (!fits(n)) return -1;
+  const auto enter = [&](int node) {
+    if (depth >= path.size()) path.resize(2 * depth + 64);
+    path[depth] = n;
+    ++depth;
+    n = node;
+  };
+  for (;;) {
+    const int first = nodes[n].firstChild;
+    if (first >= 0) {
+      const int second = first + 1;
+      const bool firstFits = fits(first);
+      if (fits(second)) {
+        if (!firstFits) {
+          enter(second);
+          continue;
+        }
+        if (top == stack.size()) stack.resize(2 * top + 64);
+        stack[top++] = Pending{second, depth + 1};
       }
-      nodes[n].child[0] = first;
-      nodes[n].child[1] = second;
-      n = first;
+      if (firstFits) {
+        enter(first);
+        continue;
+      }
+    } else if (nodes[n].width >= w && nodes[n].height >= h) {
+      break;
     }
-    nodes[n].used = true;
-    SetLeafFree(nodes[n]);
-    UpdateFreeUp(nodes, n);
-    return n;
+    if (top == 0) return -1;
+    --top;
+    n = stack[top].node;
+    depth = stack[top].depth;
   }
-  return -1;
+  // A free leaf at least w x h: split until the first child fits exactly.
+  while (nodes[n].width != w || nodes[n].height != h) {
+    const SLightmapPackNode leaf = nodes[n];
+    const int dw = leaf.width - w;
+    const int dh = leaf.height - h;
+    // Children are added side by side: the first, then the second.
+    const int first = dw <= dh ? AddChild(nodes, leaf.x, leaf.y, leaf.width, h)
+                               : AddChild(nodes, leaf.x, leaf.y, w, leaf.height);
+    if (dw <= dh)
+      AddChild(nodes, leaf.x, leaf.y + h, leaf.width, dh);
+    else
+      AddChild(nodes, leaf.x + w, leaf.y, dw, leaf.height);
+    nodes[n].firstChild = first;
+    enter(first);
+  }
+  nodes[n].used = true;
+  SetLeafFree(nodes[n]);
+  UpdateFreeUp(nodes, path.data(), depth);
+  return n;
 }
 
 SLightmapBank::SLightmapBank(int bankId) : id(bankId) {

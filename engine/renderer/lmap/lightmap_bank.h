@@ -34,15 +34,15 @@ struct SLightmapPatch {
   void MakeSingleTexel();
 };
 
-// A node of a bank's packing tree. Nodes live in one array per bank; a child
-// index of -1 means none.
-struct SLightmapPackNode {
-  int child[2] = {-1, -1};
-  int parent = -1;
+// A node of a bank's packing tree. Nodes live in one array per bank, one
+// cache line each: the search reads both children at each level.
+struct alignas(64) SLightmapPackNode {
+  // The first child; the second follows it. -1 for a leaf.
+  int firstChild = -1;
   int x = 0;
   int y = 0;
-  int width = 0;
-  int height = 0;
+  uint16_t width = 0;
+  uint16_t height = 0;
   bool used = false;
   // freeWidth[k]: the largest width among the free leaves below that are at
   // least 2^k high; freeHeight[k] the same across. A subtree that cannot

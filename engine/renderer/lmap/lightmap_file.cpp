@@ -34,6 +34,13 @@ void PutF32(std::vector<uint8_t>& out, float value) {
   PutU32(out, bits);
 }
 
+uint16_t LoadU16(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
+
+uint32_t LoadU32(const uint8_t* b) {
+  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+         static_cast<uint32_t>(b[3]) << 24;
+}
+
 bool Refuse(const char* why) {
   Log_Printf("CLightmapMgr::WriteLightmapFile(..): %s\n", why);
   return false;
@@ -71,15 +78,14 @@ bool LightmapFileReader::Read(void* out, uint64_t bytes) {
 bool LightmapFileReader::U16(uint16_t* value) {
   uint8_t b[2];
   if (!Read(b, 2)) return false;
-  *value = static_cast<uint16_t>(b[0] | b[1] << 8);
+  *value = LoadU16(b);
   return true;
 }
 
 bool LightmapFileReader::U32(uint32_t* value) {
   uint8_t b[4];
   if (!Read(b, 4)) return false;
-  *value = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-           static_cast<uint32_t>(b[3]) << 24;
+  *value = LoadU32(b);
   return true;
 }
 
@@ -113,15 +119,22 @@ bool ReadLightmapPatches(LightmapFileReader& in, std::vector<SLightmapPatch>* pa
   // Each record holds at least its head and one texel.
   if (!in.U32(&count) || !in.Fits(uint64_t{count} * (kPatchHeadBytes + 3))) return false;
   patches->resize(count);
+  std::vector<uint8_t> bytes;
   for (SLightmapPatch& patch : *patches) {
-    uint16_t faces;
-    if (!in.U32(&patch.width) || !in.U32(&patch.height) || !in.U16(&faces)) return false;
+    // Width, height and the face count in one read; then the faces and the
+    // group in one.
+    uint8_t head[10];
+    if (!in.Read(head, sizeof head)) return false;
+    patch.width = LoadU32(head);
+    patch.height = LoadU32(head + 4);
+    const uint16_t faces = LoadU16(head + 8);
     if (patch.width == 0 || patch.height == 0) return false;
     if (!in.Fits(uint64_t{faces} * 2)) return false;
+    bytes.resize(size_t{faces} * 2 + 4);
+    if (!in.Read(bytes.data(), bytes.size())) return false;
     patch.faces.resize(faces);
-    for (uint16_t& face : patch.faces)
-      if (!in.U16(&face)) return false;
-    if (!in.U32(&patch.group)) return false;
+    for (uint16_t i = 0; i < faces; ++i) patch.faces[i] = LoadU16(bytes.data() + 2 * i);
+    patch.group = LoadU32(bytes.data() + 2 * size_t{faces});
     const uint64_t texels = uint64_t{patch.width} * patch.height * 3;
     if (!in.Fits(texels)) return false;
     patch.texels.resize(static_cast<size_t>(texels));

@@ -109,8 +109,7 @@ void IPluginImpl::GetCommandText(int index, int localCommand, char* out) {
   if (localCommand == CMD_SAVE_HEIGHT_MAP) id = ID_SAVE_HEIGHT_MAP;
   if (localCommand == CMD_EDIT_BITMAP_ON_TERRAIN) id = ID_EDIT_BITMAP_ON_TERRAIN;
   const char* text = id ? AfxFindStringResource(id) : nullptr;
-  std::strncpy(out, text ? text : "", PLUGIN_COMMAND_TEXT_SIZE - 1);
-  out[PLUGIN_COMMAND_TEXT_SIZE - 1] = '\0';
+  Plugin_CopyCommandText(out, text);
 }
 
 void IPluginImpl::Initialize() {
@@ -119,12 +118,7 @@ void IPluginImpl::Initialize() {
   if (!app) return;
   if (m_toolBar.GetSafeHwnd()) m_toolBar.DestroyWindow();
   if (app->CreatePluginToolBar(&m_toolBar, IDR_LANDRIK_TOOLBAR)) {
-    for (int i = 0; i < m_toolBar.GetCount(); ++i) {
-      UINT id = 0, style = 0;
-      int image = 0;
-      m_toolBar.GetButtonInfo(i, id, style, image);
-      m_toolBar.SetButtonInfo(i, MapCommandId(id), style, image);
-    }
+    m_toolBar.MapButtonIds([this](UINT id) { return MapCommandId(id); });
     m_toolBar.SetWindowText("Terrain");
   }
   app->RegisterPlugin(this);

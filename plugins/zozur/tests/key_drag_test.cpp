@@ -137,6 +137,11 @@ TEST_F(KeyDragTest, MarkedInstantsMoveTogetherOrNotAtAll) {
   headless::SetKeyDown(VK_CONTROL, true);
   late->OnMouseDown(0, 0, 60.0f, &at, 10.0f);
   EXPECT_FALSE(late->group);
+  // Clearing through an unmarked key does nothing; through a marked one, all go.
+  late->ClearGroupMarks(Sub(FILMKEY_SCALE));
+  EXPECT_TRUE(first->group && twin->group);
+  first->ClearGroupMarks(Sub(FILMKEY_POSITION));
+  EXPECT_FALSE(first->group || twin->group);
 }
 
 TEST_F(KeyDragTest, KeysWithDurationMoveOrResizeByTheirEdges) {

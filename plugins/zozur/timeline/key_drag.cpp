@@ -45,6 +45,14 @@ bool CNullTimeTrackKey::CanMoveGroupTo(CTrackCtrl* row, float time) const {
   return true;
 }
 
+void CNullTimeTrackKey::ClearGroupMarks(CTrackCtrl* row) {
+  CTrackCtrl* head = row ? row->GetParentRow() : nullptr;
+  if (!head || !group) return;
+  for (CTrackCtrl* sub : head->GetChildren())
+    for (CTrackKey* key : sub->GetKeys()) key->group = false;
+  if (CWnd* main = head->GetParent()) main->Invalidate(TRUE);
+}
+
 void CNullTimeTrackKey::Drag(UINT, float time, CTrackCtrl* row) {
   if (!dragging || !row) return;
   const bool forward = time - m_lastMouseTime > 0.0f;

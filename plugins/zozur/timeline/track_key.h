@@ -47,6 +47,8 @@ class CTrackKey {
   // Equal labels, colours, heights and engine data; with withTime equal
   // times too (within 0.000001).
   virtual bool IsEqual(const CTrackKey* other, bool withTime) const;
+  // Unmarks every key of the row's head row when this one is marked.
+  virtual void ClearGroupMarks(CTrackCtrl* row) = 0;
   // Whether pixel `x` lies on a resize handle of the key drawn at `keyX`.
   virtual bool HitTestHandle(int x, int keyX, float pixelsPerSecond) const;
 
@@ -103,6 +105,7 @@ class CNullTimeTrackKey : public CTrackKey {
   // Along the grid (or with Alt to the pointer) onto free times; marked
   // keys of the head row's sub-rows move along, or none moves.
   void Drag(UINT flags, float time, CTrackCtrl* row) override;
+  void ClearGroupMarks(CTrackCtrl* row) override;
   // Whether the key and every other marked key can move by the step.
   bool CanMoveGroupTo(CTrackCtrl* row, float time) const;
   // Also needs a source engine key without duration; copies the width.
@@ -132,6 +135,7 @@ class CTimedTrackKey : public CTrackKey {
   void OnMouseDown(int x, int y, float pixelsPerSecond, const POINT* point, float time) override;
   void OnMouseUp() override { dragMode = 0; }
   void Drag(UINT flags, float time, CTrackCtrl* row) override;
+  void ClearGroupMarks(CTrackCtrl*) override {}
   bool CopyFrom(const CTrackKey* source, bool withTime) override;
   bool IsEqual(const CTrackKey* other, bool withTime) const override;
 
