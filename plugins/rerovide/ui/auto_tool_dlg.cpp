@@ -11,19 +11,12 @@
 #include "plugins/rerovide/tools/rerovide_brush.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
 #include "plugins/rerovide/ui/calculate_lighting_dlg.h"
+#include "plugins/rerovide/ui/pump_messages.h"
 #include "shared/controls/job_list_message.h"
 
 namespace Rerovide {
 
 namespace {
-
-void PumpMessages() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
 
 // The brush's extents and bitmap as they were, on every way out.
 class BrushRestore {

@@ -11,19 +11,12 @@
 #include "plugins/rerovide/tools/stopwatch.h"
 #include "plugins/rerovide/ui/calculate_lighting_dlg.h"
 #include "plugins/rerovide/ui/plant_lighting.h"
+#include "plugins/rerovide/ui/pump_messages.h"
 #include "shared/log/log.h"
 
 namespace Rerovide {
 
 namespace {
-
-void PumpMessages() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
 
 // Engine updates off for a pass with the alpha option, the saved state back after.
 class UpdatesOff {
