@@ -198,10 +198,7 @@ void IPluginImpl::GetCommandText(int index, int localCommand, char* out) {
     for (const CommandEntry& entry : kCommands)
       if (entry.local == localCommand) text = AfxFindStringResource(static_cast<int>(entry.resourceId));
   }
-  if (!text) text = "";
-  const size_t length = std::min(std::strlen(text), static_cast<size_t>(PLUGIN_COMMAND_TEXT_SIZE - 1));
-  std::memcpy(out, text, length);
-  out[length] = '\0';
+  Plugin_CopyCommandText(out, text);
 }
 
 void IPluginImpl::Initialize() {
@@ -210,12 +207,7 @@ void IPluginImpl::Initialize() {
   if (!app) return;
   if (m_toolBar.GetSafeHwnd()) m_toolBar.DestroyWindow();
   if (app->CreatePluginToolBar(&m_toolBar, IDR_ZOZUR_TOOLBAR)) {
-    for (int i = 0; i < m_toolBar.GetCount(); ++i) {
-      UINT id = 0, style = 0;
-      int image = 0;
-      m_toolBar.GetButtonInfo(i, id, style, image);
-      m_toolBar.SetButtonInfo(i, MapCommandId(id), style, image);
-    }
+    m_toolBar.MapButtonIds([this](UINT id) { return MapCommandId(id); });
     m_toolBar.SetWindowText("Zozur");
   }
   app->RegisterPlugin(this);
