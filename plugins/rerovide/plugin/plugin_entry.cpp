@@ -49,10 +49,7 @@ void IPluginImpl::GetCommandText(int index, int localCommand, char* out) {
     CResourceSwitch guard;
     text = AfxFindStringResource(localCommand == LOCAL_PANEL ? IDS_REROVIDE : IDS_EDIT_TREES);
   }
-  if (!text) text = "";
-  const size_t length = std::min(std::strlen(text), static_cast<size_t>(PLUGIN_COMMAND_TEXT_SIZE - 1));
-  std::memcpy(out, text, length);
-  out[length] = '\0';
+  Plugin_CopyCommandText(out, text);
 }
 
 void IPluginImpl::Initialize() {
@@ -62,12 +59,7 @@ void IPluginImpl::Initialize() {
   if (!app) return;
   if (m_toolBar.GetSafeHwnd()) m_toolBar.DestroyWindow();
   if (app->CreatePluginToolBar(&m_toolBar, IDR_REROVIDE_TOOLBAR)) {
-    for (int i = 0; i < m_toolBar.GetCount(); ++i) {
-      UINT id = 0, style = 0;
-      int image = 0;
-      m_toolBar.GetButtonInfo(i, id, style, image);
-      m_toolBar.SetButtonInfo(i, MapButtonId(GetIdWord(), id), style, image);
-    }
+    m_toolBar.MapButtonIds([this](UINT id) { return MapButtonId(GetIdWord(), id); });
     m_toolBar.SetWindowText("Rerovide");
   }
   app->RegisterPlugin(this);
