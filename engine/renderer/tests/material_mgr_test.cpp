@@ -33,9 +33,10 @@ class MaterialMgrTest : public ShaderMgrTest {
 
   static SMaterial* Load(const char* name, int variant = -1) { return g_MaterialMgr.LoadMaterial(name, variant, false); }
   static SMaterial* Default() { return g_MaterialMgr.DefaultMaterial(); }
-  static bool Listed(const SMaterial* material) {
+  // By name: a freed material's address may be the next one's.
+  static bool Listed(const std::string& name) {
     for (const SMaterial* m : g_MaterialMgr.Materials())
-      if (m == material) return true;
+      if (m->name == name) return true;
     return false;
   }
   static uint32_t IdBits(const SMaterial* material) { return (material->sort_word >> 8) & 0x3FFF; }
@@ -77,7 +78,7 @@ TEST_F(MaterialMgrTest, MaterialsAreSharedByNameAndVariant) {
 
   for (int i = 0; i < 4; ++i) g_MaterialMgr.ReleaseMaterial(a);
   g_MaterialMgr.ReleaseMaterial(a7);
-  EXPECT_FALSE(Listed(a));
+  EXPECT_FALSE(Listed("a.mat"));
   EXPECT_EQ(g_MaterialMgr.FindMaterialByName("a.mat"), nullptr);
   EXPECT_EQ(NewLog(), "");
 }
@@ -383,7 +384,7 @@ TEST_F(MaterialMgrTest, ReplaceAndShutdown) {
   SMaterial* first = Default();
   ASSERT_NE(first, nullptr);
   g_MaterialMgr.ReplaceMaterial("d2.mat");
-  EXPECT_FALSE(Listed(first));
+  EXPECT_FALSE(Listed("d1.mat"));
   ASSERT_NE(Default(), nullptr);
   EXPECT_EQ(Default()->name, "d2.mat");
   EXPECT_EQ(Load("missing.mat"), Default());
