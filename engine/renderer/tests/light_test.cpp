@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/renderer/debug_draw.h"
 #include "engine/renderer/light.h"
 #include "engine/renderer/texture_manager.h"
 #include "shared/math/tests/math_test_util.h"
@@ -219,7 +220,10 @@ TEST(LightTest, DrawDebugUpdatesPendingBoundsFirst) {
     const Vector3 position = {4, 5, 6};
     light.SetOmni(&position, 2.0f);
     ASSERT_TRUE(light.m_bRecomputePending);
+    r_ClearDebugLists();
     light.DrawDebug(asBox, white);
+    EXPECT_EQ(g_LineList.m_Lines.size(), 12u);  // the box's edges, waiting for a flush
+    r_ClearDebugLists();                          // no renderer here to draw them
     EXPECT_FALSE(light.m_bRecomputePending);
     ExpectBox(light.m_Bounds, {4, 5, 6}, {2, 2, 2}, 1e-5f);
     EXPECT_FLOAT_EQ(light.m_fRange, 2.0f);
