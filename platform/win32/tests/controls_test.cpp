@@ -268,7 +268,9 @@ TEST_F(ControlsTest, DeleteMenuRemovesAnItemAndDestroysItsSubMenu) {
     }
     EXPECT_EQ(left, c.left) << c.position;
     EXPECT_EQ(headless::MenuCount(), c.menus) << c.position;
-    if (c.position == 20) EXPECT_EQ(GetMenuItemCount(sub), 1);
+    if (c.position == 20) {
+      EXPECT_EQ(GetMenuItemCount(sub), 1);
+    }
     DestroyMenu(menu);
     EXPECT_EQ(headless::MenuCount(), 0);
   }
