@@ -172,6 +172,13 @@ class CLGen {
                               const std::vector<SLGenPatch>& patches, SLGenMesh* out);
 
  private:
+  // BuildNodePatches without the samples: the patches' faces and sizes.
+  void BuildPatchFaces(const SLGenMesh& subMesh, int subMeshIndex,
+                       std::vector<SLGenPatch>* patches) const;
+  // The patch's width x height samples, each placed on the first face that
+  // holds it (unused when none does).
+  static void PlaceSamples(SLGenPatch* patch);
+
   // Lights every used sample of the patch with the lights (model space
   // copies of the world lights under `world`), shadows through the
   // occlusion callback, then adds the ambient to every sample and clamps

@@ -69,7 +69,7 @@ int CLGen::GenerateNode(const S3DANode& node, int entityIndex, FILE* file) const
   std::vector<SLGenPatch> patches;
   for (size_t i = 0; i < meshes.size(); ++i) {
     lgen::ReadSubMesh(node.subMeshes[i], true, &meshes[i]);
-    BuildNodePatches(meshes[i], static_cast<int>(i), &patches);
+    BuildPatchFaces(meshes[i], static_cast<int>(i), &patches);
   }
   if (patches.empty()) return LGEN_DONE;
 
@@ -79,9 +79,13 @@ int CLGen::GenerateNode(const S3DANode& node, int entityIndex, FILE* file) const
     return LGEN_DONE;
   }
   uint64_t done = 0;
+  std::vector<SLGenSample> samples;  // one patch's at a time, the memory reused
   for (SLGenPatch& patch : patches) {
+    patch.samples.swap(samples);
+    PlaceSamples(&patch);
     LightPatch(&patch, world, flag);
     BuildPatchImage(&patch);
+    patch.samples.swap(samples);
     ++done;
     if (progress_ && progress_(progressContext_, static_cast<int>(done * 100 / patches.size())))
       return LGEN_CANCELLED;

@@ -32,25 +32,31 @@ void GrowPatch(uint32_t seed, uint32_t number, float minDot, const Vector3& n,
                const std::vector<Vector3>& faceNormals, const std::vector<bool>& usable,
                const SLGenAdjacency& adjacency, std::vector<uint32_t>* assigned,
                std::vector<std::pair<uint32_t, uint16_t>>* members) {
+  // The neighbour lists of the open faces sit end to end in `lists`; a frame
+  // owns [begin, end) and is popped last in, first out.
   struct Frame {
-    std::vector<uint32_t> neighbours;
-    size_t next = 0;
+    size_t begin, end, next;
   };
   std::vector<Frame> stack;
+  std::vector<uint32_t> lists, found;
   auto enter = [&](uint32_t face) {
     (*assigned)[face] = number;
     members->push_back({face, 0});
-    stack.emplace_back();
-    adjacency.Neighbours(&stack.back().neighbours, face);
+    found.clear();
+    adjacency.Neighbours(&found, face);
+    const size_t begin = lists.size();
+    lists.insert(lists.end(), found.begin(), found.end());
+    stack.push_back({begin, lists.size(), begin});
   };
   enter(seed);
   while (!stack.empty()) {
     Frame& top = stack.back();
-    if (top.next == top.neighbours.size()) {
+    if (top.next == top.end) {
+      lists.resize(top.begin);
       stack.pop_back();
       continue;
     }
-    const uint32_t face = top.neighbours[top.next++];
+    const uint32_t face = lists[top.next++];
     if (!usable[face]) continue;
     const uint32_t owner = (*assigned)[face];
     if (owner == 0 && Dot(faceNormals[face], n) >= minDot)
@@ -103,14 +109,29 @@ class FaceLocator {
       scale_[a] = span > 0 && std::isfinite(span) ? side_ / span : 0.0f;
       margin_[a] = margin;
     }
-    buckets_.resize(static_cast<size_t>(side_) * side_);
-    for (size_t i = 0; i < count; ++i) {
-      const Flat& f = flat_[i];
-      if (!std::isfinite(f.sLo + f.sHi + f.tLo + f.tHi)) continue;
-      const int s0 = Bucket(f.sLo - margin_[0], 0), s1 = Bucket(f.sHi + margin_[0], 0);
-      const int t0 = Bucket(f.tLo - margin_[1], 1), t1 = Bucket(f.tHi + margin_[1], 1);
-      for (int t = t0; t <= t1; ++t)
-        for (int s = s0; s <= s1; ++s) buckets_[static_cast<size_t>(t) * side_ + s].push_back(static_cast<uint32_t>(i));
+    // Bucket b lists faces_[start_[b] .. start_[b + 1]): counted first, then filled.
+    start_.assign(static_cast<size_t>(side_) * side_ + 1, 0);
+    std::vector<size_t> fill;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (size_t i = 0; i < count; ++i) {
+        const Flat& f = flat_[i];
+        if (!std::isfinite(f.sLo + f.sHi + f.tLo + f.tHi)) continue;
+        const int s0 = Bucket(f.sLo - margin_[0], 0), s1 = Bucket(f.sHi + margin_[0], 0);
+        const int t0 = Bucket(f.tLo - margin_[1], 1), t1 = Bucket(f.tHi + margin_[1], 1);
+        for (int t = t0; t <= t1; ++t)
+          for (int s = s0; s <= s1; ++s) {
+            const size_t b = static_cast<size_t>(t) * side_ + s;
+            if (pass == 0)
+              ++start_[b + 1];
+            else
+              faces_[fill[b]++] = static_cast<uint32_t>(i);
+          }
+      }
+      if (pass == 0) {
+        for (size_t b = 1; b < start_.size(); ++b) start_[b] += start_[b - 1];
+        faces_.resize(start_.back());
+        fill.assign(start_.begin(), start_.end() - 1);
+      }
     }
   }
 
@@ -119,7 +140,9 @@ class FaceLocator {
   bool Place(const Vector3& point, SLGenSample* sample) const {
     const float px = Dot(point, patch_.axisS), py = Dot(point, patch_.axisT);
     if (!std::isfinite(px) || !std::isfinite(py)) return false;
-    for (const uint32_t i : buckets_[static_cast<size_t>(Bucket(py, 1)) * side_ + Bucket(px, 0)]) {
+    const size_t b = static_cast<size_t>(Bucket(py, 1)) * side_ + Bucket(px, 0);
+    for (size_t at = start_[b]; at < start_[b + 1]; ++at) {
+      const uint32_t i = faces_[at];
       const Flat& f = flat_[i];
       bool inBox = true;
       for (int axis = 0; axis < 3; ++axis)
@@ -164,13 +187,14 @@ class FaceLocator {
   std::vector<Flat> flat_;
   int side_ = 1;
   float origin_[2] = {0, 0}, scale_[2] = {0, 0}, margin_[2] = {0, 0};
-  std::vector<std::vector<uint32_t>> buckets_;
+  std::vector<size_t> start_;
+  std::vector<uint32_t> faces_;
 };
 
 }  // namespace
 
-void CLGen::BuildNodePatches(const SLGenMesh& subMesh, int subMeshIndex,
-                             std::vector<SLGenPatch>* patches) const {
+void CLGen::BuildPatchFaces(const SLGenMesh& subMesh, int subMeshIndex,
+                            std::vector<SLGenPatch>* patches) const {
   SLGenMesh mesh;
   mesh.positions = subMesh.positions;
   mesh.normals = subMesh.normals;
@@ -241,15 +265,25 @@ void CLGen::BuildNodePatches(const SLGenMesh& subMesh, int subMeshIndex,
         face.uv[c][0] = Dot(rel, patch.axisS) / patch.sizeS + 0.5f;
         face.uv[c][1] = Dot(rel, patch.axisT) / patch.sizeT + 0.5f;
       }
-    patch.samples.resize(static_cast<size_t>(patch.width) * patch.height);
-    const FaceLocator locator(patch);
-    for (int i = 0; i < patch.height; ++i)
-      for (int k = 0; k < patch.width; ++k) {
-        const float ft = float(2 * i + 1 - patch.height) / patch.height * patch.sizeT * 0.5f;
-        const float fs = float(2 * k + 1 - patch.width) / patch.width * patch.sizeS * 0.5f;
-        const Vector3 point = Add(patch.centre, Add(Scale(patch.axisT, ft), Scale(patch.axisS, fs)));
-        locator.Place(point, &patch.samples[static_cast<size_t>(i) * patch.width + k]);
-      }
     patches->push_back(std::move(patch));
   }
+}
+
+void CLGen::PlaceSamples(SLGenPatch* patch) {
+  patch->samples.assign(static_cast<size_t>(patch->width) * patch->height, SLGenSample{});
+  const FaceLocator locator(*patch);
+  for (int i = 0; i < patch->height; ++i)
+    for (int k = 0; k < patch->width; ++k) {
+      const float ft = float(2 * i + 1 - patch->height) / patch->height * patch->sizeT * 0.5f;
+      const float fs = float(2 * k + 1 - patch->width) / patch->width * patch->sizeS * 0.5f;
+      const Vector3 point = Add(patch->centre, Add(Scale(patch->axisT, ft), Scale(patch->axisS, fs)));
+      locator.Place(point, &patch->samples[static_cast<size_t>(i) * patch->width + k]);
+    }
+}
+
+void CLGen::BuildNodePatches(const SLGenMesh& subMesh, int subMeshIndex,
+                             std::vector<SLGenPatch>* patches) const {
+  const size_t first = patches->size();
+  BuildPatchFaces(subMesh, subMeshIndex, patches);
+  for (size_t p = first; p < patches->size(); ++p) PlaceSamples(&(*patches)[p]);
 }

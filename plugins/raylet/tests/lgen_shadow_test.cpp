@@ -11,7 +11,10 @@ namespace {
 
 class ShadowTest : public GenerateTest {
  protected:
+  // The cache knows surfaces by address: a new surface may stand where a
+  // gone one stood, so each starts with an empty cache.
   STraceSurface Surface(const std::string& texture, STraceMaterial material) {
+    BitmapsCache::Clear();
     STraceSurface s;
     s.material = material;
     s.textureName = Path(texture);
