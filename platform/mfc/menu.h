@@ -29,6 +29,7 @@ class CMenu : public CObject {
   BOOL AppendMenu(UINT flags, UINT_PTR idOrMenu = 0, LPCSTR text = nullptr);
   BOOL InsertMenu(UINT position, UINT flags, UINT_PTR idOrMenu = 0, LPCSTR text = nullptr);
   BOOL RemoveMenu(UINT position, UINT flags) { return ::RemoveMenu(m_hMenu, position, flags); }
+  BOOL DeleteMenu(UINT position, UINT flags) { return ::DeleteMenu(m_hMenu, position, flags); }
   BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR idOrMenu = 0, LPCSTR text = nullptr) {
     return ::ModifyMenuA(m_hMenu, position, flags, idOrMenu, text);
   }

@@ -123,6 +123,17 @@ BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
   return TRUE;
 }
 
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
+  HMENU owner = nullptr;
+  const int index = Locate(menu, position, flags, &owner);
+  if (index < 0) return FALSE;
+  std::vector<Item>* items = Find(owner);
+  const Item removed = (*items)[index];
+  items->erase(items->begin() + index);
+  if (removed.flags & MF_POPUP) DestroyMenu(removed.subMenu);
+  return TRUE;
+}
+
 BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrMenu, LPCSTR text) {
   HMENU owner = nullptr;
   const int index = Locate(menu, position, flags, &owner);

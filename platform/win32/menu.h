@@ -27,6 +27,8 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrMenu, LPCSTR text);
 // `position` is a command id, or with MF_BYPOSITION an index (-1 appends).
 BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrMenu, LPCSTR text);
 BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
+// RemoveMenu, and a removed sub-menu is destroyed.
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
 // Replaces the item (by command, also inside sub-menus, or MF_BYPOSITION)
 // with a new one of the flags, id or sub-menu and text; a replaced sub-menu
 // is destroyed.

@@ -90,6 +90,10 @@ TEST_F(ModuleStateTest, MenusCursorsAndBitmapsFollowTheLookupOrder) {
     EXPECT_EQ(popup->GetMenuItemID(0), 0x4301u);
     EXPECT_EQ(popup->GetMenuState(1, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
     EXPECT_EQ(popup->GetMenuState(0x4302, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+    // By command the item is found inside the pop-up.
+    EXPECT_TRUE(menu.DeleteMenu(0x4302, MF_BYCOMMAND));
+    EXPECT_EQ(popup->GetMenuItemCount(), 2);
+    EXPECT_FALSE(menu.DeleteMenu(0x4302, MF_BYCOMMAND));
   }
   EXPECT_EQ(headless::MenuCount(), menusBefore);  // pop-ups die with their menu
   CMenu missing;

@@ -236,6 +236,47 @@ TEST_F(ControlsTest, ModifyMenuReplacesAnItemByCommandOrPosition) {
   DestroyMenu(menu);
 }
 
+TEST_F(ControlsTest, DeleteMenuRemovesAnItemAndDestroysItsSubMenu) {
+  struct Case {
+    UINT position;
+    UINT flags;
+    BOOL result;
+    const char* left;  // ids of the outer menu, "P" for the sub-menu
+    int menus;
+  } cases[] = {
+      {20, MF_BYCOMMAND, TRUE, "10 0 P", 2},   // inside the sub-menu
+      {10, MF_BYCOMMAND, TRUE, "0 P", 2},
+      {77, MF_BYCOMMAND, FALSE, "10 0 P", 2},
+      {0, MF_BYCOMMAND, FALSE, "10 0 P", 2},    // a separator has no command
+      {2, MF_BYPOSITION, TRUE, "10 0", 1},      // the sub-menu goes with it
+      {1, MF_BYPOSITION, TRUE, "10 P", 2},
+      {3, MF_BYPOSITION, FALSE, "10 0 P", 2},
+  };
+  for (const Case& c : cases) {
+    HMENU menu = CreatePopupMenu();
+    HMENU sub = CreatePopupMenu();
+    AppendMenuA(sub, MF_STRING, 20, "Inner");
+    AppendMenuA(sub, MF_STRING, 21, "Other");
+    AppendMenuA(menu, MF_STRING, 10, "First");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "More");
+    EXPECT_EQ(DeleteMenu(menu, c.position, c.flags), c.result) << c.position;
+    std::string left;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      if (!left.empty()) left += ' ';
+      left += GetSubMenu(menu, i) ? std::string("P") : std::to_string(GetMenuItemID(menu, i));
+    }
+    EXPECT_EQ(left, c.left) << c.position;
+    EXPECT_EQ(headless::MenuCount(), c.menus) << c.position;
+    if (c.position == 20) {
+      EXPECT_EQ(GetMenuItemCount(sub), 1);
+    }
+    DestroyMenu(menu);
+    EXPECT_EQ(headless::MenuCount(), 0);
+  }
+  EXPECT_FALSE(DeleteMenu(nullptr, 0, MF_BYPOSITION));
+}
+
 TEST_F(ControlsTest, WindowTreeInCreationOrder) {
   HWND a = Child("Static", 0, 1);
   HWND b = Child("Static", 0, 2);

@@ -16,6 +16,8 @@ class IEngineFilm;
 
 namespace Zozur {
 
+class CTrackKey;
+
 // The "Creating movie scenario" dialog and the timeline inside it.
 class IScenarioLink {
  public:
@@ -57,6 +59,10 @@ class IKeyAttributesLink {
   virtual void Reset() = 0;
   virtual bool IsVisible() = 0;
   virtual void Hide() = 0;
+  // The key visual to show (null: none); refreshOnly rebuilds the shown one.
+  virtual void SetKey(CTrackKey* key, bool refreshOnly) = 0;
+  // SW_SHOW or SW_HIDE.
+  virtual void Show(int showCommand) = 0;
 };
 
 // The plug-in's panel view.

@@ -6,6 +6,7 @@
 
 #include "platform/host/film.h"
 #include "platform/win32/toolbar.h"
+#include "plugins/zozur/dialogs/key_attributes_dlg.h"
 #include "plugins/zozur/dialogs/zozur_view.h"
 #include "plugins/zozur/plugin/resources.h"
 #include "shared/log/log.h"
@@ -234,8 +235,26 @@ void IPluginImpl::Activate(bool on) {
   if (on) OnCommand(GetOwnIndex(), LOCAL_MOVIES);
 }
 
+void IPluginImpl::SetKeyAttributesLink(IKeyAttributesLink* link) {
+  if (m_ownKeyAttributes && link != m_ownKeyAttributes) {
+    delete m_ownKeyAttributes;
+    m_ownKeyAttributes = nullptr;
+  }
+  m_keyAttributes = link;
+}
+
+IKeyAttributesLink* IPluginImpl::GetKeyAttributesDlg() {
+  if (!m_keyAttributes) {
+    CResourceSwitch guard;
+    m_ownKeyAttributes = new CFilmKeyAttributesDlg();
+    m_keyAttributes = m_ownKeyAttributes;
+  }
+  return m_keyAttributes;
+}
+
 void IPluginImpl::Shutdown() {
   CResourceSwitch guard;
+  SetKeyAttributesLink(nullptr);
   IEditorApp* app = GetApp();
   if (!app) return;
   if (m_registered) {

@@ -29,6 +29,8 @@ struct SObjectCollectionEvent;
 
 namespace Zozur {
 
+class CFilmKeyAttributesDlg;
+
 // Requests other plug-ins send to this one.
 enum {
   PLUGIN_REQUEST_ZOZUR_8 = 8,    // in: int view; detaches it
@@ -210,7 +212,13 @@ class IPluginImpl : public CPluginBase {
 
   // The later parts, each null until built.
   void SetScenarioLink(IScenarioLink* link) { m_scenario = link; }
-  void SetKeyAttributesLink(IKeyAttributesLink* link) { m_keyAttributes = link; }
+  // Replaces (and destroys) the plug-in's own window; null until the next
+  // GetKeyAttributesDlg.
+  void SetKeyAttributesLink(IKeyAttributesLink* link);
+  // The "Key attributes" window, made hidden on first use.
+  IKeyAttributesLink* GetKeyAttributesDlg();
+  // The window if it exists, without making it.
+  IKeyAttributesLink* KeyAttributesLink() const { return m_keyAttributes; }
   // Null puts back the plug-in's own panel.
   void SetPanelLink(IPanelLink* link);
   void SetMoviesPageLink(IMoviesPageLink* link) { m_moviesPage = link; }
@@ -261,6 +269,7 @@ class IPluginImpl : public CPluginBase {
 
   IScenarioLink* m_scenario = nullptr;
   IKeyAttributesLink* m_keyAttributes = nullptr;
+  CFilmKeyAttributesDlg* m_ownKeyAttributes = nullptr;
   IPanelLink* m_panel = nullptr;
   IMoviesPageLink* m_moviesPage = nullptr;
   CPluginActors m_ownActors;

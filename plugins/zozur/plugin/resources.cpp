@@ -3,6 +3,7 @@
 #include "plugins/zozur/plugin/resources.h"
 
 #include "platform/win32/menu.h"
+#include "plugins/zozur/dialogs/key_attributes_dlg.h"
 #include "plugins/zozur/dialogs/zozur_view.h"
 #include "plugins/zozur/plugin/plugin.h"
 
@@ -44,8 +45,15 @@ const AFX_DIALOG_CONTROL kViewControls[] = {
     {"SysTabControl32", IDC_ZOZUR_TABS, "", {5, 5, 315, 715}, WS_CHILD | WS_VISIBLE},
 };
 
+const AFX_DIALOG_CONTROL kKeyAttributesControls[] = {
+    {"Button", IDC_KEY_NEXT, "Next", {10, 260, 80, 284}, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON},
+    {"Button", IDC_KEY_PREV, "Prev", {90, 260, 160, 284}, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON},
+};
+
 const AFX_DIALOG_RESOURCE kDialogs[] = {
     {IDD_ZOZUR_VIEW, "", {0, 0, 320, 720}, WS_CHILD, kViewControls, AfxCountOf(kViewControls)},
+    {IDD_KEY_ATTRIBUTES, "Key attributes", {0, 0, 240, 290}, WS_POPUP | WS_CAPTION | WS_SYSMENU,
+     kKeyAttributesControls, AfxCountOf(kKeyAttributesControls)},
 };
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "platform/host/engine.h"
 #include "platform/host/film.h"
 #include "plugins/zozur/plugin/links.h"
+#include "plugins/zozur/timeline/track_key.h"
+#include "platform/win32/window.h"
 
 namespace testing_zozur {
 
@@ -92,8 +94,16 @@ class FakeKeyAttributes : public Zozur::IKeyAttributesLink {
     calls.push_back(std::string("LinkObject(") + (object ? object->GetName() : "null") + ")");
   }
   void Reset() override { calls.push_back("Reset"); }
-  bool IsVisible() override { return false; }
-  void Hide() override {}
+  bool IsVisible() override { return visible; }
+  void Hide() override { visible = false; }
+  void SetKey(Zozur::CTrackKey* key, bool refreshOnly) override {
+    calls.push_back(std::string("SetKey(") + (key ? key->name : "null") + (refreshOnly ? ", refresh)" : ")"));
+  }
+  void Show(int command) override {
+    calls.push_back("Show(" + std::to_string(command) + ")");
+    visible = command != SW_HIDE;
+  }
+  bool visible = false;
 };
 
 }  // namespace testing_zozur

@@ -9,6 +9,7 @@
 #include "platform/host/film.h"
 #include "platform/win32/input.h"
 #include "platform/win32/window.h"
+#include "plugins/zozur/dialogs/key_attributes_dlg.h"
 #include "plugins/zozur/tests/main_ctrl_fixture.h"
 #include "plugins/zozur/timeline/track_key.h"
 #include "plugins/zozur/timeline/undo.h"
@@ -372,6 +373,65 @@ TEST_F(RowMouseTest, PressesInTheNameCellSelectObjectsAndCameraTracks) {
   Lay();
   driver.MouseDown(Sub(FILMKEY_SPEECH), X(8.0f), 10);
   EXPECT_EQ(ctrl->GetKeySelection()->GetCount(), 0);
+}
+
+TEST_F(RowMouseTest, ADoubleClickOpensTheKeyInTheAttributesWindow) {
+  CTrackKey* first = Put(FILMKEY_SOUND, 2.0f, 1.0f);
+  CTrackKey* second = Put(FILMKEY_SOUND, 5.0f, 1.0f);
+  Lay();
+  CTrackCtrl* sounds = Sub(FILMKEY_SOUND);
+  // A double click off the keys with none selected, and selecting with no
+  // window, make no window.
+  ctrl->GetKeySelection()->Clear();
+  driver.DoubleClick(sounds, X(8.0f), 10);
+  EXPECT_EQ(plugin().KeyAttributesLink(), nullptr);
+  driver.MouseDown(sounds, X(2.5f), 10);
+  driver.MouseUp(sounds, X(2.5f), 10);
+  EXPECT_EQ(plugin().KeyAttributesLink(), nullptr);
+
+  driver.DoubleClick(sounds, X(2.5f), 10);
+  auto* dialog = dynamic_cast<Zozur::CFilmKeyAttributesDlg*>(plugin().KeyAttributesLink());
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(dialog->GetSafeHwnd(), nullptr);
+  EXPECT_TRUE(dialog->IsWindowVisible());
+  EXPECT_EQ(dialog->GetWindowText(), "Key attributes");
+  EXPECT_EQ(dialog->GetKeyVisual(), first);
+  EXPECT_EQ(dialog->GetKey(), first->GetEngineKey());
+
+  // Selected while the window shows: the window follows the selection.
+  struct Case {
+    float x;
+    CTrackKey* shown;
+  } cases[] = {{5.5f, second}, {2.5f, first}, {8.0f, nullptr}};
+  for (const Case& c : cases) {
+    driver.MouseDown(sounds, X(c.x), 10);
+    driver.MouseUp(sounds, X(c.x), 10);
+    EXPECT_EQ(dialog->GetKeyVisual(), c.shown) << c.x;
+    EXPECT_EQ(dialog->GetKey(), c.shown ? c.shown->GetEngineKey() : nullptr) << c.x;
+  }
+
+  // Hidden, a selection leaves the window alone.
+  dialog->Hide();
+  EXPECT_FALSE(dialog->IsVisible());
+  ctrl->GetKeySelection()->SelectOnly(second);
+  EXPECT_EQ(dialog->GetKeyVisual(), nullptr);
+
+  // Locked during a rebuild: neither a new key nor showing.
+  dialog->locked = true;
+  driver.DoubleClick(sounds, X(5.5f), 10);
+  EXPECT_EQ(dialog->GetKeyVisual(), nullptr);
+  EXPECT_FALSE(dialog->IsWindowVisible());
+  dialog->locked = false;
+  second->Edit();
+  EXPECT_EQ(dialog->GetKeyVisual(), second);
+  EXPECT_TRUE(dialog->IsWindowVisible());
+  dialog->SetKey(first, true);
+  EXPECT_EQ(dialog->GetKeyVisual(), second) << "a refresh keeps the key";
+  dialog->Reset();
+  EXPECT_EQ(dialog->GetKeyVisual(), nullptr);
+  EXPECT_EQ(dialog->GetKey(), nullptr);
+  EXPECT_TRUE(dialog->IsWindowVisible()) << "a reset does not hide";
+  EXPECT_EQ(plugin().GetKeyAttributesDlg(), dialog) << "one window per plug-in";
 }
 
 TEST_F(RowMouseTest, HomeAndEndGoToTheKeyUnderTheCursor) {

@@ -409,6 +409,8 @@ void CTrackCtrl::Invalidate(bool erase) {
   if (m_hWnd) CWnd::Invalidate(erase ? TRUE : FALSE);
 }
 
-void CTrackCtrl::OnLButtonDblClk(UINT, CPoint) {}
+void CTrackCtrl::OnLButtonDblClk(UINT, CPoint point) {
+  if (CTrackKey* key = m_hWnd ? HitTestKey(&point) : nullptr) key->Edit();
+}
 
 }  // namespace Zozur

@@ -91,6 +91,7 @@ void CTrackCtrl::OnLButtonDown(UINT flags, CPoint point) {
     PressInNameCell(flags);
   } else if (selection && selection->GetCount() > 0) {
     selection->Clear();
+    Plugin().GetKeyAttributesDlg()->SetKey(nullptr, false);
     if (ITimelineOwner* owner = TimelineOwnerOf(this)) owner->RecalcRows(true, false);
   }
 }

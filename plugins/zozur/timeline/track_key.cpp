@@ -18,6 +18,14 @@ bool HasDuration(const CFilmKey* key) { return key && !(key->flags & FILMKEY_FLA
 void CTrackKey::Select(bool on) {
   m_selected = on;
   if (state != 2) state = on ? 1 : 0;
+  IKeyAttributesLink* attributes = Plugin().KeyAttributesLink();
+  if (attributes && attributes->IsVisible()) attributes->SetKey(this, false);
+}
+
+void CTrackKey::Edit() {
+  IKeyAttributesLink* attributes = Plugin().GetKeyAttributesDlg();
+  attributes->SetKey(this, false);
+  attributes->Show(SW_SHOW);
 }
 
 void CTrackKey::SetTime(float time, bool visualOnly) {

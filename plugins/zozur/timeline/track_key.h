@@ -24,7 +24,10 @@ class CTrackKey {
 
   // Takes the engine key; with takeTimes also its times.
   virtual void SetEngineKey(CFilmKey* key, bool takeTimes) = 0;
+  // Also shows the key in the key attributes window when it is visible.
   virtual void Select(bool on);
+  // Opens the key in the key attributes window.
+  virtual void Edit();
   virtual float GetDuration() const = 0;
   // At (x, y) with `pixelsPerSecond`, inside `clip`; `preview` adds the
   // outline of a drag copy. Nothing for a null context or a hidden key.
