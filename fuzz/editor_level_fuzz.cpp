@@ -8,14 +8,12 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/editorhost/editor_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/editor_level_fuzz_" + std::to_string(getpid()) + ".bin";
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return 0;
-  if (size) std::fwrite(data, 1, size, out);
-  std::fclose(out);
+  if (!WriteFuzzInput(path, data, size)) return 0;
   editorhost::EditorHost host;
   host.scene().CreateTerrain(4, 4, 400, 50, 400, 0);
   host.LoadLevel(path.c_str());

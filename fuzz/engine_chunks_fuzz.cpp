@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/QuelmarEngine2/QuelmarEngine2.h"
 
 namespace {
@@ -35,10 +36,7 @@ void Walk(fs::file* file, int end, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/engine_chunks_fuzz_" + std::to_string(getpid()) + ".bin";
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return 0;
-  if (size) std::fwrite(data, 1, size, out);
-  std::fclose(out);
+  if (!WriteFuzzInput(path, data, size)) return 0;
   try {
     fs::file file;
     file.Open(path.c_str(), 0);

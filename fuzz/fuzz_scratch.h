@@ -2,6 +2,8 @@
 // made once under /tmp, mounted in the file system, removed at exit.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,4 +20,13 @@ inline const std::string& FuzzScratchFolder(const char* prefix) {
     std::atexit([] { std::filesystem::remove_all(folder); });
   }
   return folder;
+}
+
+// Writes the fuzz input to `path`; false when the file cannot be made.
+inline bool WriteFuzzInput(const std::string& path, const uint8_t* data, size_t size) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  if (size) std::fwrite(data, 1, size, file);
+  std::fclose(file);
+  return true;
 }

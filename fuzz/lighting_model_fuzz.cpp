@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/editorhost/editor_host.h"
 #include "plugins/raylet/lighting_model.h"
 #include "plugins/raylet/plugin.h"
@@ -18,10 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ~Module() { Plugin_DetachModule(); }
   } module;
   static const std::string name = "/tmp/lighting_model_fuzz_" + std::to_string(getpid()) + ".lmf";
-  FILE* out = std::fopen(name.c_str(), "wb");
-  if (!out) return 0;
-  if (size) std::fwrite(data, 1, size, out);
-  std::fclose(out);
+  if (!WriteFuzzInput(name, data, size)) return 0;
   editorhost::EditorHost host;
   host.recording = false;
   Raylet::IPluginImpl& plugin = Raylet::Plugin();

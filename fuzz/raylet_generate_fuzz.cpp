@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fuzz/fuzz_scratch.h"
 #include "engine/model/image3da.h"
 #include "engine/renderer/lmap/lightmap_mgr.h"
 #include "platform/host/engine.h"
@@ -48,10 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!scratch.made) return 0;
   const std::string& dir = scratch.dir;
   const std::string base = dir + "base.3da";
-  FILE* out = std::fopen(base.c_str(), "wb");
-  if (!out) return 0;
-  if (size) std::fwrite(data, 1, size, out);
-  std::fclose(out);
+  if (!WriteFuzzInput(base, data, size)) return 0;
 
   SLGenModel model{base, {}};
   Image3DA probe(size ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>());

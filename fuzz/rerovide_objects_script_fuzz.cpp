@@ -17,10 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ~Module() { Plugin_DetachModule(); }
   } module;
   static const std::string name = FuzzScratchFolder("rerovide_objects_script_fuzz") + "/types.fscr";
-  FILE* out = std::fopen(name.c_str(), "wb");
-  if (!out) return 0;
-  if (size) std::fwrite(data, 1, size, out);
-  std::fclose(out);
+  if (!WriteFuzzInput(name, data, size)) return 0;
   editorhost::EditorHost host;
   host.recording = false;
   Rerovide::IPluginImpl& plugin = Rerovide::Plugin();

@@ -12,10 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string in = FuzzScratchFolder("zozur_fkd_fuzz") + "/in.fkd";
   static const std::string out = FuzzScratchFolder("zozur_fkd_fuzz") + "/out.fkd";
-  FILE* file = std::fopen(in.c_str(), "wb");
-  if (!file) return 0;
-  if (size) std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  if (!WriteFuzzInput(in, data, size)) return 0;
   Zozur::FilmKeyDisplayParams records[Zozur::KEY_KIND_RECORDS];
   if (!Zozur::ReadKeyParamsFile(in.c_str(), records)) return 0;
   if (!Zozur::WriteKeyParamsFile(out.c_str(), records)) __builtin_trap();
