@@ -1,33 +1,54 @@
 // The list "ListBox": texts with one pointer-sized value each, a single
 // selection and a redraw switch, kept in a side table per window. A click
 // on an entry selects it and, with LBS_NOTIFY, sends LBN_SELCHANGE to the
-// parent.
+// parent; a double click on an entry selects it and sends LBN_DBLCLK.
+// An owner-drawn list (LBS_OWNERDRAWFIXED with LBS_HASSTRINGS) asks its
+// parent for the entry height once with WM_MEASUREITEM when it is created
+// and paints each entry through WM_DRAWITEM to the parent.
 #pragma once
 
 #include "platform/win32/messages.h"
 #include "platform/win32/types.h"
 
 #define LBS_NOTIFY 0x0001
+#define LBS_OWNERDRAWFIXED 0x0010
+#define LBS_HASSTRINGS 0x0040
 
 #define LB_ERR (-1)
 #define LB_ADDSTRING 0x0180
+#define LB_INSERTSTRING 0x0181
 #define LB_RESETCONTENT 0x0184
 #define LB_SETCURSEL 0x0186
 #define LB_GETCURSEL 0x0188
 #define LB_GETTEXT 0x0189
 #define LB_GETTEXTLEN 0x018A
 #define LB_GETCOUNT 0x018B
+#define LB_GETITEMRECT 0x0198
 #define LB_GETITEMDATA 0x0199
 #define LB_SETITEMDATA 0x019A
 
 #define LBN_SELCHANGE 1
+#define LBN_DBLCLK 2
+
+#define WM_MEASUREITEM 0x002C
+
+struct MEASUREITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemWidth;
+  UINT itemHeight;
+  ULONG_PTR itemData;
+};
+typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;
 
 namespace headless {
 
 // Registers "ListBox" (again after ResetWin32).
 void RegisterListBoxClass();
-// Entries are this many pixels high: a click at client y chooses entry
-// y / kListBoxItemHeight.
+// Entries are this many pixels high unless an owner-drawn list's parent
+// answered WM_MEASUREITEM otherwise: a click at client y chooses entry
+// y / height.
 constexpr int kListBoxItemHeight = 16;
 // Whether the list box draws (WM_SETREDRAW); true for other windows.
 bool ListBoxRedraws(HWND window);
