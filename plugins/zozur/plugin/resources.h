@@ -22,4 +22,12 @@ enum {
   ID_ZOZUR_ATTACH_TO = 36874,
 };
 
+// Messages of the film dialogs.
+enum {
+  IDS_ZOZUR_FRAME_OUT_OF_RANGE = 36843,
+  IDS_ZOZUR_NO_FILM_FRAME = 36844,
+  IDS_ZOZUR_NO_FILM = 36845,
+  IDS_ZOZUR_CAMERA_NAME_TAKEN = 36880,
+};
+
 }  // namespace Zozur
