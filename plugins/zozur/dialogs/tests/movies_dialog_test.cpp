@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,27 @@ TEST_F(MoviesDialogTest, ValidateMarksTheSelectedFilm) {
   // A new level refills the list.
   host->NewLevel();
   EXPECT_EQ(Shown(*page), "<none> --");
+}
+
+// The runner drives the real module: show the panel, add two films, choose
+// the first, delete it.
+TEST(MoviesDialogRunner, ThePanelsFilmListAddsChoosesAndDeletesFilms) {
+  testkit::TempDir folder;
+  const std::string script = folder.path() + "/films.script", output = folder.path() + "/run.txt";
+  std::ofstream(script) << "command Zozur 1\nclick dialog 1745\nclick dialog 1745\nchoose dialog 1744 1\n"
+                           "click dialog 1746\n";
+  const std::string command =
+      std::string(EDITORHOST_RUN) + " --script " + script + " " + ZOZUR_PLUGIN + " > " + output + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(output);
+  std::vector<std::string> films;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("IEngineFilm::SetName", 0) == 0 || line.rfind("IEngineFilmTable::DeleteFilm", 0) == 0 ||
+        line.rfind("IEngineFilm::Activate", 0) == 0)
+      films.push_back(line);
+  EXPECT_EQ(films, (std::vector<std::string>{"IEngineFilm::SetName(Movie1)", "IEngineFilm::Activate(0)",
+                                             "IEngineFilm::SetName(Movie2)", "IEngineFilm::Activate(1)",
+                                             "IEngineFilm::Activate(0)", "IEngineFilmTable::DeleteFilm(0)"}));
 }
 
 }  // namespace
