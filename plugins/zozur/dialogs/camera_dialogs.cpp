@@ -9,6 +9,7 @@
 #include "plugins/zozur/dialogs/film_message.h"
 #include "plugins/zozur/plugin/plugin.h"
 #include "plugins/zozur/plugin/resources.h"
+#include "plugins/zozur/timeline/main_ctrl.h"
 
 namespace Zozur {
 
@@ -153,6 +154,10 @@ void CCameraParametersDlg::OnOK() {
     for (FilmSubTrack& sub : track->subTracks) {
       if (lengthEdited) sub.length = allTracksLength;
       if (loopModeChosen) sub.loopMode = loopMode;
+    }
+    if (timeline) {
+      timeline->RenameCameraInKeys(nameOnOpening, name);
+      timeline->SetFilm(track->film, true);
     }
   }
   EndDialog(IDOK);

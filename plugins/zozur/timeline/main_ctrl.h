@@ -25,6 +25,7 @@ class IEngineObject;
 
 namespace Zozur {
 
+class CAttachMovieObjectDlg;
 class CTrackCtrl;
 struct FilmViewSettings;
 
@@ -179,7 +180,25 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   void OnPaint();
   void OnSize(UINT type, int cx, int cy);
 
+  // The film dialogs the timeline runs.
+  // "Filter keys" on a row: the keys filter dialog over the display
+  // records with the row's kind flags as the visible column; OK keeps the
+  // records and applies the new flags to the row's head row (or, with
+  // "Apply to all tracks", to every head row), storing them with each
+  // owner. The visible column is put back in every case.
+  void OnMenuFilterKeys(CTrackCtrl* row);
+  // The modeless "Attach movie object" dialog, made hidden on first use and
+  // destroyed with the timeline; null when it cannot be made.
+  CAttachMovieObjectDlg* GetAttachDialog();
+  // The dialog when it exists, without making it.
+  CAttachMovieObjectDlg* AttachDialog() const { return m_attachDialog.get(); }
+
  private:
+  struct AttachDialogDeleter {
+    void operator()(CAttachMovieObjectDlg* dialog) const;
+  };
+  std::unique_ptr<CAttachMovieObjectDlg, AttachDialogDeleter> m_attachDialog;
+
   int IndexOfShown(const CTrackCtrl* row) const;
   // The page-th row counted back from the last shown row (or the first).
   CTrackCtrl* GetLastPageFirstRow() const;

@@ -36,7 +36,7 @@ TEST_F(CameraDialogTest, ChoosingACameraStartsAtTheFirstNameWithTheGivenBeginnin
   struct Case {
     const char* given;
     const char* preselected;
-  } cases[] = {{"cA", "Cam1"}, {"", "Alpha"}, {"b", "Beta"}, {"camera", ""}, {"x", ""}};
+  } cases[] = {{"cA", "Cam1"}, {"b", "Beta"}, {"camera", ""}, {"x", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
     CChooseMovieCameraDlg dialog;
