@@ -1,13 +1,17 @@
 #include "platform/win32/list_box.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/crt/crt.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/input.h"
 #include "platform/win32/window.h"
 
 namespace {
@@ -15,11 +19,13 @@ namespace {
 struct ListEntry {
   std::string text;
   LPARAM data = 0;
+  bool selected = false;
 };
 
 struct ListBoxState {
   std::vector<ListEntry> entries;
-  int selection = LB_ERR;
+  int caret = 0;   // extended: the entry last clicked, where LB_GETCURSEL points
+  int anchor = -1;  // extended: where a Shift+click range starts
   bool redraw = true;
   int itemHeight = headless::kListBoxItemHeight;
 };
@@ -31,11 +37,23 @@ std::unordered_map<HWND, ListBoxState>& ListBoxes() {
 
 bool Valid(const ListBoxState& list, WPARAM index) { return index < list.entries.size(); }
 
+bool HasStyle(HWND window, LONG_PTR style) { return (GetWindowLongPtrA(window, GWL_STYLE) & style) != 0; }
+
 void Changed(HWND window, const ListBoxState& list) {
   if (list.redraw) InvalidateRect(window, nullptr, TRUE);
 }
 
-bool OwnerDrawn(HWND window) { return (GetWindowLongPtrA(window, GWL_STYLE) & LBS_OWNERDRAWFIXED) != 0; }
+int Selected(const ListBoxState& list) {
+  for (size_t i = 0; i < list.entries.size(); ++i)
+    if (list.entries[i].selected) return static_cast<int>(i);
+  return LB_ERR;
+}
+
+std::vector<bool> Selection(const ListBoxState& list) {
+  std::vector<bool> out;
+  for (const ListEntry& entry : list.entries) out.push_back(entry.selected);
+  return out;
+}
 
 void NotifyParent(HWND window, WORD code) {
   if (HWND parent = GetParent(window))
@@ -56,9 +74,8 @@ RECT EntryRect(HWND window, const ListBoxState& list, int index) {
 
 // The fixed entry height from the parent; what it leaves stays the default.
 bool MeasureEntries(HWND window, ListBoxState& list) {
-  const LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
-  if (!(style & LBS_OWNERDRAWFIXED)) return true;
-  if (!(style & LBS_HASSTRINGS)) {
+  if (!HasStyle(window, LBS_OWNERDRAWFIXED)) return true;
+  if (!HasStyle(window, LBS_HASSTRINGS)) {
     std::fprintf(stderr, "ListBox: an owner-drawn list keeps its texts here; LBS_HASSTRINGS is required\n");
     return false;
   }
@@ -69,7 +86,8 @@ bool MeasureEntries(HWND window, ListBoxState& list) {
   RECT client;
   GetClientRect(window, &client);
   measure.itemWidth = static_cast<UINT>(client.right - client.left);
-  if (HWND parent = GetParent(window)) SendMessageA(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+  if (HWND parent = GetParent(window))
+    SendMessageA(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
   if (measure.itemHeight > 0 && measure.itemHeight < 32768) list.itemHeight = static_cast<int>(measure.itemHeight);
   return true;
 }
@@ -89,8 +107,7 @@ void PaintEntries(HWND window, const ListBoxState& list) {
     item.CtlID = static_cast<UINT>(GetWindowLongPtrA(window, GWLP_ID));
     item.itemID = static_cast<UINT>(i);
     item.itemAction = ODA_DRAWENTIRE;
-    item.itemState = (static_cast<int>(i) == list.selection ? ODS_SELECTED : 0) |
-                     (IsWindowEnabled(window) ? 0 : ODS_DISABLED);
+    item.itemState = (list.entries[i].selected ? ODS_SELECTED : 0) | (IsWindowEnabled(window) ? 0 : ODS_DISABLED);
     item.hwndItem = window;
     item.hDC = dc;
     item.rcItem = rect;
@@ -101,8 +118,65 @@ void PaintEntries(HWND window, const ListBoxState& list) {
   EndPaint(window, &paint);
 }
 
+// A new entry at `index`; the caret and anchor stay on their entries.
+LRESULT InsertAt(HWND window, ListBoxState& list, size_t index, const char* text) {
+  list.entries.insert(list.entries.begin() + static_cast<std::ptrdiff_t>(index), ListEntry{text ? text : "", 0, false});
+  const int at = static_cast<int>(index);
+  if (list.entries.size() > 1 && at <= list.caret) ++list.caret;
+  if (list.anchor >= at) ++list.anchor;
+  Changed(window, list);
+  return at;
+}
+
+LRESULT Add(HWND window, ListBoxState& list, const char* text) {
+  ListEntry entry{text ? text : "", 0, false};
+  size_t index = list.entries.size();
+  if (HasStyle(window, LBS_SORT))
+    index = static_cast<size_t>(
+        std::upper_bound(list.entries.begin(), list.entries.end(), entry,
+                         [](const ListEntry& a, const ListEntry& b) { return _stricmp(a.text.c_str(), b.text.c_str()) < 0; }) -
+        list.entries.begin());
+  return InsertAt(window, list, index, entry.text.c_str());
+}
+
+// A press on entry `index` with the keys of `wParam`: the selection, and
+// LBN_SELCHANGE when it changed. False when there is no such entry.
+bool Press(HWND window, ListBoxState& list, WPARAM index, WPARAM keys, bool extended) {
+  if (!Valid(list, index)) return false;
+  const std::vector<bool> before = Selection(list);
+  if (extended) {
+    ExtendedClick(list, static_cast<int>(index), keys);
+  } else {
+    for (size_t i = 0; i < list.entries.size(); ++i) list.entries[i].selected = i == index;
+  }
+  if (Selection(list) == before) return true;
+  Changed(window, list);
+  if (HasStyle(window, LBS_NOTIFY)) NotifyParent(window, LBN_SELCHANGE);
+  return true;
+}
+
+// A click on entry `index` of an extended-selection list: alone, toggled
+// with Ctrl, the range from the anchor with Shift.
+void ExtendedClick(ListBoxState& list, int index, WPARAM keys) {
+  if (keys & MK_SHIFT) {
+    if (list.anchor < 0 || !Valid(list, static_cast<WPARAM>(list.anchor))) list.anchor = index;
+    const int low = std::min(list.anchor, index), high = std::max(list.anchor, index);
+    for (int i = 0; i < static_cast<int>(list.entries.size()); ++i)
+      list.entries[i].selected = i >= low && i <= high;
+  } else if (keys & MK_CONTROL) {
+    list.entries[index].selected = !list.entries[index].selected;
+    list.anchor = index;
+  } else {
+    for (ListEntry& entry : list.entries) entry.selected = false;
+    list.entries[index].selected = true;
+    list.anchor = index;
+  }
+  list.caret = index;
+}
+
 LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   ListBoxState& list = ListBoxes()[window];
+  const bool extended = HasStyle(window, LBS_EXTENDEDSEL);
   switch (message) {
     case WM_NCDESTROY:
       ListBoxes().erase(window);
@@ -110,19 +184,13 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_CREATE:
       return MeasureEntries(window, list) ? 0 : -1;
     case LB_ADDSTRING:
-      list.entries.push_back({lParam ? reinterpret_cast<const char*>(lParam) : "", 0});
-      Changed(window, list);
-      return static_cast<LRESULT>(list.entries.size() - 1);
+      return Add(window, list, reinterpret_cast<const char*>(lParam));
     case LB_INSERTSTRING: {
-      // -1 appends; never sorted. The selection stays on its entry.
+      // -1 appends; never sorted.
       const intptr_t at = static_cast<intptr_t>(wParam);
       if (at != -1 && (at < 0 || static_cast<size_t>(at) > list.entries.size())) return LB_ERR;
-      const size_t index = at == -1 ? list.entries.size() : static_cast<size_t>(at);
-      list.entries.insert(list.entries.begin() + static_cast<std::ptrdiff_t>(index),
-                          {lParam ? reinterpret_cast<const char*>(lParam) : "", 0});
-      if (list.selection != LB_ERR && static_cast<size_t>(list.selection) >= index) ++list.selection;
-      Changed(window, list);
-      return static_cast<LRESULT>(index);
+      return InsertAt(window, list, at == -1 ? list.entries.size() : static_cast<size_t>(at),
+                      reinterpret_cast<const char*>(lParam));
     }
     case LB_GETITEMRECT:
       if (!Valid(list, wParam) || !lParam) return LB_ERR;
@@ -130,18 +198,46 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case LB_RESETCONTENT:
       list.entries.clear();
-      list.selection = LB_ERR;
+      list.caret = 0;
+      list.anchor = -1;
       Changed(window, list);
       return 0;
     case LB_GETCOUNT:
       return static_cast<LRESULT>(list.entries.size());
     case LB_SETCURSEL:
-      // -1 (or any index out of range) clears the selection.
-      list.selection = Valid(list, wParam) ? static_cast<int>(wParam) : LB_ERR;
+      // Single selection only; -1 (or any index out of range) clears it.
+      if (extended) return LB_ERR;
+      for (size_t i = 0; i < list.entries.size(); ++i) list.entries[i].selected = i == wParam;
       Changed(window, list);
-      return Valid(list, wParam) ? list.selection : LB_ERR;
+      return Valid(list, wParam) ? static_cast<LRESULT>(wParam) : LB_ERR;
     case LB_GETCURSEL:
-      return list.selection;
+      if (extended) return list.entries.empty() ? LB_ERR : list.caret;
+      return Selected(list);
+    case LB_SETSEL: {
+      // Extended selection only; index -1 is every entry.
+      const int index = static_cast<int>(lParam);
+      if (!extended || (index != -1 && !Valid(list, static_cast<WPARAM>(lParam)))) return LB_ERR;
+      for (int i = 0; i < static_cast<int>(list.entries.size()); ++i)
+        if (index == -1 || i == index) list.entries[i].selected = wParam != 0;
+      Changed(window, list);
+      return 0;
+    }
+    case LB_GETSEL:
+      return Valid(list, wParam) ? (list.entries[wParam].selected ? 1 : 0) : LB_ERR;
+    case LB_GETSELCOUNT: {
+      if (!extended) return LB_ERR;
+      const std::vector<bool> selection = Selection(list);
+      return static_cast<LRESULT>(std::count(selection.begin(), selection.end(), true));
+    }
+    case LB_GETSELITEMS: {
+      // At most wParam indices, ascending, into the int array at lParam.
+      if (!extended || wParam > INT_MAX || (wParam > 0 && !lParam)) return LB_ERR;
+      int* out = reinterpret_cast<int*>(lParam);
+      WPARAM placed = 0;
+      for (size_t i = 0; i < list.entries.size() && placed < wParam; ++i)
+        if (list.entries[i].selected) out[placed++] = static_cast<int>(i);
+      return static_cast<LRESULT>(placed);
+    }
     case LB_GETTEXTLEN:
       return Valid(list, wParam) ? static_cast<LRESULT>(list.entries[wParam].text.size()) : LB_ERR;
     case LB_GETTEXT:
@@ -160,30 +256,18 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       list.redraw = wParam != 0;
       if (list.redraw) InvalidateRect(window, nullptr, TRUE);
       return 0;
-    case WM_LBUTTONDOWN: {
-      const WPARAM index = EntryAt(list, GET_Y_LPARAM(lParam));
-      if (!Valid(list, index) || static_cast<int>(index) == list.selection) return 0;
-      list.selection = static_cast<int>(index);
-      Changed(window, list);
-      if (GetWindowLongPtrA(window, GWL_STYLE) & LBS_NOTIFY) NotifyParent(window, LBN_SELCHANGE);
+    case WM_LBUTTONDOWN:
+      Press(window, list, EntryAt(list, GET_Y_LPARAM(lParam)), wParam, extended);
       return 0;
-    }
-    case WM_LBUTTONDBLCLK: {
-      // The second press of a double click: selects as a press does, then
+    case WM_LBUTTONDBLCLK:
+      // The second press of a double click selects as a press does, then
       // reports the double click on an entry.
-      const WPARAM index = EntryAt(list, GET_Y_LPARAM(lParam));
-      if (!Valid(list, index)) return 0;
-      const bool notify = (GetWindowLongPtrA(window, GWL_STYLE) & LBS_NOTIFY) != 0;
-      if (static_cast<int>(index) != list.selection) {
-        list.selection = static_cast<int>(index);
-        Changed(window, list);
-        if (notify) NotifyParent(window, LBN_SELCHANGE);
-      }
-      if (notify && IsWindow(window)) NotifyParent(window, LBN_DBLCLK);
+      if (Press(window, list, EntryAt(list, GET_Y_LPARAM(lParam)), wParam, extended) && IsWindow(window) &&
+          HasStyle(window, LBS_NOTIFY))
+        NotifyParent(window, LBN_DBLCLK);
       return 0;
-    }
     case WM_PAINT:
-      if (!OwnerDrawn(window)) return DefWindowProcA(window, message, wParam, lParam);
+      if (!HasStyle(window, LBS_OWNERDRAWFIXED)) return DefWindowProcA(window, message, wParam, lParam);
       PaintEntries(window, list);
       return 0;
     default:
