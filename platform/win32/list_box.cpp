@@ -139,21 +139,6 @@ LRESULT Add(HWND window, ListBoxState& list, const char* text) {
   return InsertAt(window, list, index, entry.text.c_str());
 }
 
-// A press on entry `index` with the keys of `wParam`: the selection, and
-// LBN_SELCHANGE when it changed. False when there is no such entry.
-bool Press(HWND window, ListBoxState& list, WPARAM index, WPARAM keys, bool extended) {
-  if (!Valid(list, index)) return false;
-  const std::vector<bool> before = Selection(list);
-  if (extended) {
-    ExtendedClick(list, static_cast<int>(index), keys);
-  } else {
-    for (size_t i = 0; i < list.entries.size(); ++i) list.entries[i].selected = i == index;
-  }
-  if (Selection(list) == before) return true;
-  Changed(window, list);
-  if (HasStyle(window, LBS_NOTIFY)) NotifyParent(window, LBN_SELCHANGE);
-  return true;
-}
 
 // A click on entry `index` of an extended-selection list: alone, toggled
 // with Ctrl, the range from the anchor with Shift.
@@ -172,6 +157,22 @@ void ExtendedClick(ListBoxState& list, int index, WPARAM keys) {
     list.anchor = index;
   }
   list.caret = index;
+}
+
+// A press on entry `index` with the keys of `wParam`: the selection, and
+// LBN_SELCHANGE when it changed. False when there is no such entry.
+bool Press(HWND window, ListBoxState& list, WPARAM index, WPARAM keys, bool extended) {
+  if (!Valid(list, index)) return false;
+  const std::vector<bool> before = Selection(list);
+  if (extended) {
+    ExtendedClick(list, static_cast<int>(index), keys);
+  } else {
+    for (size_t i = 0; i < list.entries.size(); ++i) list.entries[i].selected = i == index;
+  }
+  if (Selection(list) == before) return true;
+  Changed(window, list);
+  if (HasStyle(window, LBS_NOTIFY)) NotifyParent(window, LBN_SELCHANGE);
+  return true;
 }
 
 LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -5,6 +5,7 @@
 #include "platform/win32/menu.h"
 #include "plugins/zozur/dialogs/attach_dialog.h"
 #include "plugins/zozur/dialogs/camera_dialogs.h"
+#include "plugins/zozur/dialogs/filter_tracks_dlg.h"
 #include "plugins/zozur/dialogs/key_attributes_dlg.h"
 #include "plugins/zozur/dialogs/keys_filter_dlg.h"
 #include "plugins/zozur/dialogs/movies_dialog.h"
@@ -73,7 +74,8 @@ const DWORD kRadio = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
       {"Button", IDCANCEL, "Cancel", {90, y, 160, y + 24}, kPush}
 
 const AFX_DIALOG_CONTROL kMoviesControls[] = {
-    {"ListBox", IDC_MOVIES_LIST, "", {5, 5, 305, 605}, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY},
+    {"ListBox", IDC_MOVIES_LIST, "", {5, 5, 305, 605},
+     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT},
     {"Button", IDC_MOVIES_ADD, "Add", {5, 612, 95, 636}, kPush},
     {"Button", IDC_MOVIES_DELETE, "Delete", {110, 612, 200, 636}, kPush},
     {"Button", IDC_MOVIES_VALIDATE, "Validate", {215, 612, 305, 636}, kPush},
@@ -86,7 +88,8 @@ const AFX_DIALOG_CONTROL kAddCameraControls[] = {
 };
 
 const AFX_DIALOG_CONTROL kChooseCameraControls[] = {
-    {"ListBox", IDC_CAMERA_LIST, "", {10, 10, 250, 210}, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY},
+    {"ListBox", IDC_CAMERA_LIST, "", {10, 10, 250, 210},
+     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT},
     ZOZUR_OK_CANCEL(220),
 };
 
@@ -129,6 +132,16 @@ const AFX_DIALOG_CONTROL kAttachControls[] = {
     {"Button", IDC_ATTACH_CHOOSE, "...", {20, 80, 60, 100}, kPush},
     {"Button", IDC_ATTACH_CLEAR, "X", {70, 80, 110, 100}, kPush},
     ZOZUR_OK_CANCEL(115),
+};
+
+const AFX_DIALOG_CONTROL kFilterTracksControls[] = {
+    {"Static", 0, "Object tracks:", {10, 8, 200, 24}, kLabel},
+    {"ListBox", IDC_FILTER_TRACKS_LIST, "", {10, 28, 250, 328},
+     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL},
+    {"Button", IDC_FILTER_TRACKS_ALL, "All", {260, 28, 330, 52}, kPush},
+    {"Button", IDC_FILTER_TRACKS_INVERSE, "Inverse", {260, 58, 330, 82}, kPush},
+    {"Button", IDC_FILTER_TRACKS_NONE, "None", {260, 88, 330, 112}, kPush},
+    ZOZUR_OK_CANCEL(340),
 };
 
 const AFX_DIALOG_CONTROL kSettingsControls[] = {
@@ -185,6 +198,8 @@ const AFX_DIALOG_RESOURCE kDialogs[] = {
      AfxCountOf(kSubtrackControls)},
     {IDD_ATTACH_OBJECT, "Attach movie object", {0, 0, 310, 150}, kPopupDialog, kAttachControls,
      AfxCountOf(kAttachControls)},
+    {IDD_FILTER_TRACKS, "Filter tracks", {0, 0, 340, 375}, kPopupDialog, kFilterTracksControls,
+     AfxCountOf(kFilterTracksControls)},
     {IDD_MAIN_CTRL_SETTINGS, "Settings", {0, 0, 310, 285}, kPopupDialog, kSettingsControls,
      AfxCountOf(kSettingsControls)},
     {IDD_MOVIE_FRAME, "Set movie frame", {0, 0, 170, 80}, kPopupDialog, kMovieFrameControls,

@@ -36,21 +36,22 @@ TEST_F(CameraDialogTest, ChoosingACameraStartsAtTheFirstNameWithTheGivenBeginnin
   struct Case {
     const char* given;
     const char* preselected;
-  } cases[] = {{"cA", "Cam1"}, {"b", "Beta"}, {"camera", ""}, {"x", ""}};
+  } cases[] = {{"cA", "Cam1"}, {"", "Alpha"}, {"b", "Beta"}, {"camera", ""}, {"x", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
     CChooseMovieCameraDlg dialog;
     dialog.film = film;
     dialog.chosenName = c.given;
-    std::string shown;
+    std::string shown, order;
     EXPECT_EQ(RunModal(dialog,
                        [&](CChooseMovieCameraDlg& d) {
                          const int selected = d.List().GetCurSel();
                          shown = selected == LB_ERR ? "" : d.List().GetText(selected);
-                         EXPECT_EQ(d.List().GetCount(), 3);
+                         for (int i = 0; i < d.List().GetCount(); ++i) order += d.List().GetText(i) + " ";
                          Press(d, IDOK);
                        }),
               IDOK);
+    EXPECT_EQ(order, "Alpha Beta Cam1 ");
     EXPECT_EQ(shown, c.preselected);
     EXPECT_EQ(dialog.chosenName, c.preselected);
   }

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/file_dialog.h"
 #include "plugins/zozur/dialogs/camera_dialogs.h"
+#include "plugins/zozur/dialogs/filter_tracks_dlg.h"
 #include "plugins/zozur/dialogs/keys_filter_dlg.h"
 #include "plugins/zozur/tests/film_rows_fixture.h"
 #include "plugins/zozur/timeline/track_key.h"
@@ -48,6 +50,15 @@ class FilmRowsDialogTest : public FilmRowsTest {
       if (row->GetKind() == FILMKEY_NONE) out += std::string(out.empty() ? "" : ",") + (row->IsShown() ? "" : "-") + row->GetName();
     return out;
   }
+  // The item texts, selected ones in brackets.
+  static std::string Items(CListBox& list) {
+    std::string out;
+    for (int i = 0; i < list.GetCount(); ++i) {
+      const std::string text = list.GetText(i);
+      out += (i ? "," : "") + (list.GetSel(i) > 0 ? "[" + text + "]" : text);
+    }
+    return out;
+  }
   // The shown sub-rows of a head row by kind name.
   static std::vector<std::string> ShownChildren(CTrackCtrl* head) {
     std::vector<std::string> names;
@@ -56,6 +67,52 @@ class FilmRowsDialogTest : public FilmRowsTest {
     return names;
   }
 };
+
+TEST_F(FilmRowsDialogTest, TheTrackFilterShowsExactlyTheSelectedHeadRows) {
+  Camera("a");
+  Actor("z");
+  CFilmTrack* light = film->CreateDynLightTrack();  // no light helper: no name
+  ASSERT_TRUE(film->AddTrack(light));
+  ctrl->SetFilm(film, false);
+  Head(film->tracks[0])->SetShown(true);
+  CTrackCtrl* cameraRow = nullptr;
+  for (CTrackCtrl* row : ctrl->AllRows())
+    if (row->GetKind() == FILMKEY_NONE && row->GetName() == "a") cameraRow = row;
+  ASSERT_NE(cameraRow, nullptr);
+  cameraRow->SetShown(false);
+  struct Step {
+    int button;  // 0: the starting list
+    const char* items;
+  } steps[] = {
+      {0, "[Level],[Sun],a,[z],[]"},
+      {Zozur::IDC_FILTER_TRACKS_INVERSE, "Level,Sun,[a],z,"},
+      {Zozur::IDC_FILTER_TRACKS_ALL, "[Level],[Sun],[a],[z],[]"},
+      {Zozur::IDC_FILTER_TRACKS_NONE, "Level,Sun,a,z,"},
+  };
+  Zozur::CFilterTracksDlg dialog(ctrl.get());
+  std::vector<std::string> shown;
+  EXPECT_EQ(RunModal(dialog,
+                     [&](Zozur::CFilterTracksDlg& d) {
+                       for (const Step& step : steps) {
+                         if (step.button) Press(d, step.button);
+                         shown.push_back(Items(d.List()));
+                       }
+                       d.List().SetSel(1, TRUE);
+                       d.List().SetSel(2, TRUE);
+                       Press(d, IDOK);
+                     }),
+            IDOK);
+  for (size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(shown[i], steps[i].items) << i;
+  EXPECT_EQ(Heads(), "-Level,Sun,a,-z,-");
+  // Without a timeline nothing is listed.
+  Zozur::CFilterTracksDlg none(nullptr);
+  int count = -1;
+  RunModal(none, [&](Zozur::CFilterTracksDlg& d) {
+    count = d.List().GetCount();
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(count, 0);
+}
 
 TEST_F(FilmRowsDialogTest, FilterKeysForOneRowOrEveryTrack) {
   testing_zozur::SceneObject* object = nullptr;
