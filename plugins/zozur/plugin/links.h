@@ -46,6 +46,8 @@ class IScenarioLink {
   // The timeline records a move of an actor as transform keys at `time`.
   virtual void SetObjectTransformKey(IEngineObject*, float /*time*/, const Matrix4& /*moved*/,
                                      const Matrix4& /*held*/) {}
+  // Presses or releases a button of the dialog's tool bar (TB_PRESSBUTTON).
+  virtual void PressToolbarButton(int /*id*/, bool /*pressed*/) {}
 };
 
 // The "Key attributes" window.
@@ -63,6 +65,8 @@ class IKeyAttributesLink {
   virtual void SetKey(CTrackKey* key, bool refreshOnly) = 0;
   // SW_SHOW or SW_HIDE.
   virtual void Show(int showCommand) = 0;
+  // The key visual shown, or null.
+  virtual CTrackKey* GetShownKey() { return nullptr; }
 };
 
 // The plug-in's panel view.

@@ -25,6 +25,10 @@ void InvalidateWindow(CWnd* window, BOOL erase) {
 BEGIN_MESSAGE_MAP(CZozurMainCtrl, CadvWnd)
 ON_WM_PAINT()
 ON_WM_SIZE()
+ON_WM_TIMER()
+ON_WM_KEYDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
 
 CZozurMainCtrl::CZozurMainCtrl()
@@ -301,8 +305,6 @@ void CZozurMainCtrl::OnMarkMoved(float, float) {
 }
 
 void CZozurMainCtrl::OnMarkReleased(bool) {}
-
-void CZozurMainCtrl::ShowContextMenu(int, int, CTrackCtrl*, CTrackKey*) {}
 
 const char* CZozurMainCtrl::GetKeyKindName(int kind) { return KeyKindName(kind); }
 
