@@ -36,7 +36,7 @@ class CommandsTest : public MainCtrlTest {
     film = NewFilm(10);
     ctrl->SetTimeAxis(0, 20);
     ctrl->SetVisibleSpan(0, 10, false);
-    actor = scene().AddSceneObject("Crate", "MeshObject", editorhost::KIND_MODEL);
+    actor = scene().AddSceneObject("Crate", "Model", editorhost::KIND_MODEL);
     track = film->CreateActorTrack();
     track->SetActor(actor, false);
     ASSERT_TRUE(film->AddTrack(track));
@@ -47,6 +47,7 @@ class CommandsTest : public MainCtrlTest {
   }
   void TearDown() override {
     scenario.ctrl = nullptr;
+    plugin().SetKeyAttributesLink(nullptr);
     MainCtrlTest::TearDown();
   }
 
@@ -89,6 +90,7 @@ class CommandsTest : public MainCtrlTest {
   }
 
   TimelineScenario scenario;
+  FakeKeyAttributes attributes;  // set as the link by the tests that need it
   IEngineFilm* film = nullptr;
   SceneObject* actor = nullptr;
   CFilmTrack* track = nullptr;
