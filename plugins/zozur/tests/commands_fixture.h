@@ -1,6 +1,6 @@
-// The timeline with a current film of 10 s over an axis of 0..20 s, an
-// actor "Crate" with its object track under a head row, sub-rows made on
-// demand, a recording scenario link, and the menu commands run on the row
+// The timeline with a current film of 10 s over an axis of 0..20 s and the
+// rows of the film: the level track and an actor "Crate" with its object
+// track; a recording scenario link, and the menu commands run on the row
 // and key a context menu was opened on.
 #pragma once
 
@@ -34,15 +34,17 @@ class CommandsTest : public MainCtrlTest {
     scenario.ctrl = ctrl.get();
     plugin().SetScenarioLink(&scenario);
     film = NewFilm(10);
-    ctrl->SetTimeAxis(0, 20);
-    ctrl->SetVisibleSpan(0, 10, false);
+    // Every build of the rows takes the film's axis and visible span.
+    Zozur::FilmViewSettings view = {};
+    view.mask = 3;
+    view.axisEnd = 20;
+    view.visibleEnd = 10;
+    plugin().SetFilmViewSettings(film->index, &view);
     actor = scene().AddSceneObject("Crate", "Model", editorhost::KIND_MODEL);
     track = film->CreateActorTrack();
     track->SetActor(actor, false);
     ASSERT_TRUE(film->AddTrack(track));
-    head = ctrl->AddRow(false);
-    head->SetFilmTrack(track);
-    head->SetName("Crate");
+    Rebuild();
     scenario.calls.clear();
   }
   void TearDown() override {
@@ -51,20 +53,49 @@ class CommandsTest : public MainCtrlTest {
     MainCtrlTest::TearDown();
   }
 
-  // The sub-row of the kind under the head row, made when missing.
-  Zozur::CTrackCtrl* Sub(int kind, Zozur::CTrackCtrl* parent = nullptr) {
-    if (!parent) parent = head;
-    if (Zozur::CTrackCtrl* sub = parent->FindChildRow(kind, -2)) return sub;
-    Zozur::CTrackCtrl* sub = ctrl->AddRow(false);
-    sub->SetKind(kind);
-    EXPECT_TRUE(parent->AddChildRow(sub, false));
+  // The film's rows again (every row pointer changes).
+  void Rebuild() {
+    ctrl->SetFilm(film, false);
+    head = HeadOf(track);
+  }
+  // A new track of the class in the film, and the rows again.
+  CFilmTrack* NewTrack(int trackClass) {
+    CFilmTrack* made = trackClass == FILMTRACK_CAMERA      ? film->CreateCameraTrack()
+                       : trackClass == FILMTRACK_GL_LIGHT  ? film->CreateGLLightTrack()
+                       : trackClass == FILMTRACK_DYN_LIGHT ? film->CreateDynLightTrack()
+                                                           : film->CreateActorTrack();
+    EXPECT_TRUE(film->AddTrack(made));
+    Rebuild();
+    return made;
+  }
+  Zozur::CTrackCtrl* HeadOf(const CFilmTrack* of) const {
+    for (Zozur::CTrackCtrl* row : ctrl->AllRows())
+      if (row->GetFilmTrack() == of && row->GetKind() == FILMKEY_NONE) return row;
+    return nullptr;
+  }
+  // The sub-row of the kind (camera lane `lane`) under the actor's head row
+  // as it stands now, or under `parent`.
+  Zozur::CTrackCtrl* Sub(int kind, Zozur::CTrackCtrl* parent = nullptr, int lane = -2) {
+    Zozur::CTrackCtrl* sub = (parent ? parent : HeadOf(track))->FindChildRow(kind, lane);
+    EXPECT_NE(sub, nullptr) << kind;
     return sub;
   }
+  // The sub-row shown, first on the page, its head row open.
+  void Open(Zozur::CTrackCtrl* row) {
+    row->GetParentRow()->SetExpanded(true, false);
+    row->SetShown(true);
+    const Zozur::FilmRowInfo first = {row->GetFilmTrack(), row->GetKind(), row->GetCameraIndex()};
+    ctrl->RebuildVisibleRows(true, &first);
+  }
+  // Whether the rows were built again since `Mark`.
+  void Mark() { HeadOf(track)->SetName("marked"); }
+  bool Rebuilt() { return HeadOf(track) && HeadOf(track)->GetName() != "marked"; }
   // A key of the row's kind at `time` (timed keys `duration` long).
   Zozur::CTrackKey* Put(Zozur::CTrackCtrl* row, float time, float duration = 2.0f) {
     Zozur::CTrackKey* key = ctrl->CreateKeyVisual(row->GetKind());
     if (auto* timed = dynamic_cast<Zozur::CTimedTrackKey*>(key)) timed->SetDuration(duration, false);
     key->SetTime(time, false);
+    if (row->GetKind() == FILMKEY_CAMERA) key->GetEngineKey()->lane = row->GetCameraIndex();
     EXPECT_TRUE(row->AddKey(key, false, false, true));
     return key;
   }

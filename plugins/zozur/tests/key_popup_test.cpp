@@ -26,7 +26,7 @@ class KeyPopupTest : public CommandsTest {
     b = Put(positions, 7.0f);
     a->GetEngineKey()->value = {0, 0, 0};
     b->GetEngineKey()->value = {3, 0, 4};
-    ctrl->RebuildVisibleRows(true, nullptr);
+    Open(positions);
   }
   std::string Text() const { return ctrl->KeyDescription()->m_description; }
   bool Shown() const { return ctrl->KeyDescription()->IsWindowVisible() != FALSE; }
@@ -111,7 +111,7 @@ TEST_F(KeyPopupTest, TheRowsTellTheKeyUnderThePointerAndTheTimelineAreaNone) {
 TEST_F(KeyPopupTest, HomeAndEndGoToTheKeyUnderThePointerAndF2FlipsTheGroupMark) {
   CTrackCtrl* sounds = Sub(FILMKEY_SOUND);
   CTrackKey* sound = Put(sounds, 2.0f, 2.0f);
-  ctrl->RebuildVisibleRows(true, nullptr);
+  Open(sounds);
   struct Case {
     int key;
     float x;  // film time under the pointer

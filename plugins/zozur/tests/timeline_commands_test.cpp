@@ -37,11 +37,7 @@ class TimelineCommandsTest : public CommandsTest {
     std::snprintf(text, sizeof text, "%g,%g,%g", v.x, v.y, v.z);
     return text;
   }
-  CTrackCtrl* LevelRow() {
-    CTrackCtrl* row = ctrl->AddRow(false);
-    row->SetFilmTrack(LevelTrackOf(film));
-    return row;
-  }
+  CTrackCtrl* LevelRow() { return HeadOf(LevelTrackOf(film)); }
   // The next camera lane of the level row.
   CTrackCtrl* Lane(CTrackCtrl* levelRow) {
     CTrackCtrl* lane = ctrl->AddRow(false);
@@ -112,7 +108,7 @@ TEST_F(TimelineCommandsTest, AddKeyPutsANewKeyWhereTheFilmHasTheObjectAtTheMouse
   // A camera lane gives its lane; a row of a kind the factory does not
   // make, or no row, adds nothing.
   CTrackCtrl* levelHead = LevelRow();
-  CTrackCtrl* lanes[2] = {Lane(levelHead), Lane(levelHead)};
+  CTrackCtrl* lanes[2] = {Sub(FILMKEY_CAMERA, levelHead, 0), Lane(levelHead)};
   Run(Zozur::ID_TL_ADD_KEY, lanes[1]);
   ASSERT_NE(Newest(lanes[1]), nullptr);
   EXPECT_EQ(Newest(lanes[1])->GetEngineKey()->lane, 1);
@@ -264,9 +260,8 @@ TEST_F(TimelineCommandsTest, ChangeActorWaitsForTheNextSelectionAndChecksIt) {
   definition->SetName("VirtualObjEditorObject");
   definition->AddBaseClass("HelperEditorObject");
   host->classRegistry().Register(definition);
-  CTrackCtrl* animations = Sub(FILMKEY_ANIMATION);
-  CTrackKey* walk = Put(animations, 1.0f);
-  walk->GetEngineKey()->animationName = "walk";
+  CFilmKey* walk = Put(Sub(FILMKEY_ANIMATION), 1.0f)->GetEngineKey();
+  walk->animationName = "walk";
   SceneObject* crateTwo = scene().AddSceneObject("CrateTwo", "Model", editorhost::KIND_MODEL);
   SceneObject* walker = scene().AddSceneObject("Walker", "Model", editorhost::KIND_MODEL);
   walker->animations.push_back("walk");
@@ -305,11 +300,13 @@ TEST_F(TimelineCommandsTest, ChangeActorWaitsForTheNextSelectionAndChecksIt) {
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(track->object, c.selection[0]);
     EXPECT_EQ(track->isVirtual, c.selection[0] == ghost);
+    EXPECT_EQ(scenario.calls, (std::vector<std::string>{"ChangeActor"}));
+    head = HeadOf(track);  // the rows are built again
+    ASSERT_NE(head, nullptr);
     EXPECT_EQ(head->GetName(), c.selection[0]->name);
-    EXPECT_EQ(scenario.calls, (std::vector<std::string>{"ChangeActor", "SetFilm(1)"}));
   }
   // Mesh elements of animation and effect keys must exist in the new actor.
-  walk->GetEngineKey()->meshElement = "Hand";
+  walk->meshElement = "Hand";
   Run(Zozur::ID_TL_CHANGE_ACTOR, head);
   host->UserSelect({ghost});
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Cannot find mesh element for animation key!"}));
@@ -324,11 +321,12 @@ TEST_F(TimelineCommandsTest, ChangeActorWaitsForTheNextSelectionAndChecksIt) {
 
 TEST_F(TimelineCommandsTest, AddCameraTrackPutsANewFirstLaneUnderTheLevelRow) {
   CTrackCtrl* levelHead = LevelRow();
-  CTrackCtrl* lanes[2] = {Lane(levelHead), Lane(levelHead)};
+  CTrackCtrl* lanes[2] = {Sub(FILMKEY_CAMERA, levelHead, 0), Lane(levelHead)};
   CTrackKey* cut = Put(lanes[1], 1.0f);
   Run(Zozur::ID_TL_ADD_CAMERA_TRACK, levelHead);
   std::vector<std::string> names;
-  for (CTrackCtrl* child : levelHead->GetChildren()) names.push_back(child->GetName());
+  for (CTrackCtrl* child : levelHead->GetChildren())
+    if (child->GetKind() == FILMKEY_CAMERA) names.push_back(child->GetName());
   EXPECT_EQ(names, (std::vector<std::string>{"Camera keys(0)", "Camera keys(1)", "Camera keys(2)"}));
   CTrackCtrl* added = levelHead->GetChildren()[0];
   EXPECT_EQ(added->GetCameraIndex(), 0);
@@ -343,12 +341,11 @@ TEST_F(TimelineCommandsTest, AddCameraTrackPutsANewFirstLaneUnderTheLevelRow) {
   const size_t count = ctrl->AllRows().size();
   Run(Zozur::ID_TL_ADD_CAMERA_TRACK, lanes[0]);
   Run(Zozur::ID_TL_ADD_CAMERA_TRACK, head);
-  CTrackCtrl* cameraHead = ctrl->AddRow(false);
-  CFilmTrack* camera = film->CreateCameraTrack();
-  ASSERT_TRUE(film->AddTrack(camera));
-  cameraHead->SetFilmTrack(camera);
+  EXPECT_EQ(ctrl->AllRows().size(), count);
+  CTrackCtrl* cameraHead = HeadOf(NewTrack(FILMTRACK_CAMERA));
+  const size_t rebuilt = ctrl->AllRows().size();
   Run(Zozur::ID_TL_ADD_CAMERA_TRACK, cameraHead);
-  EXPECT_EQ(ctrl->AllRows().size(), count + 1);
+  EXPECT_EQ(ctrl->AllRows().size(), rebuilt);
 }
 
 TEST_F(TimelineCommandsTest, AddLightAsksControlForALightAheadOfTheViewCamera) {

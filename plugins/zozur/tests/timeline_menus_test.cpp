@@ -45,28 +45,15 @@ class TimelineMenusTest : public CommandsTest {
     for (const headless::TrackedMenuItem& item : headless::TrackedMenus()[0].items) items.push_back(Show(item));
     return items;
   }
-  CFilmTrack* Track(int trackClass) {
-    for (CFilmTrack* t : film->tracks)
-      if (t->trackClass == trackClass) return t;
-    CFilmTrack* t = trackClass == FILMTRACK_CAMERA ? film->CreateCameraTrack() : film->CreateGLLightTrack();
-    EXPECT_TRUE(film->AddTrack(t));
-    return t;
-  }
-  CTrackCtrl* HeadOf(CFilmTrack* t) {
-    CTrackCtrl* row = ctrl->AddRow(false);
-    row->SetFilmTrack(t);
-    return row;
-  }
 };
 
 TEST_F(TimelineMenusTest, KeyMenusGreyWhatTheKeyCannotDoAndCheckItsMethods) {
+  CTrackCtrl* rolls = Sub(FILMKEY_ROLL, HeadOf(NewTrack(FILMTRACK_CAMERA)));
   CTrackKey* flags = Put(Sub(FILMKEY_FLAGS), 1.0f);
   EXPECT_EQ(Menu(Sub(FILMKEY_FLAGS), flags),
             (std::vector<std::string>{"Copy attributes", "Paste attributes (grey)", "Set position",
                                       "Set duration (grey)", "Calc key duration (grey)", "-", "Remove key"}));
 
-  CTrackCtrl* camera = HeadOf(Track(FILMTRACK_CAMERA));
-  CTrackCtrl* rolls = Sub(FILMKEY_ROLL, camera);
   CTrackKey* roll = Put(rolls, 1.0f);
   roll->GetEngineKey()->inMethod = 2;
   roll->GetEngineKey()->outMethod = 5;
@@ -108,14 +95,15 @@ TEST_F(TimelineMenusTest, KeyMenusGreyWhatTheKeyCannotDoAndCheckItsMethods) {
 }
 
 TEST_F(TimelineMenusTest, TrackMenusOfferWhatEachRowAllows) {
-  CFilmTrack* level = LevelTrackOf(film);
-  CTrackCtrl* levelHead = HeadOf(level);
-  CTrackCtrl* lane = ctrl->AddRow(false);
-  lane->SetKind(FILMKEY_CAMERA);
-  ASSERT_TRUE(levelHead->AddChildRow(lane, false));
-  CTrackKey* cut = Put(lane, 1.0f);
-  CFilmTrack* sunTrack = Track(FILMTRACK_GL_LIGHT);
+  CFilmTrack* camera = film->CreateCameraTrack();
+  ASSERT_TRUE(film->AddTrack(camera));
+  CFilmTrack* sunTrack = film->CreateGLLightTrack();
   sunTrack->sun = true;
+  ASSERT_TRUE(film->AddTrack(sunTrack));
+  Rebuild();
+  CTrackCtrl* levelHead = HeadOf(LevelTrackOf(film));
+  CTrackCtrl* lane = Sub(FILMKEY_CAMERA, levelHead, 0);
+  CTrackKey* cut = Put(lane, 1.0f);
 
   struct Case {
     const char* name;
@@ -126,7 +114,7 @@ TEST_F(TimelineMenusTest, TrackMenusOfferWhatEachRowAllows) {
        {"Adjust time", "Add camera track", "Filter keys", "-", "Hide track", "Remove actor (grey)", "-"}},
       {"object head", head,
        {"Adjust time", "Filter keys", "Attach to object", "-", "Hide track", "Remove actor", "Change actor", "-"}},
-      {"camera head", HeadOf(Track(FILMTRACK_CAMERA)),
+      {"camera head", HeadOf(camera),
        {"Adjust time", "Filter keys", "-", "Hide track", "Remove actor", "Camera parameters", "-"}},
       {"sun head", HeadOf(sunTrack), {"Adjust time", "Filter keys", "-", "Hide track", "Remove actor (grey)", "-"}},
       {"position row", Sub(FILMKEY_POSITION),

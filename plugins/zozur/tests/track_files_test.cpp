@@ -82,8 +82,7 @@ TEST_F(TrackFilesTest, PositionsGoOutAndComeBackWithTheirTimesValuesAndMethods) 
 
   positions->DeleteAllKeys(false);
   ASSERT_TRUE(KeysOf(FILMKEY_POSITION).empty());
-  CTrackKey* stray = Put(positions, 9.0f);  // replaced by the file's keys
-  ASSERT_NE(stray, nullptr);
+  Put(positions, 9.0f);  // replaced by the file's keys
   Import(positions, "path.track");
   EXPECT_TRUE(headless::FileDialogs().back().open);
   const std::vector<const CFilmKey*> after = KeysOf(FILMKEY_POSITION);
@@ -93,7 +92,7 @@ TEST_F(TrackFilesTest, PositionsGoOutAndComeBackWithTheirTimesValuesAndMethods) 
     EXPECT_EQ(after[i]->inMethod, before[i]->inMethod);
     EXPECT_EQ(after[i]->outMethod, before[i]->outMethod);
   }
-  EXPECT_EQ(scenario.calls, (std::vector<std::string>{"SetFilm(1)"})) << "the rows are built again";
+  EXPECT_EQ(Sub(FILMKEY_POSITION)->GetKeys().size(), 3u) << "the rows are built again";
   EXPECT_TRUE(Boxes().empty());
 }
 
@@ -112,16 +111,15 @@ TEST_F(TrackFilesTest, OnlyPositionsAndRotationsAreExportedAndKindsMustMatch) {
 
   // A position file into the rotation row.
   const size_t rotations = KeysOf(FILMKEY_ROTATION).size();
+  Mark();
   Import(Sub(FILMKEY_ROTATION), "p.track");
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Track class doesn't match file"}));
   EXPECT_EQ(KeysOf(FILMKEY_ROTATION).size(), rotations);
-  EXPECT_TRUE(scenario.calls.empty());
+  EXPECT_FALSE(Rebuilt());
 
   // A track without keys of the kind: a camera track has no positions.
-  CFilmTrack* camera = film->CreateCameraTrack();
-  ASSERT_TRUE(film->AddTrack(camera));
-  CTrackCtrl* cameraHead = ctrl->AddRow(false);
-  cameraHead->SetFilmTrack(camera);
+  CFilmTrack* camera = NewTrack(FILMTRACK_CAMERA);
+  Mark();
   CTrackCtrl* cameraPositions = ctrl->AddRow(false);
   cameraPositions->SetKind(FILMKEY_POSITION);
   cameraPositions->SetFilmTrack(camera);
@@ -131,14 +129,13 @@ TEST_F(TrackFilesTest, OnlyPositionsAndRotationsAreExportedAndKindsMustMatch) {
   EXPECT_EQ(LogOf([&] { Import(cameraPositions, "p.track"); }),
             "[CZozurMainCtrl::OnMenuImportTrack] no proper MKTrack\r\n");
   EXPECT_TRUE(camera->keys.empty());
-  EXPECT_TRUE(scenario.calls.empty());
+  EXPECT_FALSE(Rebuilt());
   EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(TrackFilesTest, DamagedMissingOrCancelledFilesChangeNothing) {
-  CTrackCtrl* positions = PositionsWithKeys();
-  const std::vector<CFilmKey*> before = Snapshot(FILMKEY_POSITION);
-  Export(positions, "good.track");
+  const std::vector<CFilmKey*> before = (PositionsWithKeys(), Snapshot(FILMKEY_POSITION));
+  Export(Sub(FILMKEY_POSITION), "good.track");
   const std::string good = ReadBytes(Path("good.track"));
   WriteBytes(Path("short.track"), std::string("\x0A\0", 2));
   WriteBytes(Path("body.track"), good.substr(0, 4) + "MKTR" + std::string("\x0A\0\0\0\xFF\0\0\0", 8) +
@@ -161,11 +158,11 @@ TEST_F(TrackFilesTest, DamagedMissingOrCancelledFilesChangeNothing) {
       {false, "", nullptr, false},
   };
   for (const Case& c : cases) {
-    scenario.calls.clear();
+    Mark();
     if (c.import)
-      Import(positions, c.name);
+      Import(Sub(FILMKEY_POSITION), c.name);
     else
-      Export(positions, c.name);
+      Export(Sub(FILMKEY_POSITION), c.name);
     const std::vector<std::string> boxes = Boxes();
     if (!c.box) {
       EXPECT_TRUE(boxes.empty()) << c.name;
@@ -176,8 +173,7 @@ TEST_F(TrackFilesTest, DamagedMissingOrCancelledFilesChangeNothing) {
       const std::string tail = c.box;
       EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::min(boxes[0].size(), tail.size())), tail) << c.name;
     }
-    EXPECT_EQ(scenario.calls, c.rebuilt ? std::vector<std::string>{"SetFilm(1)"} : std::vector<std::string>{})
-        << c.name;
+    EXPECT_EQ(Rebuilt(), c.rebuilt) << c.name;
     const std::vector<const CFilmKey*> now = KeysOf(FILMKEY_POSITION);
     ASSERT_EQ(now.size(), before.size()) << c.name;
     for (size_t i = 0; i < now.size(); ++i) EXPECT_TRUE(now[i]->IsEqual(before[i], true)) << c.name << " " << i;

@@ -43,7 +43,7 @@ void CZozurMainCtrl::OnCommandDispatch(UINT id) {
     case ID_TL_REMOVE_ACTORS:
       if (!film || !plugin.GetCore()) break;
       plugin.RemoveObjectTracks(film, plugin.GetCore()->GetSelection(), false);
-      RebuildRowsKeepingDialog();
+      SetFilm(Plugin().GetCurrentFilm(), true);
       break;
     case ID_TL_REMOVE_KEY:
       if (row && key) row->DeleteKey(key, true, true, false);
@@ -114,8 +114,5 @@ void CZozurMainCtrl::OnRButtonDown(UINT, CPoint point) {
   ShowContextMenu(screen.x, screen.y, nullptr, nullptr);
 }
 
-void CZozurMainCtrl::RebuildRowsKeepingDialog() {
-  if (IScenarioLink* scenario = Plugin().GetScenarioLink()) scenario->SetFilm(true);
-}
 
 }  // namespace Zozur

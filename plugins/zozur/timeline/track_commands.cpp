@@ -123,7 +123,7 @@ bool CZozurMainCtrl::ChangeActor() {
   auto* object = static_cast<IEngineObject*>(plugin.GetCore()->GetSelection()->GetHead()->value);
   track->SetActor(object, std::strcmp(object->GetClassName(), "VirtualObjEditorObject") == 0);
   m_selectedRow->SetName(object->GetName());
-  RebuildRowsKeepingDialog();
+  SetFilm(Plugin().GetCurrentFilm(), true);
   return true;
 }
 

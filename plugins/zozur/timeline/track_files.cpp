@@ -8,6 +8,7 @@
 #include "platform/QuelmarEngine2/little_endian.h"
 #include "platform/host/film.h"
 #include "platform/mfc/msgbox.h"
+#include "plugins/zozur/plugin/plugin.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
 #include "shared/controls/tavisk_file_dialog.h"
@@ -129,11 +130,11 @@ void CZozurMainCtrl::OnMenuImportTrack() {
       Log_Printf("[CZozurMainCtrl::OnMenuImportTrack] no proper MKTrack\n");
       break;
     case TrackFileResult::kLoadFailed:
-      RebuildRowsKeepingDialog();
+      SetFilm(Plugin().GetCurrentFilm(), true);
       ShowFileError("Failed to open file %s for reading:\n%s", path, error);
       break;
     default:
-      RebuildRowsKeepingDialog();
+      SetFilm(Plugin().GetCurrentFilm(), true);
       break;
   }
 }
