@@ -36,9 +36,10 @@ class CommandsTest : public MainCtrlTest {
     film = NewFilm(10);
     // Every build of the rows takes the film's axis and visible span.
     Zozur::FilmViewSettings view = {};
-    view.mask = 3;
+    view.mask = 3 | 128;
     view.axisEnd = 20;
     view.visibleEnd = 10;
+    view.timeCursor = 0;
     plugin().SetFilmViewSettings(film->index, &view);
     actor = scene().AddSceneObject("Crate", "Model", editorhost::KIND_MODEL);
     track = film->CreateActorTrack();
@@ -50,6 +51,12 @@ class CommandsTest : public MainCtrlTest {
   void TearDown() override {
     scenario.ctrl = nullptr;
     plugin().SetKeyAttributesLink(nullptr);
+    // The plug-in object outlives the test: the film's settings go back.
+    const int index = film ? film->index : 0;
+    plugin().InitFilmViewSettings(index);
+    Zozur::FilmViewSettings cursor = {};
+    cursor.mask = 128;
+    plugin().SetFilmViewSettings(index, &cursor);
     MainCtrlTest::TearDown();
   }
 
