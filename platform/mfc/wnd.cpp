@@ -238,6 +238,7 @@ std::string ToolText(HWND tip, HWND window, TOOLINFO& info) {
     NMTTDISPINFOW request = {};
     request.hdr = {tip, info.uId, TTN_NEEDTEXTW};
     request.lpszText = request.szText;
+    request.uFlags = info.uFlags;
     SendMessageA(target, WM_NOTIFY, info.uId, reinterpret_cast<LPARAM>(&request));
     std::string text;
     for (const WCHAR* c = request.lpszText; c && *c; ++c)
@@ -247,6 +248,7 @@ std::string ToolText(HWND tip, HWND window, TOOLINFO& info) {
   NMTTDISPINFOA request = {};
   request.hdr = {tip, info.uId, TTN_NEEDTEXTA};
   request.lpszText = request.szText;
+  request.uFlags = info.uFlags;
   SendMessageA(target, WM_NOTIFY, info.uId, reinterpret_cast<LPARAM>(&request));
   return request.lpszText ? request.lpszText : "";
 }
@@ -380,6 +382,7 @@ void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
 BOOL CWnd::OnEraseBkgnd(CDC*) { return Default() != 0 ? TRUE : FALSE; }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnSizing(UINT, LPRECT) { Default(); }
+void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
 void CWnd::OnClose() { Default(); }
 void CWnd::OnWinIniChange(LPCSTR) { Default(); }
 void CWnd::OnPaletteChanged(CWnd*) { Default(); }
