@@ -376,6 +376,7 @@ TEST_F(ScenarioTest, SpaceWheelAndToolTips) {
   RECT play;
   ASSERT_TRUE(bar.SendMessage(TB_GETITEMRECT, bar.CommandToIndex(36820), reinterpret_cast<LPARAM>(&play)));
   EXPECT_EQ(driver.Hover(&bar, play.left + 2, play.top + 2), "Play movie");
+  EXPECT_EQ(driver.Hover(&bar, play.left + 2, play.bottom + 5), "");  // off the buttons: the tip hides
   CWnd child;
   ASSERT_TRUE(child.Create(nullptr, "", WS_CHILD, CRect(0, 0, 5, 5), dialog, 36822));
   const struct {
