@@ -29,6 +29,7 @@ class CFilmKeyAttributesDlg : public CDialog, public IKeyAttributesLink {
   // No row holds an object reference yet.
   bool GetLinkMenuText(IEngineObject*, std::string*) override { return false; }
   void LinkObject(IEngineObject*) override {}
+  void SetLocked(bool on) override { locked = on; }
 
   CTrackKey* GetKeyVisual() const { return m_keyVisual; }
   CFilmKey* GetKey() const { return m_key; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "plugins/zozur/controls/adv_wnd.h"
@@ -17,7 +18,10 @@
 #include "plugins/zozur/timeline/main_ctrl_link.h"
 #include "plugins/zozur/timeline/undo.h"
 
+class CFilmKey;
 class CFilmTrack;
+class IEngineFilm;
+class IEngineObject;
 
 namespace Zozur {
 
@@ -62,7 +66,32 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   // Nothing when no row matches.
   void SetFirstRowByInfo(const FilmRowInfo* info);
   void RebuildVisibleRows(bool redraw, const FilmRowInfo* keep);
+  // A row of kind 1 named `name` for the head row's mesh element, put
+  // right before the row the head row names; null when the window cannot
+  // be made or the head row names no row.
+  CTrackCtrl* AddAnimationRow(CTrackCtrl* parent, const char* name);
   const std::vector<CTrackCtrl*>& AllRows() const { return m_allRows; }
+
+  // The rows of a film: every row deleted, then a head row per film track
+  // in track order with its sub-rows and keys (null: no rows). A call
+  // arriving while one runs is run once after it.
+  void SetFilm(IEngineFilm* film, bool keepAttributesDialog);
+  // For a sort of film track pointers (each argument points to one):
+  // level, sun, cameras by name, object tracks by object name, the other
+  // lights by their helper object's name, lights without a helper last.
+  static int CompareFilmTracks(const void* a, const void* b);
+  // The first row of an object track holding the object or of a light
+  // track whose helper object it is.
+  CTrackCtrl* FindRowByObject(IEngineObject* object) const;
+  CTrackCtrl* FindRowWithKey(CTrackKey* key, bool byValue) const;
+  // The sub-row showing the engine key.
+  CTrackCtrl* FindRowOfKey(CFilmKey* key) const;
+  // Every camera key of the current film naming `oldName` names `newName`;
+  // false without a current film.
+  bool RenameCameraInKeys(const std::string& oldName, const std::string& newName);
+  // The key of the last context menu and the key under the mouse.
+  CTrackKey* GetSelectedKey() const { return m_selectedKey; }
+  CTrackKey* GetHoverKey() const { return m_hoverKey; }
   const std::vector<CTrackCtrl*>& ShownRows() const { return m_shownRows; }
   CTrackCtrl* FirstShownRow() const { return m_firstShownRow; }
 
@@ -109,6 +138,20 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   bool Undo();
   bool Redo();
 
+  // Time edits of the whole film, asked by the adjust-time dialog.
+  // Lengthens the film and its time axis by `length` (a negative length
+  // shortens them, not below 0), stores the axis in the film's view
+  // settings, shifts the keys at and after `at` (the selected row's, else
+  // every sub-row's) and rebuilds the rows.
+  void InsertTime(float at, float length);
+  // Stretches the span [at, at + oldLength] to newLength in the keys (the
+  // selected row's, else every sub-row's); a longer span lengthens the film
+  // as above. The rows are not rebuilt.
+  void AdjustTime(float at, float oldLength, float newLength);
+  // The row the last context menu was opened on; null for none.
+  CTrackCtrl* GetSelectedRow() const { return m_selectedRow; }
+  void SetSelectedRow(CTrackCtrl* row) { m_selectedRow = row; }
+
   // What the rows, ruler and windows ask.
   CTrackKey* CreateKeyVisual(int kind) override;
   float GetTimeAxisBegin() override { return m_rangeBegin; }
@@ -147,6 +190,10 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   void InvalidateShownRows();
   // Moves a child only when its rectangle changes.
   static void Place(CWnd* window, int x, int y, int width, int height);
+  // The rows a film-wide time edit works on.
+  std::vector<CTrackCtrl*> RowsForTimeEdit() const;
+  void StoreTimeAxis(IEngineFilm* film);
+  void RebuildRowsAfterTimeEdit(IEngineFilm* film);
 
   std::unique_ptr<CTimeScrollbar> m_hbar;
   std::unique_ptr<CTimeScrollbar> m_vbar;
@@ -155,6 +202,16 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   std::unique_ptr<CZozurKeyDescrWnd> m_keyDescription;
   CFilmKeyDuplicator m_duplicator;
   CZozurUndoMgr m_undo;
+  // Builds one film's rows (SetFilm without the deferral).
+  void BuildFilmRows(IEngineFilm* film, bool keepAttributesDialog);
+  void BuildTrackRows(IEngineFilm* film, CFilmTrack* track);
+  bool m_settingFilm = false;
+  bool m_filmPending = false;
+  IEngineFilm* m_pendingFilm = nullptr;
+  bool m_pendingKeep = false;
+  CTrackKey* m_selectedKey = nullptr;
+  CTrackKey* m_hoverKey = nullptr;
+
   std::vector<CTrackCtrl*> m_allRows;    // owned
   std::vector<CTrackCtrl*> m_shownRows;  // the rows whose shown flag is set
   CKeySelection m_selection;
@@ -172,6 +229,7 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   float m_visibleBegin = 0.0f;
   float m_visibleEnd = 10.0f;
   float m_secondsPerPixel = 0.0f;
+  CTrackCtrl* m_selectedRow = nullptr;
 
   DECLARE_MESSAGE_MAP()
 };
