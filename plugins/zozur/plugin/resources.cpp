@@ -3,6 +3,7 @@
 #include "plugins/zozur/plugin/resources.h"
 
 #include "platform/win32/menu.h"
+#include "plugins/zozur/dialogs/adjust_time_dlg.h"
 #include "plugins/zozur/dialogs/key_attributes_dlg.h"
 #include "plugins/zozur/dialogs/zozur_view.h"
 #include "plugins/zozur/plugin/plugin.h"
@@ -91,12 +92,29 @@ const AFX_DIALOG_CONTROL kKeyAttributesControls[] = {
     {"Button", IDC_KEY_PREV, "Prev", {90, 260, 160, 284}, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON},
 };
 
+const AFX_DIALOG_CONTROL kAdjustTimeControls[] = {
+    {"Static", -1, "Current time:", {7, 9, 67, 21}, WS_CHILD | WS_VISIBLE},
+    {"Edit", IDC_ADJUST_CURRENT, "", {70, 7, 150, 21}, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL},
+    {"Static", -1, "Insert/Delete", {7, 28, 230, 40}, WS_CHILD | WS_VISIBLE},
+    {"Static", -1, "Lenght:", {15, 46, 67, 58}, WS_CHILD | WS_VISIBLE},
+    {"Edit", IDC_ADJUST_LENGTH, "", {70, 44, 150, 58}, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL},
+    {"Static", -1, "From:", {15, 72, 67, 84}, WS_CHILD | WS_VISIBLE},
+    {"Edit", IDC_ADJUST_FROM, "", {70, 70, 150, 84}, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL},
+    {"Static", -1, "To:", {15, 92, 67, 104}, WS_CHILD | WS_VISIBLE},
+    {"Edit", IDC_ADJUST_TO, "", {70, 90, 150, 104}, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL},
+    {"Button", IDC_ADJUST_END, "End", {160, 90, 220, 104}, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX},
+    {"Button", IDC_ADJUST_INSERT, "Insert", {40, 118, 110, 136}, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON},
+    {"Button", IDCANCEL, "Close", {130, 118, 200, 136}, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON},
+};
+
 const AFX_DIALOG_RESOURCE kDialogs[] = {
     {IDD_ZOZUR_VIEW, "", {0, 0, 320, 720}, WS_CHILD, kViewControls, AfxCountOf(kViewControls)},
     {IDD_KEY_ATTRIBUTES, "Key attributes", {0, 0, 240, 290}, WS_POPUP | WS_CAPTION | WS_SYSMENU,
      kKeyAttributesControls, AfxCountOf(kKeyAttributesControls)},
     {IDD_SCENARIO, "Scenario", {0, 0, 500, 300}, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE,
      nullptr, 0},
+    {IDD_ADJUST_TIME, "Adjust time", {0, 0, 245, 145}, WS_POPUP | WS_CAPTION | WS_SYSMENU, kAdjustTimeControls,
+     AfxCountOf(kAdjustTimeControls)},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/host/film.h"
 #include "platform/mfc/driver.h"
 #include "platform/win32/input.h"
+#include "plugins/zozur/dialogs/adjust_time_dlg.h"
 #include "plugins/zozur/plugin/resources.h"
 #include "plugins/zozur/tests/main_ctrl_fixture.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
@@ -314,6 +315,7 @@ TEST_F(ScenarioTest, Commands) {
   // Undo and redo go to the timeline's history.
   Zozur::CTrackCtrl* row = main()->AddRow(true);
   row->SetFilmTrack(LevelTrackOf(film));
+  row->SetKind(FILMKEY_SOUND);
   CTrackKey* key = main()->CreateKeyVisual(FILMKEY_SOUND);
   ASSERT_TRUE(row->AddKey(key, false, false, false));
   Command(36838);
@@ -397,6 +399,22 @@ TEST_F(ScenarioTest, SpaceWheelAndToolTips) {
     else
       EXPECT_EQ(request.lpszText, nullptr);
   }
+}
+
+TEST_F(ScenarioTest, AdjustTimeDialogEditsTheFilmThroughTheTimeline) {
+  plugin().SetCurrentTime(2.5f, false);
+  driver.OnNextModal([&](CDialog& shown) {
+    EXPECT_EQ(shown.GetDlgItem(Zozur::IDC_ADJUST_CURRENT)->GetWindowText(), "2.500");
+    shown.GetDlgItem(Zozur::IDC_ADJUST_LENGTH)->SetWindowText("1");
+    shown.GetDlgItem(Zozur::IDC_ADJUST_FROM)->SetWindowText("2");
+    shown.GetDlgItem(Zozur::IDC_ADJUST_TO)->SetWindowText("4");
+    driver.Click(shown.GetDlgItem(Zozur::IDC_ADJUST_INSERT), 1, 1);
+  });
+  CResourceSwitch guard;
+  EXPECT_EQ(main()->AdjustTimeDlg().DoModal(), IDOK);
+  // The span 2 s longer, then 1 s inserted.
+  EXPECT_NEAR(film->length, 13.0f, 1e-5f);
+  EXPECT_NEAR(main()->GetTimeAxisEnd(), 13.0f, 1e-5f);
 }
 
 TEST_F(ScenarioTest, CloseHidesAndDestroyTakesTheTimeline) {

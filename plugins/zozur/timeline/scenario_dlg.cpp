@@ -117,8 +117,8 @@ void CScenarioDlg::ReloadDefaultKeyParams() {
   if (m_mainCtrl) m_mainCtrl->LoadDefaultKeysParams(m_mainCtrl->GetKeyDisplayParams(0));
 }
 
-void CScenarioDlg::SetFilm(bool) {
-  // The timeline builds no rows from a film yet.
+void CScenarioDlg::SetFilm(bool keep) {
+  if (m_mainCtrl) m_mainCtrl->SetFilm(Plugin().GetCurrentFilm(), keep);
 }
 
 void CScenarioDlg::Repaint() {
