@@ -340,6 +340,26 @@ TEST_F(ScenarioTest, Commands) {
   Command(36865);
   EXPECT_FALSE(row->GetKeys()[0]->group);
   EXPECT_FALSE(Checked(36865));
+
+  // A press on an instant: Ctrl toggles its mark, the button follows either way.
+  Zozur::CTrackCtrl* instants = main()->AddRow(true);
+  instants->SetFilmTrack(LevelTrackOf(film));
+  instants->SetKind(FILMKEY_FLAGS);
+  CTrackKey* instant = main()->CreateKeyVisual(FILMKEY_FLAGS);
+  ASSERT_TRUE(instants->AddKey(instant, false, false, true));
+  const POINT at = {0, 0};
+  const struct {
+    bool ctrl;
+    bool marked;
+  } presses[] = {{true, true}, {false, true}, {true, false}};
+  for (const auto& p : presses) {
+    headless::SetKeyDown(VK_CONTROL, p.ctrl);
+    instant->OnMouseDown(0, 0, 1.0f, &at, 0.0f);
+    instant->OnMouseUp();
+    EXPECT_EQ(instant->group, p.marked);
+    EXPECT_EQ(Checked(36865), p.marked);
+  }
+  headless::SetKeyDown(VK_CONTROL, false);
 }
 
 TEST_F(ScenarioTest, SpaceWheelAndToolTips) {

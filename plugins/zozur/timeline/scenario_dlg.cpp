@@ -109,6 +109,8 @@ void CScenarioDlg::RefreshFilm() { SetFilm(true); }
 
 void CScenarioDlg::CheckAnimateButton(bool on) { SetButtonChecked(ID_ZOZUR_ANIMATE_OBJECT, on); }
 
+void CScenarioDlg::CheckSelectKeyButton(bool on) { SetButtonChecked(ID_SCENARIO_SELECT_KEY, on); }
+
 void CScenarioDlg::ResetUndo() {
   if (m_mainCtrl) m_mainCtrl->GetUndoMgr()->Reset();
 }

@@ -57,6 +57,7 @@ class CScenarioDlg : public CDialog, public IScenarioLink {
   void RefreshFilm() override;
   void RefreshViewState() override { UpdateAttachMovieButton(); }
   void CheckAnimateButton(bool on) override;
+  void CheckSelectKeyButton(bool on) override;
   bool HasTimeline() override { return m_mainCtrl != nullptr; }
   void ResetUndo() override;
   void ReloadDefaultKeyParams() override;
