@@ -245,8 +245,8 @@ std::string ToolText(HWND tip, HWND window, TOOLINFO& info) {
   if (headless::IsToolTipUnicode(tip)) {
     NMTTDISPINFOW request = {};
     request.hdr = {tip, info.uId, TTN_NEEDTEXTW};
-    request.uFlags = info.uFlags;
     request.lpszText = request.szText;
+    request.uFlags = info.uFlags;
     SendMessageA(target, WM_NOTIFY, info.uId, reinterpret_cast<LPARAM>(&request));
     std::string text;
     for (const WCHAR* c = request.lpszText; c && *c; ++c)
@@ -255,8 +255,8 @@ std::string ToolText(HWND tip, HWND window, TOOLINFO& info) {
   }
   NMTTDISPINFOA request = {};
   request.hdr = {tip, info.uId, TTN_NEEDTEXTA};
-  request.uFlags = info.uFlags;
   request.lpszText = request.szText;
+  request.uFlags = info.uFlags;
   SendMessageA(target, WM_NOTIFY, info.uId, reinterpret_cast<LPARAM>(&request));
   return request.lpszText ? request.lpszText : "";
 }
