@@ -360,6 +360,11 @@ TEST_F(ScenarioTest, Commands) {
     EXPECT_EQ(Checked(36865), p.marked);
   }
   headless::SetKeyDown(VK_CONTROL, false);
+  // The timeline presses a button through the link.
+  plugin().GetScenarioLink()->PressToolbarButton(36864, true);
+  EXPECT_TRUE(dialog->ToolBar().SendMessage(TB_ISBUTTONPRESSED, 36864));
+  plugin().GetScenarioLink()->PressToolbarButton(36864, false);
+  EXPECT_FALSE(dialog->ToolBar().SendMessage(TB_ISBUTTONPRESSED, 36864));
 }
 
 TEST_F(ScenarioTest, SpaceWheelAndToolTips) {

@@ -111,6 +111,10 @@ void CScenarioDlg::CheckAnimateButton(bool on) { SetButtonChecked(ID_ZOZUR_ANIMA
 
 void CScenarioDlg::CheckSelectKeyButton(bool on) { SetButtonChecked(ID_SCENARIO_SELECT_KEY, on); }
 
+void CScenarioDlg::PressToolbarButton(int id, bool pressed) {
+  if (m_toolBar.GetSafeHwnd()) m_toolBar.SendMessage(TB_PRESSBUTTON, static_cast<WPARAM>(id), pressed);
+}
+
 void CScenarioDlg::ResetUndo() {
   if (m_mainCtrl) m_mainCtrl->GetUndoMgr()->Reset();
 }

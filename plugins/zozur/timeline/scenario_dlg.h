@@ -58,6 +58,7 @@ class CScenarioDlg : public CDialog, public IScenarioLink {
   void RefreshViewState() override { UpdateAttachMovieButton(); }
   void CheckAnimateButton(bool on) override;
   void CheckSelectKeyButton(bool on) override;
+  void PressToolbarButton(int id, bool pressed) override;
   bool HasTimeline() override { return m_mainCtrl != nullptr; }
   void ResetUndo() override;
   void ReloadDefaultKeyParams() override;
