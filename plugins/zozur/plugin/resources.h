@@ -38,6 +38,8 @@ enum {
   ID_SCENARIO_KEY_FORWARD = 36852,
   ID_SCENARIO_DESELECT_KEYS = 36864,
   ID_SCENARIO_SELECT_KEY = 36865,
+};
+
 // The timeline's menus: main, track row, key, and the key's methods.
 enum {
   IDR_TIMELINE_MAIN_MENU = 1752,
