@@ -56,21 +56,6 @@ class ScenarioTest : public ZozurTest {
     dialog->SendMessage(WM_COMMAND, id, reinterpret_cast<LPARAM>(dialog->ToolBar().GetSafeHwnd()));
   }
   bool Checked(UINT id) { return dialog->ToolBar().SendMessage(TB_ISBUTTONCHECKED, id) != 0; }
-  int Count(const std::string& op) const {
-    int n = 0;
-    for (const editorhost::HostCall& call : host->calls) n += call.op == op;
-    return n;
-  }
-  // The film times set, with the previous time passed (-1 unless playing).
-  std::vector<std::pair<float, float>> SetTimes() const {
-    std::vector<std::pair<float, float>> out;
-    for (const editorhost::HostCall& call : host->calls)
-      if (call.op == "IEngineFilm::SetTime") {
-        const size_t comma = call.args.find(',');
-        out.emplace_back(std::strtof(call.args.c_str(), nullptr), std::strtof(call.args.c_str() + comma + 1, nullptr));
-      }
-    return out;
-  }
   // The virtual clock 500 ms further at each read: a play runs to the end.
   static void RunningClock(bool on) {
     headless::SetClockMode(on ? headless::ClockMode::Auto : headless::ClockMode::Manual);
