@@ -221,6 +221,8 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   void OnMenuChangeBezierMethod(int side, int method);
   void OnMenuPasteKey();
   void OnMenuPasteAttributes();
+  // An object track's object goes back to rest first; a light track asks
+  // for its helper to be deleted instead (the rows follow that deletion).
   void OnMenuRemoveTrack();
   void OnMenuAddCameraTrack();
   void OnMenuAddLight(bool gl);
@@ -281,6 +283,8 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   CTrackCtrl* m_selectedRow = nullptr;
 
   // Commands and the key pop-up.
+  // The row and its sub-rows leave the lists and are deleted; a camera lane
+  // takes its keys along, a head row its film track.
   void RemoveRow(CTrackCtrl* row);
   CTrackCtrl* RowUnderPointer() const;
   bool m_changeActorPending = false;
