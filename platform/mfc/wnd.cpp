@@ -233,22 +233,7 @@ std::string ToolText(HWND tip, HWND window, TOOLINFO& info) {
     std::free(info.lpszText);
     return text;
   }
-  const HWND target = info.hwnd ? info.hwnd : window;
-  if (headless::IsToolTipUnicode(tip)) {
-    NMTTDISPINFOW request = {};
-    request.hdr = {tip, info.uId, TTN_NEEDTEXTW};
-    request.lpszText = request.szText;
-    SendMessageA(target, WM_NOTIFY, info.uId, reinterpret_cast<LPARAM>(&request));
-    std::string text;
-    for (const WCHAR* c = request.lpszText; c && *c; ++c)
-      text += *c >= 0 && *c < 256 ? static_cast<char>(*c) : '?';
-    return text;
-  }
-  NMTTDISPINFOA request = {};
-  request.hdr = {tip, info.uId, TTN_NEEDTEXTA};
-  request.lpszText = request.szText;
-  SendMessageA(target, WM_NOTIFY, info.uId, reinterpret_cast<LPARAM>(&request));
-  return request.lpszText ? request.lpszText : "";
+  return headless::RequestToolText(tip, window, info);
 }
 
 }  // namespace
@@ -380,6 +365,7 @@ void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
 BOOL CWnd::OnEraseBkgnd(CDC*) { return Default() != 0 ? TRUE : FALSE; }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnSizing(UINT, LPRECT) { Default(); }
+void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
 void CWnd::OnClose() { Default(); }
 void CWnd::OnWinIniChange(LPCSTR) { Default(); }
 void CWnd::OnPaletteChanged(CWnd*) { Default(); }
