@@ -13,37 +13,29 @@
 #include "platform/filesystem/filesystem.h"
 #include "platform/host/film.h"
 #include "platform/win32/msgbox.h"
+#include "plugins/zozur/bench/bench_timeline.h"
 #include "plugins/zozur/plugin/plugin.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/track_files.h"
 #include "shared/file/file.h"
-#include "shared/plugin/plugin_module.h"
 
 namespace {
 
 constexpr int kKeys = 10000;
 
+// The film's actor track with 10,000 position keys, its rows, and the keys
+// exported to a ".track" file in a scratch folder.
 struct ImportFixture {
   ImportFixture() {
-    static const struct Module {
-      Module() { Plugin_AttachModule(&Zozur::kResources); }
-      ~Module() { Plugin_DetachModule(); }
-    } module;
     std::string pattern = "/tmp/zozur_import_bench.XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
     folder = pattern;
     FS_add_source(folder.c_str(), 1, 1, 1);
-    host = std::make_unique<editorhost::EditorHost>();
     Zozur::IPluginImpl& plugin = Zozur::Plugin();
-    Plugin_InitializeMe(plugin, host.get(), 3, &host->scene());
-    host->AddInProcess(&plugin, "Zozur", 3);
-    plugin.Initialize();
-    host->NewLevel();
-    host->recording = false;
-    editorhost::FilmTable& films = host->scene().films();
+    editorhost::FilmTable& films = editor.host->scene().films();
     film = films.GetFilm(plugin.AddFilm());
     film->length = 1000.0f;
-    editorhost::SceneObject* object = host->scene().AddSceneObject("actor", "Model", editorhost::KIND_MODEL);
+    editorhost::SceneObject* object = editor.host->scene().AddSceneObject("actor", "Model", editorhost::KIND_MODEL);
     track = film->CreateActorTrack();
     track->SetActor(object, false);
     film->AddTrack(track);
@@ -67,16 +59,11 @@ struct ImportFixture {
   ~ImportFixture() {
     ctrl.reset();
     frame.DestroyWindow();
-    Zozur::IPluginImpl& plugin = Zozur::Plugin();
-    plugin.OnNew();
-    plugin.Shutdown();
-    plugin.DropHostPointers();
-    host.reset();
     std::filesystem::remove_all(folder);
   }
+  BenchEditor editor;
   std::string folder;
   std::string path;
-  std::unique_ptr<editorhost::EditorHost> host;
   IEngineFilm* film = nullptr;
   CFilmTrack* track = nullptr;
   CWnd frame;
