@@ -107,6 +107,9 @@ void CZozurMainCtrl::OnCommandDispatch(UINT id) {
     case ID_TL_IMPORT:
       OnMenuImportTrack();
       break;
+    case ID_TL_ADJUST_TIME:
+      if (film) m_adjustTime.DoModal();
+      break;
     default:
       break;
   }
