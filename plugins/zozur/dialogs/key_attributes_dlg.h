@@ -32,6 +32,7 @@ class CFilmKeyAttributesDlg : public CDialog, public IKeyAttributesLink {
   void SetLocked(bool on) override { locked = on; }
 
   CTrackKey* GetKeyVisual() const { return m_keyVisual; }
+  CTrackKey* GetShownKey() override { return m_keyVisual; }
   CFilmKey* GetKey() const { return m_key; }
 
   // Set while the timeline rebuilds its rows without keeping the key.

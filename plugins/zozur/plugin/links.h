@@ -46,6 +46,8 @@ class IScenarioLink {
   // The timeline records a move of an actor as transform keys at `time`.
   virtual void SetObjectTransformKey(IEngineObject*, float /*time*/, const Matrix4& /*moved*/,
                                      const Matrix4& /*held*/) {}
+  // Presses or releases a button of the dialog's tool bar (TB_PRESSBUTTON).
+  virtual void PressToolbarButton(int /*id*/, bool /*pressed*/) {}
 };
 
 // The "Key attributes" window.
@@ -65,6 +67,8 @@ class IKeyAttributesLink {
   virtual void Show(int showCommand) = 0;
   // While locked the window ignores new keys and stays hidden.
   virtual void SetLocked(bool locked) = 0;
+  // The key visual shown, or null.
+  virtual CTrackKey* GetShownKey() { return nullptr; }
 };
 
 // The plug-in's panel view.
