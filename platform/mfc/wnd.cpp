@@ -233,24 +233,7 @@ std::string ToolText(HWND tip, HWND window, TOOLINFO& info) {
     std::free(info.lpszText);
     return text;
   }
-  const HWND target = info.hwnd ? info.hwnd : window;
-  if (headless::IsToolTipUnicode(tip)) {
-    NMTTDISPINFOW request = {};
-    request.hdr = {tip, info.uId, TTN_NEEDTEXTW};
-    request.lpszText = request.szText;
-    request.uFlags = info.uFlags;
-    SendMessageA(target, WM_NOTIFY, info.uId, reinterpret_cast<LPARAM>(&request));
-    std::string text;
-    for (const WCHAR* c = request.lpszText; c && *c; ++c)
-      text += *c >= 0 && *c < 256 ? static_cast<char>(*c) : '?';
-    return text;
-  }
-  NMTTDISPINFOA request = {};
-  request.hdr = {tip, info.uId, TTN_NEEDTEXTA};
-  request.lpszText = request.szText;
-  request.uFlags = info.uFlags;
-  SendMessageA(target, WM_NOTIFY, info.uId, reinterpret_cast<LPARAM>(&request));
-  return request.lpszText ? request.lpszText : "";
+  return headless::RequestToolText(tip, window, info);
 }
 
 }  // namespace
