@@ -203,6 +203,14 @@ CWnd* CWnd::GetCapture() { return FromHandle(::GetCapture()); }
 void CWnd::Invalidate(BOOL erase) { InvalidateRect(m_hWnd, nullptr, erase); }
 DWORD CWnd::GetStyle() const { return static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_STYLE)); }
 
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
+  const DWORD style = GetStyle();
+  const DWORD changed = (style & ~remove) | add;
+  if (changed == style) return FALSE;
+  SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(changed));
+  return TRUE;
+}
+
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return SendMessageA(m_hWnd, message, wParam, lParam);
 }
@@ -370,6 +378,7 @@ void CWnd::OnClose() { Default(); }
 void CWnd::OnWinIniChange(LPCSTR) { Default(); }
 void CWnd::OnPaletteChanged(CWnd*) { Default(); }
 void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return Default() != 0 ? TRUE : FALSE; }
 
 CDC* afx::DcFromHandle(HDC dc) { return CDC::FromHandle(dc); }
 

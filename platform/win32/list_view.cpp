@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/win32/header.h"
 #include "platform/win32/input.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
@@ -37,6 +38,9 @@ struct Row {
 
 struct ListState {
   std::vector<int> widths;  // column widths
+  std::vector<std::string> headings;  // column texts
+  HWND header = nullptr;  // made on the first LVM_GETHEADER
+  int scrollX = 0;
   std::vector<Row> rows;
   DWORD exStyle = 0;
   HIMAGELIST images[3] = {};
@@ -95,9 +99,12 @@ int ColumnLeft(const ListState& list, int column) {
 
 int TotalWidth(const ListState& list) { return ColumnLeft(list, static_cast<int>(list.widths.size())); }
 
+// Where the rows start.
+int RowsTop(const ListState& list) { return list.header ? headless::kHeaderHeight : 0; }
+
 RECT SubItemRect(const ListState& list, int row, int column) {
   RECT rect;
-  rect.top = row * LV_ROW_HEIGHT;
+  rect.top = RowsTop(list) + row * LV_ROW_HEIGHT;
   rect.bottom = rect.top + LV_ROW_HEIGHT;
   if (column < 0) {
     rect.left = 0;
@@ -106,7 +113,73 @@ RECT SubItemRect(const ListState& list, int row, int column) {
     rect.left = ColumnLeft(list, column);
     rect.right = rect.left + list.widths[static_cast<size_t>(column)];
   }
+  rect.left -= list.scrollX;
+  rect.right -= list.scrollX;
   return rect;
+}
+
+int PerPage(HWND window, const ListState& list) {
+  RECT client;
+  GetClientRect(window, &client);
+  return std::max(0, static_cast<int>(client.bottom - client.top - RowsTop(list)) / LV_ROW_HEIGHT);
+}
+
+// The header spans the client width from the scrolled left edge.
+void PlaceHeader(HWND window, const ListState& list) {
+  if (!list.header) return;
+  RECT client;
+  GetClientRect(window, &client);
+  SetWindowPos(list.header, nullptr, -list.scrollX, 0, static_cast<int>(client.right) + list.scrollX,
+               headless::kHeaderHeight, SWP_NOZORDER);
+}
+
+// Keeps the sideways scroll within the columns.
+void ClampScroll(HWND window, ListState& list) {
+  RECT client;
+  GetClientRect(window, &client);
+  list.scrollX = std::max(0, std::min(list.scrollX, TotalWidth(list) - static_cast<int>(client.right)));
+}
+
+void HeaderItemFromColumn(const ListState& list, size_t column, HDITEMA* item) {
+  item->mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+  item->pszText = const_cast<LPSTR>(list.headings[column].c_str());
+  item->cxy = list.widths[column];
+  item->fmt = HDF_LEFT | HDF_STRING;
+}
+
+HWND MakeHeader(HWND window) {
+  headless::RegisterHeaderClass();
+  HWND header = CreateWindowExA(0, WC_HEADERA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, headless::kHeaderHeight,
+                                window, nullptr, nullptr, nullptr);
+  if (!header) return nullptr;
+  ListState& now = State(window);
+  for (size_t column = 0; column < now.widths.size(); ++column) {
+    HDITEMA item = {};
+    HeaderItemFromColumn(now, column, &item);
+    SendMessageA(header, HDM_INSERTITEMA, column, reinterpret_cast<LPARAM>(&item));
+  }
+  now.header = header;
+  PlaceHeader(window, now);
+  InvalidateRect(window, nullptr, TRUE);
+  return header;
+}
+
+// Header notifications: a width change moves the column; both go on to the
+// list's parent.
+LRESULT FromHeader(HWND window, WPARAM wParam, LPARAM lParam) {
+  const auto* notice = reinterpret_cast<const NMHEADERA*>(lParam);
+  ListState& list = State(window);
+  if (notice && notice->hdr.hwndFrom == list.header &&
+      (notice->hdr.code == HDN_ITEMCHANGEDA || notice->hdr.code == HDN_ITEMCHANGEDW) && notice->pitem &&
+      (notice->pitem->mask & HDI_WIDTH) && notice->iItem >= 0 &&
+      static_cast<size_t>(notice->iItem) < list.widths.size()) {
+    list.widths[static_cast<size_t>(notice->iItem)] = std::max(0, notice->pitem->cxy);
+    ClampScroll(window, list);
+    PlaceHeader(window, list);
+    InvalidateRect(window, nullptr, TRUE);
+  }
+  HWND parent = GetParent(window);
+  return parent ? SendMessageA(parent, WM_NOTIFY, wParam, lParam) : 0;
 }
 
 bool HasCheckBoxes(const ListState& list) { return (list.exStyle & LVS_EX_CHECKBOXES) != 0; }
@@ -127,7 +200,7 @@ void HitTest(const ListState& list, LVHITTESTINFO* info) {
   info->iItem = -1;
   info->iSubItem = -1;
   info->flags = LVHT_NOWHERE;
-  const int x = info->pt.x, y = info->pt.y;
+  const int x = info->pt.x, y = info->pt.y - RowsTop(list);
   if (y < 0 || x < 0) return;
   const int row = y / LV_ROW_HEIGHT;
   if (!ValidRow(list, row)) return;
@@ -140,8 +213,9 @@ void HitTest(const ListState& list, LVHITTESTINFO* info) {
     if (column == 0) {
       int stateLeft, left, right;
       ImageSpan(list, row, &stateLeft, &left, &right);
-      if (x >= left && x < right) info->flags = LVHT_ONITEMICON;
-      if (x >= stateLeft && x < left) info->flags = LVHT_ONITEMSTATEICON;
+      const int offset = x - static_cast<int>(rect.left);
+      if (offset >= left && offset < right) info->flags = LVHT_ONITEMICON;
+      if (offset >= stateLeft && offset < left) info->flags = LVHT_ONITEMSTATEICON;
     }
     return;
   }
@@ -167,7 +241,7 @@ void Paint(HWND window) {
   draw.nmcd.rc = client;
   draw.nmcd.dwDrawStage = CDDS_PREPAINT;
   const LRESULT wanted = Notify(window, &draw.nmcd.hdr, NM_CUSTOMDRAW);
-  const int perPage = std::max(0, static_cast<int>(client.bottom - client.top) / LV_ROW_HEIGHT);
+  const int perPage = PerPage(window, list);
   for (int row = 0; row < perPage; ++row) {
     if (!ValidRow(State(window), row)) break;
     const bool selected = (State(window).rows[static_cast<size_t>(row)].state & LVIS_SELECTED) != 0;
@@ -200,7 +274,7 @@ void Paint(HWND window) {
       if (column == 0) {
         int left, right;
         ImageSpan(State(window), row, &left, &right);
-        text.left = right;
+        text.left += right;
       }
       SetTextColor(dc, sub.clrText);
       SetBkColor(dc, sub.clrTextBk);
@@ -315,8 +389,15 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       const size_t at = std::min(static_cast<size_t>(wParam), list.widths.size());
       list.widths.insert(list.widths.begin() + static_cast<ptrdiff_t>(at),
                          column && (column->mask & LVCF_WIDTH) ? std::max(0, column->cx) : 0);
+      list.headings.insert(list.headings.begin() + static_cast<ptrdiff_t>(at),
+                           column && (column->mask & LVCF_TEXT) && column->pszText ? column->pszText : "");
       for (Row& row : list.rows)
         if (row.texts.size() > at) row.texts.insert(row.texts.begin() + static_cast<ptrdiff_t>(at), "");
+      if (list.header) {
+        HDITEMA item = {};
+        HeaderItemFromColumn(list, at, &item);
+        SendMessageA(list.header, HDM_INSERTITEMA, at, reinterpret_cast<LPARAM>(&item));
+      }
       return static_cast<LRESULT>(at);
     }
     case LVM_GETCOLUMNCOUNT:
@@ -324,6 +405,12 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case LVM_SETCOLUMNWIDTH:
       if (wParam >= list.widths.size()) return FALSE;
       list.widths[wParam] = std::max(0, static_cast<int>(lParam));
+      if (list.header) {
+        HDITEMA item = {};
+        item.mask = HDI_WIDTH;
+        item.cxy = list.widths[wParam];
+        SendMessageA(list.header, HDM_SETITEMA, wParam, reinterpret_cast<LPARAM>(&item));
+      }
       InvalidateRect(window, nullptr, TRUE);
       return TRUE;
     case LVM_GETCOLUMNWIDTH:
@@ -422,12 +509,13 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       if (code == LVIR_ICON || code == LVIR_LABEL) {
         int left, right;
         ImageSpan(list, row, &left, &right);
+        const LONG base = rect->left;
         if (code == LVIR_ICON) {
-          rect->left = left;
-          rect->right = right;
+          rect->left = base + left;
+          rect->right = base + right;
         } else {
-          rect->left = right;
-          rect->right = list.widths.empty() ? right : list.widths[0];
+          rect->left = base + right;
+          rect->right = base + (list.widths.empty() ? right : list.widths[0]);
         }
       }
       return TRUE;
@@ -441,11 +529,23 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     }
     case LVM_GETTOPINDEX:
       return 0;
-    case LVM_GETCOUNTPERPAGE: {
-      RECT client;
-      GetClientRect(window, &client);
-      return std::max(0, static_cast<int>(client.bottom - client.top) / LV_ROW_HEIGHT);
-    }
+    case LVM_GETCOUNTPERPAGE:
+      return PerPage(window, list);
+    case LVM_GETHEADER:
+      return reinterpret_cast<LRESULT>(list.header && IsWindow(list.header) ? list.header : MakeHeader(window));
+    case LVM_SCROLL:
+      if (lParam != 0) return FALSE;
+      list.scrollX += static_cast<int>(static_cast<intptr_t>(wParam));
+      ClampScroll(window, list);
+      PlaceHeader(window, list);
+      InvalidateRect(window, nullptr, TRUE);
+      return TRUE;
+    case WM_NOTIFY:
+      return FromHeader(window, wParam, lParam);
+    case WM_SIZE:
+      ClampScroll(window, list);
+      PlaceHeader(window, list);
+      return DefWindowProcA(window, message, wParam, lParam);
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }

@@ -1,7 +1,9 @@
 // The report-view list control "SysListView32" and image lists. Rows are 16
-// pixels high and start at the top of the client area (no header row); the
-// list does not scroll, so the top index is 0 and every row that fits is
-// shown. State lives in a side table per window, dropped with the window.
+// pixels high and start at the top of the client area; once asked for its
+// header (LVM_GETHEADER) the list has one, headless::kHeaderHeight high, and
+// the rows start below it. The list scrolls sideways only (LVM_SCROLL), so
+// the top index is 0 and every row that fits is shown. State lives in a side
+// table per window, dropped with the window.
 #pragma once
 
 #include <string>
@@ -48,6 +50,11 @@
 #define LVM_GETSUBITEMRECT (LVM_FIRST + 56)
 #define LVM_SUBITEMHITTEST (LVM_FIRST + 57)
 #define LVM_INSERTCOLUMNA (LVM_FIRST + 27)
+// The header control, made (one item per column) on the first ask.
+#define LVM_GETHEADER (LVM_FIRST + 31)
+// wParam the horizontal distance (kept within the columns' width), lParam the
+// vertical one (must be 0: rows do not scroll).
+#define LVM_SCROLL (LVM_FIRST + 20)
 #define LVM_GETCOLUMNCOUNT (LVM_FIRST + 0x7F)  // this layer's own: the number of columns
 
 #define LVIF_IMAGE 0x0002
