@@ -50,6 +50,9 @@
 #define LVM_GETSUBITEMRECT (LVM_FIRST + 56)
 #define LVM_SUBITEMHITTEST (LVM_FIRST + 57)
 #define LVM_INSERTCOLUMNA (LVM_FIRST + 27)
+// The column's texts of every row and its header item go with it (column 0:
+// the next column's texts take its place); FALSE for no such column.
+#define LVM_DELETECOLUMN (LVM_FIRST + 28)
 // The header control, made (one item per column) on the first ask.
 #define LVM_GETHEADER (LVM_FIRST + 31)
 // wParam the horizontal distance (kept within the columns' width), lParam the
