@@ -10,6 +10,7 @@
 #include "platform/win32/header.h"
 #include "platform/win32/input.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/timer.h"
 #include "platform/win32/window.h"
 
 struct IMAGELIST {
@@ -41,6 +42,9 @@ struct ListState {
   std::vector<std::string> headings;  // column texts
   HWND header = nullptr;  // made on the first LVM_GETHEADER
   int scrollX = 0;
+  HWND edit = nullptr;   // the label being edited
+  int editRow = -1;
+  int pendingEdit = -1;  // the row whose label edit waits for the double-click time
   std::vector<Row> rows;
   DWORD exStyle = 0;
   HIMAGELIST images[3] = {};
@@ -284,12 +288,102 @@ void Paint(HWND window) {
   EndPaint(window, &paint);
 }
 
+constexpr UINT_PTR kLabelEditTimer = 0x4C45;
+constexpr UINT kDoubleClickTime = 500;
+
+struct LabelEdit {
+  HWND list;
+  WNDPROC original;
+};
+
+std::unordered_map<HWND, LabelEdit>& LabelEdits() {
+  static std::unordered_map<HWND, LabelEdit> edits;
+  return edits;
+}
+
+// Ends the label edit, with the box's text when `accept`, and removes the box.
+void EndLabelEdit(HWND window, bool accept) {
+  ListState& list = State(window);
+  const HWND edit = list.edit;
+  const int row = list.editRow;
+  if (!edit) return;
+  list.edit = nullptr;
+  list.editRow = -1;
+  std::string text;
+  if (IsWindow(edit)) {
+    text.resize(static_cast<size_t>(std::max(0, GetWindowTextLengthA(edit))) + 1);
+    text.resize(static_cast<size_t>(GetWindowTextA(edit, &text[0], static_cast<int>(text.size()))));
+  }
+  std::string buffer = text + '\0';
+  NMLVDISPINFOA info = {};
+  info.item.mask = LVIF_TEXT;
+  info.item.iItem = row;
+  info.item.pszText = accept ? &buffer[0] : nullptr;
+  info.item.cchTextMax = static_cast<int>(buffer.size());
+  const LRESULT keep = Notify(window, &info.hdr, LVN_ENDLABELEDITA);
+  if (IsWindow(edit)) DestroyWindow(edit);
+  if (accept && keep && IsWindow(window) && ValidRow(State(window), row)) {
+    CellText(State(window).rows[static_cast<size_t>(row)], 0) = text;
+    InvalidateRect(window, nullptr, TRUE);
+  }
+}
+
+// The edit box's own procedure first: Enter and Esc end the edit.
+LRESULT CALLBACK LabelEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto found = LabelEdits().find(edit);
+  if (found == LabelEdits().end()) return DefWindowProcA(edit, message, wParam, lParam);
+  const LabelEdit entry = found->second;
+  if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+    EndLabelEdit(entry.list, wParam == VK_RETURN);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) LabelEdits().erase(edit);
+  return entry.original(edit, message, wParam, lParam);
+}
+
+// Starts editing row `row`'s label unless the parent refuses; the box or null.
+HWND BeginLabelEdit(HWND window, int row) {
+  if (!(GetWindowLongPtrA(window, GWL_STYLE) & LVS_EDITLABELS) || !ValidRow(State(window), row)) return nullptr;
+  EndLabelEdit(window, true);
+  if (!IsWindow(window) || !ValidRow(State(window), row)) return nullptr;
+  Row& data = State(window).rows[static_cast<size_t>(row)];
+  std::string buffer = CellText(data, 0) + '\0';
+  NMLVDISPINFOA info = {};
+  info.item.mask = LVIF_TEXT | LVIF_PARAM;
+  info.item.iItem = row;
+  info.item.pszText = &buffer[0];
+  info.item.cchTextMax = static_cast<int>(buffer.size());
+  info.item.lParam = data.param;
+  if (Notify(window, &info.hdr, LVN_BEGINLABELEDITA) != 0) return nullptr;
+  if (!IsWindow(window) || !ValidRow(State(window), row)) return nullptr;
+  RECT label{LVIR_LABEL, 0, 0, 0};
+  SendMessageA(window, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label));
+  const HWND edit =
+      CreateWindowExA(0, "Edit", CellText(State(window).rows[static_cast<size_t>(row)], 0).c_str(),
+                      WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, label.left, label.top,
+                      label.right - label.left, label.bottom - label.top, window, nullptr, nullptr, nullptr);
+  if (!edit) return nullptr;
+  LabelEdits()[edit] = {window, reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_WNDPROC))};
+  SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc));
+  ListState& list = State(window);
+  list.edit = edit;
+  list.editRow = row;
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  SetFocus(edit);
+  return edit;
+}
+
 void Click(HWND window, LPARAM point, UINT code) {
   SetFocus(window);
   LVHITTESTINFO hit = {};
   hit.pt.x = GET_X_LPARAM(point);
   hit.pt.y = GET_Y_LPARAM(point);
   HitTest(State(window), &hit);
+  const UINT chosen = LVIS_SELECTED | LVIS_FOCUSED;
+  const bool onChosenLabel = code == NM_CLICK && hit.iSubItem == 0 && hit.flags == LVHT_ONITEMLABEL &&
+                             (State(window).rows[static_cast<size_t>(hit.iItem)].state & chosen) == chosen;
+  KillTimer(window, kLabelEditTimer);
+  State(window).pendingEdit = -1;
   if (code == NM_CLICK && hit.flags == LVHT_ONITEMSTATEICON) {
     // A click on a check box toggles it and leaves the selection.
     const UINT ticked = INDEXTOSTATEIMAGEMASK(2);
@@ -304,6 +398,10 @@ void Click(HWND window, LPARAM point, UINT code) {
   activate.iSubItem = hit.iSubItem;
   activate.ptAction = hit.pt;
   Notify(window, &activate.hdr, code);
+  if (onChosenLabel && IsWindow(window) && (GetWindowLongPtrA(window, GWL_STYLE) & LVS_EDITLABELS)) {
+    State(window).pendingEdit = hit.iItem;
+    SetTimer(window, kLabelEditTimer, kDoubleClickTime, nullptr);
+  }
 }
 
 LRESULT InsertItem(ListState& list, const LVITEMA* item) {
@@ -399,6 +497,23 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         SendMessageA(list.header, HDM_INSERTITEMA, at, reinterpret_cast<LPARAM>(&item));
       }
       return static_cast<LRESULT>(at);
+    }
+    case LVM_DELETECOLUMN: {
+      if (wParam >= list.widths.size()) return FALSE;
+      const auto at = static_cast<ptrdiff_t>(wParam);
+      list.widths.erase(list.widths.begin() + at);
+      list.headings.erase(list.headings.begin() + at);
+      for (Row& row : list.rows) {
+        // A row keeps at least its column-0 text, empty once every column went.
+        if (row.texts.size() > wParam && (wParam > 0 || row.texts.size() > 1))
+          row.texts.erase(row.texts.begin() + at);
+        else if (wParam == 0)
+          row.texts[0].clear();
+      }
+      if (list.header) SendMessageA(list.header, HDM_DELETEITEM, wParam, 0);
+      ClampScroll(window, list);
+      InvalidateRect(window, nullptr, TRUE);
+      return TRUE;
     }
     case LVM_GETCOLUMNCOUNT:
       return static_cast<LRESULT>(list.widths.size());
@@ -531,6 +646,22 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       return 0;
     case LVM_GETCOUNTPERPAGE:
       return PerPage(window, list);
+    case LVM_EDITLABELA:
+      return reinterpret_cast<LRESULT>(BeginLabelEdit(window, static_cast<int>(static_cast<intptr_t>(wParam))));
+    case LVM_GETEDITCONTROL:
+      return reinterpret_cast<LRESULT>(list.edit);
+    case WM_TIMER: {
+      if (wParam != kLabelEditTimer) return DefWindowProcA(window, message, wParam, lParam);
+      KillTimer(window, kLabelEditTimer);
+      const int row = list.pendingEdit;
+      list.pendingEdit = -1;
+      if (ValidRow(list, row) && (list.rows[static_cast<size_t>(row)].state & LVIS_SELECTED)) BeginLabelEdit(window, row);
+      return 0;
+    }
+    case WM_COMMAND:
+      if (list.edit && reinterpret_cast<HWND>(lParam) == list.edit && HIWORD(wParam) == EN_KILLFOCUS)
+        EndLabelEdit(window, true);
+      return 0;
     case LVM_GETHEADER:
       return reinterpret_cast<LRESULT>(list.header && IsWindow(list.header) ? list.header : MakeHeader(window));
     case LVM_SCROLL:

@@ -17,6 +17,12 @@
 #define LVS_TYPEMASK 0x0003
 #define LVS_SINGLESEL 0x0004
 #define LVS_SHOWSELALWAYS 0x0008
+// Labels edited in place: a click on the label of the selected row starts an
+// edit once the double-click time (500 ms) passed without a double click
+// (LVN_BEGINLABELEDIT first: non-zero refuses); Enter or the focus leaving
+// ends it with the text, Esc with none (LVN_ENDLABELEDIT: non-zero keeps the
+// text as the label).
+#define LVS_EDITLABELS 0x0200
 #define LVS_EX_GRIDLINES 0x00000001
 // Check boxes as state images 1 (clear) and 2 (ticked), drawn left of the
 // small image in column 0; a click on one toggles it (LVN_ITEMCHANGED).
@@ -50,6 +56,12 @@
 #define LVM_GETSUBITEMRECT (LVM_FIRST + 56)
 #define LVM_SUBITEMHITTEST (LVM_FIRST + 57)
 #define LVM_INSERTCOLUMNA (LVM_FIRST + 27)
+// The column's texts of every row and its header item go with it (column 0:
+// the next column's texts take its place); FALSE for no such column.
+#define LVM_DELETECOLUMN (LVM_FIRST + 28)
+// wParam the row: starts its label edit now; the edit box or null.
+#define LVM_EDITLABELA (LVM_FIRST + 23)
+#define LVM_GETEDITCONTROL (LVM_FIRST + 24)
 // The header control, made (one item per column) on the first ask.
 #define LVM_GETHEADER (LVM_FIRST + 31)
 // wParam the horizontal distance (kept within the columns' width), lParam the

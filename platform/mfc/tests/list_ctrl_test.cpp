@@ -20,6 +20,7 @@ class Owner : public CWnd {
  public:
   std::vector<std::string> events;
   LRESULT customResult = CDRF_DODEFAULT;
+  LRESULT beginAnswer = 0, endAnswer = 0;
   COLORREF subItemColour = CLR_NONE;
 
  protected:
@@ -33,6 +34,13 @@ class Owner : public CWnd {
       } else if (header->code == LVN_ITEMCHANGED) {
         auto* change = reinterpret_cast<NMLISTVIEW*>(lParam);
         events.push_back("changed " + std::to_string(change->iItem) + " " + std::to_string(change->uNewState));
+      } else if (header->code == LVN_BEGINLABELEDITA || header->code == LVN_ENDLABELEDITA) {
+        auto* info = reinterpret_cast<NMLVDISPINFOA*>(lParam);
+        const bool begin = header->code == LVN_BEGINLABELEDITA;
+        events.push_back(std::string(begin ? "begin " : "end ") + std::to_string(info->item.iItem) + " " +
+                         (info->item.pszText ? info->item.pszText : "(none)"));
+        *result = begin ? beginAnswer : endAnswer;
+        return TRUE;
       } else if (header->code == HDN_ITEMCHANGEDA || header->code == HDN_ENDTRACKA) {
         auto* notice = reinterpret_cast<NMHEADERA*>(lParam);
         events.push_back(std::string(header->code == HDN_ENDTRACKA ? "endtrack " : "itemchanged ") +
@@ -297,6 +305,65 @@ TEST_F(ListCtrlTest, SidewaysScrollingMovesCellsHitsAndHeader) {
   EXPECT_FALSE(list.Scroll(CSize(0, 16))) << "rows do not scroll";
 }
 
+TEST_F(ListCtrlTest, LabelsAreEditedInPlace) {
+  CListCtrl editable;
+  ASSERT_TRUE(editable.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(0, 100, 200, 164), &owner, 8));
+  editable.InsertColumn(0, "name", LVCFMT_LEFT, 100);
+  editable.InsertItem(0, "one");
+  editable.InsertItem(1, "two");
+  auto box = [&] { return reinterpret_cast<HWND>(::SendMessageA(editable.m_hWnd, LVM_GETEDITCONTROL, 0, 0)); };
+  // Each step: the row 0 label clicked (once or twice), then the box's
+  // text typed and the way the edit ends.
+  const struct {
+    const char* name;
+    int clicks;  // 2: a double click
+    LRESULT begin, end;
+    const char* typed;
+    const char* ending;  // "enter", "escape", "focus"
+    std::vector<std::string> events;
+    const char* label;
+  } steps[] = {
+      {"the first click only selects", 1, 0, 0, nullptr, nullptr, {}, "one"},
+      {"a double click edits nothing", 2, 0, 0, nullptr, nullptr, {}, "one"},
+      {"Enter keeps the text", 1, 0, TRUE, "renamed", "enter", {"begin 0 one", "end 0 renamed"}, "renamed"},
+      {"Esc gives no text", 1, 0, TRUE, "lost", "escape", {"begin 0 renamed", "end 0 (none)"}, "renamed"},
+      {"leaving the box ends it", 1, 0, TRUE, "left", "focus", {"begin 0 renamed", "end 0 left"}, "left"},
+      {"the parent may keep the old label", 1, 0, 0, "kept", "enter", {"begin 0 left", "end 0 kept"}, "left"},
+      {"the parent may refuse the edit", 1, TRUE, 0, nullptr, nullptr, {"begin 0 left"}, "left"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    owner.beginAnswer = step.begin;
+    owner.endAnswer = step.end;
+    driver.Click(&editable, 5, 2);
+    if (step.clicks == 2) ::SendMessageA(editable.m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 2));
+    std::vector<std::string> events;
+    owner.events.clear();
+    driver.Advance(600);
+    ASSERT_EQ(box() != nullptr, step.typed != nullptr);
+    if (step.typed) {
+      EXPECT_EQ(::GetFocus(), box());
+      ::SetWindowTextA(box(), step.typed);
+      const std::string ending = step.ending;
+      if (ending == "focus")
+        driver.SetFocus(&owner);
+      else
+        driver.KeyDown(ending == "enter" ? VK_RETURN : VK_ESCAPE);
+      EXPECT_EQ(box(), nullptr);
+    }
+    for (const std::string& event : owner.events)
+      if (event.rfind("begin", 0) == 0 || event.rfind("end", 0) == 0) events.push_back(event);
+    EXPECT_EQ(events, step.events);
+    EXPECT_EQ(editable.GetItemText(0, 0), step.label);
+  }
+  // Started by call, and refused without the style.
+  owner.beginAnswer = 0;
+  EXPECT_NE(::SendMessageA(editable.m_hWnd, LVM_EDITLABELA, 1, 0), 0);
+  EXPECT_NE(box(), nullptr);
+  EXPECT_EQ(::SendMessageA(list.m_hWnd, LVM_EDITLABELA, 0, 0), 0);
+  editable.DestroyWindow();
+}
+
 TEST_F(ListCtrlTest, PaintingAsksForCustomDrawAndHonoursRedraw) {
   list.InsertItem(0, "one");
   list.SetItemText(0, 1, "grey");
@@ -360,6 +427,37 @@ TEST_F(ListCtrlTest, ComboBoxEntriesAndChoice) {
   EXPECT_EQ(combo.GetCount(), 0);
   EXPECT_EQ(combo.GetCurSel(), CB_ERR);
   combo.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// A deleted column takes its texts and its header item with it; column 0's
+// place goes to the next column.
+TEST_F(ListCtrlTest, DeletedColumnsTakeTheirTextsAndHeaderItems) {
+  list.InsertColumn(2, "c", LVCFMT_LEFT, 40);
+  list.InsertItem(0, "a0");
+  list.SetItemText(0, 1, "b0");
+  list.SetItemText(0, 2, "c0");
+  CHeaderCtrl* header = list.GetHeaderCtrl();
+  ASSERT_NE(header, nullptr);
+  EXPECT_FALSE(list.DeleteColumn(3));
+  ASSERT_TRUE(list.DeleteColumn(1));
+  EXPECT_EQ(list.SendMessage(LVM_GETCOLUMNCOUNT), 2);
+  EXPECT_EQ(header->GetItemCount(), 2);
+  EXPECT_EQ(list.GetColumnWidth(1), 40);
+  EXPECT_EQ(list.GetItemText(0, 1), "c0");
+  ASSERT_TRUE(list.DeleteColumn(0));
+  EXPECT_EQ(list.GetItemText(0, 0), "c0");
+  ASSERT_TRUE(list.DeleteColumn(0));
+  EXPECT_EQ(list.SendMessage(LVM_GETCOLUMNCOUNT), 0);
+  EXPECT_EQ(header->GetItemCount(), 0);
+  EXPECT_EQ(list.GetItemCount(), 1);
+  EXPECT_EQ(list.GetItemText(0, 0), "");
+  // Columns come back as new.
+  EXPECT_EQ(list.InsertColumn(0, "x", LVCFMT_LEFT, 30), 0);
+  EXPECT_EQ(header->GetItemCount(), 1);
 }
 
 }  // namespace
