@@ -46,6 +46,7 @@ const AFX_DIALOG_CONTROL kViewControls[] = {
 };
 
 const AFX_DIALOG_CONTROL kKeyAttributesControls[] = {
+    {"ListBox", IDC_KEY_ATTRIBUTES_LIST, "", {5, 5, 235, 255}, WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY},
     {"Button", IDC_KEY_NEXT, "Next", {10, 260, 80, 284}, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON},
     {"Button", IDC_KEY_PREV, "Prev", {90, 260, 160, 284}, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON},
 };
