@@ -53,7 +53,7 @@ const AFX_DIALOG_CONTROL kKeyAttributesControls[] = {
 
 const AFX_DIALOG_RESOURCE kDialogs[] = {
     {IDD_ZOZUR_VIEW, "", {0, 0, 320, 720}, WS_CHILD, kViewControls, AfxCountOf(kViewControls)},
-    {IDD_KEY_ATTRIBUTES, "Key attributes", {0, 0, 240, 290}, WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    {IDD_KEY_ATTRIBUTES, "Key attributes", {0, 0, 240, 290}, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
      kKeyAttributesControls, AfxCountOf(kKeyAttributesControls)},
 };
 
