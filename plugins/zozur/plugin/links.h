@@ -48,7 +48,7 @@ class IScenarioLink {
   virtual void SetObjectTransformKey(IEngineObject*, float /*time*/, const Matrix4& /*moved*/,
                                      const Matrix4& /*held*/) {}
   // The dialog's timeline control; null while there is none.
-  virtual CZozurMainCtrl* GetMainCtrl() { return nullptr; }
+  virtual CZozurMainCtrl* GetMainCtrl() const { return nullptr; }
 };
 
 // The "Key attributes" window.

@@ -27,7 +27,7 @@ class FakeScenario : public Zozur::IScenarioLink {
   Zozur::CZozurMainCtrl* mainCtrl = nullptr;
 
   bool IsEnabled() override { return enabled; }
-  Zozur::CZozurMainCtrl* GetMainCtrl() override { return mainCtrl; }
+  Zozur::CZozurMainCtrl* GetMainCtrl() const override { return mainCtrl; }
   void ShowTime(float time) override {
     shownTimes.push_back(time);
     if (onShowTime) onShowTime(time);
