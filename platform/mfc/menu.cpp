@@ -1,6 +1,7 @@
 #include "platform/mfc/menu.h"
 
 #include "platform/mfc/module_state.h"
+#include "platform/mfc/wnd.h"
 
 namespace {
 
@@ -111,4 +112,8 @@ CMenu* CMenu::GetSubMenu(int position) {
     wrapper->Attach(sub);
   }
   return wrapper.get();
+}
+
+BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT rect) {
+  return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner ? owner->GetSafeHwnd() : nullptr, rect);
 }

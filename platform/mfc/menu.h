@@ -8,6 +8,7 @@
 #include "platform/mfc/object.h"
 #include "platform/win32/menu.h"
 
+class CWnd;
 class CMenu : public CObject {
  public:
   CMenu() = default;
@@ -41,6 +42,8 @@ class CMenu : public CObject {
   UINT CheckMenuItem(UINT item, UINT check) { return ::CheckMenuItem(m_hMenu, item, check); }
   // A wrapper of the sub-menu kept by this object, or null.
   CMenu* GetSubMenu(int position);
+  // ::TrackPopupMenu with `owner`'s window; `rect` is ignored.
+  BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT rect = nullptr);
 
   HMENU m_hMenu = nullptr;
 

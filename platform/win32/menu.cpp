@@ -1,11 +1,15 @@
 #include "platform/win32/menu.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <vector>
 
+#include "platform/win32/messages.h"
 #include "platform/win32/ui_thread.h"
+#include "platform/win32/window.h"
 
 namespace {
 
@@ -24,6 +28,16 @@ struct Menus {
 Menus& M() {
   static Menus menus;
   return menus;
+}
+
+struct Tracking {
+  std::deque<UINT> choices;
+  std::vector<headless::TrackedMenu> records;
+};
+
+Tracking& T() {
+  static Tracking tracking;
+  return tracking;
 }
 
 std::vector<Item>* Find(HMENU menu) {
@@ -64,6 +78,41 @@ Item MakeItem(UINT flags, UINT_PTR idOrMenu, LPCSTR text) {
   else
     item.id = idOrMenu;
   return item;
+}
+
+constexpr UINT kUnchoosable = MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP;
+
+// The items of `menu` with their sub-menus; `depth` bounds a menu that holds itself.
+std::vector<headless::TrackedMenuItem> Snapshot(HMENU menu, int depth = 0) {
+  std::vector<headless::TrackedMenuItem> out;
+  const std::vector<Item>* items = Find(menu);
+  if (!items || depth > 32) return out;
+  for (const Item& item : *items) {
+    headless::TrackedMenuItem entry;
+    entry.text = item.text;
+    entry.id = (item.flags & (MF_POPUP | MF_SEPARATOR)) ? 0 : static_cast<UINT>(item.id);
+    entry.flags = item.flags;
+    entry.grayed = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+    entry.checked = (item.flags & MF_CHECKED) != 0;
+    entry.separator = (item.flags & MF_SEPARATOR) != 0;
+    if (item.flags & MF_POPUP) entry.items = Snapshot(item.subMenu, depth + 1);
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+// Whether a user can choose command `id` in `menu`: an enabled command item,
+// reached through enabled sub-menus.
+bool Choosable(const std::vector<headless::TrackedMenuItem>& items, UINT id) {
+  for (const headless::TrackedMenuItem& item : items) {
+    if (item.grayed || item.separator) continue;
+    if (item.flags & MF_POPUP) {
+      if (Choosable(item.items, id)) return true;
+    } else if (item.id == id) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -205,10 +254,43 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT check) {
   return previous;
 }
 
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*reserved*/, HWND owner, const RECT* /*rect*/) {
+  headless::CheckUiThread("TrackPopupMenu");
+  if (!IsMenu(menu) || !IsWindow(owner)) return FALSE;
+  Tracking& tracking = T();
+  headless::TrackedMenu record;
+  record.menu = menu;
+  record.flags = flags;
+  record.x = x;
+  record.y = y;
+  record.owner = owner;
+  record.items = Snapshot(menu);
+  UINT choice = 0;
+  if (!tracking.choices.empty()) {
+    choice = tracking.choices.front();
+    tracking.choices.pop_front();
+  }
+  if (choice != 0 && !Choosable(record.items, choice)) {
+    std::fprintf(stderr, "TrackPopupMenu: item %u cannot be chosen in this menu\n", choice);
+    choice = 0;
+  }
+  record.chosen = choice;
+  tracking.records.push_back(std::move(record));
+  if (flags & TPM_RETURNCMD) return static_cast<BOOL>(choice);
+  if (choice != 0 && !(flags & TPM_NONOTIFY)) PostMessageA(owner, WM_COMMAND, MAKEWPARAM(choice, 0), 0);
+  return TRUE;
+}
+
 namespace headless {
 
 int MenuCount() { return static_cast<int>(M().menus.size()); }
 
 void ResetMenus() { M() = Menus(); }
+
+void QueueMenuChoice(UINT id) { T().choices.push_back(id); }
+
+const std::vector<TrackedMenu>& TrackedMenus() { return T().records; }
+
+void ClearTrackedMenus() { T() = Tracking(); }
 
 }  // namespace headless

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/win32/types.h"
 
@@ -16,6 +17,18 @@
 #define MF_POPUP 0x0010
 #define MF_BYPOSITION 0x0400
 #define MF_SEPARATOR 0x0800
+
+// TrackPopupMenu flags. Alignment and button flags are only recorded.
+#define TPM_LEFTBUTTON 0x0000
+#define TPM_RIGHTBUTTON 0x0002
+#define TPM_LEFTALIGN 0x0000
+#define TPM_CENTERALIGN 0x0004
+#define TPM_RIGHTALIGN 0x0008
+#define TPM_TOPALIGN 0x0000
+#define TPM_VCENTERALIGN 0x0010
+#define TPM_BOTTOMALIGN 0x0020
+#define TPM_NONOTIFY 0x0080
+#define TPM_RETURNCMD 0x0100
 
 HMENU CreateMenu();
 HMENU CreatePopupMenu();
@@ -46,9 +59,47 @@ UINT EnableMenuItem(HMENU menu, UINT item, UINT enable);
 // The previous check flag, or 0xFFFFFFFF.
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
 
+// Shows nothing: the menu is recorded (headless::TrackedMenus) and the user's
+// choice is the next one queued with headless::QueueMenuChoice (none queued:
+// no choice). With TPM_RETURNCMD the chosen id is returned (0 for none) and
+// nothing is sent; otherwise a choice is posted to `owner` as WM_COMMAND
+// (unless TPM_NONOTIFY) and the answer is TRUE. 0 for a bad menu or owner.
+// `reserved` and `rect` are ignored.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+
 namespace headless {
 
 int MenuCount();  // menus not yet destroyed
 void ResetMenus();
+
+// An item of a tracked menu as it stood when the menu was tracked.
+struct TrackedMenuItem {
+  std::string text;
+  UINT id = 0;      // 0 for a separator or a sub-menu
+  UINT flags = 0;   // MF_ flags
+  bool grayed = false;     // MF_GRAYED or MF_DISABLED: cannot be chosen
+  bool checked = false;    // MF_CHECKED
+  bool separator = false;  // MF_SEPARATOR
+  std::vector<TrackedMenuItem> items;  // a sub-menu's items
+};
+
+struct TrackedMenu {
+  HMENU menu = nullptr;
+  UINT flags = 0;  // TPM_ flags
+  int x = 0;
+  int y = 0;
+  HWND owner = nullptr;
+  std::vector<TrackedMenuItem> items;
+  UINT chosen = 0;  // the id chosen, 0 for none
+};
+
+// The user's choice in the next tracked menu; 0 chooses nothing. An id that
+// is not an enabled command item of that menu (sub-menus included) is no
+// choice and writes one line on standard error.
+void QueueMenuChoice(UINT id);
+// Every menu tracked since the last clear, in order.
+const std::vector<TrackedMenu>& TrackedMenus();
+// Forgets queued choices and records (also done by ResetWin32).
+void ClearTrackedMenus();
 
 }  // namespace headless

@@ -1,6 +1,7 @@
 #include "platform/win32/reset.h"
 
 #include "platform/win32/core_internal.h"
+#include "platform/win32/menu.h"
 
 namespace headless {
 
@@ -15,6 +16,7 @@ void ResetWin32() {
   win32_core::ResetModules();
   win32_core::ResetProcess();
   win32_core::ResetProgress();
+  ClearTrackedMenus();
 }
 
 }  // namespace headless

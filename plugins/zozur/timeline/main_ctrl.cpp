@@ -293,14 +293,20 @@ void CZozurMainCtrl::ShowTime(float time, bool redraw) {
 
 void CZozurMainCtrl::InvalidateShownRows() { RecalcRows(true, false); }
 
-void CZozurMainCtrl::OnMarkGrabbed() {}
+void CZozurMainCtrl::OnMarkGrabbed() {
+  for (CTrackCtrl* row : m_shownRows) row->SaveKeyTimes();
+}
 
-void CZozurMainCtrl::OnMarkMoved(float, float) {
+void CZozurMainCtrl::OnMarkMoved(float oldTime, float newTime) {
+  for (CTrackCtrl* row : m_shownRows) row->MoveKeysAtTime(oldTime, newTime);
   InvalidateWindow(m_ruler.get(), TRUE);
   InvalidateShownRows();
 }
 
-void CZozurMainCtrl::OnMarkReleased(bool) {}
+void CZozurMainCtrl::OnMarkReleased(bool inside) {
+  for (CTrackCtrl* row : m_shownRows) row->RestoreKeyTimes(inside);
+  InvalidateShownRows();
+}
 
 void CZozurMainCtrl::ShowContextMenu(int, int, CTrackCtrl*, CTrackKey*) {}
 

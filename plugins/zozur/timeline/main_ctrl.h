@@ -18,6 +18,7 @@
 #include "plugins/zozur/timeline/undo.h"
 
 class CFilmTrack;
+class IEngineFilm;
 
 namespace Zozur {
 
@@ -109,6 +110,20 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   bool Undo();
   bool Redo();
 
+  // Time edits of the whole film, asked by the adjust-time dialog.
+  // Lengthens the film and its time axis by `length` (a negative length
+  // shortens them, not below 0), stores the axis in the film's view
+  // settings, shifts the keys at and after `at` (the selected row's, else
+  // every sub-row's) and rebuilds the rows.
+  void InsertTime(float at, float length);
+  // Stretches the span [at, at + oldLength] to newLength in the keys (the
+  // selected row's, else every sub-row's); a longer span lengthens the film
+  // as above. The rows are not rebuilt.
+  void AdjustTime(float at, float oldLength, float newLength);
+  // The row the last context menu was opened on; null for none.
+  CTrackCtrl* GetSelectedRow() const { return m_selectedRow; }
+  void SetSelectedRow(CTrackCtrl* row) { m_selectedRow = row; }
+
   // What the rows, ruler and windows ask.
   CTrackKey* CreateKeyVisual(int kind) override;
   float GetTimeAxisBegin() override { return m_rangeBegin; }
@@ -147,6 +162,10 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   void InvalidateShownRows();
   // Moves a child only when its rectangle changes.
   static void Place(CWnd* window, int x, int y, int width, int height);
+  // The rows a film-wide time edit works on.
+  std::vector<CTrackCtrl*> RowsForTimeEdit() const;
+  void StoreTimeAxis(IEngineFilm* film);
+  void RebuildRowsAfterTimeEdit(IEngineFilm* film);
 
   std::unique_ptr<CTimeScrollbar> m_hbar;
   std::unique_ptr<CTimeScrollbar> m_vbar;
@@ -172,6 +191,7 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   float m_visibleBegin = 0.0f;
   float m_visibleEnd = 10.0f;
   float m_secondsPerPixel = 0.0f;
+  CTrackCtrl* m_selectedRow = nullptr;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -10,6 +10,7 @@
 #include "plugins/zozur/controls/grid_ctrl.h"
 
 class CFilmTrack;
+struct Matrix4;
 
 namespace Zozur {
 
@@ -136,6 +137,33 @@ class CTrackCtrl : public CGridCtrl {
   // Home and End set the film time to the start or end of the key under
   // the mouse cursor.
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
+
+  // Time edits of the whole row.
+  // The grid's range; keys lying outside it leave the row (their engine
+  // keys stay in the film), keys running past its end end there.
+  void SetRange(float a, float b) override;
+  // A ruler marker drag: the keys remember their times at the grab; keys
+  // starting or ending within 0.1 s of the marker follow each move; at the
+  // release they stay (keep) or go back.
+  void SaveKeyTimes();
+  void MoveKeysAtTime(float oldTime, float newTime);
+  void RestoreKeyTimes(bool keep);
+  // Stretches the span [at, at + oldLength] to newLength in the engine keys
+  // (a head row: in its sub-rows' keys); the visuals follow at the next
+  // rebuild. Nothing for an old length of 0.000001 or less, a negative new
+  // length or values that are not finite.
+  void ScaleTimeSpan(float at, float oldLength, float newLength);
+  // Moves the engine keys of the row's kind starting at or after `at` by
+  // delta, not before 0; a key that would end before the film start is
+  // deleted with an undo record. The caller rebuilds the rows.
+  void ShiftKeys(float at, float delta);
+
+  // Transform keys: the track's object moved from `oldMatrix` to
+  // `newMatrix` at `time`. Position, rotation and scale, each in its
+  // sub-row: a changed channel gets a new key there (recorded for undo), or
+  // the key already at the time takes the new value and its in and out
+  // points move with it (not recorded). Nothing for a negative time.
+  void SetTransformKeys(float time, const Matrix4& newMatrix, const Matrix4& oldMatrix);
 
  private:
   IMainCtrlLink* m_owner;

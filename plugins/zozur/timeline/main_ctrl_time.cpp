@@ -1,0 +1,63 @@
+// The timeline's time edits of the whole film: inserted and stretched time.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/host/film.h"
+#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/timeline/main_ctrl.h"
+#include "plugins/zozur/timeline/track_ctrl.h"
+#include "plugins/zozur/timeline/track_key.h"
+
+namespace Zozur {
+
+std::vector<CTrackCtrl*> CZozurMainCtrl::RowsForTimeEdit() const {
+  if (m_selectedRow && std::find(m_allRows.begin(), m_allRows.end(), m_selectedRow) != m_allRows.end())
+    return {m_selectedRow};
+  std::vector<CTrackCtrl*> rows;
+  for (CTrackCtrl* row : m_allRows)
+    if (row->GetKind() != FILMKEY_NONE) rows.push_back(row);
+  return rows;
+}
+
+void CZozurMainCtrl::StoreTimeAxis(IEngineFilm* film) {
+  FilmViewSettings axis = {};
+  axis.mask = 1;
+  axis.axisBegin = m_rangeBegin;
+  axis.axisEnd = m_rangeEnd;
+  Plugin().SetFilmViewSettings(film->index, &axis);
+}
+
+void CZozurMainCtrl::InsertTime(float at, float length) {
+  IEngineFilm* film = Plugin().GetCurrentFilm();
+  if (!film || !std::isfinite(at) || !std::isfinite(length)) return;
+  const float newLength = std::max(0.0f, film->length + length);
+  if (!std::isfinite(newLength)) return;
+  film->length = newLength;
+  m_rangeEnd = newLength;
+  StoreTimeAxis(film);
+  for (CTrackCtrl* row : RowsForTimeEdit()) row->ShiftKeys(at, length);
+  RebuildRowsAfterTimeEdit(film);
+}
+
+void CZozurMainCtrl::AdjustTime(float at, float oldLength, float newLength) {
+  IEngineFilm* film = Plugin().GetCurrentFilm();
+  if (!film || !std::isfinite(at) || !std::isfinite(oldLength) || !std::isfinite(newLength)) return;
+  const float growth = newLength - oldLength;
+  if (growth > 0.0f && std::isfinite(film->length + growth)) {
+    film->length += growth;
+    SetTimeAxis(m_rangeBegin, film->length);
+    StoreTimeAxis(film);
+  }
+  for (CTrackCtrl* row : RowsForTimeEdit()) row->ScaleTimeSpan(at, oldLength, newLength);
+}
+
+// Until the rows are built from the film, the key visuals take their engine
+// keys' times again and the time axis follows the film.
+void CZozurMainCtrl::RebuildRowsAfterTimeEdit(IEngineFilm*) {
+  for (CTrackCtrl* row : m_allRows)
+    for (CTrackKey* key : row->GetKeys())
+      if (CFilmKey* engine = key->GetEngineKey()) key->SetEngineKey(engine, true);
+  SetTimeAxis(m_rangeBegin, m_rangeEnd);
+}
+
+}  // namespace Zozur
