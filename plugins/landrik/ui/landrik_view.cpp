@@ -14,7 +14,7 @@
 #include "plugins/landrik/brush/landrik_brush.h"
 #include "plugins/landrik/modes/mode_terraforming.h"
 #include "plugins/landrik/plugin/plugin.h"
-#include "plugins/landrik/ui/slider_step.h"
+#include "shared/controls/slider_step.h"
 #include "shared/controls/tavisk_file_dialog.h"
 #include "shared/file/file.h"
 #include "shared/log/log.h"

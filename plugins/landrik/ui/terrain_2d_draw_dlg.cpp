@@ -9,7 +9,7 @@
 #include "plugins/landrik/plugin/plugin.h"
 #include "plugins/landrik/ui/draw_2d_rules.h"
 #include "plugins/landrik/ui/palette_color_dlg.h"
-#include "plugins/landrik/ui/slider_step.h"
+#include "shared/controls/slider_step.h"
 #include "shared/ImageLib/image_palette.h"
 #include "shared/controls/tavisk_file_dialog.h"
 

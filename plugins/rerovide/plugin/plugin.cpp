@@ -4,6 +4,7 @@
 #include "plugins/rerovide/modes/rerovide_modes.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
 #include "plugins/rerovide/types/rerovide_object.h"
+#include "plugins/rerovide/ui/property_dialogs.h"
 #include "plugins/rerovide/ui/rerovide_view.h"
 
 namespace Rerovide {
@@ -16,7 +17,10 @@ IPluginImpl& Plugin() { return g_plugin; }
 
 IPluginImpl::IPluginImpl() = default;
 
-IPluginImpl::~IPluginImpl() { DeleteTypesAndTools(); }
+IPluginImpl::~IPluginImpl() {
+  DeleteTypesAndTools();
+  DestroyDialogs();
+}
 
 int* IPluginImpl::GetID(int* out) {
   if (out) *out = static_cast<int>(GetIdWord());
@@ -46,7 +50,8 @@ IEngineGrassManager* IPluginImpl::GrassManager() {
 }
 
 void IPluginImpl::DeleteTypesAndTools() {
-  m_currentTool = nullptr;
+  if (m_objectDlg) m_objectDlg->SetObject(nullptr);
+  SetCurrentTool(nullptr);
   // A tool deleted while active stops its timer first (its destructor).
   for (IRerovideTool* tool : m_standardTools) delete tool;
   for (IRerovideTool* tool : m_predefinedTools) delete tool;

@@ -19,6 +19,8 @@ namespace Rerovide {
 
 class CModePlanting;
 class CModeTreeEdit;
+class CRerovideObjectPropertiesDlg;
+class CRerovideToolPropertiesDlg;
 class IRerovideObject;
 class IRerovideTool;
 
@@ -84,7 +86,9 @@ class IPluginImpl : public CPluginBase {
   void OnMouseMove(int view, unsigned flags, CPoint point, CPoint last, CPoint movement) override;
   void OnShortcut(int view, int flag, int word) override;
   void Render() override;
-  bool OnContextMenu(CMenu*, int, const CPoint*, int) override { return false; }
+  // An item that sets the object properties dialog's selected altitude or
+  // slope row to the terrain under the click.
+  bool OnContextMenu(CMenu* menu, int view, const CPoint* point, int word) override;
   bool AddViewMenuItems(CMenu*) override { return false; }
   void OnEvent(int code, void* param) override;
   void OnRequest(int, int, void*, void*) override {}
@@ -103,6 +107,7 @@ class IPluginImpl : public CPluginBase {
   CModePlanting* PlantingMode() const { return m_plantingMode.get(); }
   CToolBarReg& ToolBar() { return m_toolBar; }
   const std::string& GeneratorPath() const { return m_generatorPath; }
+  void SetGeneratorPath(const std::string& path) { m_generatorPath = path; }
   int DebugChannel() const { return m_debugChannel; }
   std::vector<DebugLine>& DebugLines() { return m_debugLines; }
 
@@ -112,7 +117,8 @@ class IPluginImpl : public CPluginBase {
   IEngineGrassManager* GrassManager();
 
   // Tools.
-  void SetCurrentTool(IRerovideTool* tool) { m_currentTool = tool; }
+  // The tool properties dialog (when it exists) shows it too.
+  void SetCurrentTool(IRerovideTool* tool);
   IRerovideTool* GetCurrentTool() const { return m_currentTool; }
   const std::list<IRerovideTool*>& StandardTools() const { return m_standardTools; }
   std::list<IRerovideTool*>& PredefinedTools() { return m_predefinedTools; }
@@ -134,7 +140,21 @@ class IPluginImpl : public CPluginBase {
   void RemoveEditedTreesAfterSave();
   const std::vector<EngineTreeInstance*>& EditedTrees() const { return m_editedTrees; }
 
+  // The property dialogs, made (hidden, modeless) on first use.
+  void ShowObjectProperties(bool show);
+  void SetPropertiesObject(IRerovideObject* type, bool show);
+  void ShowToolProperties(bool show);
+  void SetPropertiesTool(IRerovideTool* tool, bool show);
+  CRerovideObjectPropertiesDlg* ObjectPropertiesDlg() const { return m_objectDlg.get(); }
+  CRerovideToolPropertiesDlg* ToolPropertiesDlg() const { return m_toolDlg.get(); }
+  float PickedHeight() const { return m_pickedHeight; }
+  float PickedSlope() const { return m_pickedSlope; }
+
   // Vegetation types; the list owns them.
+  // A new type with the defaults (or a copy of `type`, not linked) in the
+  // object properties dialog, its name ready to be typed.
+  void AddVegetationType(bool tree);
+  void CloneVegetationType(IRerovideObject* type);
   std::list<IRerovideObject*>& Types() { return m_types; }
   // Writes the type's values into its engine record, linking it first when
   // it has no engine index; false when it cannot be linked.
@@ -156,6 +176,7 @@ class IPluginImpl : public CPluginBase {
   bool ImportTreeType(const CTCPARSE_KEYWORD* keyword);
   bool ImportGrassType(const CTCPARSE_KEYWORD* keyword);
   const std::vector<GenerationAttribute>& GenerationAttributes() const { return m_generationAttributes; }
+  std::vector<GenerationAttribute>& GenerationAttributes() { return m_generationAttributes; }
 
   const CRerovideGrid& Grid() const { return m_grid; }
 
@@ -164,6 +185,11 @@ class IPluginImpl : public CPluginBase {
 
  private:
   void DeleteTypesAndTools();
+  CRerovideObjectPropertiesDlg* MakeObjectDlg();
+  CRerovideToolPropertiesDlg* MakeToolDlg();
+  void DestroyDialogs();
+  // A new type in the list, shown in the dialog with the name focused.
+  void AppendShownType(IRerovideObject* type);
   void MakeStandardTools();
   IEditorModeManager* Modes();
   bool OwnsActiveMode();
@@ -184,6 +210,10 @@ class IPluginImpl : public CPluginBase {
   int m_debugChannel = -1;
   std::vector<DebugLine> m_debugLines;
   std::vector<EngineTreeInstance*> m_editedTrees;
+  std::unique_ptr<CRerovideObjectPropertiesDlg> m_objectDlg;
+  std::unique_ptr<CRerovideToolPropertiesDlg> m_toolDlg;
+  float m_pickedHeight = 0;
+  float m_pickedSlope = 0;
 };
 
 // The plug-in's one object.

@@ -10,6 +10,7 @@
 #include "plugins/rerovide/modes/rerovide_modes.h"
 #include "plugins/rerovide/plugin/plugin.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
+#include "plugins/rerovide/ui/property_dialogs.h"
 #include "plugins/rerovide/ui/rerovide_view.h"
 #include "shared/log/log.h"
 #include "shared/plugin/resource_switch.h"
@@ -96,6 +97,7 @@ void IPluginImpl::Shutdown() {
     m_registered = false;
   }
   if (m_toolBar.GetSafeHwnd()) m_toolBar.DestroyWindow();
+  DestroyDialogs();
 }
 
 void IPluginImpl::OnCommand(int index, int localCommand) {
@@ -103,6 +105,8 @@ void IPluginImpl::OnCommand(int index, int localCommand) {
   if (index != GetOwnIndex() || !GetApp()) return;
   if (localCommand == LOCAL_PANEL)
     ShowView(CRerovideView::Live() == nullptr);
+  else if (localCommand == LOCAL_PICKED_VALUE && ObjectPropertiesDlg())
+    ObjectPropertiesDlg()->ApplyPickedValue(m_pickedHeight, m_pickedSlope);
   else if (localCommand == LOCAL_TREE_EDIT)
     EnterTreeEditMode();
 }
@@ -228,7 +232,7 @@ bool IPluginImpl::RemovePredefinedTool(IRerovideTool* tool) {
   auto it = std::find(m_predefinedTools.begin(), m_predefinedTools.end(), tool);
   if (!tool || it == m_predefinedTools.end()) return false;
   if (tool == m_currentTool) {
-    m_currentTool = nullptr;
+    SetCurrentTool(nullptr);
     IEditorModeManager* modes = Modes();
     if (modes && modes->GetActiveModeId() == m_plantingModeId) modes->DeactivateMode(0);
   }

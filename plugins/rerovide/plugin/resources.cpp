@@ -6,6 +6,7 @@
 #include "plugins/rerovide/tools/rerovide_tool.h"
 #include "plugins/rerovide/ui/auto_tool_dlg.h"
 #include "plugins/rerovide/ui/calculate_lighting_dlg.h"
+#include "plugins/rerovide/ui/property_dialogs.h"
 #include "plugins/rerovide/ui/statistics_dlg.h"
 #include "plugins/rerovide/ui/rerovide_view.h"
 
@@ -26,6 +27,22 @@ const DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
 const DWORD kPush = WS_VISIBLE | WS_TABSTOP;
 const DWORD kEdit = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
 const DWORD kText = WS_VISIBLE;
+const DWORD kList = WS_VISIBLE | WS_TABSTOP | WS_BORDER;
+const DWORD kResizable = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+
+const AFX_DIALOG_CONTROL kObjectPropertiesControls[] = {
+    {"Static", -1, "Name :", {8, 10, 70, 26}, kText},
+    {"Edit", IDC_OBJECT_NAME, "", {74, 8, 320, 26}, kEdit},
+    {"SysListView32", IDC_OBJECT_PROPERTY_LIST, "", {8, 32, 320, 200},
+     kList | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
+    {"Button", IDOK, "Apply", {8, 208, 100, 232}, kPush},
+};
+
+const AFX_DIALOG_CONTROL kToolPropertiesControls[] = {
+    {"SysListView32", IDC_TOOL_PROPERTY_LIST, "", {8, 8, 356, 180},
+     kList | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
+    {"Button", IDC_TOOL_APPLY, "Apply", {8, 188, 100, 212}, kPush},
+};
 
 const AFX_DIALOG_CONTROL kLightingControls[] = {
     {"Button", IDC_CHECK_TREES_LIGHTING, "trees lighting", {8, 8, 120, 22}, kCheck},
@@ -61,6 +78,10 @@ const AFX_DIALOG_CONTROL kStatisticsControls[] = {
 
 const AFX_DIALOG_RESOURCE kDialogs[] = {
     {IDD_REROVIDE_VIEW, "", {0, 0, 220, 400}, WS_CHILD, kViewControls, AfxCountOf(kViewControls)},
+    {IDD_OBJECT_PROPERTIES, "Object properties", {0, 0, 336, 274}, kResizable, kObjectPropertiesControls,
+     AfxCountOf(kObjectPropertiesControls)},
+    {IDD_TOOL_PROPERTIES, "Tool properties", {0, 0, 372, 242}, kResizable, kToolPropertiesControls,
+     AfxCountOf(kToolPropertiesControls)},
     {IDD_CALCULATE_LIGHTING, "Calculate plants lighting", {0, 0, 238, 188}, WS_POPUP | WS_CAPTION,
      kLightingControls, AfxCountOf(kLightingControls)},
     {IDD_AUTO_TOOL, "Automatic tool", {0, 0, 372, 158}, WS_POPUP | WS_CAPTION, kAutoToolControls,

@@ -11,6 +11,7 @@
 #include "plugins/rerovide/plugin/plugin.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
 #include "plugins/rerovide/types/rerovide_object.h"
+#include "plugins/rerovide/ui/property_dialogs.h"
 #include "plugins/rerovide/ui/rerovide_view.h"
 #include "shared/log/log.h"
 #include "shared/plugin/pooled_list.h"
@@ -63,6 +64,7 @@ void IPluginImpl::DeleteVegetationTypes(IRerovideObject* one, const std::list<IR
     }
     for (IRerovideTool* tool : m_standardTools) tool->RemoveType(type);
     for (IRerovideTool* tool : m_predefinedTools) tool->RemoveType(type);
+    if (m_objectDlg && m_objectDlg->GetObject() == type) m_objectDlg->SetObject(nullptr);
     m_types.remove(type);
     delete type;
   }
@@ -75,7 +77,10 @@ void IPluginImpl::OnObjectChanged(IRerovideObject* type, bool refreshPanel) {
     UpdateTreeTypeInEngine(type);
   else
     UpdateGrassTypeInEngine(type);
-  if (refreshPanel) RefreshPanel();
+  if (refreshPanel)
+    RefreshPanel();
+  else if (m_objectDlg && m_objectDlg->IsWindowVisible())
+    SetPropertiesObject(type, true);
 }
 
 void IPluginImpl::LoadTypesFromEngine() {

@@ -88,6 +88,15 @@ void CFilmKeyAttributesDlg::SetKey(CTrackKey* key, bool refreshOnly) {
   EnableNeighbours();
 }
 
+void CFilmKeyAttributesDlg::SetLocked(bool on) {
+  locked = on;
+  if (on || !m_key) return;
+  if (HoldsLiveKey())
+    RowOfKey();
+  else
+    Reset();
+}
+
 void CFilmKeyAttributesDlg::Show(int showCommand) {
   if (!GetSafeHwnd()) return;
   const bool show = showCommand != SW_HIDE;
@@ -183,9 +192,7 @@ void CFilmKeyAttributesDlg::ShowKeyChange() {
 CTrackCtrl* CFilmKeyAttributesDlg::RowOfKey() {
   CZozurMainCtrl* main = Plugin().GetMainCtrl();
   if (!main || !HoldsLiveKey()) return nullptr;
-  CTrackCtrl* row = nullptr;  // PENDING main->FindRowOfKey(m_key)
-  for (CTrackCtrl* r : main->AllRows())
-    if (!row && r->GetFilmTrack() == m_key->track && r->GetKind() == m_key->kind) row = r;
+  CTrackCtrl* row = main->FindRowOfKey(m_key);
   if (!row) return nullptr;
   // The rows may have been made again: the visual that shows the key now.
   for (CTrackKey* visual : row->GetKeys())

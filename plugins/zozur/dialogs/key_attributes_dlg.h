@@ -85,7 +85,10 @@ class CFilmKeyAttributesDlg : public CDialog, public IKeyAttributesLink, public 
   CAttrPropCtrl& GetList() { return m_list; }
   const std::list<std::unique_ptr<AttrRow>>& Rows() const { return m_rows; }
 
-  // Set while the timeline rebuilds its rows without keeping the key.
+  // Set while the timeline rebuilds its rows without keeping the key; on
+  // unlocking the window finds its key's visual in the new rows, or
+  // forgets a key that is gone.
+  void SetLocked(bool on) override;
   bool locked = false;
 
   DECLARE_MESSAGE_MAP()

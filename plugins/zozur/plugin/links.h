@@ -66,6 +66,8 @@ class IKeyAttributesLink {
   virtual void SetKey(CTrackKey* key, bool refreshOnly) = 0;
   // SW_SHOW or SW_HIDE.
   virtual void Show(int showCommand) = 0;
+  // While locked the window ignores new keys and stays hidden.
+  virtual void SetLocked(bool locked) = 0;
 };
 
 // The plug-in's panel view.

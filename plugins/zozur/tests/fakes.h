@@ -105,6 +105,7 @@ class FakeKeyAttributes : public Zozur::IKeyAttributesLink {
     calls.push_back("Show(" + std::to_string(command) + ")");
     visible = command != SW_HIDE;
   }
+  void SetLocked(bool locked) override { calls.push_back(locked ? "Lock" : "Unlock"); }
   bool visible = false;
 };
 

@@ -207,6 +207,7 @@ TEST_F(KeyDragTest, HeadRowsKeepOneSubRowPerKindAndNumberedCameraLanes) {
   EXPECT_EQ(levelHead->FindChildRow(FILMKEY_CAMERA, -2), lanes[0]);
   EXPECT_EQ(levelHead->FindChildRow(FILMKEY_CAMERA, 5), nullptr);
   CTrackKey* cut = ctrl->CreateKeyVisual(FILMKEY_CAMERA);
+  cut->GetEngineKey()->lane = 1;
   ASSERT_TRUE(lanes[1]->AddKey(cut, false, false, true));
   lanes[1]->SetCameraIndex(4);
   EXPECT_EQ(cut->GetEngineKey()->lane, 4);
@@ -263,8 +264,14 @@ TEST_F(KeyDragTest, AddedKeysTouchTheirActorAndLane) {
   second->SetKind(FILMKEY_CAMERA);
   ASSERT_TRUE(levelHead->AddChildRow(second, false));
   ASSERT_EQ(levelHead->FindChildRow(FILMKEY_CAMERA, 1), second);
+  // A camera key goes through the head row to the row of its lane, and
+  // past a row of another lane.
   CTrackKey* cut = ctrl->CreateKeyVisual(FILMKEY_CAMERA);
-  ASSERT_TRUE(second->AddKey(cut, false, false, true));
+  cut->GetEngineKey()->lane = 1;
+  EXPECT_FALSE(lane->AddKey(cut, false, false, true));
+  ASSERT_TRUE(levelHead->AddKey(cut, false, false, true));
+  EXPECT_EQ(second->GetKeys(), std::vector<CTrackKey*>{cut});
+  EXPECT_TRUE(lane->GetKeys().empty());
   EXPECT_EQ(cut->GetEngineKey()->lane, 1);
 }
 

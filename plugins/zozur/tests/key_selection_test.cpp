@@ -50,6 +50,7 @@ TEST_F(DuplicatorTest, NewKeysAtThePasteTime) {
     FakeMainCtrl main;
     main.axisEnd = 10.0f;
     CTrackCtrl row(&main, track, 0, 10);
+    MakeSubRow(row, FILMKEY_SOUND);
     CTrackKey* source = Put(row, main, FILMKEY_SOUND, 2.0f);
     static_cast<CTimedTrackKey*>(source)->SetDuration(1.5f, false);
     source->GetEngineKey()->soundFile = "a.wav";
@@ -98,6 +99,7 @@ TEST_F(DuplicatorTest, RefusedPastesLeaveNoKeys) {
   FakeMainCtrl main;
   // A row whose time range ends before the paste time refuses the key.
   CTrackCtrl row(&main, track, 0, 3);
+  MakeSubRow(row, FILMKEY_POSITION);
   CTrackKey* source = Put(row, main, FILMKEY_POSITION, 1.0f);
   CFilmKeyDuplicator duplicator(&main);
   ASSERT_TRUE(duplicator.SetSource(source, &row, true));
@@ -109,9 +111,12 @@ TEST_F(DuplicatorTest, RefusedPastesLeaveNoKeys) {
   EXPECT_TRUE(main.undo.Actions().empty());
   // A film track that refuses the kind: the engine key goes too.
   CTrackCtrl levelRow(&main, level, 0, 20);
+  MakeSubRow(levelRow, FILMKEY_CAMERA);
   CTrackKey* camera = main.CreateKeyVisual(FILMKEY_CAMERA);
   ASSERT_TRUE(levelRow.AddKey(camera, false, false, true));
-  ASSERT_TRUE(duplicator.SetSource(camera, &row, true));  // the object track's row
+  CTrackCtrl actorCameras(&main, track, 0, 3);
+  MakeSubRow(actorCameras, FILMKEY_CAMERA);
+  ASSERT_TRUE(duplicator.SetSource(camera, &actorCameras, true));  // a camera row of the object track
   duplicator.SetPasteTime(1.0f);
   host->failures.clear();
   EXPECT_FALSE(duplicator.Paste(nullptr));
@@ -122,6 +127,7 @@ TEST_F(DuplicatorTest, RefusedPastesLeaveNoKeys) {
 TEST_F(DuplicatorTest, AttributesOntoSeveralKeysAndCameraPriority) {
   FakeMainCtrl main;
   CTrackCtrl row(&main, track, 0, 20);
+  MakeSubRow(row, FILMKEY_SOUND);
   CTrackKey* source = Put(row, main, FILMKEY_SOUND, 1.0f);
   source->GetEngineKey()->soundFile = "src.wav";
   CTrackKey* first = Put(row, main, FILMKEY_SOUND, 5.0f);
@@ -144,6 +150,7 @@ TEST_F(DuplicatorTest, AttributesOntoSeveralKeysAndCameraPriority) {
 
   // A camera key keeps the source's priority.
   CTrackCtrl levelRow(&main, level, 0, 20);
+  MakeSubRow(levelRow, FILMKEY_CAMERA);
   CTrackKey* camera = Put(levelRow, main, FILMKEY_CAMERA, 0.0f);
   camera->GetEngineKey()->priority = 7;
   ASSERT_TRUE(duplicator.SetSource(camera, &levelRow, true));

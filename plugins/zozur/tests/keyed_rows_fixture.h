@@ -45,6 +45,8 @@ class KeyedRowsTest : public MainCtrlTest {
     EXPECT_NE(key, nullptr);
     if (auto* timed = dynamic_cast<Zozur::CTimedTrackKey*>(key)) timed->SetDuration(end - start, false);
     key->SetTime(start, false);
+    // A camera row takes the keys of its own lane.
+    if (row->GetKind() == FILMKEY_CAMERA) key->GetEngineKey()->lane = row->GetCameraIndex();
     EXPECT_TRUE(row->AddKey(key, false, false, true));
     return key;
   }

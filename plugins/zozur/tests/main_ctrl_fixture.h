@@ -57,17 +57,23 @@ inline std::string ReadBytes(const std::string& path) {
   return bytes;
 }
 
+// The editor's default key-parameter file, and a timeline made as a child
+// of a top-level window with a 770 x 200 client area.
+inline void MakeTimeline(std::unique_ptr<CWnd>* frame, std::unique_ptr<Zozur::CZozurMainCtrl>* ctrl) {
+  mkdir("editor", 0755);
+  WriteBytes("editor/DefaultKeysParams.fkd", DefaultFkd());
+  *frame = std::make_unique<CWnd>();
+  ASSERT_TRUE((*frame)->Create(nullptr, "scenario", WS_POPUP | WS_VISIBLE, CRect(0, 0, 770, 200), nullptr, 0));
+  *ctrl = std::make_unique<Zozur::CZozurMainCtrl>();
+  ASSERT_TRUE((*ctrl)->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 770, 200), frame->get(), 1));
+}
+
 class MainCtrlTest : public ZozurTest {
  protected:
   void SetUp() override {
     ZozurTest::SetUp();
     headless::ClearMessageBoxes();
-    mkdir("editor", 0755);
-    WriteBytes("editor/DefaultKeysParams.fkd", DefaultFkd());
-    frame = std::make_unique<CWnd>();
-    ASSERT_TRUE(frame->Create(nullptr, "scenario", WS_POPUP | WS_VISIBLE, CRect(0, 0, 770, 200), nullptr, 0));
-    ctrl = std::make_unique<Zozur::CZozurMainCtrl>();
-    ASSERT_TRUE(ctrl->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 770, 200), frame.get(), 1));
+    MakeTimeline(&frame, &ctrl);
   }
   void TearDown() override {
     ctrl.reset();

@@ -54,6 +54,13 @@ class TimelineTest : public ZozurTest {
     startKeys = Live();
   }
   size_t Live() { return films().factory.liveKeys.size(); }
+  // A sub-row of the kind without a window, named as a head row names its
+  // sub-rows (camera rows on lane 0); keys of other kinds pass it by.
+  static void MakeSubRow(Zozur::CTrackCtrl& row, int kind) {
+    row.SetKind(kind);
+    row.SetName(Zozur::KeyKindName(kind));
+    if (kind == FILMKEY_CAMERA) row.SetCameraIndex(0);
+  }
   // A key of the kind at `time` put into the row without a record.
   Zozur::CTrackKey* Put(Zozur::CTrackCtrl& row, FakeMainCtrl& main, int kind, float time) {
     Zozur::CTrackKey* key = main.CreateKeyVisual(kind);

@@ -24,11 +24,28 @@ using Zozur::CTrackKey;
 
 class TrackRowTest : public ActorRowTest {
  protected:
+  // The head row's sub-row of the kind, made and laid out on first use.
+  CTrackCtrl* Sub(int kind) {
+    if (CTrackCtrl* sub = row->FindChildRow(kind, -2)) return sub;
+    CTrackCtrl* sub = ctrl->AddRow(false);
+    sub->SetKind(kind);
+    EXPECT_TRUE(row->AddChildRow(sub, false));
+    ctrl->RebuildVisibleRows(true, nullptr);
+    return sub;
+  }
+  // The sub-row of the key's kind; the head row for a key without one.
+  CTrackCtrl* RowOf(const CTrackKey* key) {
+    return key && key->GetEngineKey() ? Sub(key->GetEngineKey()->kind) : row;
+  }
   // A key of the kind at `time`, `height` high (and `duration` long when
-  // timed), put into the row without a record.
+  // timed), put through the head row into its sub-row without a record.
   CTrackKey* Put(int kind, float time, int height = 15, float duration = 5.0f) {
     CTrackKey* key = ctrl->CreateKeyVisual(kind);
     if (auto* timed = dynamic_cast<CTimedTrackKey*>(key)) timed->SetDuration(duration, false);
+    return Add(key, kind, time, height);
+  }
+  CTrackKey* Add(CTrackKey* key, int kind, float time, int height) {
+    Sub(kind);
     ctrl->GetKeyDisplayParams(kind)->rectHeight = height;
     key->SetTime(time, false);
     EXPECT_TRUE(row->AddKey(key, false, false, true));
@@ -84,10 +101,17 @@ TEST_F(TrackRowTest, KeysAreHitWithinTheirSpanOrWidth) {
 
 TEST_F(TrackRowTest, TheKeyListRunsFromTallAndLongToLowAndShort) {
   CTrackKey* longKey = Put(FILMKEY_SOUND, 1.0f, 15, 5.0f);
-  CTrackKey* instant = Put(FILMKEY_POSITION, 2.0f, 10);
-  CTrackKey* shortKey = Put(FILMKEY_SPEECH, 2.0f, 15, 2.0f);
+  // A sound key marked as an instant, shown as a row rebuild shows it.
+  CFilmKey* bare = films().factory.CreateKey(FILMKEY_SOUND);
+  bare->flags |= FILMKEY_FLAG_NO_DURATION;
+  auto* instant = new CNullTimeTrackKey;
+  instant->SetEngineKey(bare, false);
+  Add(instant, FILMKEY_SOUND, 2.0f, 10);
+  CTrackKey* shortKey = Put(FILMKEY_SOUND, 2.0f, 15, 2.0f);
   const std::vector<CTrackKey*> order = {longKey, shortKey, instant};
-  EXPECT_EQ(row->GetKeys(), order);
+  CTrackCtrl* sounds = Sub(FILMKEY_SOUND);
+  EXPECT_EQ(sounds->GetKeys(), order);
+  EXPECT_TRUE(row->GetKeys().empty()) << "the head row passes its keys on";
   EXPECT_EQ(instant->height, 10);
   EXPECT_EQ(CTrackCtrl::CurrentKey(), shortKey);
   EXPECT_TRUE(shortKey->IsSmallerThan(longKey));
@@ -95,22 +119,22 @@ TEST_F(TrackRowTest, TheKeyListRunsFromTallAndLongToLowAndShort) {
   EXPECT_FALSE(longKey->IsSmallerThan(nullptr));
 
   // The short key lies on the long one and is found; 3.5 s lies only on the long one.
-  row->SetBaselineMode(1);
+  sounds->SetBaselineMode(1);
   POINT onBoth = {150 + 60 * 3, 10};
-  EXPECT_EQ(row->HitTestKey(&onBoth), shortKey);
+  EXPECT_EQ(sounds->HitTestKey(&onBoth), shortKey);
   POINT onLong = {150 + 60 * 5, 10};
-  EXPECT_EQ(row->HitTestKey(&onLong), longKey);
+  EXPECT_EQ(sounds->HitTestKey(&onLong), longKey);
   POINT above = {150 + 60 * 5, 1};
-  EXPECT_EQ(row->HitTestKey(&above), nullptr);
+  EXPECT_EQ(sounds->HitTestKey(&above), nullptr);
   shortKey->state = 2;  // hidden keys are never hit
-  EXPECT_EQ(row->HitTestKey(&onBoth), longKey);
+  EXPECT_EQ(sounds->HitTestKey(&onBoth), longKey);
   shortKey->state = 0;
-  row->SetVisibleRange(4.0f, 4.0f);
-  EXPECT_EQ(row->HitTestKey(&onBoth), nullptr) << "an empty visible span";
-  row->SetVisibleRange(0.0f, 10.0f);
+  sounds->SetVisibleRange(4.0f, 4.0f);
+  EXPECT_EQ(sounds->HitTestKey(&onBoth), nullptr) << "an empty visible span";
+  sounds->SetVisibleRange(0.0f, 10.0f);
   Zozur::FilmViewSettings column = {4, 0, 0, 0, 0, 750, 0, 0, 0, 0, 0};
   ctrl->ApplyViewSettings(&column);
-  EXPECT_EQ(row->HitTestKey(&onBoth), nullptr) << "no time area";
+  EXPECT_EQ(sounds->HitTestKey(&onBoth), nullptr) << "no time area";
 }
 
 TEST_F(TrackRowTest, DisplayRecordsGiveColoursHeightsAndTheHiddenState) {
@@ -142,33 +166,36 @@ TEST_F(TrackRowTest, KeysAreFoundAtAndNearTimes) {
   CTrackKey* a = Put(FILMKEY_POSITION, 1.0f);
   CTrackKey* b = Put(FILMKEY_POSITION, 3.0f);
   CTrackKey* c = Put(FILMKEY_POSITION, 5.0f);
+  CTrackCtrl* positions = Sub(FILMKEY_POSITION);
   struct At {
     float time;
     CTrackKey* found;
   } ats[] = {{1.0f, a}, {1.000009f, a}, {1.00002f, nullptr}, {3.0f, b}, {4.0f, nullptr}};
-  for (const At& at : ats) EXPECT_EQ(row->FindKeyAt(at.time), at.found) << at.time;
+  for (const At& at : ats) EXPECT_EQ(positions->FindKeyAt(at.time), at.found) << at.time;
   struct Near {
     float time;
     bool forward;
     CTrackKey* found;
   } nears[] = {{3.0f, true, c},  {3.0f, false, a},       {2.0f, true, b},  {2.0f, false, a},
                {0.0f, false, nullptr}, {6.0f, true, nullptr}, {4.0f, true, c}, {3.0000005f, true, c}};
-  for (const Near& n : nears) EXPECT_EQ(row->FindNearestKey(n.time, n.forward), n.found) << n.time << n.forward;
+  for (const Near& n : nears)
+    EXPECT_EQ(positions->FindNearestKey(n.time, n.forward), n.found) << n.time << n.forward;
   CTrackKey* twin = Put(FILMKEY_POSITION, 5.0f);  // equal distance: the earlier listed wins
-  EXPECT_EQ(row->FindNearestKey(4.0f, true), c);
+  EXPECT_EQ(positions->FindNearestKey(4.0f, true), c);
   EXPECT_NE(twin, c);
 }
 
 TEST_F(TrackRowTest, DeleteAllKeysDestroysEngineKeysAndRecordsNothing) {
   const size_t before = films().factory.liveKeys.size();
+  CTrackCtrl* positions = Sub(FILMKEY_POSITION);
   CTrackKey* recorded = ctrl->CreateKeyVisual(FILMKEY_POSITION);
   ASSERT_TRUE(row->AddKey(recorded, false, false, false));  // an add record names it
-  Put(FILMKEY_SOUND, 2.0f);
+  Put(FILMKEY_POSITION, 2.0f);
   ctrl->GetKeySelection()->SelectOnly(recorded);
-  ctrl->Duplicator().SetSource(recorded, row, false);
+  ctrl->Duplicator().SetSource(recorded, positions, false);
   const size_t actions = ctrl->GetUndoMgr()->Actions().size();
-  row->DeleteAllKeys(true);
-  EXPECT_TRUE(row->GetKeys().empty());
+  positions->DeleteAllKeys(true);
+  EXPECT_TRUE(positions->GetKeys().empty());
   EXPECT_TRUE(track->keys.empty());
   EXPECT_EQ(films().factory.liveKeys.size(), before);
   EXPECT_EQ(ctrl->GetKeySelection()->GetCount(), 0);
@@ -218,7 +245,7 @@ TEST_F(TrackRowTest, FreeTimesAndPlacementLookOnlyAtKeysOfTheKind) {
       {"may overlap", overlapping, 3.0f, true},  {"no engine key", &bare, 5.0f, false},
       {"no key", nullptr, 5.0f, false},          {"NaN", position, std::numeric_limits<float>::quiet_NaN(), false},
   };
-  for (const Free& f : frees) EXPECT_EQ(row->IsTimeFree(f.key, f.time), f.free) << f.name;
+  for (const Free& f : frees) EXPECT_EQ(RowOf(f.key)->IsTimeFree(f.key, f.time), f.free) << f.name;
 
   struct Place {
     const char* name;
@@ -235,23 +262,23 @@ TEST_F(TrackRowTest, FreeTimesAndPlacementLookOnlyAtKeysOfTheKind) {
   };
   for (const Place& p : places) {
     CTrackKey* key = ctrl->CreateKeyVisual(p.kind);
-    EXPECT_EQ(row->CanPlaceKey(key, p.time), p.placed) << p.name;
+    EXPECT_EQ(RowOf(key)->CanPlaceKey(key, p.time), p.placed) << p.name;
     EXPECT_FLOAT_EQ(key->GetDuration(), p.duration) << p.name;
     Zozur::DestroyKeyVisual(key, &films().factory);
   }
 
   float low = 42.0f, high = 42.0f;
-  row->GetFreeInterval(overlapping, &low, &high);
+  RowOf(overlapping)->GetFreeInterval(overlapping, &low, &high);
   EXPECT_EQ(low, 42.0f);
   sound->SetTime(5.0f, true);
-  row->GetFreeInterval(sound, &low, &high);
+  RowOf(sound)->GetFreeInterval(sound, &low, &high);
   EXPECT_EQ(low, 4.0f);
   EXPECT_EQ(high, 10.0f);
   for (CTrackKey* key : {sound, position, overlapping}) Zozur::DestroyKeyVisual(key, &films().factory);
 }
 
 TEST_F(TrackRowTest, DragTimesFollowTheGridOrThePointer) {
-  row->SetTicStep(1.0f);
+  for (int kind : {FILMKEY_FLAGS, FILMKEY_SCALE, FILMKEY_FX_FLARE}) Sub(kind)->SetTicStep(1.0f);
   CTrackKey* lone = Put(FILMKEY_FLAGS, 5.0f);
   struct Grid {
     float anchor;
@@ -259,10 +286,10 @@ TEST_F(TrackRowTest, DragTimesFollowTheGridOrThePointer) {
     float time;
   } grid[] = {{1.23f, true, 2.23f}, {1.7f, true, 2.0f}, {1.23f, false, 1.0f}, {1.0f, false, 0.0f},
               {9.5f, true, 10.0f},  {0.3f, false, 0.0f}};
-  for (const Grid& g : grid) EXPECT_FLOAT_EQ(row->GetDragTime(lone, g.anchor, g.forward, false), g.time) << g.anchor;
+  for (const Grid& g : grid) EXPECT_FLOAT_EQ(RowOf(lone)->GetDragTime(lone, g.anchor, g.forward, false), g.time) << g.anchor;
   CTrackKey* instant = Put(FILMKEY_SCALE, 0.2f);
   Put(FILMKEY_SCALE, 1.2f);
-  EXPECT_FLOAT_EQ(row->GetDragTime(instant, 0.2f, true, false), 2.2f) << "the neighbour's start is skipped";
+  EXPECT_FLOAT_EQ(RowOf(instant)->GetDragTime(instant, 0.2f, true, false), 2.2f) << "the neighbour's start is skipped";
   EXPECT_EQ(row->GetDragTime(nullptr, 1.0f, true, false), -1.0f);
 
   CTrackKey* timed = Put(FILMKEY_FX_FLARE, 1.0f, 15, 2.0f);  // 1..3
@@ -274,10 +301,10 @@ TEST_F(TrackRowTest, DragTimesFollowTheGridOrThePointer) {
   } frees[] = {{3.5f, true, 3.0f}, {3.0f, true, 3.0f + 0.0333333f}, {0.5f, false, 0.5f}, {12.0f, true, 3.0f}};
   for (const Free& f : frees) {
     ctrl->SetMouseTime(f.mouse);
-    EXPECT_FLOAT_EQ(row->GetDragTime(timed, 3.0f, f.forward, true), f.time) << f.mouse;
+    EXPECT_FLOAT_EQ(RowOf(timed)->GetDragTime(timed, 3.0f, f.forward, true), f.time) << f.mouse;
   }
   ctrl->SetMouseTime(12.0f);
-  EXPECT_FLOAT_EQ(row->GetDragTime(lone, 5.0f, true, true), 10.0f) << "clamped into the range";
+  EXPECT_FLOAT_EQ(RowOf(lone)->GetDragTime(lone, 5.0f, true, true), 10.0f) << "clamped into the range";
 }
 
 TEST_F(TrackRowTest, DraggedTimedKeysStayOffTheirNeighbours) {
@@ -303,7 +330,7 @@ TEST_F(TrackRowTest, DraggedTimedKeysStayOffTheirNeighbours) {
     Put(c.kind, c.neighbourStart, 15, c.neighbourEnd - c.neighbourStart);
     CTrackKey* key = Put(c.kind, c.keyStart, 15, c.keyDuration);
     float start = c.start, duration = c.duration;
-    EXPECT_EQ(row->ResolveTimedKeyOverlap(key, 0.0f, &start, &duration, c.oldDuration), c.ok) << c.name;
+    EXPECT_EQ(RowOf(key)->ResolveTimedKeyOverlap(key, 0.0f, &start, &duration, c.oldDuration), c.ok) << c.name;
     EXPECT_FLOAT_EQ(start, c.newStart) << c.name;
     EXPECT_FLOAT_EQ(duration, c.newDuration) << c.name;
   }
@@ -384,22 +411,24 @@ TEST_F(TrackRowTest, KeysDrawTheirBodiesHandlesAndPreviews) {
 
 TEST_F(TrackRowTest, RowsPaintFrameLabelKeysAndButton) {
   row->SetName("Level");
-  CTrackKey* first = Put(FILMKEY_SOUND, 1.0f, 15, 1.0f);
-  CTrackKey* chosen = Put(FILMKEY_SPEECH, 3.0f, 15, 1.0f);
-  Put(FILMKEY_POSITION, 11.0f);  // outside the visible span
-  first->Select(true);
   std::vector<std::string> lines = driver.Paint(row);
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(Has(lines, "Rectangle(0,0,750,20)"));
   EXPECT_TRUE(Has(lines, "TextOut(25,6,\"Level:\")"));
   EXPECT_TRUE(Has(lines, "Rectangle(0,0,150,20)")) << "the name cell";
+  CTrackKey* first = Put(FILMKEY_SOUND, 1.0f, 15, 1.0f);
+  CTrackKey* chosen = Put(FILMKEY_SOUND, 3.0f, 15, 1.0f);
+  Put(FILMKEY_SOUND, 11.0f, 15, 1.0f);  // outside the visible span
+  first->Select(true);
+  lines = driver.Paint(Sub(FILMKEY_SOUND));
   // Keys in list order, the selected one last; the one outside not at all.
   std::vector<std::string> bodies;
   for (const std::string& line : lines)
-    if (line == "Rectangle(209,4,269,17)" || line == "Rectangle(329,4,389,17)" || line.find("Rectangle(807") == 0)
+    if (line == "Rectangle(209,4,269,17)" || line == "Rectangle(329,4,389,17)" || line.find("Rectangle(809") == 0)
       bodies.push_back(line);
   EXPECT_EQ(bodies, (std::vector<std::string>{"Rectangle(329,4,389,17)", "Rectangle(209,4,269,17)"}));
   EXPECT_NE(first, chosen);
+  lines = driver.Paint(row);
   CButton& button = row->ExpandButton();
   EXPECT_TRUE(button.IsWindowVisible());
   EXPECT_EQ(button.GetWindowText(), "+");

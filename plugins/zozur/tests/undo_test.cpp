@@ -92,6 +92,9 @@ TEST_F(UndoTest, LinearHistory) {
 TEST_F(UndoTest, ChangeSizeSwapsTimesAndDurations) {
   FakeMainCtrl main;
   CTrackCtrl row(&main, track, 0, 20);
+  MakeSubRow(row, FILMKEY_ANIMATION);
+  CTrackCtrl positions(&main, track, 0, 20);
+  MakeSubRow(positions, FILMKEY_POSITION);
   // A timed key dragged from (2.0, 3 s) to (4.0, 1 s).
   auto* timed = static_cast<CTimedTrackKey*>(Put(row, main, FILMKEY_ANIMATION, 2.0f));
   timed->SetDuration(3.0f, false);
@@ -112,20 +115,21 @@ TEST_F(UndoTest, ChangeSizeSwapsTimesAndDurations) {
     EXPECT_FLOAT_EQ(timed->GetEngineKey()->endTime, step.time + step.duration);
   }
   // An instant key: only the time swaps.
-  CTrackKey* instant = Put(row, main, FILMKEY_POSITION, 6.0f);
-  auto* move = Record<CFUAChangeSize>(main, FUA_CHANGE_SIZE, instant, &row);
+  CTrackKey* instant = Put(positions, main, FILMKEY_POSITION, 6.0f);
+  auto* move = Record<CFUAChangeSize>(main, FUA_CHANGE_SIZE, instant, &positions);
   move->storedStart = 1.0f;
   move->storedEnd = 1.0f;
   EXPECT_TRUE(main.undo.Undo());
   EXPECT_FLOAT_EQ(instant->GetTime(), 1.0f);
   EXPECT_FLOAT_EQ(instant->GetEngineKey()->time, 1.0f);
   EXPECT_FLOAT_EQ(move->storedStart, 6.0f);
-  EXPECT_GE(row.Invalidations(), 3);
+  EXPECT_GE(row.Invalidations() + positions.Invalidations(), 3);
 }
 
 TEST_F(UndoTest, ChangeAttribsSwapsTheDataNotTheKeys) {
   FakeMainCtrl main;
   CTrackCtrl row(&main, track, 0, 20);
+  MakeSubRow(row, FILMKEY_SOUND);
   CTrackKey* key = Put(row, main, FILMKEY_SOUND, 1.0f);
   CFilmKey* engine = key->GetEngineKey();
   engine->soundFile = "new.wav";
@@ -150,6 +154,7 @@ TEST_F(UndoTest, AddAndDeleteTakeKeysOutAndPutCopiesBack) {
   {
     FakeMainCtrl main;
     CTrackCtrl row(&main, track, 0, 20);
+    MakeSubRow(row, FILMKEY_POSITION);
     // A recorded add: undo takes the key out, redo puts a copy back.
     CTrackKey* added = main.CreateKeyVisual(FILMKEY_POSITION);
     added->SetTime(3.0f, false);
@@ -199,6 +204,9 @@ TEST_F(UndoTest, ActionsOfGoneKeysAndRowsAreInert) {
   {
     FakeMainCtrl main;
     CTrackCtrl row(&main, track, 0, 20);
+    MakeSubRow(row, FILMKEY_ANIMATION);
+    CTrackCtrl positions(&main, track, 0, 20);
+    MakeSubRow(positions, FILMKEY_POSITION);
     // Change the size of K, delete K (recorded), undo (a copy comes back),
     // a new action (the deletion leaves the history with K), undo twice.
     auto* k = static_cast<CTimedTrackKey*>(Put(row, main, FILMKEY_ANIMATION, 2.0f));
@@ -207,14 +215,15 @@ TEST_F(UndoTest, ActionsOfGoneKeysAndRowsAreInert) {
     size->storedEnd = 3.0f;
     row.DeleteKey(k, true, true, false);
     EXPECT_TRUE(main.undo.Undo());
-    CTrackKey* other = Put(row, main, FILMKEY_POSITION, 8.0f);
-    Record<CFUAChangeSize>(main, FUA_CHANGE_SIZE, other, &row)->storedStart = 7.0f;
+    CTrackKey* other = Put(positions, main, FILMKEY_POSITION, 8.0f);
+    Record<CFUAChangeSize>(main, FUA_CHANGE_SIZE, other, &positions)->storedStart = 7.0f;
     EXPECT_EQ(main.undo.Actions().size(), 2u);
     EXPECT_TRUE(size->IsInert());
     EXPECT_TRUE(main.undo.Undo());
     EXPECT_FALSE(main.undo.Undo());  // K is gone: nothing is touched
     // A row destroyed for good: its actions give false.
     CTrackCtrl* doomed = new CTrackCtrl(&main, track, 0, 20);
+    MakeSubRow(*doomed, FILMKEY_POSITION);
     CTrackKey* key = Put(*doomed, main, FILMKEY_POSITION, 5.0f);
     auto* move = Record<CFUAChangeSize>(main, FUA_CHANGE_SIZE, key, doomed);
     move->storedStart = 6.0f;
@@ -223,10 +232,10 @@ TEST_F(UndoTest, ActionsOfGoneKeysAndRowsAreInert) {
     EXPECT_FALSE(main.undo.Undo());
     EXPECT_FALSE(main.undo.Redo());
     // A key destroyed for good: the same.
-    CTrackKey* gone = Put(row, main, FILMKEY_POSITION, 9.0f);
-    Record<CFUAChangeSize>(main, FUA_CHANGE_SIZE, gone, &row);
+    CTrackKey* gone = Put(positions, main, FILMKEY_POSITION, 9.0f);
+    Record<CFUAChangeSize>(main, FUA_CHANGE_SIZE, gone, &positions);
     main.undo.ForgetKey(gone);
-    row.DeleteKey(gone, true, false, true);
+    positions.DeleteKey(gone, true, false, true);
     EXPECT_FALSE(main.undo.Undo());
   }
   EXPECT_TRUE(host->failures.empty());

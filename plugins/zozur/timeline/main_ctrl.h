@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "plugins/zozur/controls/adv_wnd.h"
@@ -17,8 +18,10 @@
 #include "plugins/zozur/timeline/main_ctrl_link.h"
 #include "plugins/zozur/timeline/undo.h"
 
+class CFilmKey;
 class CFilmTrack;
 class IEngineFilm;
+class IEngineObject;
 
 namespace Zozur {
 
@@ -63,7 +66,32 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   // Nothing when no row matches.
   void SetFirstRowByInfo(const FilmRowInfo* info);
   void RebuildVisibleRows(bool redraw, const FilmRowInfo* keep);
+  // A row of kind 1 named `name` for the head row's mesh element, put
+  // right before the row the head row names; null when the window cannot
+  // be made or the head row names no row.
+  CTrackCtrl* AddAnimationRow(CTrackCtrl* parent, const char* name);
   const std::vector<CTrackCtrl*>& AllRows() const { return m_allRows; }
+
+  // The rows of a film: every row deleted, then a head row per film track
+  // in track order with its sub-rows and keys (null: no rows). A call
+  // arriving while one runs is run once after it.
+  void SetFilm(IEngineFilm* film, bool keepAttributesDialog);
+  // For a sort of film track pointers (each argument points to one):
+  // level, sun, cameras by name, object tracks by object name, the other
+  // lights by their helper object's name, lights without a helper last.
+  static int CompareFilmTracks(const void* a, const void* b);
+  // The first row of an object track holding the object or of a light
+  // track whose helper object it is.
+  CTrackCtrl* FindRowByObject(IEngineObject* object) const;
+  CTrackCtrl* FindRowWithKey(CTrackKey* key, bool byValue) const;
+  // The sub-row showing the engine key.
+  CTrackCtrl* FindRowOfKey(CFilmKey* key) const;
+  // Every camera key of the current film naming `oldName` names `newName`;
+  // false without a current film.
+  bool RenameCameraInKeys(const std::string& oldName, const std::string& newName);
+  // The key of the last context menu and the key under the mouse.
+  CTrackKey* GetSelectedKey() const { return m_selectedKey; }
+  CTrackKey* GetHoverKey() const { return m_hoverKey; }
   const std::vector<CTrackCtrl*>& ShownRows() const { return m_shownRows; }
   CTrackCtrl* FirstShownRow() const { return m_firstShownRow; }
 
@@ -174,6 +202,16 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   std::unique_ptr<CZozurKeyDescrWnd> m_keyDescription;
   CFilmKeyDuplicator m_duplicator;
   CZozurUndoMgr m_undo;
+  // Builds one film's rows (SetFilm without the deferral).
+  void BuildFilmRows(IEngineFilm* film, bool keepAttributesDialog);
+  void BuildTrackRows(IEngineFilm* film, CFilmTrack* track);
+  bool m_settingFilm = false;
+  bool m_filmPending = false;
+  IEngineFilm* m_pendingFilm = nullptr;
+  bool m_pendingKeep = false;
+  CTrackKey* m_selectedKey = nullptr;
+  CTrackKey* m_hoverKey = nullptr;
+
   std::vector<CTrackCtrl*> m_allRows;    // owned
   std::vector<CTrackCtrl*> m_shownRows;  // the rows whose shown flag is set
   CKeySelection m_selection;

@@ -47,55 +47,6 @@ void CTrackCtrl::ShowRowWindow(bool show) {
   ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-void CTrackCtrl::SetCameraIndex(int lane) {
-  m_cameraIndex = lane;
-  if (m_kind != FILMKEY_CAMERA) return;
-  for (CTrackKey* key : m_keys)
-    if (CFilmKey* engine = key->GetEngineKey()) engine->lane = lane;
-}
-
-bool CTrackCtrl::AddChildRow(CTrackCtrl* row, bool firstLane) {
-  if (!row) return false;
-  const int kind = row->m_kind;
-  if (kind != FILMKEY_CAMERA) {
-    if (FindChildRow(kind, -2)) return false;
-  } else {
-    if (m_kind != FILMKEY_NONE || (m_track && m_track->trackClass != FILMTRACK_LEVEL)) return false;
-    if (firstLane) {
-      row->m_cameraIndex = 0;
-    } else {
-      row->m_cameraIndex = ++m_cameraIndex;
-    }
-  }
-  row->m_track = m_track;
-  row->m_parent = this;
-  row->m_name = KeyKindName(kind);
-  if (row->m_cameraIndex != -1) row->m_name += "(" + std::to_string(row->m_cameraIndex) + ")";
-  auto at = m_children.end();
-  if (kind == FILMKEY_CAMERA) {
-    // Right after the camera row of the largest lane below its own.
-    at = m_children.begin();
-    int best = -1;
-    for (auto it = m_children.begin(); it != m_children.end(); ++it)
-      if ((*it)->m_kind == FILMKEY_CAMERA && (*it)->m_cameraIndex < row->m_cameraIndex &&
-          (*it)->m_cameraIndex > best) {
-        best = (*it)->m_cameraIndex;
-        at = it + 1;
-      }
-  }
-  m_children.insert(at, row);
-  m_animationRow = nullptr;
-  for (CTrackCtrl* child : m_children)
-    if (child->m_kind == FILMKEY_ANIMATION) m_animationRow = child;
-  return true;
-}
-
-CTrackCtrl* CTrackCtrl::FindChildRow(int kind, int lane) const {
-  for (CTrackCtrl* child : m_children)
-    if (child->m_kind == kind && (lane == -2 || child->m_cameraIndex == lane)) return child;
-  return nullptr;
-}
-
 int CTrackCtrl::GetNameColumnWidth() const {
   if (!m_hWnd) return -1;
   auto* main = dynamic_cast<IMainCtrlLink*>(GetParent());
@@ -112,6 +63,11 @@ CTrackKey* CTrackCtrl::FindKey(const CTrackKey* key, bool byValue) const {
 bool CTrackCtrl::AddKey(CTrackKey* key, bool redraw, bool alreadyInTrack, bool noUndo) {
   CFilmKey* engine = key ? key->GetEngineKey() : nullptr;
   if (!engine) return false;
+  if (engine->kind != m_kind || (engine->kind == FILMKEY_CAMERA && engine->lane != m_cameraIndex)) {
+    for (CTrackCtrl* child : m_children)
+      if (child->AddKey(key, redraw, alreadyInTrack, noUndo)) return true;
+    return false;
+  }
   // An animation row takes the keys of its mesh element, the plain one
   // those of none.
   if (m_kind == FILMKEY_ANIMATION && engine->kind == FILMKEY_ANIMATION &&

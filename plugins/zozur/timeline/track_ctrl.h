@@ -15,6 +15,7 @@ struct Matrix4;
 namespace Zozur {
 
 class CTrackKey;
+class CZozurMainCtrl;
 class IMainCtrlLink;
 
 class CTrackCtrl : public CGridCtrl {
@@ -38,8 +39,10 @@ class CTrackCtrl : public CGridCtrl {
   // By value: the first key the given one is equal to with its time;
   // otherwise the same pointer. Null for a null key.
   CTrackKey* FindKey(const CTrackKey* key, bool byValue) const;
-  // False without a key or engine key, or when the film track refuses the
-  // engine key. Records an added key unless noUndo or alreadyInTrack.
+  // A key of another kind (or camera lane) goes to the first child row that
+  // takes it. False without a key or engine key, when no row takes it or
+  // the film track refuses the engine key. Records an added key unless
+  // noUndo or alreadyInTrack.
   bool AddKey(CTrackKey* key, bool redraw, bool alreadyInTrack, bool noUndo);
   // Takes the key out (and its engine key out of the film track, destroyed
   // with destroy and fromUndo); unless fromUndo the deletion is recorded and
@@ -101,8 +104,43 @@ class CTrackCtrl : public CGridCtrl {
   bool AddChildRow(CTrackCtrl* row, bool firstLane);
   // The first child of the kind on the lane (-2: any lane).
   CTrackCtrl* FindChildRow(int kind, int lane) const;
+
+  // Sub-rows of a head row, made through the main control in the order of
+  // the film track's class; `laneCount` camera lanes for the level track.
+  void CreateKindRows(int laneCount);
+  // False without a parent window or when the main control cannot make
+  // the row.
+  bool AddKindRow(int kind);
+  // Takes the row out of the children; later camera lanes move down one.
+  void RemoveChildRow(CTrackCtrl* row);
+  // The last child of kind 1, or null.
+  CTrackCtrl* FindAnimationRow();
+  // Right before the plain animation row among the children.
+  bool InsertAnimationRow(CTrackCtrl* row);
+  // One row per mesh element the track's animation keys name; a missing
+  // element is reported and replaced by the user's choice.
+  bool CreateAnimationElementRows();
+  // The row the new element row goes before: the row of the element's
+  // highest ancestor with one, else the plain animation row; null when the
+  // object has no such element.
+  CTrackCtrl* FindAnimationParentRow(CTrackCtrl* newRow);
+  void RenameAnimationElement(const char* oldName, const char* newName);
+  bool HasChildRowNamed(const char* name) const;
+
+  // Shown and expanded flags. A head row's 20 kind flags say which of its
+  // sub-rows may show; a sub-row holds a copy.
+  void UpdateShownState(bool open);
+  void ApplyKindFlags(const unsigned char* flags, bool shown);
+  void SetExpanded(bool expanded, bool relayout);
+  // The expand button: toggles, stores the flag with the row's owner.
+  void OnExpandButton();
+  // A sub-row also records its kind as shown or not with its head row.
+  void SetShown(bool on);
+  // Stores the head row's kind flags with the row's owner for the current
+  // film; nothing for kind 21.
+  void StoreKindVisibility(CTrackCtrl* row, int kind, bool on);
+  const unsigned char* GetKindFlags() const { return m_kindFlags; }
   bool IsShown() const { return m_shown; }
-  void SetShown(bool shown) { m_shown = shown; }
   bool IsExpanded() const { return m_expanded; }
   const std::string& GetName() const { return m_name; }
   void SetName(const std::string& name) { m_name = name; }
@@ -202,6 +240,11 @@ class CTrackCtrl : public CGridCtrl {
   bool IsOther(const CTrackKey* key, const CTrackKey* other) const;
   // The key is destroyed: nothing here or in the undo history keeps it.
   void Forget(CTrackKey* key);
+  // The timeline holding this row, or null without a window.
+  CZozurMainCtrl* MainCtrl() const;
+  // Whether this row takes a sub-row of the kind: one per kind, camera
+  // lanes only on a head row of the level track (or of none).
+  bool CanAdopt(int kind) const;
 };
 
 }  // namespace Zozur

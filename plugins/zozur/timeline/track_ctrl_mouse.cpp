@@ -22,6 +22,7 @@ namespace Zozur {
 BEGIN_MESSAGE_MAP(CTrackCtrl, CGridCtrl)
 ON_WM_KEYDOWN()
 ON_MESSAGE(WM_PAINT, OnPaintMessage)
+ON_BN_CLICKED(0, OnExpandButton)
 END_MESSAGE_MAP()
 
 LRESULT CTrackCtrl::OnPaintMessage(WPARAM, LPARAM) {

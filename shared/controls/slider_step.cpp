@@ -1,8 +1,6 @@
-#include "plugins/landrik/ui/slider_step.h"
+#include "shared/controls/slider_step.h"
 
 #include <algorithm>
-
-namespace Landrik {
 
 int SliderStepPosition(const CSliderCtrl& slider, UINT code, UINT position) {
   const int low = slider.GetRangeMin(), high = slider.GetRangeMax();
@@ -35,5 +33,3 @@ int SliderStepPosition(const CSliderCtrl& slider, UINT code, UINT position) {
   }
   return p;
 }
-
-}  // namespace Landrik

@@ -5,8 +5,4 @@
 
 #include "platform/mfc/controls.h"
 
-namespace Landrik {
-
 int SliderStepPosition(const CSliderCtrl& slider, UINT code, UINT position);
-
-}  // namespace Landrik
