@@ -120,6 +120,44 @@ TEST_F(KeyAttributesDlgTest, WhileLockedNothingReachesTheWindow) {
   EXPECT_EQ(dialog->GetKeyVisual(), first);
 }
 
+TEST_F(KeyAttributesDlgTest, ARebuildOfTheRowsKeepsTheShownKey) {
+  CTrackKey* firstVisual = Put(actorTrack, FILMKEY_POSITION, 1.0f);
+  CFilmKey* first = firstVisual->GetEngineKey();
+  CFilmKey* second = Put(actorTrack, FILMKEY_POSITION, 3.0f)->GetEngineKey();
+  // Shown as the user shows a key: selected while the window is open.
+  Open(firstVisual);
+  ctrl->GetKeySelection()->SelectOnly(firstVisual);
+  ASSERT_EQ(dialog->GetKey(), first);
+  Set("Pos X", "POSITION", "6");
+  // The rows are made again; the keys they add and select do not reach the
+  // window meanwhile.
+  ctrl->SetFilm(film, false);
+  EXPECT_FALSE(dialog->locked);
+  EXPECT_EQ(dialog->GetKey(), first);
+  ASSERT_NE(dialog->GetKeyVisual(), nullptr);
+  EXPECT_EQ(dialog->GetKeyVisual()->GetEngineKey(), first) << "the visual of the new rows";
+  EXPECT_FLOAT_EQ(first->value.x, 6.0f) << "written when the old rows let go of it";
+  EXPECT_EQ(Text("Pos X", "POSITION"), "6.00000");
+  // Selecting the other key writes the page into the shown one.
+  Zozur::CTrackCtrl* row = ctrl->FindRowOfKey(second);
+  ASSERT_NE(row, nullptr);
+  Set("Pos X", "POSITION", "7");
+  for (CTrackKey* visual : row->GetKeys())
+    if (visual->GetEngineKey() == second) ctrl->GetKeySelection()->SelectOnly(visual);
+  EXPECT_EQ(dialog->GetKey(), second);
+  EXPECT_FLOAT_EQ(first->value.x, 7.0f);
+
+  // A key the user deleted is gone after the rebuild: the window forgets it.
+  CTrackKey* shown = dialog->GetKeyVisual();
+  Set("Pos X", "POSITION", "8");
+  row->DeleteKey(shown, true, false, false);
+  ctrl->SetFilm(film, false);
+  EXPECT_EQ(dialog->GetKey(), nullptr);
+  EXPECT_TRUE(Listed().empty());
+  Open(ctrl->FindRowOfKey(first)->GetKeys().front());
+  EXPECT_EQ(dialog->GetKey(), first);
+}
+
 TEST_F(KeyAttributesDlgTest, AKeyThatIsGoneIsNeverWritten) {
   struct Case {
     const char* how;
