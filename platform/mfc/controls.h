@@ -96,6 +96,18 @@ class CListBox : public CWnd {
   // The text of entry `index`; empty for no such entry.
   std::string GetText(int index) const;
   void SetRedraw(BOOL redraw = TRUE) { SendMessageA(m_hWnd, WM_SETREDRAW, static_cast<WPARAM>(redraw), 0); }
+  // Extended selection: -1 is every entry; LB_ERR for a single-selection list.
+  int SetSel(int index, BOOL select = TRUE) {
+    return static_cast<int>(SendMessageA(m_hWnd, LB_SETSEL, static_cast<WPARAM>(select), index));
+  }
+  // Positive when entry `index` is selected, 0 when not, LB_ERR for no such entry.
+  int GetSel(int index) const { return static_cast<int>(SendMessageA(m_hWnd, LB_GETSEL, static_cast<WPARAM>(index), 0)); }
+  int GetSelCount() const { return static_cast<int>(SendMessageA(m_hWnd, LB_GETSELCOUNT, 0, 0)); }
+  // At most `capacity` selected indices, ascending; returns how many.
+  int GetSelItems(int capacity, LPINT indices) const {
+    return static_cast<int>(
+        SendMessageA(m_hWnd, LB_GETSELITEMS, static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(indices)));
+  }
 };
 
 class CSliderCtrl : public CWnd {

@@ -238,6 +238,7 @@ std::string ToolText(HWND tip, HWND window, TOOLINFO& info) {
     NMTTDISPINFOW request = {};
     request.hdr = {tip, info.uId, TTN_NEEDTEXTW};
     request.lpszText = request.szText;
+    request.uFlags = info.uFlags;
     SendMessageA(target, WM_NOTIFY, info.uId, reinterpret_cast<LPARAM>(&request));
     std::string text;
     for (const WCHAR* c = request.lpszText; c && *c; ++c)
@@ -247,6 +248,7 @@ std::string ToolText(HWND tip, HWND window, TOOLINFO& info) {
   NMTTDISPINFOA request = {};
   request.hdr = {tip, info.uId, TTN_NEEDTEXTA};
   request.lpszText = request.szText;
+  request.uFlags = info.uFlags;
   SendMessageA(target, WM_NOTIFY, info.uId, reinterpret_cast<LPARAM>(&request));
   return request.lpszText ? request.lpszText : "";
 }

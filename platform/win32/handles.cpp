@@ -30,6 +30,8 @@ HandleObject* Handle_Get(HANDLE handle) {
 
 bool Handle_Remove(HANDLE handle) { return Table().erase(reinterpret_cast<uintptr_t>(handle)) > 0; }
 
+size_t Handle_Count() { return Table().size(); }
+
 }  // namespace win32
 
 BOOL CloseHandle(HANDLE handle) { return win32::Handle_Remove(handle) ? TRUE : FALSE; }

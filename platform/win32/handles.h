@@ -3,6 +3,7 @@
 // releases any of them.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/win32/types.h"
@@ -29,5 +30,7 @@ T* Handle_As(HANDLE handle) {
 }
 // Destroys the object; false for an unknown handle.
 bool Handle_Remove(HANDLE handle);
+// Handles open now (tests check that nothing is left open).
+size_t Handle_Count();
 
 }  // namespace win32

@@ -31,6 +31,7 @@ typedef uintptr_t ULONG_PTR;
 typedef ULONG_PTR DWORD_PTR;
 typedef void* LPVOID;
 typedef const void* LPCVOID;
+typedef int* LPINT;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
 // Wide characters are the compiler's wchar_t.

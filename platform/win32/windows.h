@@ -10,6 +10,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/input.h"
+#include "platform/win32/last_error.h"
 #include "platform/win32/local_time.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/messages.h"

@@ -2,6 +2,7 @@
 // delay times.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -50,6 +51,34 @@ class Tips : public CWnd {
   }
 };
 
+// One tool named by its child window's handle (TTF_IDISHWND); the request
+// is answered with the child's control id.
+class ChildTips : public CWnd {
+ public:
+  CWnd child;
+  UINT requestFlags = 0;
+
+  INT_PTR OnToolHitTest(CPoint, TOOLINFO* info) const override {
+    info->uFlags = TTF_IDISHWND;
+    info->uId = reinterpret_cast<UINT_PTR>(child.GetSafeHwnd());
+    info->lpszText = LPSTR_TEXTCALLBACK;
+    return 1;
+  }
+
+ protected:
+  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    auto* request = reinterpret_cast<NMTTDISPINFOA*>(lParam);
+    if (message != WM_NOTIFY || request->hdr.code != TTN_NEEDTEXTA)
+      return CWnd::OnWndMsg(message, wParam, lParam, result);
+    requestFlags = request->uFlags;
+    if (request->uFlags & TTF_IDISHWND)
+      std::snprintf(request->szText, sizeof request->szText, "control %d",
+                    CWnd::FromHandle(reinterpret_cast<HWND>(request->hdr.idFrom))->GetDlgCtrlID());
+    *result = 0;
+    return TRUE;
+  }
+};
+
 class ToolTipTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -83,6 +112,16 @@ TEST_F(ToolTipTest, MouseMovesShowTheToolUnderThePoint) {
   EXPECT_TRUE(window.EnableToolTips(FALSE));
   window.answer = "left tool";
   EXPECT_EQ(driver.Hover(&window, 10, 10), "");
+}
+
+TEST_F(ToolTipTest, TheToolsFlagsReachItsTextRequest) {
+  ChildTips tips;
+  ASSERT_TRUE(tips.Create(nullptr, "tips", WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+  ASSERT_TRUE(tips.child.Create(nullptr, "child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &tips, 42));
+  tips.EnableToolTips();
+  EXPECT_EQ(driver.Hover(&tips, 50, 50), "control 42");
+  EXPECT_EQ(tips.requestFlags, static_cast<UINT>(TTF_IDISHWND));
+  tips.DestroyWindow();
 }
 
 TEST_F(ToolTipTest, DelayTimesAreKeptAndCounted) {

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kCameras = 8;
-constexpr int kActors = 190;  // with the level and sun tracks: 200 tracks
+constexpr int kActors = 191;  // with the cameras and the level track: 200 tracks
 constexpr int kKeysPerTrack = 100;
 
 struct SetFilmFixture {

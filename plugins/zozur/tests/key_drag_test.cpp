@@ -224,6 +224,28 @@ TEST_F(KeyDragTest, HeadRowsKeepOneSubRowPerKindAndNumberedCameraLanes) {
   EXPECT_EQ(levelHead->GetChildren(), order) << "after the largest lane below its own";
 }
 
+TEST_F(KeyDragTest, AHeadRowPassesEachKeyToTheSubRowOfItsKind) {
+  CTrackCtrl* sounds = Sub(FILMKEY_SOUND);
+  CTrackKey* key = ctrl->CreateKeyVisual(FILMKEY_POSITION);
+  EXPECT_FALSE(row->AddKey(key, false, false, false)) << "no position sub-row";
+  EXPECT_FALSE(sounds->AddKey(key, false, false, false)) << "a sub-row of another kind";
+  EXPECT_TRUE(track->keys.empty());
+  EXPECT_TRUE(ctrl->GetUndoMgr()->Actions().empty());
+  CTrackCtrl* positions = Sub(FILMKEY_POSITION);
+  ASSERT_TRUE(row->AddKey(key, false, false, false));
+  EXPECT_EQ(positions->GetKeys(), std::vector<CTrackKey*>{key});
+  EXPECT_TRUE(row->GetKeys().empty());
+  EXPECT_TRUE(sounds->GetKeys().empty());
+  EXPECT_EQ(key->GetEngineKey()->track, track);
+  // The add is recorded with the sub-row that took the key.
+  ASSERT_EQ(ctrl->GetUndoMgr()->Actions().size(), 1u);
+  EXPECT_TRUE(ctrl->Undo());
+  EXPECT_TRUE(positions->GetKeys().empty());
+  EXPECT_TRUE(ctrl->Redo());
+  EXPECT_EQ(positions->GetKeys().size(), 1u);
+  EXPECT_TRUE(row->GetKeys().empty());
+}
+
 TEST_F(KeyDragTest, AddedKeysTouchTheirActorAndLane) {
   SceneObject* actor = scene().AddSceneObject("hero", "Model", editorhost::KIND_MODEL);
   track->object = actor;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/tests/film_rows_fixture.h"
 #include "plugins/zozur/tests/keyed_rows_fixture.h"
 #include "plugins/zozur/timeline/undo.h"
 
@@ -325,6 +326,15 @@ TEST_F(TimeEditTest, InsertedTimeLengthensTheFilmAndShiftsTheKeys) {
   EXPECT_EQ(Span(sounds[1]), "6.5..7.5");
   EXPECT_EQ(Span(instant), "9.5");
   EXPECT_EQ(Span(camera), "7.5..8.5");
+  // The rows were built again from the film: the visuals show the new times.
+  for (CFilmKey* key : {sounds[1], instant, camera}) {
+    CTrackCtrl* row = ctrl->FindRowOfKey(key);
+    ASSERT_NE(row, nullptr) << Span(key);
+    auto shown = std::find_if(row->GetKeys().begin(), row->GetKeys().end(),
+                              [key](const CTrackKey* visual) { return visual->GetEngineKey() == key; });
+    ASSERT_NE(shown, row->GetKeys().end()) << Span(key);
+    EXPECT_FLOAT_EQ((*shown)->GetTime(), key->time);
+  }
 
   // A negative length shortens the film, never below 0; keys still shift.
   ctrl->InsertTime(0.0f, -20.0f);
@@ -345,6 +355,43 @@ TEST_F(TimeEditTest, InsertedTimeLengthensTheFilmAndShiftsTheKeys) {
   ctrl->InsertTime(0.0f, 5.0f);
   ctrl->AdjustTime(0.0f, 1.0f, 5.0f);
   EXPECT_FLOAT_EQ(film->length, 0.0f);
+}
+
+using AnimationElementTest = FilmRowsTest;
+
+TEST_F(AnimationElementTest, TheCurrentAnimationKeyMovesToTheRowOfItsNewElement) {
+  SceneObject* object = nullptr;
+  CFilmTrack* track = Actor("o", &object);
+  object->AddMeshElement("Hand", 1, nullptr);
+  CFilmKey* key = AnimationKey(track, "", 1.0f);
+  SceneObject* stranger = scene().AddSceneObject("stranger", "MeshObject", editorhost::KIND_MODEL);
+  ctrl->SetFilm(film, false);
+  CTrackCtrl* row = ctrl->FindRowOfKey(key);
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(CTrackCtrl::CurrentKey(), row->GetKeys()[0]) << "the last key the rebuild added";
+
+  EXPECT_FALSE(row->SetAnimationKeyElement("Hand", stranger)) << "not an actor of the film";
+  EXPECT_FALSE(row->SetAnimationKeyElement("Hand", nullptr));
+  plugin().SetCurrentFilm(nullptr);
+  EXPECT_FALSE(row->SetAnimationKeyElement("Hand", object)) << "no current film";
+  plugin().SetCurrentFilm(film);
+  EXPECT_EQ(key->meshElement, "");
+
+  EXPECT_TRUE(row->SetAnimationKeyElement("Hand", object));  // the row goes with the rebuild
+  EXPECT_EQ(key->meshElement, "Hand");
+  row = ctrl->FindRowOfKey(key);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->GetName(), "Hand");
+
+  // The current key must be an animation key.
+  CFilmKey* position = AddKey(track, FILMKEY_POSITION, 3.0f, 3.0f);
+  ctrl->SetFilm(film, false);
+  CTrackCtrl* positions = ctrl->FindRowOfKey(position);
+  ASSERT_EQ(CTrackCtrl::CurrentKey(), positions->GetKeys()[0]);
+  EXPECT_FALSE(positions->SetAnimationKeyElement("", object));
+  { CTrackCtrl none; }  // a new row leaves no current key
+  EXPECT_FALSE(ctrl->FindRowOfKey(key)->SetAnimationKeyElement("", object));
+  EXPECT_EQ(key->meshElement, "Hand");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plugins/zozur/tests/fakes.h"
+#include "plugins/zozur/tests/film_rows_fixture.h"
 #include "plugins/zozur/tests/keyed_rows_fixture.h"
 #include "plugins/zozur/timeline/undo.h"
 #include "shared/math/matrix4.h"
@@ -214,6 +215,43 @@ TEST_F(TransformKeysTest, NothingHappensForABadTimeOrARowWithoutTheTimeline) {
   for (CTrackCtrl* row : {position, rotation, scale}) EXPECT_TRUE(row->GetKeys().empty());
   EXPECT_TRUE(actor->keys.empty());
   EXPECT_TRUE(attributes.calls.empty());
+}
+
+using ObjectTransformTest = FilmRowsTest;
+
+TEST_F(ObjectTransformTest, AnObjectsMoveBecomesKeysOfItsRowBuiltFromTheFilm) {
+  SceneObject* object = nullptr;
+  CFilmTrack* track = Actor("o", &object);
+  SceneObject* lamp = Light(false);
+  CFilmTrack* lampTrack = nullptr;
+  for (CFilmTrack* t : film->tracks)
+    if (t->trackClass == FILMTRACK_GL_LIGHT && !t->sun) lampTrack = t;
+  ASSERT_NE(lampTrack, nullptr);
+  SceneObject* stranger = scene().AddSceneObject("stranger", "MeshObject", editorhost::KIND_MODEL);
+  ctrl->SetFilm(film, false);
+  CTrackCtrl* head = Head(track);
+  ASSERT_NE(head, nullptr);
+  const Matrix4 moved = Transform({1.2f, 0, 0}, {0, 30, 0}), held = Transform({0.8f, 0, 0});
+  std::vector<int> lampKinds = KeyKinds(lampTrack);  // the light's first keys, at 0
+
+  struct Case {
+    const char* name;
+    IEngineObject* object;
+    float time;
+  } nothing[] = {{"negative time", object, -1.0f}, {"no row", stranger, 1.0f}, {"no object", nullptr, 1.0f}};
+  for (const Case& c : nothing) ctrl->SetObjectTransformKey(c.object, c.time, moved, held);
+  EXPECT_TRUE(track->keys.empty());
+  EXPECT_EQ(KeyKinds(lampTrack), lampKinds);
+
+  const int invalidations = head->Invalidations();
+  ctrl->SetObjectTransformKey(object, 1.0f, moved, held);
+  EXPECT_EQ(KeyKinds(track), (std::vector<int>{FILMKEY_POSITION, FILMKEY_ROTATION}));
+  EXPECT_EQ(ctrl->FindRowOfKey(track->keys[0])->GetName(), "Position keys");
+  EXPECT_EQ(head->Invalidations(), invalidations + 1);
+  // A light's helper object finds the light's row: position only.
+  ctrl->SetObjectTransformKey(lamp, 1.0f, moved, held);
+  lampKinds.push_back(FILMKEY_POSITION);
+  EXPECT_EQ(KeyKinds(lampTrack), lampKinds);
 }
 
 }  // namespace

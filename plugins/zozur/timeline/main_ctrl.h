@@ -22,6 +22,7 @@ class CFilmKey;
 class CFilmTrack;
 class IEngineFilm;
 class IEngineObject;
+struct Matrix4;
 
 namespace Zozur {
 
@@ -148,6 +149,9 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   // selected row's, else every sub-row's); a longer span lengthens the film
   // as above. The rows are not rebuilt.
   void AdjustTime(float at, float oldLength, float newLength);
+  // An object's move at `time` as transform keys of its row (nothing for a
+  // negative time or an object without a row); the row is redrawn.
+  void SetObjectTransformKey(IEngineObject* object, float time, const Matrix4& moved, const Matrix4& previous);
   // The row the last context menu was opened on; null for none.
   CTrackCtrl* GetSelectedRow() const { return m_selectedRow; }
   void SetSelectedRow(CTrackCtrl* row) { m_selectedRow = row; }
@@ -193,7 +197,6 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   // The rows a film-wide time edit works on.
   std::vector<CTrackCtrl*> RowsForTimeEdit() const;
   void StoreTimeAxis(IEngineFilm* film);
-  void RebuildRowsAfterTimeEdit(IEngineFilm* film);
 
   std::unique_ptr<CTimeScrollbar> m_hbar;
   std::unique_ptr<CTimeScrollbar> m_vbar;

@@ -6,7 +6,6 @@
 #include "plugins/zozur/plugin/plugin.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
-#include "plugins/zozur/timeline/track_key.h"
 
 namespace Zozur {
 
@@ -36,7 +35,7 @@ void CZozurMainCtrl::InsertTime(float at, float length) {
   m_rangeEnd = newLength;
   StoreTimeAxis(film);
   for (CTrackCtrl* row : RowsForTimeEdit()) row->ShiftKeys(at, length);
-  RebuildRowsAfterTimeEdit(film);
+  SetFilm(film, true);
 }
 
 void CZozurMainCtrl::AdjustTime(float at, float oldLength, float newLength) {
@@ -49,15 +48,6 @@ void CZozurMainCtrl::AdjustTime(float at, float oldLength, float newLength) {
     StoreTimeAxis(film);
   }
   for (CTrackCtrl* row : RowsForTimeEdit()) row->ScaleTimeSpan(at, oldLength, newLength);
-}
-
-// Until the rows are built from the film, the key visuals take their engine
-// keys' times again and the time axis follows the film.
-void CZozurMainCtrl::RebuildRowsAfterTimeEdit(IEngineFilm*) {
-  for (CTrackCtrl* row : m_allRows)
-    for (CTrackKey* key : row->GetKeys())
-      if (CFilmKey* engine = key->GetEngineKey()) key->SetEngineKey(engine, true);
-  SetTimeAxis(m_rangeBegin, m_rangeEnd);
 }
 
 }  // namespace Zozur

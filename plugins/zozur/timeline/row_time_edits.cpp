@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/host/film.h"
+#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/key_selection.h"
 #include "plugins/zozur/timeline/main_ctrl_link.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
@@ -176,6 +178,17 @@ void CTrackCtrl::ShiftKeys(float at, float delta) {
   }
   // The undo record keeps the visual and its engine key, out of the track.
   for (CTrackKey* key : doomed) DeleteKey(key, true, false, false);
+}
+
+bool CTrackCtrl::SetAnimationKeyElement(const char* name, IEngineObject* object) {
+  IEngineFilm* film = Plugin().GetCurrentFilm();
+  if (!film || !object || !film->FindActorTrack(object)) return false;
+  CFilmKey* engine = s_currentKey ? s_currentKey->GetEngineKey() : nullptr;
+  if (!engine || engine->kind != FILMKEY_ANIMATION) return false;
+  engine->SetValue(name ? name : "");
+  // The key goes to the row of its element; this row is deleted on the way.
+  if (auto* main = m_hWnd ? dynamic_cast<CZozurMainCtrl*>(GetParent()) : nullptr) main->SetFilm(film, false);
+  return true;
 }
 
 }  // namespace Zozur

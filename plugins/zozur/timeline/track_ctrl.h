@@ -10,6 +10,7 @@
 #include "plugins/zozur/controls/grid_ctrl.h"
 
 class CFilmTrack;
+class IEngineObject;
 struct Matrix4;
 
 namespace Zozur {
@@ -195,6 +196,10 @@ class CTrackCtrl : public CGridCtrl {
   // delta, not before 0; a key that would end before the film start is
   // deleted with an undo record. The caller rebuilds the rows.
   void ShiftKeys(float at, float delta);
+  // The current key, an animation key, is moved to the mesh element `name`
+  // and the rows are rebuilt (this row goes with them); false without a
+  // current film knowing `object` as an actor, or without such a key.
+  bool SetAnimationKeyElement(const char* name, IEngineObject* object);
 
   // Transform keys: the track's object moved from `oldMatrix` to
   // `newMatrix` at `time`. Position, rotation and scale, each in its

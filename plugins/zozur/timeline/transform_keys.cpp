@@ -4,6 +4,7 @@
 
 #include "platform/host/film.h"
 #include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/main_ctrl_link.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
 #include "plugins/zozur/timeline/track_key.h"
@@ -87,6 +88,15 @@ void CTrackCtrl::SetTransformKeys(float time, const Matrix4& newMatrix, const Ma
   if (IKeyAttributesLink* attributes = Plugin().GetKeyAttributesDlg()) attributes->SetKey(nullptr, true);
   for (int i = 0; i < 3; ++i)
     if (added[i]) rows[i]->Invalidate(true);
+}
+
+void CZozurMainCtrl::SetObjectTransformKey(IEngineObject* object, float time, const Matrix4& moved,
+                                           const Matrix4& previous) {
+  if (!(time >= 0.0f)) return;
+  CTrackCtrl* row = FindRowByObject(object);
+  if (!row) return;
+  row->SetTransformKeys(time, moved, previous);
+  row->Invalidate(true);
 }
 
 }  // namespace Zozur
