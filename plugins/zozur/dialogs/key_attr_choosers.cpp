@@ -20,8 +20,6 @@ const float kByteToUnit = 0.003921569f;
 
 }  // namespace
 
-void ChooseCameraName(AttrButtonRequest*) {}
-
 void ChooseSoundFile(AttrButtonRequest* request) {
   CTaviskFileDialog dialog(TRUE, ".wav", request->text.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kSoundFilter);
   if (dialog.DoModal() == IDOK) request->text = dialog.GetRelativePathName();
@@ -36,7 +34,9 @@ void ChooseMeshElement(AttrButtonRequest* request) {
   const std::string full = chosen;
   const size_t prefix = sizeof kBipedPrefix - 1;
   request->text = full.compare(0, prefix, kBipedPrefix) == 0 && full.size() > prefix ? full.substr(prefix + 1) : full;
-  // PENDING FindRowByObject / SetAnimationKeyElement
+  if (CZozurMainCtrl* main = Plugin().GetMainCtrl())
+    if (CTrackCtrl* row = main->FindRowByObject(request->object))
+      row->SetAnimationKeyElement(full.c_str(), request->object);
 }
 
 void ChooseAnimation(AttrButtonRequest* request) {

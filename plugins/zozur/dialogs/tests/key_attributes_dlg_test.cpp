@@ -269,11 +269,19 @@ TEST_F(KeyAttributesDlgTest, TheRequestObjectComesFromTheTrackOrTheObjectReferen
 }
 
 TEST_F(KeyAttributesDlgTest, TheEditorsChoosersAnswerInTheRequestText) {
-  // Mesh elements: a "Bip01 " prefix is cut; "Bip01" alone stays.
+  // Mesh elements: a "Bip01 " prefix is cut from the text; "Bip01" alone
+  // stays. The actor's current animation key takes the full name and moves
+  // to the row of that element.
+  for (const char* name : {"Bip01", "Bip01 Hand", "Head"}) actor->AddMeshElement(name, 0, nullptr);
+  CFilmKey* animation = Put(actorTrack, FILMKEY_ANIMATION, 1.0f)->GetEngineKey();
   struct Element {
     const char* chosen;  // null: cancelled
     const char* text;
-  } elements[] = {{"Bip01", "Bip01"}, {"Bip01 Hand", "Hand"}, {"Head", "Head"}, {nullptr, "old"}};
+    const char* element;
+  } elements[] = {{"Bip01", "Bip01", "Bip01"},
+                  {"Bip01 Hand", "Hand", "Bip01 Hand"},
+                  {"Head", "Head", "Head"},
+                  {nullptr, "old", "Head"}};
   for (const Element& e : elements) {
     host->chooseAnswers.push_back(e.chosen ? std::optional<std::string>(e.chosen) : std::nullopt);
     AttrButtonRequest request;
@@ -281,6 +289,9 @@ TEST_F(KeyAttributesDlgTest, TheEditorsChoosersAnswerInTheRequestText) {
     request.object = actor;
     Zozur::ChooseMeshElement(&request);
     EXPECT_EQ(request.text, e.text) << (e.chosen ? e.chosen : "cancel");
+    EXPECT_EQ(animation->meshElement, e.element);
+    ASSERT_NE(ctrl->FindRowOfKey(animation), nullptr);
+    EXPECT_EQ(ctrl->FindRowOfKey(animation)->GetName(), e.element);
   }
   // Without an object nothing is asked.
   AttrButtonRequest noObject;
