@@ -55,13 +55,13 @@ void CModePlanting::SetCursor() {
 
 void CModePlanting::Activate() {
   ActivateModeCommon(m_owner, "Planting");
-  if (CRerovideView* view = CRerovideView::Live()) view->ShowCurrentTool(true);
+  if (CRerovideView* view = CRerovideView::Live()) view->ShowCurrentTool(m_owner.GetCurrentTool());
 }
 
 void CModePlanting::Deactivate() {
   IRerovideTool* tool = m_owner.GetCurrentTool();
   if (tool && tool->IsActive()) tool->OnMouseUp();
-  if (CRerovideView* view = CRerovideView::Live()) view->ShowCurrentTool(false);
+  if (CRerovideView* view = CRerovideView::Live()) view->ShowCurrentTool(nullptr);
   m_owner.SetCurrentTool(nullptr);
   if (CRerovideView* view = CRerovideView::Live()) view->UpdateControls();
 }
@@ -70,7 +70,7 @@ void CModePlanting::Suspend(bool suspend) {
   if (!suspend) {
     Activate();
   } else if (CRerovideView* view = CRerovideView::Live()) {
-    view->ShowCurrentTool(false);
+    view->ShowCurrentTool(nullptr);
   }
 }
 

@@ -31,6 +31,15 @@ int* IPluginImpl::GetID(int* out) {
 void IPluginImpl::OnNew() {
   DeleteTypesAndTools();
   MakeStandardTools();
+  RefreshPanelAfterReset();
+}
+
+// The grid's rows pointed at the deleted types: they go with the rest.
+void IPluginImpl::RefreshPanelAfterReset() {
+  if (CRerovideView* view = CRerovideView::Live()) {
+    view->UpdateControls();
+    view->UpdateMiscControls();
+  }
 }
 
 IEngineTerrain* IPluginImpl::Terrain() {
@@ -75,7 +84,7 @@ void IPluginImpl::ResetTools() {
   MakeStandardTools();
   IEditorModeManager* modes = Modes();
   if (modes && modes->GetActiveModeType() == PLUGIN_TYPE_REROVIDE) modes->DeactivateMode(0);
-  if (CRerovideView* view = CRerovideView::Live()) view->UpdateMiscControls();
+  RefreshPanelAfterReset();
 }
 
 }  // namespace Rerovide

@@ -185,6 +185,7 @@ class IPluginImpl : public CPluginBase {
 
  private:
   void DeleteTypesAndTools();
+  void RefreshPanelAfterReset();
   CRerovideObjectPropertiesDlg* MakeObjectDlg();
   CRerovideToolPropertiesDlg* MakeToolDlg();
   void DestroyDialogs();

@@ -1,0 +1,246 @@
+// The vegetation panel: first display, brush sliders and fields, tool
+// choice and presets, the engine's switches, the jobs and scripts.
+#include "platform/host/vegetation.h"
+#include "platform/mfc/dialog.h"
+#include "platform/mfc/file_dialog.h"
+#include "plugins/rerovide/actions/rerovide_actions.h"
+#include "plugins/rerovide/tests/panel_fixture.h"
+#include "plugins/rerovide/tools/rerovide_brush.h"
+#include "plugins/rerovide/ui/statistics_dlg.h"
+
+namespace testing_rerovide {
+namespace {
+
+using Rerovide::CRerovideView;
+
+TEST_F(RerovidePanelTest, FirstDisplayFillsTheControls) {
+  const struct {
+    int id;
+    const char* caption;
+  } controls[] = {
+      {Rerovide::IDC_BUTTON_NEW_TREE, "New tree"},   {Rerovide::IDC_BUTTON_NEW_GRASS, "New grass"},
+      {Rerovide::IDC_BUTTON_DELETE, "Delete"},       {Rerovide::IDC_BUTTON_LIST_PROPERTIES, "List properties"},
+      {Rerovide::IDC_CHECK_ADD, "Add"},              {Rerovide::IDC_CHECK_ADD_SINGLE, "Add single"},
+      {Rerovide::IDC_CHECK_REMOVE, "Remove"},        {Rerovide::IDC_CHECK_ALLOW_OVERWRITE,
+                                                      "allow overwrite (based on Priority)"},
+      {Rerovide::IDC_BUTTON_AUTO_TOOL, "Run automatic tool"},
+      {Rerovide::IDC_BUTTON_CALCULATE_LIGHTING, "Calculate lighting"},
+      {Rerovide::IDC_BUTTON_UPDATE_TO_TERRAIN, "Update to terrain"},
+      {Rerovide::IDC_BUTTON_STATISTICS, "Statistics"}, {Rerovide::IDC_CHECK_SORT_TREES, "sort trees"},
+      {Rerovide::IDC_CHECK_SORT_GRASS, "sort grass"},  {Rerovide::IDC_BUTTON_GENERATE, "Generate"},
+  };
+  for (const auto& c : controls) {
+    ASSERT_NE(Control(c.id), nullptr) << c.id;
+    EXPECT_EQ(Text(c.id), c.caption);
+  }
+  const struct {
+    CSliderCtrl& slider;
+    int max;
+  } sliders[] = {{view->PowerSlider(), 100}, {view->ExtentsSlider(), 32000}, {view->HardnessSlider(), 100}};
+  for (const auto& s : sliders) {
+    EXPECT_EQ(s.slider.GetRangeMin(), 0);
+    EXPECT_EQ(s.slider.GetRangeMax(), s.max);
+    EXPECT_EQ(s.slider.GetPos(), 0);
+  }
+  EXPECT_EQ(Text(Rerovide::IDC_EDIT_GENERATOR_PATH), plugin().GeneratorPath());
+  EXPECT_EQ(Grid().GetItemCount(), 0);
+  // Without a tool the brush controls are off.
+  EXPECT_FALSE(::IsWindowEnabled(Control(Rerovide::IDC_SLIDER_EXTENTS)->m_hWnd));
+  EXPECT_FALSE(::IsWindowEnabled(Control(Rerovide::IDC_BUTTON_BITMAP)->m_hWnd));
+
+  // The live pointer follows the panel object.
+  plugin().OnCommand(3, Rerovide::LOCAL_PANEL);
+  EXPECT_EQ(CRerovideView::Live(), nullptr);
+  plugin().OnCommand(3, Rerovide::LOCAL_PANEL);
+  view = CRerovideView::Live();
+  EXPECT_NE(view, nullptr);
+}
+
+TEST_F(RerovidePanelTest, SlidersScaleToTheTerrainAndFieldsOnlyMoveThem) {
+  scene().CreateTerrain(10, 10, 40000, 100, 40000, 0);
+  CRerovideTool* tool = AreaTool();
+  plugin().SetCurrentTool(tool);
+  view->UpdateControls();
+  EXPECT_TRUE(::IsWindowEnabled(Control(Rerovide::IDC_SLIDER_EXTENTS)->m_hWnd));
+
+  driver.DragSlider(&view->ExtentsSlider(), 32000);
+  EXPECT_FLOAT_EQ(tool->GetBrush()->GetExtents(), 10000.0f);
+  EXPECT_EQ(Text(Rerovide::IDC_EDIT_EXTENTS), "10000");
+  driver.DragSlider(&view->PowerSlider(), 40);
+  EXPECT_FLOAT_EQ(tool->GetBrush()->GetPower(), 0.4f);
+  driver.DragSlider(&view->HardnessSlider(), 25);
+  EXPECT_FLOAT_EQ(tool->GetBrush()->GetHardness(), 0.25f);
+
+  // Typed values are clamped and move the slider, never the brush.
+  const struct {
+    int edit;
+    const char* typed;
+    const char* shown;
+    CSliderCtrl& slider;
+    int position;
+  } fields[] = {
+      {Rerovide::IDC_EDIT_EXTENTS, "20000", "10000", view->ExtentsSlider(), 32000},
+      {Rerovide::IDC_EDIT_EXTENTS, "2500", "2500", view->ExtentsSlider(), 8000},
+      {Rerovide::IDC_EDIT_POWER, "3", "1", view->PowerSlider(), 100},
+      {Rerovide::IDC_EDIT_HARDNESS, "-2", "0", view->HardnessSlider(), 0},
+      {Rerovide::IDC_EDIT_POWER, "nan", "0", view->PowerSlider(), 0},
+  };
+  for (const auto& f : fields) {
+    Type(f.edit, f.typed);
+    EXPECT_EQ(Text(f.edit), f.shown) << f.typed;
+    EXPECT_EQ(f.slider.GetPos(), f.position) << f.typed;
+  }
+  EXPECT_FLOAT_EQ(tool->GetBrush()->GetExtents(), 10000.0f);
+  EXPECT_FLOAT_EQ(tool->GetBrush()->GetPower(), 0.4f);
+  EXPECT_FLOAT_EQ(tool->GetBrush()->GetHardness(), 0.25f);
+
+  // Without a terrain a quarter width of 17500 places the slider.
+  tool->GetBrush()->SetExtents(8750);
+  scene().hasLevel = false;
+  view->UpdateControls();
+  EXPECT_EQ(view->ExtentsSlider().GetPos(), 16000);
+  scene().hasLevel = true;
+
+  // Without a tool a slider only reports.
+  plugin().SetCurrentTool(nullptr);
+  const std::string console = Console([&] { driver.DragSlider(&view->PowerSlider(), 10); });
+  EXPECT_NE(console.find("[CRerovideView::OnHScroll] no active tool or brush\n"), std::string::npos) << console;
+}
+
+TEST_F(RerovidePanelTest, ToolBoxesStartAndStopPlantingAndPresetsTickNone) {
+  Press(Rerovide::IDC_CHECK_ADD);
+  EXPECT_EQ(plugin().GetCurrentTool(), Tool(0));
+  EXPECT_EQ(host->modes().GetActiveModeId(), plugin().PlantingModeId());
+  EXPECT_TRUE(Checked(Rerovide::IDC_CHECK_ADD));
+  EXPECT_FALSE(Checked(Rerovide::IDC_CHECK_REMOVE));
+  // The same box again while planting: planting stops.
+  Press(Rerovide::IDC_CHECK_ADD);
+  EXPECT_EQ(plugin().GetCurrentTool(), nullptr);
+  EXPECT_NE(host->modes().GetActiveModeId(), plugin().PlantingModeId());
+  EXPECT_FALSE(Checked(Rerovide::IDC_CHECK_ADD));
+  Press(Rerovide::IDC_CHECK_ADD);
+  EXPECT_EQ(plugin().GetCurrentTool(), Tool(0));
+  Press(Rerovide::IDC_CHECK_REMOVE);
+  EXPECT_EQ(plugin().GetCurrentTool(), Tool(2));
+  EXPECT_FALSE(Checked(Rerovide::IDC_CHECK_ADD));
+  EXPECT_TRUE(Checked(Rerovide::IDC_CHECK_REMOVE));
+
+  // A preset: named by the user, listed "label name", sorted.
+  host->inputAnswers = {{true, "zeta"}, {true, "alpha"}};
+  Press(Rerovide::IDC_BUTTON_ADD_TO_PREDEFINED);
+  plugin().SetCurrentTool(Tool(0));
+  Press(Rerovide::IDC_BUTTON_ADD_TO_PREDEFINED);
+  CListBox& presets = view->ToolsList();
+  ASSERT_EQ(presets.GetCount(), 2);
+  EXPECT_EQ(presets.GetText(0), "[+]alpha");
+  EXPECT_EQ(presets.GetText(1), "[-]zeta");
+  plugin().SetMode(-1, 0);
+  driver.Click(&presets, 4, 4);
+  driver.Pump();
+  auto* alpha = static_cast<IRerovideTool*>(presets.GetItemDataPtr(0));
+  EXPECT_EQ(plugin().GetCurrentTool(), alpha);
+  EXPECT_EQ(host->modes().GetActiveModeId(), plugin().PlantingModeId());
+  for (int id : {Rerovide::IDC_CHECK_ADD, Rerovide::IDC_CHECK_ADD_SINGLE, Rerovide::IDC_CHECK_REMOVE})
+    EXPECT_FALSE(Checked(id)) << id;
+  EXPECT_EQ(presets.GetCurSel(), 0);
+
+  // Removing the current preset leaves no tool and the other preset.
+  Press(Rerovide::IDC_BUTTON_REMOVE_PREDEFINED);
+  EXPECT_EQ(plugin().GetCurrentTool(), nullptr);
+  ASSERT_EQ(presets.GetCount(), 1);
+  EXPECT_EQ(presets.GetText(0), "[-]zeta");
+}
+
+TEST_F(RerovidePanelTest, SortSwitchesAskAndKeepTheEngineByteOnRefusal) {
+  GrassType("meadow", "grass.mat");
+  GrassType("reeds", "reeds.mat");
+  // Both switches start off here (the test editor's managers start with them on).
+  trees().sortTrees = 0;
+  grass().sortGrass = 0;
+  view->UpdateMiscControls();
+  Press(Rerovide::IDC_CHECK_SORT_GRASS);
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"Error\nAll types of grass must have the same material to use this option!"});
+  EXPECT_FALSE(Checked(Rerovide::IDC_CHECK_SORT_GRASS));
+  EXPECT_EQ(grass().sortGrass, 0);
+
+  headless::ClearMessageBoxes();
+  headless::QueueMessageBoxAnswer(IDCANCEL);
+  Press(Rerovide::IDC_CHECK_SORT_TREES);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{
+                                "Warning\nAll meshes used as trees should have same material used for all transparent "
+                                "faces"});
+  EXPECT_FALSE(Checked(Rerovide::IDC_CHECK_SORT_TREES));
+  EXPECT_EQ(trees().sortTrees, 0);
+  headless::QueueMessageBoxAnswer(IDOK);
+  Press(Rerovide::IDC_CHECK_SORT_TREES);
+  EXPECT_EQ(trees().sortTrees, 1);
+  Press(Rerovide::IDC_CHECK_SORT_TREES);
+  EXPECT_EQ(trees().sortTrees, 0);
+
+  // One material: the grass byte follows the box.
+  plugin().DeleteVegetationTypes(plugin().Types().back(), nullptr);
+  Press(Rerovide::IDC_CHECK_SORT_GRASS);
+  EXPECT_EQ(grass().sortGrass, 1);
+
+  // The switches and the factor come back from the engine.
+  trees().lodFactor = 2.5f;
+  view->UpdateMiscControls();
+  EXPECT_EQ(Text(Rerovide::IDC_EDIT_LOD), "2.5");
+  Type(Rerovide::IDC_EDIT_LOD, "0.75");
+  Press(Rerovide::IDC_BUTTON_LOD_APPLY);
+  EXPECT_FLOAT_EQ(trees().lodFactor, 0.75f);
+}
+
+TEST_F(RerovidePanelTest, JobButtonsRunTheActionsWithTheirBlocks) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> seen;
+  host->actionWatcher = [&](const char* name, CPooledList*, void* parameters) {
+    const std::string action = name;
+    if (action == "Rerovide automatic tool") {
+      const auto* block = static_cast<const Rerovide::SAutoToolParams*>(parameters);
+      EXPECT_EQ(block->autoStart, 0u);
+      EXPECT_FLOAT_EQ(block->workTime, 2.0f);
+      EXPECT_EQ(block->tool, Tool(0));
+    } else {
+      EXPECT_EQ(*static_cast<const uint8_t*>(parameters), 0);
+    }
+    seen.push_back({action, {}});
+  };
+  plugin().SetCurrentTool(Tool(0));
+  // Both dialogs are closed at once by their scripts.
+  driver.OnNextModal([](CDialog& dialog) { dialog.EndDialog(IDCANCEL); });
+  Press(Rerovide::IDC_BUTTON_AUTO_TOOL);
+  driver.OnNextModal([](CDialog& dialog) { dialog.EndDialog(IDCANCEL); });
+  const int updates = host->updates;
+  Press(Rerovide::IDC_BUTTON_CALCULATE_LIGHTING);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, "Rerovide automatic tool");
+  EXPECT_EQ(seen[1].first, "Calculate plants lighting");
+  EXPECT_EQ(host->updates, updates + 1);
+
+  Press(Rerovide::IDC_BUTTON_UPDATE_TO_TERRAIN);
+  EXPECT_EQ(host->updates, updates + 2);
+
+  bool statisticsShown = false;
+  driver.OnNextModal([&](CDialog& dialog) {
+    statisticsShown = dialog.GetDlgItem(Rerovide::IDC_LIST_STATISTICS) != nullptr;
+    dialog.EndDialog(IDOK);
+  });
+  Press(Rerovide::IDC_BUTTON_STATISTICS);
+  EXPECT_TRUE(statisticsShown);
+}
+
+TEST_F(RerovidePanelTest, ScriptFailuresAreReportedWithThePath) {
+  headless::QueueFileDialogScript({{}, Path("missing.fscr"), true});
+  Press(Rerovide::IDC_BUTTON_IMPORT);
+  const auto& shown = headless::FileDialogs().back();
+  EXPECT_TRUE(shown.open);
+  EXPECT_NE(shown.flags & OFN_FILEMUSTEXIST, 0u);
+  EXPECT_EQ(shown.filter, "Rerovide script files (*.fscr)|*.fscr||");
+  ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(headless::MessageBoxes()[0].text.rfind("Failed to import tools from file: ", 0), 0u);
+  EXPECT_NE(headless::MessageBoxes()[0].text.find("missing.fscr\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace testing_rerovide
