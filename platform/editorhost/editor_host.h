@@ -167,6 +167,7 @@ class SceneObject final : public IEngineObject {
 struct ViewCamera final : IEngineCamera {
   void SetState(const FilmCamera& camera) override;
   void SetProjection(float fovRadians, float nearPlane, float farPlane, int reserved) override;
+  float GetFieldOfView() override;
 
   EditorHost* host = nullptr;  // records the calls
   int view = 0;

@@ -82,6 +82,8 @@ void ViewCamera::SetProjection(float fovRadians, float nearDistance, float farDi
   farPlane = farDistance;
 }
 
+float ViewCamera::GetFieldOfView() { return static_cast<float>(fovDegrees * 3.14159265358979 / 180.0); }
+
 void LookAt(ViewCamera& camera, const float position[3], const float target[3]) {
   const Vector3 from = {position[0], position[1], position[2]};
   const Vector3 along = {target[0] - position[0], target[1] - position[1], target[2] - position[2]};

@@ -154,6 +154,8 @@ class IEngineCamera {
   // view becomes a perspective one.
   virtual void SetState(const FilmCamera& camera) = 0;
   virtual void SetProjection(float fovRadians, float nearPlane, float farPlane, int reserved) = 0;
+  // The vertical field of view in radians.
+  virtual float GetFieldOfView() = 0;
 
  protected:
   ~IEngineCamera() = default;

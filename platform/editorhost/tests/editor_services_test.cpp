@@ -324,6 +324,25 @@ TEST_F(EditorServicesTest, ViewCameraTakesAFilmCameraAndAProjection) {
   EXPECT_TRUE(host.failures.empty());
 }
 
+TEST_F(EditorServicesTest, ViewCameraTellsItsFieldOfViewInRadians) {
+  EditorHost host;
+  IEngineCamera* camera = host.scene().GetViewCamera(2);
+  ASSERT_NE(camera, nullptr);
+  EXPECT_NEAR(camera->GetFieldOfView(), 1.0471976f, 1e-6f);  // the default 60 degrees
+  FilmCamera film;
+  film.name = "Cam";
+  film.fovDeg = 45.0f;
+  film.nearPlane = 1.0f;
+  film.farPlane = 100.0f;
+  camera->SetState(film);
+  EXPECT_NEAR(camera->GetFieldOfView(), 0.7853982f, 1e-6f);
+  camera->SetProjection(1.2f, 1.0f, 100.0f, 0);
+  EXPECT_NEAR(camera->GetFieldOfView(), 1.2f, 1e-6f);
+  // Each view has its own camera.
+  EXPECT_NEAR(host.scene().GetViewCamera(0)->GetFieldOfView(), 1.0471976f, 1e-6f);
+  EXPECT_TRUE(host.failures.empty());
+}
+
 TEST_F(EditorServicesTest, SelectionKeepsTheFlagBitAndOnlyTheUserBroadcasts) {
   EditorHost host;
   ASSERT_EQ(host.Load(TEST_PLUGIN_FULL), LoadResult::Ok);

@@ -81,6 +81,7 @@ class CFilmKeyAttributesDlg : public CDialog, public IKeyAttributesLink, public 
   void OnDestroy();
 
   CTrackKey* GetKeyVisual() const { return m_keyVisual; }
+  CTrackKey* GetShownKey() override { return m_keyVisual; }
   CFilmKey* GetKey() const { return m_key; }
   CAttrPropCtrl& GetList() { return m_list; }
   const std::list<std::unique_ptr<AttrRow>>& Rows() const { return m_rows; }

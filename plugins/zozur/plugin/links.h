@@ -49,6 +49,8 @@ class IScenarioLink {
                                      const Matrix4& /*held*/) {}
   // The dialog's timeline control; null while there is none.
   virtual CZozurMainCtrl* GetMainCtrl() const { return nullptr; }
+  // Presses or releases a button of the dialog's tool bar (TB_PRESSBUTTON).
+  virtual void PressToolbarButton(int /*id*/, bool /*pressed*/) {}
 };
 
 // The "Key attributes" window.
@@ -68,6 +70,8 @@ class IKeyAttributesLink {
   virtual void Show(int showCommand) = 0;
   // While locked the window ignores new keys and stays hidden.
   virtual void SetLocked(bool locked) = 0;
+  // The key visual shown, or null.
+  virtual CTrackKey* GetShownKey() { return nullptr; }
 };
 
 // The plug-in's panel view.

@@ -47,6 +47,9 @@ class FakeScenario : public Zozur::IScenarioLink {
   void SetParentObject(IEngineObject* object) override {
     calls.push_back(std::string("SetParentObject(") + (object ? object->GetName() : "null") + ")");
   }
+  void PressToolbarButton(int id, bool pressed) override {
+    calls.push_back("PressToolbarButton(" + std::to_string(id) + (pressed ? ",1)" : ",0)"));
+  }
   void SetObjectTransformKey(IEngineObject* object, float time, const Matrix4& moved, const Matrix4&) override {
     char text[160];
     std::snprintf(text, sizeof text, "SetObjectTransformKey(%s,%g,%g)", object ? object->GetName() : "null", time,
@@ -100,7 +103,10 @@ class FakeKeyAttributes : public Zozur::IKeyAttributesLink {
   void Hide() override { visible = false; }
   void SetKey(Zozur::CTrackKey* key, bool refreshOnly) override {
     calls.push_back(std::string("SetKey(") + (key ? key->name : "null") + (refreshOnly ? ", refresh)" : ")"));
+    if (!refreshOnly) shownKey = key;
   }
+  Zozur::CTrackKey* GetShownKey() override { return shownKey; }
+  Zozur::CTrackKey* shownKey = nullptr;
   void Show(int command) override {
     calls.push_back("Show(" + std::to_string(command) + ")");
     visible = command != SW_HIDE;

@@ -32,6 +32,10 @@ class FakeMainCtrl : public Zozur::IMainCtrlLink {
   Zozur::FilmKeyDisplayParams* GetKeyDisplayParams(int kind) override {
     return kind >= 0 && kind < 20 ? &records[kind] : nullptr;
   }
+  void SetHoverKey(Zozur::CTrackKey* key) override { hoverKey = key; }
+  void ForgetKey(const Zozur::CTrackKey* key) override {
+    if (hoverKey == key) hoverKey = nullptr;
+  }
 
   int noVisualKind = -1;
   float axisBegin = 0.0f;
@@ -40,6 +44,7 @@ class FakeMainCtrl : public Zozur::IMainCtrlLink {
   Zozur::CKeySelection selection;
   Zozur::CFilmKeyDuplicator* duplicator = nullptr;
   Zozur::FilmKeyDisplayParams records[20];
+  Zozur::CTrackKey* hoverKey = nullptr;
 };
 
 // A current film with an actor track, for rows of keys.

@@ -30,6 +30,22 @@ void ResetDisplayParams(FilmKeyDisplayParams* records) {
   }
 }
 
+bool KindHasMethods(int kind) {
+  switch (kind) {
+    case FILMKEY_POSITION:
+    case FILMKEY_ROTATION:
+    case FILMKEY_SCALE:
+    case FILMKEY_COLOR:
+    case FILMKEY_CAMERA_POSITION:
+    case FILMKEY_TARGET_POSITION:
+    case FILMKEY_ROLL:
+    case FILMKEY_FOV:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void NameDisplayParams(FilmKeyDisplayParams* records) {
   for (int kind = 0; kind < KEY_KIND_RECORDS; ++kind) records[kind].name = kKindNames[kind];
 }

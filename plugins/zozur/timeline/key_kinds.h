@@ -24,5 +24,17 @@ const char* KeyKindName(int kind);
 void ResetDisplayParams(FilmKeyDisplayParams* records);
 // Each record's name from its kind.
 void NameDisplayParams(FilmKeyDisplayParams* records);
+// Kinds whose keys have in and out methods: 10, 11, 12, 14, 16-19.
+bool KindHasMethods(int kind);
+
+// Method of a key's in or out side.
+enum EBezierMethod {
+  BEZIER_SMOOTH = 0,
+  BEZIER_LINEAR = 1,
+  BEZIER_SLOWDOWN = 2,
+  BEZIER_SPEEDUP = 3,
+  BEZIER_USER = 4,
+  BEZIER_INVERSE = 5,
+};
 
 }  // namespace Zozur

@@ -25,6 +25,10 @@ void InvalidateWindow(CWnd* window, BOOL erase) {
 BEGIN_MESSAGE_MAP(CZozurMainCtrl, CadvWnd)
 ON_WM_PAINT()
 ON_WM_SIZE()
+ON_WM_TIMER()
+ON_WM_KEYDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
 
 CZozurMainCtrl::CZozurMainCtrl()
@@ -307,8 +311,6 @@ void CZozurMainCtrl::OnMarkReleased(bool inside) {
   for (CTrackCtrl* row : m_shownRows) row->RestoreKeyTimes(inside);
   InvalidateShownRows();
 }
-
-void CZozurMainCtrl::ShowContextMenu(int, int, CTrackCtrl*, CTrackKey*) {}
 
 const char* CZozurMainCtrl::GetKeyKindName(int kind) { return KeyKindName(kind); }
 

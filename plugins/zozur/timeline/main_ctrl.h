@@ -183,6 +183,52 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   void OnPaint();
   void OnSize(UINT type, int cx, int cy);
 
+  // Key description pop-up: a new key is described at once when the pop-up
+  // shows, else after 500 ms (timer 0); it hides 3000 ms after the last
+  // hover (timer 1). Null hides it.
+  void SetHoverKey(CTrackKey* key) override;
+  // Timer 0 shows the pop-up, timer 1 hides it; each is killed as it fires.
+  void ShowKeyDescription(UINT_PTR id);
+  void OnTimer(UINT_PTR id);
+  void ForgetKey(const CTrackKey* key) override;
+  // Home and End: the film time to the start or end of the key under the
+  // pointer; F2 flips the group mark of the first selected key.
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnRButtonDown(UINT flags, CPoint point);
+
+  // Commands run on the row and key of the last context menu.
+  // A plain command (code 0, no extra data, no handler query) goes to
+  // OnCommandDispatch and is handled; anything else is not.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo);
+  // Ids without an entry, or whose row, key or film is missing, do nothing.
+  void OnCommandDispatch(UINT id);
+  bool IsChangeActorPending() const { return m_changeActorPending; }
+  // Gives the selected row's object track the one selected object; the
+  // pending flag is cleared in every case.
+  bool ChangeActor();
+
+  // Track files: the kind as a 32-bit word, then the key track's own form
+  // (positions and rotations only).
+  void OnMenuExportTrack();
+  void OnMenuImportTrack();
+
+  void OnMenuAddKey();
+  void OnMenuSetKeyPosition();
+  void OnMenuSetKeyDuration();
+  void OnMenuCalcKeyDuration();
+  // side 0 in, 1 out; method 0..5.
+  void OnMenuChangeBezierMethod(int side, int method);
+  void OnMenuPasteKey();
+  void OnMenuPasteAttributes();
+  void OnMenuRemoveTrack();
+  void OnMenuAddCameraTrack();
+  void OnMenuAddLight(bool gl);
+  void OnMenuChangeActor();
+
+ protected:
+  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
  private:
   int IndexOfShown(const CTrackCtrl* row) const;
   // The page-th row counted back from the last shown row (or the first).
@@ -233,6 +279,11 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   float m_visibleEnd = 10.0f;
   float m_secondsPerPixel = 0.0f;
   CTrackCtrl* m_selectedRow = nullptr;
+
+  // Commands and the key pop-up.
+  void RemoveRow(CTrackCtrl* row);
+  CTrackCtrl* RowUnderPointer() const;
+  bool m_changeActorPending = false;
 
   DECLARE_MESSAGE_MAP()
 };

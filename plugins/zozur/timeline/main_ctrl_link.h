@@ -26,6 +26,10 @@ class IMainCtrlLink {
   virtual FilmKeyDisplayParams* GetKeyDisplayParams(int kind) = 0;
   // Width in pixels of the rows' name column.
   virtual int GetNameColumnWidth() const = 0;
+  // The key under the pointer, described in the pop-up (null: none).
+  virtual void SetHoverKey(CTrackKey* key) = 0;
+  // The key visual is destroyed: nothing keeps it.
+  virtual void ForgetKey(const CTrackKey* key) = 0;
 };
 
 }  // namespace Zozur

@@ -47,6 +47,9 @@ void CZozurMainCtrl::DeleteAllRows() {
   rows.swap(m_allRows);
   m_shownRows.clear();
   m_firstShownRow = nullptr;
+  m_selectedRow = nullptr;
+  m_selectedKey = nullptr;
+  m_hoverKey = nullptr;
   for (CTrackCtrl* row : rows) {
     m_undo.ForgetRow(row);
     m_duplicator.ForgetRow(row);

@@ -150,6 +150,7 @@ void CTrackCtrl::Forget(CTrackKey* key) {
   if (s_currentKey == key) s_currentKey = nullptr;
   if (m_dragKey == key) m_dragKey = nullptr;
   if (!m_owner) return;
+  m_owner->ForgetKey(key);
   if (CZozurUndoMgr* undo = m_owner->GetUndoMgr()) undo->ForgetKey(key);
   if (CFilmKeyDuplicator* duplicator = m_owner->GetDuplicator()) duplicator->ForgetKey(key);
 }

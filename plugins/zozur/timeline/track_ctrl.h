@@ -10,6 +10,7 @@
 #include "plugins/zozur/controls/grid_ctrl.h"
 
 class CFilmTrack;
+class CMenu;
 class IEngineObject;
 struct Matrix4;
 
@@ -168,6 +169,9 @@ class CTrackCtrl : public CGridCtrl {
   void OnMouseMove(UINT flags, CPoint point) override;
   // The timeline's context menu for this row and the key under the point.
   void OnRButtonDown(UINT flags, CPoint point) override;
+  // The items of `trackMenu`'s first pop-up the row offers, appended to
+  // `popup`. Nothing without either menu or a film track.
+  void ShowTrackMenu(CMenu* popup, CMenu* trackMenu);
   CTrackKey* GetDragKey() const { return m_dragKey; }
   // The row: frame, name cell and label, grid, keys (the selected one
   // last), a drag copy, the ruler's markers, the time cursor, and on head

@@ -138,6 +138,8 @@ void CTrackCtrl::OnMouseMove(UINT flags, CPoint point) {
   } else if (duplicator && duplicator->GetSourceKey() && duplicator->IsNewKeyMode()) {
     duplicator->SetPasteTime(duplicator->GetPasteTime() + (time - previous));
     Invalidate(true);
+  } else if (m_owner) {
+    m_owner->SetHoverKey(HitTestKey(&point));
   }
 }
 

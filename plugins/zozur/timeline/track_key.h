@@ -9,9 +9,11 @@
 class CDC;
 class CFilmKey;
 class CFilmKeyFactory;
+class CMenu;
 
 namespace Zozur {
 
+class CFilmKeyDuplicator;
 class CTrackCtrl;
 struct FilmKeyDisplayParams;
 
@@ -63,6 +65,17 @@ class CTrackKey {
   // The length of the keyed content; -1 without an engine key.
   float GetNaturalDuration() const;
   float GetSavedTime() const { return m_savedTime; }
+
+  // The key menu: the items of `keyMenu`'s first pop-up, greyed by what the
+  // key allows and what the duplicator holds, and for keys with methods the
+  // two method pop-ups with the key's methods checked.
+  void BuildContextMenu(CMenu* popup, CMenu* keyMenu, const CFilmKeyDuplicator* duplicator) const;
+  // Every item of `source` appended to `popup`: sub-menus as new pop-ups,
+  // id 0 as a separator.
+  static void AppendMenuItems(CMenu* popup, CMenu* source);
+  // The command of a method of the in (or out) side; 0, and a log line, for
+  // a method outside 0..5.
+  static UINT GetIDByMethod(int method, bool out);
 
   // Unless visualOnly, also the engine key's start and end.
   void SetTime(float time, bool visualOnly);

@@ -141,8 +141,10 @@ CZozurUndoAction* CZozurUndoMgr::CreateAction(int kind) {
 
 void CZozurUndoMgr::Destroy(CZozurUndoAction* action) {
   // Actions naming the key an owning action deletes must not reach it.
-  if (auto* one = dynamic_cast<CFUAOneKey*>(action); one && one->OwnsKey() && one->GetKey())
+  if (auto* one = dynamic_cast<CFUAOneKey*>(action); one && one->OwnsKey() && one->GetKey()) {
     Forget(one->GetKey(), nullptr, action);
+    if (m_owner) m_owner->ForgetKey(one->GetKey());
+  }
   delete action;
 }
 

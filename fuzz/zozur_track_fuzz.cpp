@@ -1,0 +1,45 @@
+// Arbitrary bytes as a ".track" file imported into the position (even
+// sizes) or rotation (odd sizes) keys of a scratch object track. A file that
+// loads must save back to the bytes it was read from when its key times
+// rise.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_scratch.h"
+
+#include "platform/host/film.h"
+#include "plugins/zozur/timeline/track_files.h"
+#include "shared/file/file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string in = FuzzScratchFolder("zozur_track_fuzz") + "/in.track";
+  static const std::string out = FuzzScratchFolder("zozur_track_fuzz") + "/out.track";
+  if (!WriteFuzzInput(in, data, size)) return 0;
+  const int kind = size % 2 ? FILMKEY_ROTATION : FILMKEY_POSITION;
+  CFilmKeyFactory factory;
+  CFilmTrack track(FILMTRACK_OBJECT, nullptr, &factory);
+  std::string error;
+  if (Zozur::ImportTrackFile(in, &track, kind, &error) != Zozur::TrackFileResult::kDone) return 0;
+  track.Evaluate(0.5f, -1.0f, 0);
+  // The track orders its keys by time: only a file whose times already rise
+  // comes back byte for byte.
+  float previous = 0.0f;
+  for (size_t i = 0; i < track.keys.size(); ++i) {
+    const uint8_t* at = data + 16 + 52 * i;  // after the kind, "MKTR", kind and count
+    const uint32_t bits = at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24;
+    float time;
+    std::memcpy(&time, &bits, 4);
+    if (!std::isfinite(time) || (i > 0 && !(previous < time))) return 0;
+    previous = time;
+  }
+  if (Zozur::ExportTrackFile(out, &track, kind, &error) != Zozur::TrackFileResult::kDone) __builtin_trap();
+  std::vector<uint8_t> written;
+  if (!fs::read(out.c_str(), &written) || written.size() > size ||
+      !std::equal(written.begin(), written.end(), data))
+    __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,190 @@
+// Track files: a row's positions or rotations exported to a ".track" file
+// and imported again, and what each damaged or mismatched file gets.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/film.h"
+#include "platform/mfc/file_dialog.h"
+#include "plugins/zozur/tests/commands_fixture.h"
+
+namespace testing_zozur {
+namespace {
+
+using Zozur::CTrackCtrl;
+using Zozur::CTrackKey;
+
+class TrackFilesTest : public CommandsTest {
+ protected:
+  void TearDown() override {
+    for (CFilmKey* copy : copies) films().factory.DeleteKey(copy);
+    headless::ClearFileDialogs();
+    CommandsTest::TearDown();
+  }
+  // Export (or import) through the row's menu command and a file dialog
+  // answered with `name` (empty: cancelled).
+  void Export(CTrackCtrl* row, const std::string& name) { Through(Zozur::ID_TL_EXPORT, row, name); }
+  void Import(CTrackCtrl* row, const std::string& name) { Through(Zozur::ID_TL_IMPORT, row, name); }
+  void Through(UINT command, CTrackCtrl* row, const std::string& name) {
+    headless::QueueFileDialogScript({{}, name.empty() ? "" : Path(name), !name.empty()});
+    Run(command, row);
+    EXPECT_EQ(headless::PendingFileDialogScripts(), 0u);
+  }
+  // Copies of the track's keys of a kind, kept by the test.
+  std::vector<CFilmKey*> Snapshot(int kind) {
+    std::vector<CFilmKey*> taken;
+    for (const CFilmKey* key : track->keys)
+      if (key->kind == kind) {
+        CFilmKey* copy = films().factory.CreateKey(kind);
+        copy->CopyFrom(key, true);
+        taken.push_back(copy);
+        copies.push_back(copy);
+      }
+    return taken;
+  }
+  std::vector<const CFilmKey*> KeysOf(int kind) const {
+    std::vector<const CFilmKey*> keys;
+    for (const CFilmKey* key : track->keys)
+      if (key->kind == kind) keys.push_back(key);
+    return keys;
+  }
+  // Three position keys with distinct values and methods.
+  CTrackCtrl* PositionsWithKeys() {
+    CTrackCtrl* positions = Sub(FILMKEY_POSITION);
+    for (int i = 0; i < 3; ++i) {
+      CTrackKey* key = Put(positions, 1.0f + 2.0f * i);
+      CFilmKey* engine = key->GetEngineKey();
+      engine->value = {1.0f * i, 2.0f, 3.0f};
+      engine->inPoint = {0.5f, 1.0f * i, 0};
+      engine->outPoint = {0, 0, -1.0f * i};
+      engine->inMethod = i;
+      engine->outMethod = 5 - i;
+    }
+    return positions;
+  }
+  std::vector<CFilmKey*> copies;
+};
+
+TEST_F(TrackFilesTest, PositionsGoOutAndComeBackWithTheirTimesValuesAndMethods) {
+  CTrackCtrl* positions = PositionsWithKeys();
+  const std::vector<CFilmKey*> before = Snapshot(FILMKEY_POSITION);
+  Export(positions, "path.track");
+  const std::string bytes = ReadBytes(Path("path.track"));
+  ASSERT_EQ(bytes.size(), 4u + 12u + 3u * 52u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x0A\0\0\0MKTR", 8));
+  const auto& shown = headless::FileDialogs().back();
+  EXPECT_FALSE(shown.open);
+  EXPECT_EQ(shown.filter, "Movie tracks (*.track)|*.track||");
+
+  positions->DeleteAllKeys(false);
+  ASSERT_TRUE(KeysOf(FILMKEY_POSITION).empty());
+  Put(positions, 9.0f);  // replaced by the file's keys
+  Import(positions, "path.track");
+  EXPECT_TRUE(headless::FileDialogs().back().open);
+  const std::vector<const CFilmKey*> after = KeysOf(FILMKEY_POSITION);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_TRUE(after[i]->IsEqual(before[i], true)) << i;
+    EXPECT_EQ(after[i]->inMethod, before[i]->inMethod);
+    EXPECT_EQ(after[i]->outMethod, before[i]->outMethod);
+  }
+  EXPECT_EQ(Sub(FILMKEY_POSITION)->GetKeys().size(), 3u) << "the rows are built again";
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(TrackFilesTest, OnlyPositionsAndRotationsAreExportedAndKindsMustMatch) {
+  PositionsWithKeys();
+  Put(Sub(FILMKEY_ROTATION), 1.0f);
+  Export(Sub(FILMKEY_POSITION), "p.track");
+  Export(Sub(FILMKEY_ROTATION), "r.track");
+  EXPECT_EQ(ReadBytes(Path("r.track")).substr(0, 4), std::string("\x0B\0\0\0", 4));
+
+  // A scale row writes its kind and nothing else.
+  Put(Sub(FILMKEY_SCALE), 1.0f);
+  EXPECT_EQ(LogOf([&] { Export(Sub(FILMKEY_SCALE), "s.track"); }),
+            "[CZozurMainCtrl::OnMenuExportTrack] only position and rotation tracks can be exported\r\n");
+  EXPECT_EQ(ReadBytes(Path("s.track")), std::string("\x0C\0\0\0", 4));
+
+  // A position file into the rotation row.
+  const size_t rotations = KeysOf(FILMKEY_ROTATION).size();
+  Mark();
+  Import(Sub(FILMKEY_ROTATION), "p.track");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Track class doesn't match file"}));
+  EXPECT_EQ(KeysOf(FILMKEY_ROTATION).size(), rotations);
+  EXPECT_FALSE(Rebuilt());
+
+  // A track without keys of the kind: a camera track has no positions.
+  CFilmTrack* camera = NewTrack(FILMTRACK_CAMERA);
+  Mark();
+  CTrackCtrl* cameraPositions = ctrl->AddRow(false);
+  cameraPositions->SetKind(FILMKEY_POSITION);
+  cameraPositions->SetFilmTrack(camera);
+  EXPECT_EQ(LogOf([&] { Export(cameraPositions, "c.track"); }),
+            "[CZozurMainCtrl::OnMenuExportTrack] no proper MKTrack\r\n");
+  EXPECT_EQ(ReadBytes(Path("c.track")), std::string("\x0A\0\0\0", 4));
+  EXPECT_EQ(LogOf([&] { Import(cameraPositions, "p.track"); }),
+            "[CZozurMainCtrl::OnMenuImportTrack] no proper MKTrack\r\n");
+  EXPECT_TRUE(camera->keys.empty());
+  EXPECT_FALSE(Rebuilt());
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(TrackFilesTest, DamagedMissingOrCancelledFilesChangeNothing) {
+  const std::vector<CFilmKey*> before = (PositionsWithKeys(), Snapshot(FILMKEY_POSITION));
+  Export(Sub(FILMKEY_POSITION), "good.track");
+  const std::string good = ReadBytes(Path("good.track"));
+  WriteBytes(Path("short.track"), std::string("\x0A\0", 2));
+  WriteBytes(Path("body.track"), good.substr(0, 4) + "MKTR" + std::string("\x0A\0\0\0\xFF\0\0\0", 8) +
+                                      good.substr(16, 52));
+  WriteBytes(Path("magic.track"), good.substr(0, 4) + "XXXX" + good.substr(8));
+  ::mkdir(Path("folder.track").c_str(), 0755);
+  struct Case {
+    bool import;
+    const char* name;
+    const char* box;  // the message after the path; null: none
+    bool rebuilt;
+  } cases[] = {
+      {true, "short.track", " for reading:\nError reading file", false},
+      {true, "body.track", " for reading:\nError reading file", true},
+      {true, "magic.track", " for reading:\nError reading file", true},
+      {true, "missing.track", " for reading:\nError opening file", false},
+      {false, "nofolder/x.track", " for writing : Error opening file", false},
+      {false, "folder.track", " for writing : Error opening file", false},
+      {true, "", nullptr, false},
+      {false, "", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    Mark();
+    if (c.import)
+      Import(Sub(FILMKEY_POSITION), c.name);
+    else
+      Export(Sub(FILMKEY_POSITION), c.name);
+    const std::vector<std::string> boxes = Boxes();
+    if (!c.box) {
+      EXPECT_TRUE(boxes.empty()) << c.name;
+    } else {
+      ASSERT_EQ(boxes.size(), 1u) << c.name;
+      EXPECT_EQ(boxes[0].rfind("Failed to open file ", 0), 0u) << boxes[0];
+      EXPECT_NE(boxes[0].find(c.name), std::string::npos) << boxes[0];
+      const std::string tail = c.box;
+      EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::min(boxes[0].size(), tail.size())), tail) << c.name;
+    }
+    EXPECT_EQ(Rebuilt(), c.rebuilt) << c.name;
+    const std::vector<const CFilmKey*> now = KeysOf(FILMKEY_POSITION);
+    ASSERT_EQ(now.size(), before.size()) << c.name;
+    for (size_t i = 0; i < now.size(); ++i) EXPECT_TRUE(now[i]->IsEqual(before[i], true)) << c.name << " " << i;
+  }
+  EXPECT_EQ(ReadBytes(Path("good.track")), good) << "a cancelled export writes nothing";
+  // Without a row, or a row without a track, no dialog opens.
+  const size_t dialogs = headless::FileDialogs().size();
+  Run(Zozur::ID_TL_EXPORT, nullptr);
+  Run(Zozur::ID_TL_IMPORT, ctrl->AddRow(false));
+  EXPECT_EQ(headless::FileDialogs().size(), dialogs);
+}
+
+}  // namespace
+}  // namespace testing_zozur

@@ -1,0 +1,130 @@
+// The timeline's track commands: camera lanes, film lights and the actor of
+// an object track.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/host/editor_app.h"
+#include "platform/host/engine.h"
+#include "platform/host/film.h"
+#include "platform/mfc/msgbox.h"
+#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/timeline/key_kinds.h"
+#include "plugins/zozur/timeline/main_ctrl.h"
+#include "plugins/zozur/timeline/track_ctrl.h"
+#include "shared/plugin/pooled_list.h"
+#include "shared/props/class_registry.h"
+
+namespace Zozur {
+
+namespace {
+
+// A 256-byte template field up to its first zero.
+std::string Field(const char (&text)[256]) { return std::string(text, strnlen(text, sizeof text)); }
+
+// The first failing check of the new actor, or null.
+const char* CheckNewActor(IPluginImpl& plugin, CFilmTrack* track, std::string* message) {
+  if (!track || track->trackClass != FILMTRACK_OBJECT) return "Cannot perform action for track this type!";
+  CPooledList* selection = plugin.GetCore() ? plugin.GetCore()->GetSelection() : nullptr;
+  if (!selection || selection->GetCount() != 1) return "Cannot perform action for such selection!";
+  auto* object = static_cast<IEngineObject*>(selection->GetHead()->value);
+  CClassRegistry* classes = plugin.GetApp()->GetClassRegistry();
+  const char* name = object ? object->GetClassName() : nullptr;
+  const bool helper = classes && name && classes->IsDerivedFrom(name, "HelperEditorObject");
+  if (!object || !object->IsKindOf(0x4001) || (helper && std::strcmp(name, "VirtualObjEditorObject") != 0))
+    return "Cannot change actor to that object!";
+  for (const CFilmKey* key : track->keys) {
+    if (key->kind == FILMKEY_ANIMATION) {
+      if (!key->meshElement.empty() && !object->FindMeshElement(key->meshElement.c_str()))
+        return "Cannot find mesh element for animation key!";
+      if (!key->animationName.empty() && object->FindAnimation(key->animationName.c_str()) < 0) {
+        *message = "Cannot find animation sequence " + key->animationName + " for animation key!";
+        return message->c_str();
+      }
+    } else if (key->kind == FILMKEY_FX_SEQUENCE || key->kind == FILMKEY_FX_PARTICLE ||
+               key->kind == FILMKEY_FX_TRACE || key->kind == FILMKEY_FX_FLARE) {
+      if (!key->linkMeshElement.empty() && !object->FindMeshElement(key->linkMeshElement.c_str()))
+        return "Cannot find mesh element for FX key!";
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void CZozurMainCtrl::OnMenuAddCameraTrack() {
+  CTrackCtrl* head = m_selectedRow;
+  CFilmTrack* track = head ? head->GetFilmTrack() : nullptr;
+  if (!track || track->trackClass != FILMTRACK_LEVEL || head->GetKind() != FILMKEY_NONE) return;
+  CTrackCtrl* lane = AddRow(false);
+  if (!lane) return;
+  lane->SetKind(FILMKEY_CAMERA);
+  // The new lane comes first: the others move down one.
+  for (CTrackCtrl* child : head->GetChildren()) {
+    if (child->GetKind() != FILMKEY_CAMERA) continue;
+    const int index = child->GetCameraIndex() + 1;
+    child->SetCameraIndex(index);
+    child->SetName(std::string(GetKeyKindName(FILMKEY_CAMERA)) + "(" + std::to_string(index) + ")");
+  }
+  head->AddChildRow(lane, true);
+  MoveRow(lane, head, false);
+  RebuildVisibleRows(true, nullptr);
+}
+
+void CZozurMainCtrl::OnMenuAddLight(bool gl) {
+  IPluginImpl& plugin = Plugin();
+  IEditorApp* app = plugin.GetApp();
+  IEngineScene* scene = plugin.GetScene();
+  IEngineCore* core = plugin.GetCore();
+  const SObjectTemplate* entry = gl ? plugin.GLLightTemplate() : plugin.DynLightTemplate();
+  if (!app || !scene || !core || !app->IsPluginLoaded("Control") || !plugin.GLLightTemplate() ||
+      !plugin.DynLightTemplate() || !plugin.GetFilmTable() || !plugin.GetCurrentFilm())
+    return;
+  const int view = app->GetActiveView();
+  IEngineCameraManager* cameras = scene->GetCameras();
+  if (!cameras || !cameras->GetViewCamera(view)) return;
+  Matrix4 world;
+  world.SetInverseAffine(&core->GetViewMatrix(view));
+  float along[3] = {-world.m[2][0], -world.m[2][1], -world.m[2][2]};
+  const float length = std::sqrt(along[0] * along[0] + along[1] * along[1] + along[2] * along[2]);
+  if (length > 0.0f && std::isfinite(length))
+    for (float& a : along) a /= length;
+  CreateObjectRequest request = {{world.m[3][0] + along[0] * 100.0f, world.m[3][1] + along[1] * 100.0f,
+                                  world.m[3][2] + along[2] * 100.0f},
+                                 {0, 0, 0},
+                                 {1, 1, 1},
+                                 Field(entry->className),
+                                 Field(entry->path),
+                                 ""};
+  IEngineObject* made = nullptr;
+  app->SendPluginRequest("Control", 2, plugin.GetIdWord(), &request, &made);
+  if (made) plugin.CreateLightTrack(made);
+}
+
+void CZozurMainCtrl::OnMenuChangeActor() {
+  CTrackCtrl* row = m_selectedRow;
+  if (!row) return;
+  CFilmTrack* track = row->GetFilmTrack();
+  m_changeActorPending = track && track->trackClass == FILMTRACK_OBJECT;
+  if (!m_changeActorPending) AfxMessageBox("Cannot perform action for track this type!", MB_OK);
+}
+
+bool CZozurMainCtrl::ChangeActor() {
+  m_changeActorPending = false;
+  IPluginImpl& plugin = Plugin();
+  if (!plugin.GetApp()) return false;
+  CFilmTrack* track = m_selectedRow ? m_selectedRow->GetFilmTrack() : nullptr;
+  std::string text;
+  if (const char* failure = CheckNewActor(plugin, track, &text)) {
+    AfxMessageBox(failure, MB_OK);
+    return false;
+  }
+  auto* object = static_cast<IEngineObject*>(plugin.GetCore()->GetSelection()->GetHead()->value);
+  track->SetActor(object, std::strcmp(object->GetClassName(), "VirtualObjEditorObject") == 0);
+  m_selectedRow->SetName(object->GetName());
+  SetFilm(Plugin().GetCurrentFilm(), true);
+  return true;
+}
+
+}  // namespace Zozur

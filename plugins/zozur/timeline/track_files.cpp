@@ -1,0 +1,142 @@
+#include "plugins/zozur/timeline/track_files.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/QuelmarEngine2/little_endian.h"
+#include "platform/host/film.h"
+#include "platform/mfc/msgbox.h"
+#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/timeline/main_ctrl.h"
+#include "plugins/zozur/timeline/track_ctrl.h"
+#include "shared/controls/tavisk_file_dialog.h"
+#include "shared/file/file.h"
+#include "shared/log/log.h"
+
+namespace Zozur {
+
+namespace {
+
+MKTrack* KeyTrackOf(CFilmTrack* track, int kind) {
+  return kind >= 0 && kind < FILMKEY_KIND_COUNT ? track->keyTracks[kind] : nullptr;
+}
+
+// `format` holds two %s: the path and the error's text.
+void ShowFileError(const char* format, const std::string& path, const std::string& reason) {
+  std::vector<char> text(std::strlen(format) + path.size() + reason.size() + 1);
+  std::snprintf(text.data(), text.size(), format, path.c_str(), reason.c_str());
+  AfxMessageBox(text.data(), MB_OK);
+}
+
+// The path the user chose, or "" after a cancel.
+std::string ChooseTrackFile(bool open, CWnd* owner) {
+  CTaviskFileDialog dialog(open ? TRUE : FALSE, "track", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                           "Movie tracks (*.track)|*.track||", owner);
+  if (dialog.DoModal() != IDOK) return std::string();
+  return dialog.GetRelativePathName();
+}
+
+}  // namespace
+
+TrackFileResult ExportTrackFile(const std::string& path, CFilmTrack* track, int kind, std::string* error) {
+  fs::file file;
+  try {
+    file.Open(path.c_str(), 1);
+  } catch (const fs::file_exception& failure) {
+    *error = fs::file_exception::GetText(failure);
+    return TrackFileResult::kOpenFailed;
+  }
+  TrackFileResult result = TrackFileResult::kDone;
+  try {
+    quelmar::WriteU32(file, static_cast<uint32_t>(kind));
+    MKTrack* keys = KeyTrackOf(track, kind);
+    if (!keys)
+      result = TrackFileResult::kNoKeyTrack;
+    else if (kind == FILMKEY_POSITION || kind == FILMKEY_ROTATION)
+      keys->Save(&file, 0);
+    else
+      result = TrackFileResult::kNotExported;
+  } catch (const fs::file_exception& failure) {
+    *error = fs::file_exception::GetText(failure);
+    result = TrackFileResult::kWriteFailed;
+  }
+  file.Close();
+  return result;
+}
+
+TrackFileResult ImportTrackFile(const std::string& path, CFilmTrack* track, int kind, std::string* error) {
+  fs::file file;
+  try {
+    file.Open(path.c_str(), 0);
+    if (quelmar::ReadU32(file) != static_cast<uint32_t>(kind)) return TrackFileResult::kWrongKind;
+  } catch (const fs::file_exception& failure) {
+    *error = fs::file_exception::GetText(failure);
+    return TrackFileResult::kOpenFailed;
+  }
+  MKTrack* keys = KeyTrackOf(track, kind);
+  if (!keys) return TrackFileResult::kNoKeyTrack;
+  // Read before the track's keys go, so a damaged file loses nothing.
+  if (!keys->Load(&file, 0, kind)) {
+    *error = fs::file_exception::GetText(fs::file_exception(1));
+    return TrackFileResult::kLoadFailed;
+  }
+  file.Close();
+  track->DropKeys(kind);
+  keys->AddKeysTo(track);
+  track->Refresh();
+  return TrackFileResult::kDone;
+}
+
+void CZozurMainCtrl::OnMenuExportTrack() {
+  CTrackCtrl* row = m_selectedRow;
+  CFilmTrack* track = row ? row->GetFilmTrack() : nullptr;
+  if (!track) return;
+  const std::string path = ChooseTrackFile(false, this);
+  if (path.empty()) return;
+  std::string error;
+  switch (ExportTrackFile(path, track, row->GetKind(), &error)) {
+    case TrackFileResult::kOpenFailed:
+    case TrackFileResult::kWriteFailed:
+      ShowFileError("Failed to open file %s for writing : %s", path, error);
+      break;
+    case TrackFileResult::kNoKeyTrack:
+      Log_Printf("[CZozurMainCtrl::OnMenuExportTrack] no proper MKTrack\n");
+      break;
+    case TrackFileResult::kNotExported:
+      Log_Printf("[CZozurMainCtrl::OnMenuExportTrack] only position and rotation tracks can be exported\n");
+      break;
+    default:
+      break;
+  }
+}
+
+void CZozurMainCtrl::OnMenuImportTrack() {
+  CTrackCtrl* row = m_selectedRow;
+  CFilmTrack* track = row ? row->GetFilmTrack() : nullptr;
+  if (!track) return;
+  const std::string path = ChooseTrackFile(true, this);
+  if (path.empty()) return;
+  std::string error;
+  switch (ImportTrackFile(path, track, row->GetKind(), &error)) {
+    case TrackFileResult::kOpenFailed:
+      ShowFileError("Failed to open file %s for reading:\n%s", path, error);
+      break;
+    case TrackFileResult::kWrongKind:
+      AfxMessageBox("Track class doesn't match file", MB_OK);
+      break;
+    case TrackFileResult::kNoKeyTrack:
+      Log_Printf("[CZozurMainCtrl::OnMenuImportTrack] no proper MKTrack\n");
+      break;
+    case TrackFileResult::kLoadFailed:
+      SetFilm(Plugin().GetCurrentFilm(), true);
+      ShowFileError("Failed to open file %s for reading:\n%s", path, error);
+      break;
+    default:
+      SetFilm(Plugin().GetCurrentFilm(), true);
+      break;
+  }
+}
+
+}  // namespace Zozur
