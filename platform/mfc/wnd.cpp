@@ -382,6 +382,7 @@ void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
 BOOL CWnd::OnEraseBkgnd(CDC*) { return Default() != 0 ? TRUE : FALSE; }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnSizing(UINT, LPRECT) { Default(); }
+void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
 void CWnd::OnClose() { Default(); }
 void CWnd::OnWinIniChange(LPCSTR) { Default(); }
 void CWnd::OnPaletteChanged(CWnd*) { Default(); }

@@ -167,6 +167,8 @@ class CWnd : public CObject {
   void OnSize(UINT type, int cx, int cy);
   // WM_SIZING: `rect` (screen) is what the window becomes; change it to limit the drag.
   void OnSizing(UINT edge, LPRECT rect);
+  // WM_GETMINMAXINFO: change the limits of a user's resize.
+  void OnGetMinMaxInfo(MINMAXINFO* info);
   // WM_CLOSE; the default destroys the window.
   void OnClose();
   void OnWinIniChange(LPCSTR section);
@@ -263,6 +265,11 @@ LRESULT Sizing(CWnd* w, WPARAM wParam, LPARAM lParam, bool*) {
   return TRUE;
 }
 template <auto Fn>
+LRESULT MinMaxInfo(CWnd* w, WPARAM, LPARAM lParam, bool*) {
+  (Target<Fn>(w)->*Fn)(reinterpret_cast<MINMAXINFO*>(lParam));
+  return 0;
+}
+template <auto Fn>
 LRESULT Text(CWnd* w, WPARAM, LPARAM lParam, bool*) {
   (Target<Fn>(w)->*Fn)(reinterpret_cast<LPCSTR>(lParam));
   return 0;
@@ -327,6 +334,7 @@ LRESULT Notify(CWnd* w, WPARAM, LPARAM lParam, bool*) {
 #define ON_WM_ERASEBKGND() {WM_ERASEBKGND, 0, 0, &afx::EraseBkgnd<&ThisClass::OnEraseBkgnd>},
 #define ON_WM_SIZE() {WM_SIZE, 0, 0, &afx::Size<&ThisClass::OnSize>},
 #define ON_WM_SIZING() {WM_SIZING, 0, 0, &afx::Sizing<&ThisClass::OnSizing>},
+#define ON_WM_GETMINMAXINFO() {WM_GETMINMAXINFO, 0, 0, &afx::MinMaxInfo<&ThisClass::OnGetMinMaxInfo>},
 #define ON_WM_CLOSE() {WM_CLOSE, 0, 0, &afx::Void<&ThisClass::OnClose>},
 #define ON_WM_WININICHANGE() {WM_WININICHANGE, 0, 0, &afx::Text<&ThisClass::OnWinIniChange>},
 #define ON_WM_PALETTECHANGED() {WM_PALETTECHANGED, 0, 0, &afx::Window<&ThisClass::OnPaletteChanged>},

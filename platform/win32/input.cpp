@@ -1,5 +1,6 @@
 #include "platform/win32/input.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/win32/core_internal.h"
@@ -194,6 +195,28 @@ bool InjectMouseAt(HWND window, UINT message, int clientX, int clientY, int whee
 }
 
 RECT UserResize(HWND window, UINT edge, RECT proposed) {
+  const int frameX = GetSystemMetrics(SM_CXSIZEFRAME), frameY = GetSystemMetrics(SM_CYSIZEFRAME);
+  MINMAXINFO limits = {};
+  limits.ptMaxSize = {GetSystemMetrics(SM_CXSCREEN) + 2 * frameX, GetSystemMetrics(SM_CYSCREEN) + 2 * frameY};
+  limits.ptMaxPosition = {-frameX, -frameY};
+  limits.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  limits.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+  SendMessageA(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  // The dragged edge stops where the size reaches a limit.
+  const bool leftEdge = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
+  const bool topEdge = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
+  const LONG width = std::clamp<LONG>(proposed.right - proposed.left, limits.ptMinTrackSize.x,
+                                      std::max(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x));
+  const LONG height = std::clamp<LONG>(proposed.bottom - proposed.top, limits.ptMinTrackSize.y,
+                                       std::max(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y));
+  if (leftEdge)
+    proposed.left = proposed.right - width;
+  else
+    proposed.right = proposed.left + width;
+  if (topEdge)
+    proposed.top = proposed.bottom - height;
+  else
+    proposed.bottom = proposed.top + height;
   SendMessageA(window, WM_SIZING, edge, reinterpret_cast<LPARAM>(&proposed));
   SetWindowPos(window, nullptr, proposed.left, proposed.top, proposed.right - proposed.left,
                proposed.bottom - proposed.top, SWP_NOZORDER);

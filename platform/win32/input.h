@@ -99,8 +99,9 @@ bool InjectMouse(UINT message, int screenX, int screenY, int wheelDelta = 0);
 // The same at a point of `window`'s client area.
 bool InjectMouseAt(HWND window, UINT message, int clientX, int clientY, int wheelDelta = 0);
 // The user drags `edge` (WMSZ_) of the top-level window towards `proposed`
-// (screen coordinates): WM_SIZING lets the window change the rectangle, then
-// the window takes it. The rectangle it took.
+// (screen coordinates): the dragged edge stops at the tracking sizes that
+// WM_GETMINMAXINFO gives, WM_SIZING lets the window change the rectangle,
+// then the window takes it. The rectangle it took.
 RECT UserResize(HWND window, UINT edge, RECT proposed);
 
 }  // namespace headless

@@ -11,6 +11,7 @@
 #define WM_DESTROY 0x0002
 #define WM_MOVE 0x0003
 #define WM_SIZE 0x0005
+#define WM_GETMINMAXINFO 0x0024  // lParam MINMAXINFO* the window may change
 #define WM_SIZING 0x0214  // wParam the WMSZ_ edge dragged, lParam RECT* (screen) the handler may change
 #define WMSZ_LEFT 1
 #define WMSZ_RIGHT 2

@@ -97,6 +97,10 @@ void SetDefaultMetrics(State& s) {
   s.metrics[SM_MOUSEPRESENT] = 1;
   s.metrics[SM_CXSIZEFRAME] = 4;
   s.metrics[SM_CYSIZEFRAME] = 4;
+  s.metrics[SM_CXMINTRACK] = 136;
+  s.metrics[SM_CYMINTRACK] = 39;
+  s.metrics[SM_CXMAXTRACK] = s.display.width + 2 * s.metrics[SM_CXSIZEFRAME];
+  s.metrics[SM_CYMAXTRACK] = s.display.height + 2 * s.metrics[SM_CYSIZEFRAME];
   s.metrics[SM_CXDOUBLECLK] = 4;
   s.metrics[SM_CYDOUBLECLK] = 4;
   s.metrics[SM_CMOUSEBUTTONS] = 3;
@@ -905,6 +909,8 @@ void SetDisplay(int width, int height, int bitsPerPixel, int frequency) {
   s.display = Display{width, height, bitsPerPixel, frequency};
   s.metrics[SM_CXSCREEN] = width;
   s.metrics[SM_CYSCREEN] = height;
+  s.metrics[SM_CXMAXTRACK] = width + 2 * s.metrics[SM_CXSIZEFRAME];
+  s.metrics[SM_CYMAXTRACK] = height + 2 * s.metrics[SM_CYSIZEFRAME];
 }
 
 void SetSystemMetric(int index, int value) {

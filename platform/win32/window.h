@@ -129,6 +129,8 @@ typedef WORD ATOM;
 #define SM_CYFRAME 33
 #define SM_CXSIZEFRAME 32
 #define SM_CYSIZEFRAME 33
+#define SM_CXMINTRACK 34
+#define SM_CYMINTRACK 35
 #define SM_CXDOUBLECLK 36
 #define SM_CYDOUBLECLK 37
 #define SM_CMOUSEBUTTONS 43
@@ -136,8 +138,21 @@ typedef WORD ATOM;
 #define SM_CYEDGE 46
 #define SM_CXSMICON 49
 #define SM_CYSMICON 50
+#define SM_CXMAXTRACK 59
+#define SM_CYMAXTRACK 60
 #define SM_MOUSEWHEELPRESENT 75
 #define SM_CMETRICS 100
+
+// WM_GETMINMAXINFO: the maximized size and position and the smallest and
+// largest size a user's resize may give.
+struct MINMAXINFO {
+  POINT ptReserved;
+  POINT ptMaxSize;
+  POINT ptMaxPosition;
+  POINT ptMinTrackSize;
+  POINT ptMaxTrackSize;
+};
+typedef MINMAXINFO* LPMINMAXINFO;
 
 // Display settings.
 #define ENUM_CURRENT_SETTINGS (static_cast<DWORD>(-1))

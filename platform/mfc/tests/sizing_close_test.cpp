@@ -1,5 +1,5 @@
-// A user's resize through WM_SIZING, which the window may limit, and
-// WM_CLOSE, which a window may keep from destroying it.
+// A user's resize through WM_GETMINMAXINFO and WM_SIZING, which the window
+// may limit, and WM_CLOSE, which a window may keep from destroying it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,6 +45,22 @@ ON_WM_SIZING()
 ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
+// Tracking sizes 300 x 200 to 800 x 600.
+class TrackedWindow : public CWnd {
+ public:
+  void OnGetMinMaxInfo(MINMAXINFO* info) {
+    defaults = *info;
+    info->ptMinTrackSize = {300, 200};
+    info->ptMaxTrackSize = {800, 600};
+  }
+  MINMAXINFO defaults = {};
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TrackedWindow, CWnd)
+ON_WM_GETMINMAXINFO()
+END_MESSAGE_MAP()
+
 class SizingCloseTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,6 +72,46 @@ class SizingCloseTest : public ::testing::Test {
     headless::ResetModuleState();
   }
 };
+
+TEST_F(SizingCloseTest, AResizeStopsTheDraggedEdgeAtTheTrackingSizes) {
+  TrackedWindow tracked;
+  CWnd plain;
+  const DWORD style = WS_VISIBLE | WS_POPUP | WS_THICKFRAME;
+  ASSERT_TRUE(tracked.Create(nullptr, "tracked", style, CRect(100, 100, 500, 400), nullptr, 0));
+  ASSERT_TRUE(plain.Create(nullptr, "plain", style, CRect(100, 100, 500, 400), nullptr, 0));
+  struct Case {
+    const char* what;
+    CWnd* window;
+    UINT edge;
+    RECT proposed;
+    RECT expected;
+  } cases[] = {
+      {"left edge below the minimum width", &tracked, WMSZ_LEFT, {450, 100, 500, 400}, {200, 100, 500, 400}},
+      {"top-left corner below both", &tracked, WMSZ_TOPLEFT, {450, 350, 500, 400}, {200, 200, 500, 400}},
+      {"bottom-right corner past both", &tracked, WMSZ_BOTTOMRIGHT, {200, 200, 1200, 1000}, {200, 200, 1000, 800}},
+      {"inside the limits", &tracked, WMSZ_RIGHT, {200, 200, 700, 500}, {200, 200, 700, 500}},
+      {"the default minimum", &plain, WMSZ_BOTTOMRIGHT, {100, 100, 110, 110}, {100, 100, 236, 139}},
+      {"the default maximum", &plain, WMSZ_RIGHT, {0, 100, 2000, 139}, {0, 100, 1032, 139}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RECT taken = headless::UserResize(c.window->GetSafeHwnd(), c.edge, c.proposed);
+    RECT now;
+    ::GetWindowRect(c.window->GetSafeHwnd(), &now);
+    for (const RECT& r : {taken, now}) {
+      EXPECT_EQ(r.left, c.expected.left);
+      EXPECT_EQ(r.top, c.expected.top);
+      EXPECT_EQ(r.right, c.expected.right);
+      EXPECT_EQ(r.bottom, c.expected.bottom);
+    }
+  }
+  // The window is offered the system's defaults.
+  EXPECT_EQ(tracked.defaults.ptMinTrackSize.x, ::GetSystemMetrics(SM_CXMINTRACK));
+  EXPECT_EQ(tracked.defaults.ptMaxTrackSize.y, ::GetSystemMetrics(SM_CYMAXTRACK));
+  EXPECT_EQ(tracked.defaults.ptMaxSize.x, 1024 + 2 * ::GetSystemMetrics(SM_CXSIZEFRAME));
+  tracked.DestroyWindow();
+  plain.DestroyWindow();
+}
 
 TEST_F(SizingCloseTest, ResizesAreLimitedAndCloseIsTheWindowsToHandle) {
   LimitedWindow window;

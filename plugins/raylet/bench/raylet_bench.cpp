@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -211,6 +212,11 @@ struct Scene {
       texels += p.samples.size();
       for (const SLGenSample& sample : p.samples) used += sample.used != 0;
     }
+  }
+  // The folder goes with the run.
+  ~Scene() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
   }
 };
 
