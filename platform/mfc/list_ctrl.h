@@ -54,6 +54,11 @@ class CListCtrl : public CWnd {
   int GetItemCount() const;
   BOOL SetItemState(int index, UINT state, UINT mask);
   UINT GetItemState(int index, UINT mask) const;
+  // LVS_EX_CHECKBOXES: whether row `index`'s box is ticked; SetCheck ticks or clears it.
+  BOOL GetCheck(int index) const { return (GetItemState(index, LVIS_STATEIMAGEMASK) >> 12) == 2; }
+  BOOL SetCheck(int index, BOOL check = TRUE) {
+    return SetItemState(index, INDEXTOSTATEIMAGEMASK(check ? 2 : 1), LVIS_STATEIMAGEMASK);
+  }
   int GetNextItem(int start, int flags) const;
   BOOL GetItemRect(int index, LPRECT rect, UINT code) const;
   BOOL GetSubItemRect(int index, int subItem, int area, CRect& rect) const;

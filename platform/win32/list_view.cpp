@@ -109,10 +109,18 @@ RECT SubItemRect(const ListState& list, int row, int column) {
   return rect;
 }
 
-// The left edge and the right edge of row `row`'s image in column 0.
-void ImageSpan(const ListState& list, int row, int* left, int* right) {
-  *left = list.rows[static_cast<size_t>(row)].indent * LV_INDENT_WIDTH;
+bool HasCheckBoxes(const ListState& list) { return (list.exStyle & LVS_EX_CHECKBOXES) != 0; }
+
+// The left edge of row `row`'s check box and of its image in column 0, and
+// where its text starts.
+void ImageSpan(const ListState& list, int row, int* stateLeft, int* left, int* right) {
+  *stateLeft = list.rows[static_cast<size_t>(row)].indent * LV_INDENT_WIDTH;
+  *left = *stateLeft + (HasCheckBoxes(list) ? LV_IMAGE_WIDTH : 0);
   *right = *left + (list.images[LVSIL_SMALL] ? LV_IMAGE_WIDTH : 0);
+}
+void ImageSpan(const ListState& list, int row, int* left, int* right) {
+  int stateLeft;
+  ImageSpan(list, row, &stateLeft, left, right);
 }
 
 void HitTest(const ListState& list, LVHITTESTINFO* info) {
@@ -130,9 +138,10 @@ void HitTest(const ListState& list, LVHITTESTINFO* info) {
     info->iSubItem = static_cast<int>(column);
     info->flags = LVHT_ONITEMLABEL;
     if (column == 0) {
-      int left, right;
-      ImageSpan(list, row, &left, &right);
+      int stateLeft, left, right;
+      ImageSpan(list, row, &stateLeft, &left, &right);
       if (x >= left && x < right) info->flags = LVHT_ONITEMICON;
+      if (x >= stateLeft && x < left) info->flags = LVHT_ONITEMSTATEICON;
     }
     return;
   }
@@ -207,7 +216,14 @@ void Click(HWND window, LPARAM point, UINT code) {
   hit.pt.x = GET_X_LPARAM(point);
   hit.pt.y = GET_Y_LPARAM(point);
   HitTest(State(window), &hit);
-  if (hit.iItem >= 0) SelectOnly(window, hit.iItem);
+  if (code == NM_CLICK && hit.flags == LVHT_ONITEMSTATEICON) {
+    // A click on a check box toggles it and leaves the selection.
+    const UINT ticked = INDEXTOSTATEIMAGEMASK(2);
+    const bool wasTicked = (State(window).rows[static_cast<size_t>(hit.iItem)].state & LVIS_STATEIMAGEMASK) == ticked;
+    ChangeState(window, hit.iItem, wasTicked ? INDEXTOSTATEIMAGEMASK(1) : ticked, LVIS_STATEIMAGEMASK);
+  } else if (hit.iItem >= 0) {
+    SelectOnly(window, hit.iItem);
+  }
   if (!IsWindow(window)) return;
   NMITEMACTIVATE activate = {};
   activate.iItem = hit.iItem;
@@ -225,6 +241,7 @@ LRESULT InsertItem(ListState& list, const LVITEMA* item) {
   if (item->mask & LVIF_IMAGE) row.image = item->iImage;
   if (item->mask & LVIF_INDENT) row.indent = std::max(0, item->iIndent);
   if (item->mask & LVIF_STATE) row.state = item->state & item->stateMask;
+  if (HasCheckBoxes(list) && !(row.state & LVIS_STATEIMAGEMASK)) row.state |= INDEXTOSTATEIMAGEMASK(1);
   if (item->mask & LVIF_PARAM) row.param = item->lParam;
   list.rows.insert(list.rows.begin() + static_cast<ptrdiff_t>(at), std::move(row));
   return static_cast<LRESULT>(at);
@@ -315,6 +332,10 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       const DWORD old = list.exStyle;
       const DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFF;
       list.exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
+      // Check boxes appear clear on rows without a state image.
+      if (HasCheckBoxes(list) && !(old & LVS_EX_CHECKBOXES))
+        for (Row& row : list.rows)
+          if (!(row.state & LVIS_STATEIMAGEMASK)) row.state |= INDEXTOSTATEIMAGEMASK(1);
       return old;
     }
     case LVM_GETEXTENDEDLISTVIEWSTYLE:

@@ -16,6 +16,9 @@
 #define LVS_SINGLESEL 0x0004
 #define LVS_SHOWSELALWAYS 0x0008
 #define LVS_EX_GRIDLINES 0x00000001
+// Check boxes as state images 1 (clear) and 2 (ticked), drawn left of the
+// small image in column 0; a click on one toggles it (LVN_ITEMCHANGED).
+#define LVS_EX_CHECKBOXES 0x00000004
 #define LVS_EX_FULLROWSELECT 0x00000020
 
 // Messages.

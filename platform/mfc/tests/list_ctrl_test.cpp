@@ -142,6 +142,45 @@ TEST_F(ListCtrlTest, ClicksSelectAndNotify) {
   EXPECT_EQ(owner.events, (std::vector<std::string>{"dblclk -1,-1"}));
 }
 
+TEST_F(ListCtrlTest, CheckBoxesToggleOnAClickOnTheBox) {
+  list.InsertItem(0, "before");
+  list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
+  list.InsertItem(1, "after");
+  for (int row : {0, 1}) {
+    EXPECT_EQ(list.GetItemState(row, LVIS_STATEIMAGEMASK), static_cast<UINT>(INDEXTOSTATEIMAGEMASK(1)));
+    EXPECT_FALSE(list.GetCheck(row));
+  }
+  LVHITTESTINFO hit = {};
+  hit.pt = {5, 20};
+  EXPECT_EQ(list.SubItemHitTest(&hit), 1);
+  EXPECT_EQ(hit.flags, static_cast<UINT>(LVHT_ONITEMSTATEICON));
+  CRect label;
+  list.GetSubItemRect(1, 0, LVIR_LABEL, label);
+  EXPECT_EQ(label.left, LV_IMAGE_WIDTH) << "the text starts after the box";
+
+  const struct {
+    const char* name;
+    int x, y;
+    bool ticked;
+    std::vector<std::string> events;
+  } clicks[] = {
+      {"the box ticks, the selection stays", 5, 20, true, {"changed 1 8192", "click 1,0"}},
+      {"again clears it", 5, 20, false, {"changed 1 4096", "click 1,0"}},
+      {"the label selects", 40, 20, false, {"changed 1 4099", "click 1,0"}},
+  };
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.name);
+    owner.events.clear();
+    driver.Click(&list, c.x, c.y);
+    EXPECT_EQ(static_cast<bool>(list.GetCheck(1)), c.ticked);
+    EXPECT_EQ(owner.events, c.events);
+  }
+  EXPECT_TRUE(list.SetCheck(0));
+  EXPECT_TRUE(list.GetCheck(0));
+  EXPECT_TRUE(list.SetCheck(0, FALSE));
+  EXPECT_FALSE(list.GetCheck(0));
+}
+
 TEST_F(ListCtrlTest, PaintingAsksForCustomDrawAndHonoursRedraw) {
   list.InsertItem(0, "one");
   list.SetItemText(0, 1, "grey");

@@ -12,6 +12,7 @@
 #include "plugins/zozur/controls/info_windows.h"
 #include "plugins/zozur/controls/marked_grid_ctrl.h"
 #include "plugins/zozur/controls/time_scrollbar.h"
+#include "plugins/zozur/dialogs/adjust_time_dlg.h"
 #include "plugins/zozur/controls/timeline_owner.h"
 #include "plugins/zozur/timeline/key_kinds.h"
 #include "plugins/zozur/timeline/key_selection.h"
@@ -155,6 +156,8 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   // The row the last context menu was opened on; null for none.
   CTrackCtrl* GetSelectedRow() const { return m_selectedRow; }
   void SetSelectedRow(CTrackCtrl* row) { m_selectedRow = row; }
+  // The "Adjust time" dialog, kept with its values for the next opening.
+  CAdjustTimeDlg& AdjustTimeDlg() { return m_adjustTime; }
 
   // What the rows, ruler and windows ask.
   CTrackKey* CreateKeyVisual(int kind) override;
@@ -279,6 +282,7 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   float m_visibleEnd = 10.0f;
   float m_secondsPerPixel = 0.0f;
   CTrackCtrl* m_selectedRow = nullptr;
+  CAdjustTimeDlg m_adjustTime{this};
 
   // Commands and the key pop-up.
   void RemoveRow(CTrackCtrl* row);
