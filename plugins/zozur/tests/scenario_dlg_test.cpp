@@ -56,21 +56,6 @@ class ScenarioTest : public ZozurTest {
     dialog->SendMessage(WM_COMMAND, id, reinterpret_cast<LPARAM>(dialog->ToolBar().GetSafeHwnd()));
   }
   bool Checked(UINT id) { return dialog->ToolBar().SendMessage(TB_ISBUTTONCHECKED, id) != 0; }
-  int Count(const std::string& op) const {
-    int n = 0;
-    for (const editorhost::HostCall& call : host->calls) n += call.op == op;
-    return n;
-  }
-  // The film times set, with the previous time passed (-1 unless playing).
-  std::vector<std::pair<float, float>> SetTimes() const {
-    std::vector<std::pair<float, float>> out;
-    for (const editorhost::HostCall& call : host->calls)
-      if (call.op == "IEngineFilm::SetTime") {
-        const size_t comma = call.args.find(',');
-        out.emplace_back(std::strtof(call.args.c_str(), nullptr), std::strtof(call.args.c_str() + comma + 1, nullptr));
-      }
-    return out;
-  }
   // The virtual clock 500 ms further at each read: a play runs to the end.
   static void RunningClock(bool on) {
     headless::SetClockMode(on ? headless::ClockMode::Auto : headless::ClockMode::Manual);
@@ -440,6 +425,42 @@ TEST_F(ScenarioTest, AdjustTimeDialogEditsTheFilmThroughTheTimeline) {
   // The span 2 s longer, then 1 s inserted.
   EXPECT_NEAR(film->length, 13.0f, 1e-5f);
   EXPECT_NEAR(main()->GetTimeAxisEnd(), 13.0f, 1e-5f);
+}
+
+TEST_F(ScenarioTest, MenuCommandsReachTheWindowsTimeline) {
+  // "Adjust time" from the timeline's main menu, only with a film.
+  int opened = 0;
+  driver.OnNextModal([&](CDialog& shown) {
+    ++opened;
+    EXPECT_EQ(shown.GetDlgItem(Zozur::IDC_ADJUST_CURRENT)->GetWindowText(), "0.000");
+    shown.EndDialog(IDCANCEL);
+  });
+  headless::QueueMenuChoice(Zozur::ID_TL_ADJUST_TIME);
+  main()->ShowContextMenu(0, 0, nullptr, nullptr);
+  driver.Pump();
+  EXPECT_EQ(opened, 1);
+  plugin().SetCurrentFilm(nullptr);
+  main()->OnCommandDispatch(Zozur::ID_TL_ADJUST_TIME);
+  plugin().SetCurrentFilm(film);
+
+  // "Change actor" waits for the user's next selection, which the plug-in
+  // hands to the window's timeline.
+  SceneObject* first = scene().AddSceneObject("First", "Model", editorhost::KIND_MODEL);
+  SceneObject* second = scene().AddSceneObject("Second", "Model", editorhost::KIND_MODEL);
+  CFilmTrack* track = film->CreateActorTrack();
+  track->SetActor(first, false);
+  ASSERT_TRUE(film->AddTrack(track));
+  main()->SetFilm(film, false);
+  CTrackCtrl* head = main()->FindRowByObject(first);
+  ASSERT_NE(head, nullptr);
+  headless::QueueMenuChoice(Zozur::ID_TL_CHANGE_ACTOR);
+  main()->ShowContextMenu(0, 0, head, nullptr);
+  driver.Pump();
+  EXPECT_TRUE(dialog->IsChangeActorPending());
+  host->UserSelect({second});
+  EXPECT_FALSE(dialog->IsChangeActorPending());
+  EXPECT_EQ(track->object, second);
+  EXPECT_NE(main()->FindRowByObject(second), nullptr);
 }
 
 TEST_F(ScenarioTest, CloseHidesAndDestroyTakesTheTimeline) {
