@@ -94,8 +94,18 @@ int SizeClass(int s) {
   return k;
 }
 
+// Made in place: a node built aside and copied in would be read back whole
+// right after its small stores.
+void SetLeaf(SLightmapPackNode& leaf, int x, int y, int width, int height) {
+  leaf.x = x;
+  leaf.y = y;
+  leaf.width = static_cast<uint16_t>(width);
+  leaf.height = static_cast<uint16_t>(height);
+  SetLeafFree(leaf);
+}
+
 int AddChild(std::vector<SLightmapPackNode>& nodes, int x, int y, int width, int height) {
-  nodes.push_back(SLightmapPackNode::Leaf(x, y, width, height));
+  SetLeaf(nodes.emplace_back(), x, y, width, height);
   return static_cast<int>(nodes.size()) - 1;
 }
 
@@ -103,11 +113,7 @@ int AddChild(std::vector<SLightmapPackNode>& nodes, int x, int y, int width, int
 
 SLightmapPackNode SLightmapPackNode::Leaf(int x, int y, int width, int height) {
   SLightmapPackNode leaf;
-  leaf.x = x;
-  leaf.y = y;
-  leaf.width = static_cast<uint16_t>(width);
-  leaf.height = static_cast<uint16_t>(height);
-  SetLeafFree(leaf);
+  SetLeaf(leaf, x, y, width, height);
   return leaf;
 }
 
