@@ -89,6 +89,13 @@ BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel
   return Attach(::CreateBitmap(width, height, planes, bitsPerPixel, bits));
 }
 
+BOOL CBitmap::LoadBitmap(UINT id) {
+  const AFX_BITMAP_RESOURCE* resource = AfxFindBitmapResource(static_cast<int>(id));
+  if (!resource) return FALSE;
+  return CreateBitmap(resource->width, resource->height, 1, static_cast<UINT>(resource->bitsPerPixel),
+                      resource->bits);
+}
+
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
   return dc ? Attach(::CreateCompatibleBitmap(dc->m_hDC, width, height)) : FALSE;
 }

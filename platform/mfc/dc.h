@@ -53,6 +53,8 @@ class CBitmap : public CGdiObject {
  public:
   BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
   BOOL CreateCompatibleBitmap(class CDC* dc, int width, int height);
+  // The bitmap resource `id` (module look-up order); FALSE when no module has it.
+  BOOL LoadBitmap(UINT id);
 };
 
 class CDC : public CObject {

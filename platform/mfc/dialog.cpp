@@ -134,11 +134,13 @@ BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
     OnCancel();
     return TRUE;
   }
-  if (message == WM_CLOSE) {
-    OnCancel();
-    return TRUE;
-  }
   return FALSE;
+}
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_CLOSE) return CWnd::DefWindowProc(message, wParam, lParam);
+  OnCancel();
+  return 0;
 }
 
 BOOL CFormView::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,

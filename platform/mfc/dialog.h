@@ -43,6 +43,9 @@ class CDialog : public CWnd {
 
  protected:
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // A dialog's default processing: WM_CLOSE cancels (OnCancel) instead of
+  // destroying, also when a WM_CLOSE handler passes it on (OnClose).
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   int m_nModalResult = -1;

@@ -23,6 +23,17 @@ BOOL CImageList::DeleteImageList() {
 }
 
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
+
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() {
+  const HWND header = reinterpret_cast<HWND>(SendMessageA(m_hWnd, LVM_GETHEADER, 0, 0));
+  if (!header) return nullptr;
+  if (m_header.m_hWnd != header) {
+    if (m_header.m_hWnd) m_header.UnsubclassWindow();
+    if (!m_header.SubclassWindow(header)) return nullptr;
+  }
+  return &m_header;
+}
 
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CWnd::Create("SysListView32", nullptr, style, rect, parent, id);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/mfc/wnd.h"
+#include "platform/win32/header.h"
 #include "platform/win32/list_view.h"
 
 class CBitmap;
@@ -24,6 +25,27 @@ class CImageList : public CObject {
   HIMAGELIST GetSafeHandle() const { return m_hImageList; }
 
   HIMAGELIST m_hImageList = nullptr;
+};
+
+class CHeaderCtrl : public CWnd {
+  DECLARE_DYNAMIC(CHeaderCtrl)
+
+ public:
+  int GetItemCount() const { return static_cast<int>(SendMessageA(m_hWnd, HDM_GETITEMCOUNT, 0, 0)); }
+  BOOL GetItem(int index, HDITEM* item) const {
+    return static_cast<BOOL>(SendMessageA(m_hWnd, HDM_GETITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)));
+  }
+  BOOL SetItem(int index, HDITEM* item) {
+    return static_cast<BOOL>(SendMessageA(m_hWnd, HDM_SETITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)));
+  }
+  BOOL GetItemRect(int index, LPRECT rect) const {
+    return static_cast<BOOL>(SendMessageA(m_hWnd, HDM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
+  }
+  // The old margin back.
+  int SetBitmapMargin(int width) {
+    return static_cast<int>(SendMessageA(m_hWnd, HDM_SETBITMAPMARGIN, static_cast<WPARAM>(width), 0));
+  }
+  int GetBitmapMargin() const { return static_cast<int>(SendMessageA(m_hWnd, HDM_GETBITMAPMARGIN, 0, 0)); }
 };
 
 class CListCtrl : public CWnd {
@@ -54,6 +76,11 @@ class CListCtrl : public CWnd {
   int GetItemCount() const;
   BOOL SetItemState(int index, UINT state, UINT mask);
   UINT GetItemState(int index, UINT mask) const;
+  // LVS_EX_CHECKBOXES: whether row `index`'s box is ticked; SetCheck ticks or clears it.
+  BOOL GetCheck(int index) const { return (GetItemState(index, LVIS_STATEIMAGEMASK) >> 12) == 2; }
+  BOOL SetCheck(int index, BOOL check = TRUE) {
+    return SetItemState(index, INDEXTOSTATEIMAGEMASK(check ? 2 : 1), LVIS_STATEIMAGEMASK);
+  }
   int GetNextItem(int start, int flags) const;
   BOOL GetItemRect(int index, LPRECT rect, UINT code) const;
   BOOL GetSubItemRect(int index, int subItem, int area, CRect& rect) const;
@@ -62,9 +89,14 @@ class CListCtrl : public CWnd {
   int SubItemHitTest(LVHITTESTINFO* info) const;
   int GetTopIndex() const;
   int GetCountPerPage() const;
+  // The list's header (made on the first call: the rows then start below it).
+  CHeaderCtrl* GetHeaderCtrl();
+  // Scrolls sideways by size.cx (rows do not scroll: size.cy must be 0).
+  BOOL Scroll(CSize size) { return static_cast<BOOL>(SendMessageA(m_hWnd, LVM_SCROLL, static_cast<WPARAM>(size.cx), size.cy)); }
   // WM_SETREDRAW: painting suspended while FALSE.
   void SetRedraw(BOOL redraw = TRUE) { ::SendMessageA(m_hWnd, WM_SETREDRAW, static_cast<WPARAM>(redraw), 0); }
 
  private:
   CImageList* m_images[3] = {};
+  CHeaderCtrl m_header;
 };

@@ -76,6 +76,27 @@ int CToolBar::CommandToIndex(UINT id) const {
   return static_cast<int>(SendMessageA(m_hWnd, TB_COMMANDTOINDEX, id, 0));
 }
 
+INT_PTR CToolBar::OnToolHitTest(CPoint point, TOOLINFO* info) const {
+  for (int i = 0; i < GetCount(); ++i) {
+    RECT rect;
+    if (!SendMessageA(m_hWnd, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&rect)) ||
+        point.x < rect.left || point.x >= rect.right || point.y < rect.top || point.y >= rect.bottom)
+      continue;
+    TBBUTTON button = {};
+    if (!SendMessageA(m_hWnd, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button)) ||
+        (button.fsStyle & TBSTYLE_SEP) || button.idCommand == 0)
+      return -1;
+    if (info) {
+      info->hwnd = m_hWnd;
+      info->uId = static_cast<UINT_PTR>(button.idCommand);
+      info->rect = rect;
+      info->lpszText = LPSTR_TEXTCALLBACK;
+    }
+    return button.idCommand;
+  }
+  return -1;
+}
+
 // A member of CWnd kept beside the bars it lays out.
 void CWnd::RepositionBars(UINT first, UINT last, UINT leftOver, UINT flags, LPRECT free, LPCRECT client, BOOL) {
   RECT area;

@@ -48,6 +48,9 @@ class CToolBar : public CWnd {
   void SetButtonInfo(int index, UINT id, UINT style, int image);
   UINT GetItemID(int index) const;
   int CommandToIndex(UINT id) const;
+  // With tool tips on: the button under the point, asked for its text by
+  // command id through the bar, which passes the request to its parent.
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFO* info) const override;
 
  private:
   DWORD m_barStyle = CBRS_TOP;

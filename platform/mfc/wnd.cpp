@@ -203,6 +203,14 @@ CWnd* CWnd::GetCapture() { return FromHandle(::GetCapture()); }
 void CWnd::Invalidate(BOOL erase) { InvalidateRect(m_hWnd, nullptr, erase); }
 DWORD CWnd::GetStyle() const { return static_cast<DWORD>(GetWindowLongA(m_hWnd, GWL_STYLE)); }
 
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
+  const DWORD style = GetStyle();
+  const DWORD changed = (style & ~remove) | add;
+  if (changed == style) return FALSE;
+  SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(changed));
+  return TRUE;
+}
+
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return SendMessageA(m_hWnd, message, wParam, lParam);
 }
@@ -233,24 +241,7 @@ std::string ToolText(HWND tip, HWND window, TOOLINFO& info) {
     std::free(info.lpszText);
     return text;
   }
-  const HWND target = info.hwnd ? info.hwnd : window;
-  if (headless::IsToolTipUnicode(tip)) {
-    NMTTDISPINFOW request = {};
-    request.hdr = {tip, info.uId, TTN_NEEDTEXTW};
-    request.lpszText = request.szText;
-    request.uFlags = info.uFlags;
-    SendMessageA(target, WM_NOTIFY, info.uId, reinterpret_cast<LPARAM>(&request));
-    std::string text;
-    for (const WCHAR* c = request.lpszText; c && *c; ++c)
-      text += *c >= 0 && *c < 256 ? static_cast<char>(*c) : '?';
-    return text;
-  }
-  NMTTDISPINFOA request = {};
-  request.hdr = {tip, info.uId, TTN_NEEDTEXTA};
-  request.lpszText = request.szText;
-  request.uFlags = info.uFlags;
-  SendMessageA(target, WM_NOTIFY, info.uId, reinterpret_cast<LPARAM>(&request));
-  return request.lpszText ? request.lpszText : "";
+  return headless::RequestToolText(tip, window, info);
 }
 
 }  // namespace
@@ -387,6 +378,7 @@ void CWnd::OnClose() { Default(); }
 void CWnd::OnWinIniChange(LPCSTR) { Default(); }
 void CWnd::OnPaletteChanged(CWnd*) { Default(); }
 void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return Default() != 0 ? TRUE : FALSE; }
 
 CDC* afx::DcFromHandle(HDC dc) { return CDC::FromHandle(dc); }
 

@@ -99,6 +99,9 @@ class CWnd : public CObject {
   static CWnd* GetCapture();
   void Invalidate(BOOL erase = TRUE);
   DWORD GetStyle() const;
+  // Takes `remove` out of the window style and puts `add` in; FALSE when
+  // the style stays as it was.
+  BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
   UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC procedure = nullptr) {
     return ::SetTimer(m_hWnd, id, elapse, procedure);
   }
@@ -175,6 +178,9 @@ class CWnd : public CObject {
   void OnPaletteChanged(CWnd* focusWindow);
   // WM_HSCROLL from a trackbar or scroll bar `bar` (null for the window's own).
   void OnHScroll(UINT code, UINT position, CScrollBar* bar);
+  // WM_MOUSEWHEEL: `delta` positive turned away from the user, `point` on
+  // the screen. The default passes it to the parent of a child window.
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
 
  private:
   static bool FindEntry(const AFX_MSGMAP* map, UINT message, UINT code, UINT id,
@@ -286,6 +292,13 @@ LRESULT HScroll(CWnd* w, WPARAM wParam, LPARAM lParam, bool*) {
   return 0;
 }
 template <auto Fn>
+LRESULT MouseWheel(CWnd* w, WPARAM wParam, LPARAM lParam, bool*) {
+  return (Target<Fn>(w)->*Fn)(static_cast<UINT>(LOWORD(wParam)), static_cast<short>(HIWORD(wParam)),
+                              CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))
+             ? 1
+             : 0;
+}
+template <auto Fn>
 LRESULT Message(CWnd* w, WPARAM wParam, LPARAM lParam, bool*) {
   return (Target<Fn>(w)->*Fn)(wParam, lParam);
 }
@@ -339,6 +352,7 @@ LRESULT Notify(CWnd* w, WPARAM, LPARAM lParam, bool*) {
 #define ON_WM_WININICHANGE() {WM_WININICHANGE, 0, 0, &afx::Text<&ThisClass::OnWinIniChange>},
 #define ON_WM_PALETTECHANGED() {WM_PALETTECHANGED, 0, 0, &afx::Window<&ThisClass::OnPaletteChanged>},
 #define ON_WM_HSCROLL() {WM_HSCROLL, 0, 0, &afx::HScroll<&ThisClass::OnHScroll>},
+#define ON_WM_MOUSEWHEEL() {WM_MOUSEWHEEL, 0, 0, &afx::MouseWheel<&ThisClass::OnMouseWheel>},
 #define ON_MESSAGE(message, fn) {message, 0, 0, &afx::Message<&ThisClass::fn>},
 #define ON_COMMAND(id, fn) {WM_COMMAND, 0, id, &afx::Void<&ThisClass::fn>},
 #define ON_BN_CLICKED(id, fn) {WM_COMMAND, BN_CLICKED, id, &afx::Void<&ThisClass::fn>},

@@ -50,6 +50,13 @@ bool PathExists(const std::string& path);
 // Sets a file's last-write time (nanoseconds since 1970).
 void SetWriteTime(const std::string& path, int64_t nanoseconds);
 
+// Runs a program (argv[0] is its path; no shell, no path search) with
+// `environment` ("NAME=value") added to this process's, its standard output
+// and error written to the two files, and waits for it: its exit status,
+// 128 + the signal that ended it, or -1 when it could not be started.
+int RunProgram(const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath,
+               const std::vector<std::string>& environment = {});
+
 // One entry of a ZIP archive made by WriteZip.
 struct ZipEntry {
   std::string name;

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/win32/header.h"
 #include "platform/win32/input.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/timer.h"
 #include "platform/win32/window.h"
 
 struct IMAGELIST {
@@ -37,6 +39,12 @@ struct Row {
 
 struct ListState {
   std::vector<int> widths;  // column widths
+  std::vector<std::string> headings;  // column texts
+  HWND header = nullptr;  // made on the first LVM_GETHEADER
+  int scrollX = 0;
+  HWND edit = nullptr;   // the label being edited
+  int editRow = -1;
+  int pendingEdit = -1;  // the row whose label edit waits for the double-click time
   std::vector<Row> rows;
   DWORD exStyle = 0;
   HIMAGELIST images[3] = {};
@@ -95,9 +103,12 @@ int ColumnLeft(const ListState& list, int column) {
 
 int TotalWidth(const ListState& list) { return ColumnLeft(list, static_cast<int>(list.widths.size())); }
 
+// Where the rows start.
+int RowsTop(const ListState& list) { return list.header ? headless::kHeaderHeight : 0; }
+
 RECT SubItemRect(const ListState& list, int row, int column) {
   RECT rect;
-  rect.top = row * LV_ROW_HEIGHT;
+  rect.top = RowsTop(list) + row * LV_ROW_HEIGHT;
   rect.bottom = rect.top + LV_ROW_HEIGHT;
   if (column < 0) {
     rect.left = 0;
@@ -106,20 +117,94 @@ RECT SubItemRect(const ListState& list, int row, int column) {
     rect.left = ColumnLeft(list, column);
     rect.right = rect.left + list.widths[static_cast<size_t>(column)];
   }
+  rect.left -= list.scrollX;
+  rect.right -= list.scrollX;
   return rect;
 }
 
-// The left edge and the right edge of row `row`'s image in column 0.
-void ImageSpan(const ListState& list, int row, int* left, int* right) {
-  *left = list.rows[static_cast<size_t>(row)].indent * LV_INDENT_WIDTH;
+int PerPage(HWND window, const ListState& list) {
+  RECT client;
+  GetClientRect(window, &client);
+  return std::max(0, static_cast<int>(client.bottom - client.top - RowsTop(list)) / LV_ROW_HEIGHT);
+}
+
+// The header spans the client width from the scrolled left edge.
+void PlaceHeader(HWND window, const ListState& list) {
+  if (!list.header) return;
+  RECT client;
+  GetClientRect(window, &client);
+  SetWindowPos(list.header, nullptr, -list.scrollX, 0, static_cast<int>(client.right) + list.scrollX,
+               headless::kHeaderHeight, SWP_NOZORDER);
+}
+
+// Keeps the sideways scroll within the columns.
+void ClampScroll(HWND window, ListState& list) {
+  RECT client;
+  GetClientRect(window, &client);
+  list.scrollX = std::max(0, std::min(list.scrollX, TotalWidth(list) - static_cast<int>(client.right)));
+}
+
+void HeaderItemFromColumn(const ListState& list, size_t column, HDITEMA* item) {
+  item->mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+  item->pszText = const_cast<LPSTR>(list.headings[column].c_str());
+  item->cxy = list.widths[column];
+  item->fmt = HDF_LEFT | HDF_STRING;
+}
+
+HWND MakeHeader(HWND window) {
+  headless::RegisterHeaderClass();
+  HWND header = CreateWindowExA(0, WC_HEADERA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, headless::kHeaderHeight,
+                                window, nullptr, nullptr, nullptr);
+  if (!header) return nullptr;
+  ListState& now = State(window);
+  for (size_t column = 0; column < now.widths.size(); ++column) {
+    HDITEMA item = {};
+    HeaderItemFromColumn(now, column, &item);
+    SendMessageA(header, HDM_INSERTITEMA, column, reinterpret_cast<LPARAM>(&item));
+  }
+  now.header = header;
+  PlaceHeader(window, now);
+  InvalidateRect(window, nullptr, TRUE);
+  return header;
+}
+
+// Header notifications: a width change moves the column; both go on to the
+// list's parent.
+LRESULT FromHeader(HWND window, WPARAM wParam, LPARAM lParam) {
+  const auto* notice = reinterpret_cast<const NMHEADERA*>(lParam);
+  ListState& list = State(window);
+  if (notice && notice->hdr.hwndFrom == list.header &&
+      (notice->hdr.code == HDN_ITEMCHANGEDA || notice->hdr.code == HDN_ITEMCHANGEDW) && notice->pitem &&
+      (notice->pitem->mask & HDI_WIDTH) && notice->iItem >= 0 &&
+      static_cast<size_t>(notice->iItem) < list.widths.size()) {
+    list.widths[static_cast<size_t>(notice->iItem)] = std::max(0, notice->pitem->cxy);
+    ClampScroll(window, list);
+    PlaceHeader(window, list);
+    InvalidateRect(window, nullptr, TRUE);
+  }
+  HWND parent = GetParent(window);
+  return parent ? SendMessageA(parent, WM_NOTIFY, wParam, lParam) : 0;
+}
+
+bool HasCheckBoxes(const ListState& list) { return (list.exStyle & LVS_EX_CHECKBOXES) != 0; }
+
+// The left edge of row `row`'s check box and of its image in column 0, and
+// where its text starts.
+void ImageSpan(const ListState& list, int row, int* stateLeft, int* left, int* right) {
+  *stateLeft = list.rows[static_cast<size_t>(row)].indent * LV_INDENT_WIDTH;
+  *left = *stateLeft + (HasCheckBoxes(list) ? LV_IMAGE_WIDTH : 0);
   *right = *left + (list.images[LVSIL_SMALL] ? LV_IMAGE_WIDTH : 0);
+}
+void ImageSpan(const ListState& list, int row, int* left, int* right) {
+  int stateLeft;
+  ImageSpan(list, row, &stateLeft, left, right);
 }
 
 void HitTest(const ListState& list, LVHITTESTINFO* info) {
   info->iItem = -1;
   info->iSubItem = -1;
   info->flags = LVHT_NOWHERE;
-  const int x = info->pt.x, y = info->pt.y;
+  const int x = info->pt.x, y = info->pt.y - RowsTop(list);
   if (y < 0 || x < 0) return;
   const int row = y / LV_ROW_HEIGHT;
   if (!ValidRow(list, row)) return;
@@ -130,9 +215,11 @@ void HitTest(const ListState& list, LVHITTESTINFO* info) {
     info->iSubItem = static_cast<int>(column);
     info->flags = LVHT_ONITEMLABEL;
     if (column == 0) {
-      int left, right;
-      ImageSpan(list, row, &left, &right);
-      if (x >= left && x < right) info->flags = LVHT_ONITEMICON;
+      int stateLeft, left, right;
+      ImageSpan(list, row, &stateLeft, &left, &right);
+      const int offset = x - static_cast<int>(rect.left);
+      if (offset >= left && offset < right) info->flags = LVHT_ONITEMICON;
+      if (offset >= stateLeft && offset < left) info->flags = LVHT_ONITEMSTATEICON;
     }
     return;
   }
@@ -158,7 +245,7 @@ void Paint(HWND window) {
   draw.nmcd.rc = client;
   draw.nmcd.dwDrawStage = CDDS_PREPAINT;
   const LRESULT wanted = Notify(window, &draw.nmcd.hdr, NM_CUSTOMDRAW);
-  const int perPage = std::max(0, static_cast<int>(client.bottom - client.top) / LV_ROW_HEIGHT);
+  const int perPage = PerPage(window, list);
   for (int row = 0; row < perPage; ++row) {
     if (!ValidRow(State(window), row)) break;
     const bool selected = (State(window).rows[static_cast<size_t>(row)].state & LVIS_SELECTED) != 0;
@@ -191,7 +278,7 @@ void Paint(HWND window) {
       if (column == 0) {
         int left, right;
         ImageSpan(State(window), row, &left, &right);
-        text.left = right;
+        text.left += right;
       }
       SetTextColor(dc, sub.clrText);
       SetBkColor(dc, sub.clrTextBk);
@@ -201,19 +288,120 @@ void Paint(HWND window) {
   EndPaint(window, &paint);
 }
 
+constexpr UINT_PTR kLabelEditTimer = 0x4C45;
+constexpr UINT kDoubleClickTime = 500;
+
+struct LabelEdit {
+  HWND list;
+  WNDPROC original;
+};
+
+std::unordered_map<HWND, LabelEdit>& LabelEdits() {
+  static std::unordered_map<HWND, LabelEdit> edits;
+  return edits;
+}
+
+// Ends the label edit, with the box's text when `accept`, and removes the box.
+void EndLabelEdit(HWND window, bool accept) {
+  ListState& list = State(window);
+  const HWND edit = list.edit;
+  const int row = list.editRow;
+  if (!edit) return;
+  list.edit = nullptr;
+  list.editRow = -1;
+  std::string text;
+  if (IsWindow(edit)) {
+    text.resize(static_cast<size_t>(std::max(0, GetWindowTextLengthA(edit))) + 1);
+    text.resize(static_cast<size_t>(GetWindowTextA(edit, &text[0], static_cast<int>(text.size()))));
+  }
+  std::string buffer = text + '\0';
+  NMLVDISPINFOA info = {};
+  info.item.mask = LVIF_TEXT;
+  info.item.iItem = row;
+  info.item.pszText = accept ? &buffer[0] : nullptr;
+  info.item.cchTextMax = static_cast<int>(buffer.size());
+  const LRESULT keep = Notify(window, &info.hdr, LVN_ENDLABELEDITA);
+  if (IsWindow(edit)) DestroyWindow(edit);
+  if (accept && keep && IsWindow(window) && ValidRow(State(window), row)) {
+    CellText(State(window).rows[static_cast<size_t>(row)], 0) = text;
+    InvalidateRect(window, nullptr, TRUE);
+  }
+}
+
+// The edit box's own procedure first: Enter and Esc end the edit.
+LRESULT CALLBACK LabelEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto found = LabelEdits().find(edit);
+  if (found == LabelEdits().end()) return DefWindowProcA(edit, message, wParam, lParam);
+  const LabelEdit entry = found->second;
+  if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+    EndLabelEdit(entry.list, wParam == VK_RETURN);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) LabelEdits().erase(edit);
+  return entry.original(edit, message, wParam, lParam);
+}
+
+// Starts editing row `row`'s label unless the parent refuses; the box or null.
+HWND BeginLabelEdit(HWND window, int row) {
+  if (!(GetWindowLongPtrA(window, GWL_STYLE) & LVS_EDITLABELS) || !ValidRow(State(window), row)) return nullptr;
+  EndLabelEdit(window, true);
+  if (!IsWindow(window) || !ValidRow(State(window), row)) return nullptr;
+  Row& data = State(window).rows[static_cast<size_t>(row)];
+  std::string buffer = CellText(data, 0) + '\0';
+  NMLVDISPINFOA info = {};
+  info.item.mask = LVIF_TEXT | LVIF_PARAM;
+  info.item.iItem = row;
+  info.item.pszText = &buffer[0];
+  info.item.cchTextMax = static_cast<int>(buffer.size());
+  info.item.lParam = data.param;
+  if (Notify(window, &info.hdr, LVN_BEGINLABELEDITA) != 0) return nullptr;
+  if (!IsWindow(window) || !ValidRow(State(window), row)) return nullptr;
+  RECT label{LVIR_LABEL, 0, 0, 0};
+  SendMessageA(window, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label));
+  const HWND edit =
+      CreateWindowExA(0, "Edit", CellText(State(window).rows[static_cast<size_t>(row)], 0).c_str(),
+                      WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, label.left, label.top,
+                      label.right - label.left, label.bottom - label.top, window, nullptr, nullptr, nullptr);
+  if (!edit) return nullptr;
+  LabelEdits()[edit] = {window, reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_WNDPROC))};
+  SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc));
+  ListState& list = State(window);
+  list.edit = edit;
+  list.editRow = row;
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  SetFocus(edit);
+  return edit;
+}
+
 void Click(HWND window, LPARAM point, UINT code) {
   SetFocus(window);
   LVHITTESTINFO hit = {};
   hit.pt.x = GET_X_LPARAM(point);
   hit.pt.y = GET_Y_LPARAM(point);
   HitTest(State(window), &hit);
-  if (hit.iItem >= 0) SelectOnly(window, hit.iItem);
+  const UINT chosen = LVIS_SELECTED | LVIS_FOCUSED;
+  const bool onChosenLabel = code == NM_CLICK && hit.iSubItem == 0 && hit.flags == LVHT_ONITEMLABEL &&
+                             (State(window).rows[static_cast<size_t>(hit.iItem)].state & chosen) == chosen;
+  KillTimer(window, kLabelEditTimer);
+  State(window).pendingEdit = -1;
+  if (code == NM_CLICK && hit.flags == LVHT_ONITEMSTATEICON) {
+    // A click on a check box toggles it and leaves the selection.
+    const UINT ticked = INDEXTOSTATEIMAGEMASK(2);
+    const bool wasTicked = (State(window).rows[static_cast<size_t>(hit.iItem)].state & LVIS_STATEIMAGEMASK) == ticked;
+    ChangeState(window, hit.iItem, wasTicked ? INDEXTOSTATEIMAGEMASK(1) : ticked, LVIS_STATEIMAGEMASK);
+  } else if (hit.iItem >= 0) {
+    SelectOnly(window, hit.iItem);
+  }
   if (!IsWindow(window)) return;
   NMITEMACTIVATE activate = {};
   activate.iItem = hit.iItem;
   activate.iSubItem = hit.iSubItem;
   activate.ptAction = hit.pt;
   Notify(window, &activate.hdr, code);
+  if (onChosenLabel && IsWindow(window) && (GetWindowLongPtrA(window, GWL_STYLE) & LVS_EDITLABELS)) {
+    State(window).pendingEdit = hit.iItem;
+    SetTimer(window, kLabelEditTimer, kDoubleClickTime, nullptr);
+  }
 }
 
 LRESULT InsertItem(ListState& list, const LVITEMA* item) {
@@ -225,6 +413,7 @@ LRESULT InsertItem(ListState& list, const LVITEMA* item) {
   if (item->mask & LVIF_IMAGE) row.image = item->iImage;
   if (item->mask & LVIF_INDENT) row.indent = std::max(0, item->iIndent);
   if (item->mask & LVIF_STATE) row.state = item->state & item->stateMask;
+  if (HasCheckBoxes(list) && !(row.state & LVIS_STATEIMAGEMASK)) row.state |= INDEXTOSTATEIMAGEMASK(1);
   if (item->mask & LVIF_PARAM) row.param = item->lParam;
   list.rows.insert(list.rows.begin() + static_cast<ptrdiff_t>(at), std::move(row));
   return static_cast<LRESULT>(at);
@@ -298,8 +487,15 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       const size_t at = std::min(static_cast<size_t>(wParam), list.widths.size());
       list.widths.insert(list.widths.begin() + static_cast<ptrdiff_t>(at),
                          column && (column->mask & LVCF_WIDTH) ? std::max(0, column->cx) : 0);
+      list.headings.insert(list.headings.begin() + static_cast<ptrdiff_t>(at),
+                           column && (column->mask & LVCF_TEXT) && column->pszText ? column->pszText : "");
       for (Row& row : list.rows)
         if (row.texts.size() > at) row.texts.insert(row.texts.begin() + static_cast<ptrdiff_t>(at), "");
+      if (list.header) {
+        HDITEMA item = {};
+        HeaderItemFromColumn(list, at, &item);
+        SendMessageA(list.header, HDM_INSERTITEMA, at, reinterpret_cast<LPARAM>(&item));
+      }
       return static_cast<LRESULT>(at);
     }
     case LVM_GETCOLUMNCOUNT:
@@ -307,6 +503,12 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case LVM_SETCOLUMNWIDTH:
       if (wParam >= list.widths.size()) return FALSE;
       list.widths[wParam] = std::max(0, static_cast<int>(lParam));
+      if (list.header) {
+        HDITEMA item = {};
+        item.mask = HDI_WIDTH;
+        item.cxy = list.widths[wParam];
+        SendMessageA(list.header, HDM_SETITEMA, wParam, reinterpret_cast<LPARAM>(&item));
+      }
       InvalidateRect(window, nullptr, TRUE);
       return TRUE;
     case LVM_GETCOLUMNWIDTH:
@@ -315,6 +517,10 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       const DWORD old = list.exStyle;
       const DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFF;
       list.exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
+      // Check boxes appear clear on rows without a state image.
+      if (HasCheckBoxes(list) && !(old & LVS_EX_CHECKBOXES))
+        for (Row& row : list.rows)
+          if (!(row.state & LVIS_STATEIMAGEMASK)) row.state |= INDEXTOSTATEIMAGEMASK(1);
       return old;
     }
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
@@ -401,12 +607,13 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       if (code == LVIR_ICON || code == LVIR_LABEL) {
         int left, right;
         ImageSpan(list, row, &left, &right);
+        const LONG base = rect->left;
         if (code == LVIR_ICON) {
-          rect->left = left;
-          rect->right = right;
+          rect->left = base + left;
+          rect->right = base + right;
         } else {
-          rect->left = right;
-          rect->right = list.widths.empty() ? right : list.widths[0];
+          rect->left = base + right;
+          rect->right = base + (list.widths.empty() ? right : list.widths[0]);
         }
       }
       return TRUE;
@@ -420,11 +627,39 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     }
     case LVM_GETTOPINDEX:
       return 0;
-    case LVM_GETCOUNTPERPAGE: {
-      RECT client;
-      GetClientRect(window, &client);
-      return std::max(0, static_cast<int>(client.bottom - client.top) / LV_ROW_HEIGHT);
+    case LVM_GETCOUNTPERPAGE:
+      return PerPage(window, list);
+    case LVM_EDITLABELA:
+      return reinterpret_cast<LRESULT>(BeginLabelEdit(window, static_cast<int>(static_cast<intptr_t>(wParam))));
+    case LVM_GETEDITCONTROL:
+      return reinterpret_cast<LRESULT>(list.edit);
+    case WM_TIMER: {
+      if (wParam != kLabelEditTimer) return DefWindowProcA(window, message, wParam, lParam);
+      KillTimer(window, kLabelEditTimer);
+      const int row = list.pendingEdit;
+      list.pendingEdit = -1;
+      if (ValidRow(list, row) && (list.rows[static_cast<size_t>(row)].state & LVIS_SELECTED)) BeginLabelEdit(window, row);
+      return 0;
     }
+    case WM_COMMAND:
+      if (list.edit && reinterpret_cast<HWND>(lParam) == list.edit && HIWORD(wParam) == EN_KILLFOCUS)
+        EndLabelEdit(window, true);
+      return 0;
+    case LVM_GETHEADER:
+      return reinterpret_cast<LRESULT>(list.header && IsWindow(list.header) ? list.header : MakeHeader(window));
+    case LVM_SCROLL:
+      if (lParam != 0) return FALSE;
+      list.scrollX += static_cast<int>(static_cast<intptr_t>(wParam));
+      ClampScroll(window, list);
+      PlaceHeader(window, list);
+      InvalidateRect(window, nullptr, TRUE);
+      return TRUE;
+    case WM_NOTIFY:
+      return FromHeader(window, wParam, lParam);
+    case WM_SIZE:
+      ClampScroll(window, list);
+      PlaceHeader(window, list);
+      return DefWindowProcA(window, message, wParam, lParam);
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }

@@ -1,7 +1,9 @@
 // The report-view list control "SysListView32" and image lists. Rows are 16
-// pixels high and start at the top of the client area (no header row); the
-// list does not scroll, so the top index is 0 and every row that fits is
-// shown. State lives in a side table per window, dropped with the window.
+// pixels high and start at the top of the client area; once asked for its
+// header (LVM_GETHEADER) the list has one, headless::kHeaderHeight high, and
+// the rows start below it. The list scrolls sideways only (LVM_SCROLL), so
+// the top index is 0 and every row that fits is shown. State lives in a side
+// table per window, dropped with the window.
 #pragma once
 
 #include <string>
@@ -15,7 +17,16 @@
 #define LVS_TYPEMASK 0x0003
 #define LVS_SINGLESEL 0x0004
 #define LVS_SHOWSELALWAYS 0x0008
+// Labels edited in place: a click on the label of the selected row starts an
+// edit once the double-click time (500 ms) passed without a double click
+// (LVN_BEGINLABELEDIT first: non-zero refuses); Enter or the focus leaving
+// ends it with the text, Esc with none (LVN_ENDLABELEDIT: non-zero keeps the
+// text as the label).
+#define LVS_EDITLABELS 0x0200
 #define LVS_EX_GRIDLINES 0x00000001
+// Check boxes as state images 1 (clear) and 2 (ticked), drawn left of the
+// small image in column 0; a click on one toggles it (LVN_ITEMCHANGED).
+#define LVS_EX_CHECKBOXES 0x00000004
 #define LVS_EX_FULLROWSELECT 0x00000020
 
 // Messages.
@@ -45,6 +56,14 @@
 #define LVM_GETSUBITEMRECT (LVM_FIRST + 56)
 #define LVM_SUBITEMHITTEST (LVM_FIRST + 57)
 #define LVM_INSERTCOLUMNA (LVM_FIRST + 27)
+// wParam the row: starts its label edit now; the edit box or null.
+#define LVM_EDITLABELA (LVM_FIRST + 23)
+#define LVM_GETEDITCONTROL (LVM_FIRST + 24)
+// The header control, made (one item per column) on the first ask.
+#define LVM_GETHEADER (LVM_FIRST + 31)
+// wParam the horizontal distance (kept within the columns' width), lParam the
+// vertical one (must be 0: rows do not scroll).
+#define LVM_SCROLL (LVM_FIRST + 20)
 #define LVM_GETCOLUMNCOUNT (LVM_FIRST + 0x7F)  // this layer's own: the number of columns
 
 #define LVIF_IMAGE 0x0002

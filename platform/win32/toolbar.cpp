@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/win32/input.h"
+#include "platform/win32/tooltip.h"
 #include "platform/win32/window.h"
 
 namespace {
@@ -101,6 +102,22 @@ LRESULT CALLBACK ToolBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return static_cast<LRESULT>(bar.buttons.size());
     case TB_COMMANDTOINDEX:
       return IndexOf(bar, wParam);
+    case TB_GETITEMRECT: {
+      // Index, not command id; FALSE past the end.
+      if (wParam >= bar.buttons.size() || !lParam) return FALSE;
+      int left = 0;
+      for (size_t i = 0; i < wParam; ++i) left += (bar.buttons[i].fsStyle & TBSTYLE_SEP) ? 8 : bar.width;
+      const int width = (bar.buttons[wParam].fsStyle & TBSTYLE_SEP) ? 8 : bar.width;
+      *reinterpret_cast<RECT*>(lParam) = RECT{left, 0, left + width, bar.height};
+      return TRUE;
+    }
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      const HWND parent = GetParent(window);
+      if (header && parent && (header->code == TTN_NEEDTEXTA || header->code == TTN_NEEDTEXTW))
+        return SendMessageA(parent, WM_NOTIFY, wParam, lParam);
+      return 0;
+    }
     case TB_SETBUTTONSIZE:
       bar.width = LOWORD(lParam);
       bar.height = HIWORD(lParam);

@@ -1,7 +1,8 @@
 // The tool bar control ("ToolbarWindow32"): a row of buttons laid out from
 // the left (separators 8 pixels wide), each with a command id, style, state
 // and image index. A click on an enabled button sends WM_COMMAND with its id
-// to the parent; check buttons toggle first.
+// to the parent; check buttons toggle first. Tool-tip text requests
+// (TTN_NEEDTEXTA/W) sent to the bar go on to its parent.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -16,6 +17,8 @@
 #define TBSTYLE_BUTTON 0x00
 #define TBSTYLE_SEP 0x01
 #define TBSTYLE_CHECK 0x02
+// Window style: buttons drawn flat (kept with the window's style).
+#define TBSTYLE_FLAT 0x0800
 
 #define TB_ENABLEBUTTON 0x0401
 #define TB_CHECKBUTTON 0x0402
@@ -32,6 +35,7 @@
 #define TB_GETBUTTON 0x0417
 #define TB_BUTTONCOUNT 0x0418
 #define TB_COMMANDTOINDEX 0x0419
+#define TB_GETITEMRECT 0x041D
 #define TB_SETBUTTONSIZE 0x041F
 
 struct TBBUTTON {

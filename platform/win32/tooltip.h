@@ -1,8 +1,12 @@
 // The tooltip window "tooltips_class32": its delay times (TTM_SETDELAYTIME,
-// each setting also counted) and the tip it shows as its window text. The
-// tool text requests (TTN_NEEDTEXTA/W) and the tool description the
-// windows fill in on a hit test.
+// each setting also counted), its tools (TTM_ADDTOOLA, TTM_NEWTOOLRECTA; the
+// mouse messages relayed with TTM_RELAYEVENT show the tip of the tool under
+// the pointer) and the tip it shows as its window text. The tool text
+// requests (TTN_NEEDTEXTA/W) and the tool description the windows fill in on
+// a hit test.
 #pragma once
+
+#include <string>
 
 #include "platform/win32/controls.h"
 #include "platform/win32/types.h"
@@ -55,6 +59,17 @@ typedef NMTTDISPINFOW TOOLTIPTEXTW;
 
 #define TTM_SETDELAYTIME (WM_USER + 3)
 #define TTM_GETDELAYTIME (WM_USER + 21)
+// lParam TOOLINFOA*: a tool of the same window and id is replaced; the text
+// is copied (LPSTR_TEXTCALLBACKA: asked for on each showing).
+#define TTM_ADDTOOLA (WM_USER + 4)
+#define TTM_ADDTOOL TTM_ADDTOOLA
+// lParam TOOLINFOA* naming the tool by hwnd and uId: its new rect.
+#define TTM_NEWTOOLRECTA (WM_USER + 6)
+#define TTM_NEWTOOLRECT TTM_NEWTOOLRECTA
+// lParam MSG*: a mouse message of a tool's window. A move shows the tip of the
+// tool under its point (a TTF_IDISHWND tool: anywhere in the window uId
+// names) or hides the tip; a button press hides it.
+#define TTM_RELAYEVENT (WM_USER + 7)
 #define TTDT_AUTOMATIC 0
 #define TTDT_RESHOW 1
 #define TTDT_AUTOPOP 2
@@ -71,5 +86,9 @@ void SetToolTipUnicode(HWND tooltip, bool unicode);
 bool IsToolTipUnicode(HWND tooltip);
 // TTM_SETDELAYTIME messages the tooltip received.
 int ToolTipDelaySets(HWND tooltip);
+// Asks the tool's window (info.hwnd, `fallback` when null) for a
+// LPSTR_TEXTCALLBACKA tool's text with TTN_NEEDTEXTA, or TTN_NEEDTEXTW when
+// the tooltip asks in Unicode; the request carries the tool's id and flags.
+std::string RequestToolText(HWND tooltip, HWND fallback, const TOOLINFOA& info);
 
 }  // namespace headless

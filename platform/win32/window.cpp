@@ -55,6 +55,7 @@ struct Window {
   bool invalid = false;
   bool erase = false;  // the next BeginPaint sends WM_ERASEBKGND
   bool destroying = false;
+  bool destroyed = false;  // WM_DESTROY sent, or its destruction started
 };
 
 struct Display {
@@ -459,7 +460,11 @@ HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int 
 
 BOOL DestroyWindow(HWND window) {
   Window* w = Find(window);
-  if (!w || w->destroying) return FALSE;
+  // A descendant of a window being destroyed may still go first (a parent's
+  // WM_DESTROY handler destroying a child); a window past its own WM_DESTROY
+  // may not go again.
+  if (!w || w->destroyed) return FALSE;
+  w->destroyed = true;
   std::vector<HWND> tree;
   CollectTree(window, tree);
   for (HWND h : tree) Find(h)->destroying = true;
@@ -473,8 +478,12 @@ BOOL DestroyWindow(HWND window) {
   }
   win32_core::ForgetCapture(window);
 
-  for (HWND h : tree)
-    if (Find(h)) SendMessageA(h, WM_DESTROY, 0, 0);
+  for (HWND h : tree) {
+    Window* d = Find(h);
+    if (!d || (h != window && d->destroyed)) continue;
+    d->destroyed = true;
+    SendMessageA(h, WM_DESTROY, 0, 0);
+  }
   for (auto it = tree.rbegin(); it != tree.rend(); ++it)
     if (Find(*it)) SendMessageA(*it, WM_NCDESTROY, 0, 0);
 
@@ -897,6 +906,11 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_GETFONT:
       return w ? reinterpret_cast<LRESULT>(w->font) : 0;
+    case WM_MOUSEWHEEL: {
+      // Unhandled wheel turns go up to the parent of a child window.
+      const HWND parent = (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) ? GetParent(window) : nullptr;
+      return parent ? SendMessageA(parent, message, wParam, lParam) : 0;
+    }
     default:
       return 0;
   }

@@ -65,6 +65,21 @@ BEGIN_MESSAGE_MAP(SettingsDialog, CDialog)
 ON_BN_CLICKED(IDC_FLAG, OnFlag)
 END_MESSAGE_MAP()
 
+// Counts closes and closes as a dialog does.
+class ClosingDialog : public SettingsDialog {
+ public:
+  void OnClose() {
+    ++closes;
+    CDialog::OnClose();
+  }
+  int closes = 0;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ClosingDialog, SettingsDialog)
+ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
 class PanelView : public CFormView {
   DECLARE_DYNCREATE(PanelView)
 
@@ -144,6 +159,18 @@ TEST_F(DialogTest, ModelessDialogAndDynamicFormView) {
   EXPECT_FALSE(modeless.IsWindowVisible());  // ended: hidden, still there
   EXPECT_TRUE(IsWindow(modeless.m_hWnd));
   modeless.DestroyWindow();
+
+  // WM_CLOSE cancels a dialog, also through a close handler's default.
+  ClosingDialog closing;
+  ASSERT_TRUE(closing.Create(IDD_SETTINGS, &frame));
+  for (int round = 1; round <= 2; ++round) {
+    closing.ShowWindow(SW_SHOW);
+    closing.SendMessage(WM_CLOSE);
+    EXPECT_EQ(closing.closes, round);
+    EXPECT_FALSE(closing.IsWindowVisible());
+    EXPECT_TRUE(IsWindow(closing.m_hWnd));
+  }
+  closing.DestroyWindow();
 
   CObject* object = RUNTIME_CLASS(PanelView)->CreateObject();
   ASSERT_NE(object, nullptr);

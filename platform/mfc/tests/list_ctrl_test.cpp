@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class Owner : public CWnd {
  public:
   std::vector<std::string> events;
   LRESULT customResult = CDRF_DODEFAULT;
+  LRESULT beginAnswer = 0, endAnswer = 0;
   COLORREF subItemColour = CLR_NONE;
 
  protected:
@@ -32,6 +34,21 @@ class Owner : public CWnd {
       } else if (header->code == LVN_ITEMCHANGED) {
         auto* change = reinterpret_cast<NMLISTVIEW*>(lParam);
         events.push_back("changed " + std::to_string(change->iItem) + " " + std::to_string(change->uNewState));
+      } else if (header->code == LVN_BEGINLABELEDITA || header->code == LVN_ENDLABELEDITA) {
+        auto* info = reinterpret_cast<NMLVDISPINFOA*>(lParam);
+        const bool begin = header->code == LVN_BEGINLABELEDITA;
+        events.push_back(std::string(begin ? "begin " : "end ") + std::to_string(info->item.iItem) + " " +
+                         (info->item.pszText ? info->item.pszText : "(none)"));
+        *result = begin ? beginAnswer : endAnswer;
+        return TRUE;
+      } else if (header->code == HDN_ITEMCHANGEDA || header->code == HDN_ENDTRACKA) {
+        auto* notice = reinterpret_cast<NMHEADERA*>(lParam);
+        events.push_back(std::string(header->code == HDN_ENDTRACKA ? "endtrack " : "itemchanged ") +
+                         std::to_string(notice->iItem) + " " + std::to_string(notice->pitem->cxy));
+      } else if (header->code == HDN_ITEMCHANGEDW || header->code == HDN_ENDTRACKW) {
+        auto* notice = reinterpret_cast<NMHEADERW*>(lParam);
+        events.push_back(std::string(header->code == HDN_ENDTRACKW ? "endtrackW " : "itemchangedW ") +
+                         std::to_string(notice->iItem) + " " + std::to_string(notice->pitem->cxy));
       } else if (header->code == NM_CUSTOMDRAW) {
         auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
         if (draw->nmcd.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM) && subItemColour != CLR_NONE)
@@ -140,6 +157,211 @@ TEST_F(ListCtrlTest, ClicksSelectAndNotify) {
   owner.events.clear();
   SendMessageA(list.m_hWnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(10, 50));  // below the rows
   EXPECT_EQ(owner.events, (std::vector<std::string>{"dblclk -1,-1"}));
+}
+
+TEST_F(ListCtrlTest, CheckBoxesToggleOnAClickOnTheBox) {
+  list.InsertItem(0, "before");
+  list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
+  list.InsertItem(1, "after");
+  for (int row : {0, 1}) {
+    EXPECT_EQ(list.GetItemState(row, LVIS_STATEIMAGEMASK), static_cast<UINT>(INDEXTOSTATEIMAGEMASK(1)));
+    EXPECT_FALSE(list.GetCheck(row));
+  }
+  LVHITTESTINFO hit = {};
+  hit.pt = {5, 20};
+  EXPECT_EQ(list.SubItemHitTest(&hit), 1);
+  EXPECT_EQ(hit.flags, static_cast<UINT>(LVHT_ONITEMSTATEICON));
+  CRect label;
+  list.GetSubItemRect(1, 0, LVIR_LABEL, label);
+  EXPECT_EQ(label.left, LV_IMAGE_WIDTH) << "the text starts after the box";
+
+  const struct {
+    const char* name;
+    int x, y;
+    bool ticked;
+    std::vector<std::string> events;
+  } clicks[] = {
+      {"the box ticks, the selection stays", 5, 20, true, {"changed 1 8192", "click 1,0"}},
+      {"again clears it", 5, 20, false, {"changed 1 4096", "click 1,0"}},
+      {"the label selects", 40, 20, false, {"changed 1 4099", "click 1,0"}},
+  };
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.name);
+    owner.events.clear();
+    driver.Click(&list, c.x, c.y);
+    EXPECT_EQ(static_cast<bool>(list.GetCheck(1)), c.ticked);
+    EXPECT_EQ(owner.events, c.events);
+  }
+  EXPECT_TRUE(list.SetCheck(0));
+  EXPECT_TRUE(list.GetCheck(0));
+  EXPECT_TRUE(list.SetCheck(0, FALSE));
+  EXPECT_FALSE(list.GetCheck(0));
+}
+
+TEST_F(ListCtrlTest, AHeaderOnlyWhenAskedAndRowsBelowIt) {
+  list.InsertItem(0, "one");
+  CRect row;
+  list.GetItemRect(0, &row, LVIR_BOUNDS);
+  EXPECT_EQ(row.top, 0) << "no header yet";
+  EXPECT_EQ(list.GetCountPerPage(), 4);
+
+  CHeaderCtrl* header = list.GetHeaderCtrl();
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(list.GetHeaderCtrl(), header);
+  list.InsertColumn(2, "c", LVCFMT_LEFT, 40);
+  ASSERT_EQ(header->GetItemCount(), 3);
+  const struct {
+    int index;
+    const char* text;
+    LONG left, right;
+  } items[] = {{0, "a", 0, 80}, {1, "b", 80, 180}, {2, "c", 180, 220}};
+  for (const auto& c : items) {
+    char text[8] = {};
+    HDITEM item = {};
+    item.mask = HDI_TEXT | HDI_WIDTH;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    ASSERT_TRUE(header->GetItem(c.index, &item));
+    EXPECT_STREQ(text, c.text);
+    CRect rect;
+    ASSERT_TRUE(header->GetItemRect(c.index, &rect));
+    EXPECT_EQ(rect.left, c.left);
+    EXPECT_EQ(rect.right, c.right);
+    EXPECT_EQ(item.cxy, c.right - c.left);
+  }
+  list.GetItemRect(0, &row, LVIR_BOUNDS);
+  EXPECT_EQ(row.top, headless::kHeaderHeight);
+  EXPECT_EQ(list.GetCountPerPage(), (64 - headless::kHeaderHeight) / LV_ROW_HEIGHT);
+  EXPECT_EQ(list.HitTest(CPoint(10, headless::kHeaderHeight + 2)), 0);
+  EXPECT_EQ(list.HitTest(CPoint(10, 2)), -1) << "the header is no row";
+
+  // Bitmaps and their margin are kept.
+  EXPECT_EQ(header->SetBitmapMargin(2), 6);
+  EXPECT_EQ(header->GetBitmapMargin(), 2);
+  CBitmap bitmap;
+  const DWORD pixels[4] = {};
+  ASSERT_TRUE(bitmap.CreateBitmap(2, 2, 1, 32, pixels));
+  HDITEM picture = {};
+  picture.mask = HDI_BITMAP | HDI_FORMAT;
+  picture.fmt = HDF_BITMAP;
+  picture.hbm = static_cast<HBITMAP>(bitmap.GetSafeHandle());
+  ASSERT_TRUE(header->SetItem(1, &picture));
+  HDITEM back = {};
+  back.mask = HDI_BITMAP | HDI_FORMAT;
+  ASSERT_TRUE(header->GetItem(1, &back));
+  EXPECT_EQ(back.hbm, picture.hbm);
+  EXPECT_EQ(back.fmt, HDF_BITMAP);
+  // Text items draw their text, the bitmap item its bitmap after the margin.
+  std::string all;
+  for (const std::string& line : driver.Paint(header)) all += line + "\n";
+  EXPECT_NE(all.find("\"a\""), std::string::npos) << all;
+  EXPECT_EQ(all.find("\"b\""), std::string::npos) << all;
+  EXPECT_NE(all.find("BitBlt(82,"), std::string::npos) << all;
+}
+
+TEST_F(ListCtrlTest, ADividerDragMovesTheColumnAndTellsTheOwnerInBothForms) {
+  list.InsertItem(0, "one");
+  CHeaderCtrl* header = list.GetHeaderCtrl();
+  ASSERT_NE(header, nullptr);
+  EXPECT_FALSE(headless::DragHeaderDivider(header->GetSafeHwnd(), 5, 10));
+  ASSERT_TRUE(headless::DragHeaderDivider(header->GetSafeHwnd(), 0, 120));
+  EXPECT_EQ(list.GetColumnWidth(0), 120);
+  ASSERT_TRUE(headless::DragHeaderDivider(header->GetSafeHwnd(), 1, 60, true));
+  EXPECT_EQ(list.GetColumnWidth(1), 60);
+  EXPECT_EQ(owner.events, (std::vector<std::string>{"itemchanged 0 120", "endtrack 0 120", "itemchangedW 1 60",
+                                                    "endtrackW 1 60"}));
+  CRect cell;
+  list.GetSubItemRect(0, 1, LVIR_BOUNDS, cell);
+  EXPECT_EQ(cell.left, 120);
+}
+
+TEST_F(ListCtrlTest, SidewaysScrollingMovesCellsHitsAndHeader) {
+  list.InsertItem(0, "one");
+  list.SetColumnWidth(1, 220);  // 300 wide in a client 200 wide
+  CHeaderCtrl* header = list.GetHeaderCtrl();
+  ASSERT_NE(header, nullptr);
+  const struct {
+    const char* name;
+    int by;
+    LONG left;  // of column 1 afterwards
+  } steps[] = {{"right by 50", 50, 30}, {"past the end stops at the last column's edge", 500, -20},
+               {"back past the start stops at 0", -1000, 80}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_TRUE(list.Scroll(CSize(step.by, 0)));
+    CRect cell;
+    list.GetSubItemRect(0, 1, LVIR_BOUNDS, cell);
+    EXPECT_EQ(cell.left, step.left);
+    LVHITTESTINFO hit = {};
+    hit.pt = {std::max<LONG>(cell.left, 0) + 1, headless::kHeaderHeight + 2};
+    EXPECT_EQ(list.SubItemHitTest(&hit), 0);
+    EXPECT_EQ(hit.iSubItem, 1);
+    RECT headerRect;
+    ::GetWindowRect(header->GetSafeHwnd(), &headerRect);
+    RECT listRect;
+    ::GetWindowRect(list.GetSafeHwnd(), &listRect);
+    EXPECT_EQ(headerRect.left - listRect.left, step.left - 80) << "the header moves with the cells";
+  }
+  EXPECT_FALSE(list.Scroll(CSize(0, 16))) << "rows do not scroll";
+}
+
+TEST_F(ListCtrlTest, LabelsAreEditedInPlace) {
+  CListCtrl editable;
+  ASSERT_TRUE(editable.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(0, 100, 200, 164), &owner, 8));
+  editable.InsertColumn(0, "name", LVCFMT_LEFT, 100);
+  editable.InsertItem(0, "one");
+  editable.InsertItem(1, "two");
+  auto box = [&] { return reinterpret_cast<HWND>(::SendMessageA(editable.m_hWnd, LVM_GETEDITCONTROL, 0, 0)); };
+  // Each step: the row 0 label clicked (once or twice), then the box's
+  // text typed and the way the edit ends.
+  const struct {
+    const char* name;
+    int clicks;  // 2: a double click
+    LRESULT begin, end;
+    const char* typed;
+    const char* ending;  // "enter", "escape", "focus"
+    std::vector<std::string> events;
+    const char* label;
+  } steps[] = {
+      {"the first click only selects", 1, 0, 0, nullptr, nullptr, {}, "one"},
+      {"a double click edits nothing", 2, 0, 0, nullptr, nullptr, {}, "one"},
+      {"Enter keeps the text", 1, 0, TRUE, "renamed", "enter", {"begin 0 one", "end 0 renamed"}, "renamed"},
+      {"Esc gives no text", 1, 0, TRUE, "lost", "escape", {"begin 0 renamed", "end 0 (none)"}, "renamed"},
+      {"leaving the box ends it", 1, 0, TRUE, "left", "focus", {"begin 0 renamed", "end 0 left"}, "left"},
+      {"the parent may keep the old label", 1, 0, 0, "kept", "enter", {"begin 0 left", "end 0 kept"}, "left"},
+      {"the parent may refuse the edit", 1, TRUE, 0, nullptr, nullptr, {"begin 0 left"}, "left"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    owner.beginAnswer = step.begin;
+    owner.endAnswer = step.end;
+    driver.Click(&editable, 5, 2);
+    if (step.clicks == 2) ::SendMessageA(editable.m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 2));
+    std::vector<std::string> events;
+    owner.events.clear();
+    driver.Advance(600);
+    ASSERT_EQ(box() != nullptr, step.typed != nullptr);
+    if (step.typed) {
+      EXPECT_EQ(::GetFocus(), box());
+      ::SetWindowTextA(box(), step.typed);
+      const std::string ending = step.ending;
+      if (ending == "focus")
+        driver.SetFocus(&owner);
+      else
+        driver.KeyDown(ending == "enter" ? VK_RETURN : VK_ESCAPE);
+      EXPECT_EQ(box(), nullptr);
+    }
+    for (const std::string& event : owner.events)
+      if (event.rfind("begin", 0) == 0 || event.rfind("end", 0) == 0) events.push_back(event);
+    EXPECT_EQ(events, step.events);
+    EXPECT_EQ(editable.GetItemText(0, 0), step.label);
+  }
+  // Started by call, and refused without the style.
+  owner.beginAnswer = 0;
+  EXPECT_NE(::SendMessageA(editable.m_hWnd, LVM_EDITLABELA, 1, 0), 0);
+  EXPECT_NE(box(), nullptr);
+  EXPECT_EQ(::SendMessageA(list.m_hWnd, LVM_EDITLABELA, 0, 0), 0);
+  editable.DestroyWindow();
 }
 
 TEST_F(ListCtrlTest, PaintingAsksForCustomDrawAndHonoursRedraw) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/gdi/gdi.h"
+#include "platform/mfc/dc.h"
 #include "platform/mfc/menu.h"
 #include "platform/win32/window.h"
 #include "shared/plugin/resource_switch.h"
@@ -108,6 +109,17 @@ TEST_F(ModuleStateTest, MenusCursorsAndBitmapsFollowTheLookupOrder) {
   EXPECT_EQ(AfxFindBitmapResource(50)->bitsPerPixel, 32);
   EXPECT_EQ(AfxFindCursorResource(50), nullptr);
   EXPECT_EQ(AfxFindBitmapResource(40), nullptr);
+  {
+    CBitmap bitmap, missing;
+    ASSERT_TRUE(bitmap.LoadBitmap(50));
+    int width = 0, height = 0, bits = 0;
+    ASSERT_TRUE(headless::BitmapInfo(static_cast<HBITMAP>(bitmap.GetSafeHandle()), &width, &height, &bits));
+    EXPECT_EQ(width, 1);
+    EXPECT_EQ(height, 1);
+    EXPECT_EQ(bits, 32);
+    EXPECT_FALSE(missing.LoadBitmap(40));
+    EXPECT_EQ(missing.GetSafeHandle(), nullptr);
+  }
   AfxTermExtensionModule(module);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/mfc/driver.h"
+#include "platform/mfc/tooltip_ctrl.h"
 #include "platform/mfc/wnd.h"
 #include "platform/win32/reset.h"
 
@@ -79,6 +80,26 @@ class ChildTips : public CWnd {
   }
 };
 
+// Answers text requests with "asked <id>" (the control id for a window tool).
+class ToolOwner : public CWnd {
+ public:
+  int requests = 0;
+
+ protected:
+  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    auto* request = reinterpret_cast<NMTTDISPINFOA*>(lParam);
+    if (message != WM_NOTIFY || request->hdr.code != TTN_NEEDTEXTA)
+      return CWnd::OnWndMsg(message, wParam, lParam, result);
+    ++requests;
+    const UINT_PTR id = request->uFlags & TTF_IDISHWND
+                            ? static_cast<UINT_PTR>(CWnd::FromHandle(reinterpret_cast<HWND>(request->hdr.idFrom))->GetDlgCtrlID())
+                            : request->hdr.idFrom;
+    std::snprintf(request->szText, sizeof request->szText, "asked %d", static_cast<int>(id));
+    *result = 0;
+    return TRUE;
+  }
+};
+
 class ToolTipTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -122,6 +143,49 @@ TEST_F(ToolTipTest, TheToolsFlagsReachItsTextRequest) {
   EXPECT_EQ(driver.Hover(&tips, 50, 50), "control 42");
   EXPECT_EQ(tips.requestFlags, static_cast<UINT>(TTF_IDISHWND));
   tips.DestroyWindow();
+}
+
+TEST_F(ToolTipTest, ATooltipControlShowsTheToolUnderARelayedMove) {
+  ToolOwner owner;
+  CWnd child;
+  CToolTipCtrl tips;
+  ASSERT_TRUE(owner.Create(nullptr, "owner", WS_VISIBLE, CRect(0, 0, 300, 100), nullptr, 0));
+  ASSERT_TRUE(child.Create(nullptr, "child", WS_CHILD | WS_VISIBLE, CRect(200, 0, 300, 50), &owner, 42));
+  ASSERT_TRUE(tips.Create(&owner));
+  const CRect left(0, 0, 100, 50), right(100, 0, 200, 50);
+  ASSERT_TRUE(tips.AddTool(&owner, "first", &left, 1));
+  ASSERT_TRUE(tips.AddTool(&owner, LPSTR_TEXTCALLBACK, &right, 2));
+  ASSERT_TRUE(tips.AddTool(&child));
+  auto relay = [&](CWnd& window, UINT message, int x, int y) {
+    MSG msg = {window.GetSafeHwnd(), message, 0, static_cast<LPARAM>(MAKELPARAM(x, y)), 0, {x, y}};
+    tips.RelayEvent(&msg);
+    return ::IsWindowVisible(tips.GetSafeHwnd()) ? tips.GetWindowText() : std::string();
+  };
+  const struct {
+    const char* name;
+    CWnd* window;
+    UINT message;
+    int x, y;
+    std::string shown;
+  } steps[] = {
+      {"a tool with its own text", &owner, WM_MOUSEMOVE, 10, 10, "first"},
+      {"a callback tool", &owner, WM_MOUSEMOVE, 150, 10, "asked 2"},
+      {"a press hides the tip", &owner, WM_LBUTTONDOWN, 150, 10, ""},
+      {"outside every tool", &owner, WM_MOUSEMOVE, 10, 80, ""},
+      {"a window tool, asked of its parent", &child, WM_MOUSEMOVE, 5, 5, "asked 42"},
+  };
+  for (const auto& step : steps) EXPECT_EQ(relay(*step.window, step.message, step.x, step.y), step.shown) << step.name;
+  EXPECT_EQ(owner.requests, 2);
+
+  const CRect moved(0, 60, 100, 100);
+  tips.SetToolRect(&owner, 1, &moved);
+  EXPECT_EQ(relay(owner, WM_MOUSEMOVE, 10, 10), "");
+  EXPECT_EQ(relay(owner, WM_MOUSEMOVE, 10, 80), "first");
+  ASSERT_TRUE(tips.AddTool(&owner, "again", &moved, 1));
+  EXPECT_EQ(relay(owner, WM_MOUSEMOVE, 10, 80), "again") << "the same id is replaced";
+  tips.DestroyWindow();
+  child.DestroyWindow();
+  owner.DestroyWindow();
 }
 
 TEST_F(ToolTipTest, DelayTimesAreKeptAndCounted) {

@@ -99,6 +99,35 @@ TEST_F(WindowTest, DestroyFromInsideItsOwnDestroyHandlerIsRefused) {
   EXPECT_EQ(Of(WM_DESTROY).size(), 1u);
 }
 
+TEST_F(WindowTest, AParentsDestroyHandlerMayDestroyAChildFirst) {
+  HWND parent = Create();
+  HWND child = Create(WS_CHILD | WS_VISIBLE, parent);
+  HWND grandchild = Create(WS_CHILD | WS_VISIBLE, child);
+  HWND sibling = Create(WS_CHILD | WS_VISIBLE, parent);
+  int taken = 0, refused = 0;
+  hook() = [&](HWND window, UINT message, WPARAM, LPARAM, LRESULT*) {
+    if (message != WM_DESTROY) return false;
+    if (window == parent) taken += DestroyWindow(child) ? 1 : 0;
+    if (window != parent && DestroyWindow(window)) ++refused;  // past its own WM_DESTROY
+    return false;
+  };
+  log().clear();
+  ASSERT_TRUE(DestroyWindow(parent));
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(refused, 0);
+  std::vector<std::pair<HWND, UINT>> order;
+  for (const Delivered& d : log()) order.emplace_back(d.window, d.message);
+  EXPECT_EQ(order, (std::vector<std::pair<HWND, UINT>>{{parent, WM_DESTROY},
+                                                       {child, WM_DESTROY},
+                                                       {grandchild, WM_DESTROY},
+                                                       {grandchild, WM_NCDESTROY},
+                                                       {child, WM_NCDESTROY},
+                                                       {sibling, WM_DESTROY},
+                                                       {sibling, WM_NCDESTROY},
+                                                       {parent, WM_NCDESTROY}}));
+  for (HWND gone : {parent, child, grandchild, sibling}) EXPECT_FALSE(IsWindow(gone));
+}
+
 TEST_F(WindowTest, AdjustWindowRectExAddsFramesEdgesAndCaption) {
   struct Case {
     DWORD style, exStyle;

@@ -64,9 +64,8 @@ raylet off
 job "Rerovide automatic tool" auto.job
 dump trees
 )");
-  const std::string command = std::string(EDITORHOST_RUN) + " --script script.txt " + REROVIDE_PLUGIN +
-                              " > out.txt 2> err.txt";
-  EXPECT_EQ(std::system(command.c_str()), 0) << testkit::ReadFile("err.txt");
+  EXPECT_EQ(testkit::RunProgram({EDITORHOST_RUN, "--script", "script.txt", REROVIDE_PLUGIN}, "out.txt", "err.txt"), 0)
+      << testkit::ReadFile("err.txt");
   const std::string out = testkit::ReadFile("out.txt"), err = testkit::ReadFile("err.txt");
   EXPECT_NE(out.find("action Calculate plants lighting -> 1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("tree 0 500.000 0.000 500.000 "), std::string::npos) << out;

@@ -95,6 +95,7 @@ ON_BN_CLICKED(IDC_CHECK_SORT_TREES, OnBnClickedButtonSortTrees)
 ON_BN_CLICKED(IDC_CHECK_SORT_GRASS, OnBnClickedButtonSortGrass)
 ON_BN_CLICKED(IDC_BUTTON_LOD_APPLY, OnBnClickedLodApply)
 ON_BN_CLICKED(IDC_BUTTON_GENERATOR_PATH, OnBnClickedGeneratorPath)
+ON_BN_CLICKED(IDC_BUTTON_GENERATE, OnBnClickedButtonGenerate)
 END_MESSAGE_MAP()
 
 // --- The brush bitmap button ------------------------------------------------------

@@ -101,6 +101,9 @@ class CRerovideView : public CFormView {
   // A second click on the tool being used stops it.
   void ToolClicked(const char* className);
   void StopTool();
+  // One run of the generator for a mesh; false when it could not be
+  // started or watched.
+  bool RunBillboardGenerator(const char* meshPath);
 
   // Handlers.
   void OnBnClickedNewTree();
@@ -136,6 +139,7 @@ class CRerovideView : public CFormView {
   void OnBnClickedButtonSortGrass();
   void OnBnClickedLodApply();
   void OnBnClickedGeneratorPath();
+  void OnBnClickedButtonGenerate();
 
   // Controls and values, for the tests.
   CRerovideObjectsListCtrl& Grid() { return m_grid; }

@@ -2,6 +2,8 @@
 
 #include "platform/mfc/data_exchange.h"
 #include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/timeline/scenario_dlg.h"
+#include "shared/plugin/resource_switch.h"
 
 namespace Zozur {
 
@@ -55,6 +57,11 @@ void CZozurView::OnUpdate(CWnd*, LPARAM, CObject*) {
   if (m_firstUpdate) {
     if (movies) movies->CreatePage(&m_tabs);
     m_tabs.InsertItem(0, "Movies");
+    // The scenario window belongs to the plug-in and outlives the view.
+    if (!Plugin().GetScenarioLink()) {
+      CResourceSwitch guard;
+      Plugin().SetScenarioDlg(new CScenarioDlg(nullptr));
+    }
     m_firstUpdate = false;
     if (m_currentPage != 0) {
       if (m_currentPage != -1) ShowPage(m_currentPage, false);

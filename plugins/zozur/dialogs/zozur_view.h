@@ -21,8 +21,9 @@ class CZozurView : public CFormView {
   static CZozurView* Live();
 
   void DoDataExchange(CDataExchange* exchange) override;
-  // The first call builds the movies page in the tab and shows it; every
-  // call refills it.
+  // The first call builds the movies page in the tab and shows it, and
+  // gives the plug-in its scenario window when it has none; every call
+  // refills the page.
   void OnUpdate(CWnd* sender, LPARAM hint, CObject* hintObject) override;
   void OnTabSelChange(NMHDR* header, LRESULT* result);
   void RefillMovies();

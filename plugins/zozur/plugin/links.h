@@ -30,6 +30,8 @@ class IScenarioLink {
   // The dialog's view state: the "Attach movie" button.
   virtual void RefreshViewState() = 0;
   virtual void CheckAnimateButton(bool on) = 0;
+  // The "Select key" button follows the pressed instant's mark.
+  virtual void CheckSelectKeyButton(bool) {}
   // Null-timeline answers: false, nothing done.
   virtual bool HasTimeline() = 0;
   virtual void ResetUndo() = 0;

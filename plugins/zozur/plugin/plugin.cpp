@@ -9,6 +9,7 @@
 #include "plugins/zozur/dialogs/key_attributes_dlg.h"
 #include "plugins/zozur/dialogs/zozur_view.h"
 #include "plugins/zozur/plugin/resources.h"
+#include "plugins/zozur/timeline/scenario_dlg.h"
 #include "shared/log/log.h"
 #include "shared/plugin/pooled_list.h"
 #include "shared/plugin/resource_switch.h"
@@ -243,6 +244,22 @@ void IPluginImpl::SetKeyAttributesLink(IKeyAttributesLink* link) {
   m_keyAttributes = link;
 }
 
+void IPluginImpl::SetScenarioLink(IScenarioLink* link) {
+  if (m_ownScenario && link != m_ownScenario) {
+    CScenarioDlg* own = m_ownScenario;
+    m_ownScenario = nullptr;
+    m_scenario = nullptr;  // nothing reaches the window while it goes
+    CResourceSwitch guard;
+    delete own;
+  }
+  m_scenario = link;
+}
+
+void IPluginImpl::SetScenarioDlg(CScenarioDlg* dialog) {
+  SetScenarioLink(dialog);
+  m_ownScenario = dialog;
+}
+
 IKeyAttributesLink* IPluginImpl::GetKeyAttributesDlg() {
   if (!m_keyAttributes) {
     CResourceSwitch guard;
@@ -255,6 +272,7 @@ IKeyAttributesLink* IPluginImpl::GetKeyAttributesDlg() {
 void IPluginImpl::Shutdown() {
   CResourceSwitch guard;
   SetKeyAttributesLink(nullptr);
+  SetScenarioLink(nullptr);
   IEditorApp* app = GetApp();
   if (!app) return;
   if (m_registered) {

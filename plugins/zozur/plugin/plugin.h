@@ -30,6 +30,7 @@ struct SObjectCollectionEvent;
 namespace Zozur {
 
 class CFilmKeyAttributesDlg;
+class CScenarioDlg;
 
 // Requests other plug-ins send to this one.
 enum {
@@ -211,7 +212,13 @@ class IPluginImpl : public CPluginBase {
   const std::list<CPluginZozurParams>& CameraRecords() const { return m_cameraRecords; }
 
   // The later parts, each null until built.
-  void SetScenarioLink(IScenarioLink* link) { m_scenario = link; }
+  // Replaces (and destroys) the plug-in's own scenario window.
+  void SetScenarioLink(IScenarioLink* link);
+  // The panel's first update gives the plug-in its scenario window, which
+  // becomes the scenario link; it lives until Shutdown or another link.
+  void SetScenarioDlg(CScenarioDlg* dialog);
+  // The own window, or null.
+  CScenarioDlg* GetScenarioDlg() const { return m_ownScenario; }
   // Replaces (and destroys) the plug-in's own window; null until the next
   // GetKeyAttributesDlg.
   void SetKeyAttributesLink(IKeyAttributesLink* link);
@@ -268,6 +275,7 @@ class IPluginImpl : public CPluginBase {
   void LoadVirtualObjects(fs::file* file, IEngineObject* parent, int size, bool named);
 
   IScenarioLink* m_scenario = nullptr;
+  CScenarioDlg* m_ownScenario = nullptr;
   IKeyAttributesLink* m_keyAttributes = nullptr;
   CFilmKeyAttributesDlg* m_ownKeyAttributes = nullptr;
   IPanelLink* m_panel = nullptr;

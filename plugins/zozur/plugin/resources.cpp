@@ -3,9 +3,11 @@
 #include "plugins/zozur/plugin/resources.h"
 
 #include "platform/win32/menu.h"
+#include "plugins/zozur/dialogs/adjust_time_dlg.h"
 #include "plugins/zozur/dialogs/key_attributes_dlg.h"
 #include "plugins/zozur/dialogs/zozur_view.h"
 #include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/timeline/scenario_dlg.h"
 
 namespace Zozur {
 
@@ -17,13 +19,53 @@ const AFX_STRING_RESOURCE kStrings[] = {
     {ID_ZOZUR_CAMERA_FRAME, "Create camera frame"},
     {ID_ZOZUR_TO_VIRTUAL, "Convert to virtual object"},
     {ID_ZOZUR_TO_NORMAL, "Convert to normal object"},
+    // The scenario dialog's tool bar.
+    {ID_SCENARIO_PLAY, "Play movie"},
+    {ID_SCENARIO_STOP, "Stop movie"},
+    {ID_SCENARIO_VALIDATE, "Validate movie"},
+    {ID_ZOZUR_ATTACH_MOVIE, "Attach movie"},
+    {ID_SCENARIO_TO_BEGIN, "Move to begin of the movie"},
+    {ID_SCENARIO_TO_END, "Move to end of the movie"},
+    {ID_SCENARIO_UNDO, "Undo"},
+    {ID_SCENARIO_REDO, "Redo"},
+    {ID_SCENARIO_FRAME_BACK, "Frame back"},
+    {ID_SCENARIO_FRAME_FORWARD, "Frame forward"},
+    {ID_SCENARIO_KEY_BACK, "Key frame back"},
+    {ID_SCENARIO_KEY_FORWARD, "Key frame forward"},
+    {ID_SCENARIO_DESELECT_KEYS, "Deselect keys"},
+    {ID_SCENARIO_SELECT_KEY, "Select key"},
 };
 
 const int kToolBarButtons[] = {ID_ZOZUR_MOVIES, ID_ZOZUR_ANIMATE_OBJECT, ID_ZOZUR_CAMERA_FRAME, 0,
                                ID_ZOZUR_TO_VIRTUAL, ID_ZOZUR_TO_NORMAL};
 
+const int kScenarioButtons[] = {ID_SCENARIO_UNDO,
+                                ID_SCENARIO_REDO,
+                                0,
+                                ID_SCENARIO_TO_BEGIN,
+                                ID_SCENARIO_FRAME_BACK,
+                                ID_SCENARIO_KEY_BACK,
+                                0,
+                                ID_SCENARIO_KEY_FORWARD,
+                                0,
+                                ID_SCENARIO_FRAME_FORWARD,
+                                ID_SCENARIO_TO_END,
+                                0,
+                                ID_SCENARIO_PLAY,
+                                ID_SCENARIO_STOP,
+                                0,
+                                ID_SCENARIO_VALIDATE,
+                                ID_ZOZUR_ANIMATE_OBJECT,
+                                ID_ZOZUR_CAMERA_FRAME,
+                                ID_ZOZUR_TO_VIRTUAL,
+                                ID_SCENARIO_DESELECT_KEYS,
+                                ID_SCENARIO_SELECT_KEY,
+                                0,
+                                ID_ZOZUR_ATTACH_MOVIE};
+
 const AFX_TOOLBAR_RESOURCE kToolBars[] = {
     {IDR_ZOZUR_TOOLBAR, 16, 15, kToolBarButtons, AfxCountOf(kToolBarButtons)},
+    {IDR_SCENARIO_TOOLBAR, 16, 15, kScenarioButtons, AfxCountOf(kScenarioButtons)},
 };
 
 const AFX_MENU_ITEM kZozurItems[] = {
@@ -122,10 +164,29 @@ const AFX_DIALOG_CONTROL kKeyAttributesControls[] = {
     {"Button", IDC_KEY_PREV, "Prev", {90, 260, 160, 284}, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON},
 };
 
+const AFX_DIALOG_CONTROL kAdjustTimeControls[] = {
+    {"Static", -1, "Current time:", {7, 9, 67, 21}, WS_CHILD | WS_VISIBLE},
+    {"Edit", IDC_ADJUST_CURRENT, "", {70, 7, 150, 21}, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL},
+    {"Static", -1, "Insert/Delete", {7, 28, 230, 40}, WS_CHILD | WS_VISIBLE},
+    {"Static", -1, "Lenght:", {15, 46, 67, 58}, WS_CHILD | WS_VISIBLE},
+    {"Edit", IDC_ADJUST_LENGTH, "", {70, 44, 150, 58}, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL},
+    {"Static", -1, "From:", {15, 72, 67, 84}, WS_CHILD | WS_VISIBLE},
+    {"Edit", IDC_ADJUST_FROM, "", {70, 70, 150, 84}, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL},
+    {"Static", -1, "To:", {15, 92, 67, 104}, WS_CHILD | WS_VISIBLE},
+    {"Edit", IDC_ADJUST_TO, "", {70, 90, 150, 104}, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL},
+    {"Button", IDC_ADJUST_END, "End", {160, 90, 220, 104}, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX},
+    {"Button", IDC_ADJUST_INSERT, "Insert", {40, 118, 110, 136}, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON},
+    {"Button", IDCANCEL, "Close", {130, 118, 200, 136}, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON},
+};
+
 const AFX_DIALOG_RESOURCE kDialogs[] = {
     {IDD_ZOZUR_VIEW, "", {0, 0, 320, 720}, WS_CHILD, kViewControls, AfxCountOf(kViewControls)},
     {IDD_KEY_ATTRIBUTES, "Key attributes", {0, 0, 240, 290}, WS_POPUP | WS_CAPTION | WS_SYSMENU,
      kKeyAttributesControls, AfxCountOf(kKeyAttributesControls)},
+    {IDD_SCENARIO, "Scenario", {0, 0, 500, 300}, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE,
+     nullptr, 0},
+    {IDD_ADJUST_TIME, "Adjust time", {0, 0, 245, 145}, WS_POPUP | WS_CAPTION | WS_SYSMENU, kAdjustTimeControls,
+     AfxCountOf(kAdjustTimeControls)},
 };
 
 }  // namespace

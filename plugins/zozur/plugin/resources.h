@@ -22,6 +22,24 @@ enum {
   ID_ZOZUR_ATTACH_TO = 36874,
 };
 
+// Commands of the scenario dialog's tool bar (beside 36823, 36824, 36846
+// and 36847 above); their string resources are the button texts.
+enum {
+  ID_SCENARIO_PLAY = 36820,
+  ID_SCENARIO_STOP = 36821,
+  ID_SCENARIO_VALIDATE = 36822,
+  ID_SCENARIO_TO_BEGIN = 36833,
+  ID_SCENARIO_TO_END = 36834,
+  ID_SCENARIO_UNDO = 36838,
+  ID_SCENARIO_REDO = 36839,
+  ID_SCENARIO_FRAME_BACK = 36840,
+  ID_SCENARIO_FRAME_FORWARD = 36841,
+  ID_SCENARIO_KEY_BACK = 36851,
+  ID_SCENARIO_KEY_FORWARD = 36852,
+  ID_SCENARIO_DESELECT_KEYS = 36864,
+  ID_SCENARIO_SELECT_KEY = 36865,
+};
+
 // The timeline's menus: main, track row, key, and the key's methods.
 enum {
   IDR_TIMELINE_MAIN_MENU = 1752,

@@ -68,21 +68,6 @@ class PlaybackTest : public ZozurTest {
     headless::SetClock(startMs * 1000000);
     headless::SetClockStepPerRead(500 * 1000000LL);
   }
-  // The times the film was set to, and the previous times passed.
-  std::vector<std::pair<float, float>> SetTimes() const {
-    std::vector<std::pair<float, float>> out;
-    for (const editorhost::HostCall& call : host->calls)
-      if (call.op == "IEngineFilm::SetTime") {
-        const size_t comma = call.args.find(',');
-        out.emplace_back(std::strtof(call.args.c_str(), nullptr), std::strtof(call.args.c_str() + comma + 1, nullptr));
-      }
-    return out;
-  }
-  int Count(const std::string& op) const {
-    int n = 0;
-    for (const editorhost::HostCall& call : host->calls) n += call.op == op;
-    return n;
-  }
   FakeScenario scenario;
 };
 

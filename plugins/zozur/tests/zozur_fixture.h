@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/editorhost/editor_host.h"
@@ -82,6 +84,23 @@ class ZozurTest : public testkit::DataDirTest {
     for (CFilmTrack* track : film->tracks)
       if (track->trackClass == FILMTRACK_LEVEL) return track;
     return nullptr;
+  }
+  // The film times set (IEngineFilm::SetTime), with the previous time passed
+  // (-1 unless playing forward).
+  std::vector<std::pair<float, float>> SetTimes() const {
+    std::vector<std::pair<float, float>> out;
+    for (const editorhost::HostCall& call : host->calls)
+      if (call.op == "IEngineFilm::SetTime") {
+        const size_t comma = call.args.find(',');
+        out.emplace_back(std::strtof(call.args.c_str(), nullptr), std::strtof(call.args.c_str() + comma + 1, nullptr));
+      }
+    return out;
+  }
+  // How many recorded host calls are of `op`.
+  int Count(const std::string& op) const {
+    int n = 0;
+    for (const editorhost::HostCall& call : host->calls) n += call.op == op;
+    return n;
   }
   // The recorded calls of these operations, "op(args)", in order.
   std::vector<std::string> Calls(const std::vector<std::string>& ops) const {

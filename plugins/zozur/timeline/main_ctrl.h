@@ -12,6 +12,7 @@
 #include "plugins/zozur/controls/info_windows.h"
 #include "plugins/zozur/controls/marked_grid_ctrl.h"
 #include "plugins/zozur/controls/time_scrollbar.h"
+#include "plugins/zozur/dialogs/adjust_time_dlg.h"
 #include "plugins/zozur/controls/timeline_owner.h"
 #include "plugins/zozur/timeline/key_kinds.h"
 #include "plugins/zozur/timeline/key_selection.h"
@@ -155,6 +156,8 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   // The row the last context menu was opened on; null for none.
   CTrackCtrl* GetSelectedRow() const { return m_selectedRow; }
   void SetSelectedRow(CTrackCtrl* row) { m_selectedRow = row; }
+  // The "Adjust time" dialog, kept with its values for the next opening.
+  CAdjustTimeDlg& AdjustTimeDlg() { return m_adjustTime; }
 
   // What the rows, ruler and windows ask.
   CTrackKey* CreateKeyVisual(int kind) override;
@@ -221,6 +224,8 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   void OnMenuChangeBezierMethod(int side, int method);
   void OnMenuPasteKey();
   void OnMenuPasteAttributes();
+  // An object track's object goes back to rest first; a light track asks
+  // for its helper to be deleted instead (the rows follow that deletion).
   void OnMenuRemoveTrack();
   void OnMenuAddCameraTrack();
   void OnMenuAddLight(bool gl);
@@ -279,8 +284,11 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   float m_visibleEnd = 10.0f;
   float m_secondsPerPixel = 0.0f;
   CTrackCtrl* m_selectedRow = nullptr;
+  CAdjustTimeDlg m_adjustTime{this};
 
   // Commands and the key pop-up.
+  // The row and its sub-rows leave the lists and are deleted; a camera lane
+  // takes its keys along, a head row its film track.
   void RemoveRow(CTrackCtrl* row);
   CTrackCtrl* RowUnderPointer() const;
   bool m_changeActorPending = false;

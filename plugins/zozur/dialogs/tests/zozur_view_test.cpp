@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plugins/zozur/tests/zozur_fixture.h"
+#include "plugins/zozur/timeline/scenario_dlg.h"
 
 namespace {
 
@@ -46,10 +47,17 @@ TEST_F(ZozurViewTest, ThePanelShowsItsMoviesTabOncePerView) {
     bool live;
     std::vector<std::string> calls;
   } steps[] = {{"on", true, built}, {"off", false, {"Destroy"}}, {"on again", true, built}};
+  Zozur::CScenarioDlg* scenario = nullptr;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     page.calls.clear();
     Command(1);
+    // The first update made the plug-in's one scenario window; it stays.
+    if (!scenario) scenario = plugin().GetScenarioDlg();
+    ASSERT_NE(scenario, nullptr);
+    EXPECT_EQ(plugin().GetScenarioDlg(), scenario);
+    EXPECT_EQ(plugin().GetScenarioLink(), scenario);
+    EXPECT_TRUE(scenario->IsWindowVisible());
     Zozur::CZozurView* view = Zozur::CZozurView::Live();
     EXPECT_EQ(view != nullptr, step.live);
     EXPECT_EQ(host->PluginView(), view);
