@@ -181,6 +181,18 @@ TEST_F(GridTest, CellsAreEditedInPlaceWithTheirMembersCharacters) {
   EXPECT_EQ(Grid().GetItemText(0, scaleMax), "   2.50");
   EXPECT_EQ(Grid().ValidChars(), "-.0123456789");
 
+  // A click on the label of the selected row edits its name in the list itself.
+  Grid().Scroll(CSize(-10000, 0));
+  ClickCell(0, 0);
+  ClickCell(0, 0);
+  driver.Advance(500);
+  ASSERT_NE(Grid().SendMessage(LVM_GETEDITCONTROL), 0);
+  driver.Type("pine");
+  driver.KeyDown(VK_RETURN);
+  driver.Pump();
+  EXPECT_STREQ(oak->GetName(), "pine");
+  EXPECT_EQ(Grid().GetItemText(0, 0), "pine");
+
   // The list's own edit of a name comes back reflected; a cancelled one
   // (no text) changes nothing.
   NMLVDISPINFO info = {};

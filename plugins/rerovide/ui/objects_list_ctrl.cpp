@@ -221,7 +221,7 @@ void CRerovideObjectsListCtrl::OnLButtonDown(UINT flags, CPoint point) {
   const HWND self = m_hWnd;
   Default();
   if (!::IsWindow(self) || column == 0 || (flags & (MK_SHIFT | MK_CONTROL))) return;
-  if (!(GetItemState(row, LVIS_FOCUSED) & LVIS_FOCUSED)) return;
+  if (!(GetItemState(row, LVIS_FOCUSED) & LVIS_FOCUSED) || !(GetStyle() & LVS_EDITLABELS)) return;
   CMember* member = GetAttrib(row, column);
   // A type without the member shows "---" and has nothing to edit.
   if (!member) return;
