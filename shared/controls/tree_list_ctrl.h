@@ -42,6 +42,8 @@ struct CTreeListItem {
   CTreeListItem* m_parent = nullptr;
   unsigned char m_hasChildren = 0;
   CButtonSelectObject* m_button = nullptr;
+  unsigned char m_waiting = 0;  // shown, row not written yet
+  size_t m_order = 0;  // position in the control's items, set while ordering rows
 };
 
 // An edit box that leaves Enter to its owner.
@@ -151,6 +153,7 @@ class CTreeListCtrl : public CListCtrl {
   // Writes the rows waiting to be shown (a const reader may need them).
   void FlushPending() const;
   void WritePending();
+  void ClearPending();
   // The shown items in row order: depth first in item order, below open items.
   std::vector<CTreeListItem*> ShownOrder() const;
   static int RowImage(const CTreeListItem& item);
@@ -186,8 +189,10 @@ class CTreeListCtrl : public CListCtrl {
   std::vector<int> m_comboValues;  // the engine enumeration value of each entry
   unsigned char m_suppressClick = 1;
   std::vector<CTreeListItem*> m_rows;  // the item of each list row
-  std::unordered_set<const CTreeListItem*> m_pending;  // shown, row not written yet
+  std::vector<CTreeListItem*> m_pending;  // shown, row not written yet
   bool m_writingPending = false;
+  // ShownOrder's scratch, kept between calls.
+  mutable std::vector<size_t> m_firstChild, m_nextSibling, m_orderStack;
   std::vector<HWND> m_tipWindows;  // tooltips whose hide delay is set
   std::unordered_map<const CMember*, CTreeListItem*> m_byMember;
   std::map<std::pair<const CTreeListItem*, std::string>, CTreeListItem*> m_categories;
