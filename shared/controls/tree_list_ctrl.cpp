@@ -84,9 +84,8 @@ CTreeListCtrl::~CTreeListCtrl() {
   for (CTreeListItem* item : m_items) {
     delete item->m_button;
     if (item->m_ownsMember) delete item->m_member;
-    delete item;
   }
-  m_items.clear();
+  m_items.clear();  // their blocks go with the control
   delete m_combo;
   delete m_edit;
   delete m_comboFont;
@@ -169,8 +168,27 @@ CTreeListItem* CTreeListCtrl::ListRowItem(int row) const {
   return reinterpret_cast<CTreeListItem*>(data.lParam);
 }
 
+CTreeListItem* CTreeListCtrl::AllocItem() {
+  CTreeListItem* item;
+  if (!m_freeItems.empty()) {
+    item = m_freeItems.back();
+    m_freeItems.pop_back();
+  } else {
+    if (m_blockUsed == kItemBlock) {
+      ++m_nextBlock;
+      m_blockUsed = 0;
+    }
+    if (m_nextBlock == m_itemBlocks.size()) m_itemBlocks.emplace_back(new CTreeListItem[kItemBlock]);
+    item = &m_itemBlocks[m_nextBlock][m_blockUsed++];
+  }
+  *item = CTreeListItem();
+  return item;
+}
+
+void CTreeListCtrl::FreeItem(CTreeListItem* item) { m_freeItems.push_back(item); }
+
 CTreeListItem* CTreeListCtrl::NewItemUnder(CTreeListItem* parent) {
-  auto* item = new CTreeListItem;
+  CTreeListItem* item = AllocItem();
   item->m_parent = parent;
   item->m_level = parent ? parent->m_level + 1 : 0;
   if (parent) parent->m_hasChildren = 1;
@@ -488,7 +506,7 @@ void CTreeListCtrl::RemoveItems(const std::vector<CTreeListItem*>& doomed) {
     if (item->m_member) m_byMember.erase(item->m_member);
     DropButton(item);
     if (item->m_ownsMember) delete item->m_member;
-    delete item;
+    FreeItem(item);
   }
 }
 
@@ -514,9 +532,12 @@ BOOL CTreeListCtrl::DeleteAllItems() {
   for (CTreeListItem* item : m_items) {
     DropButton(item);
     if (item->m_ownsMember) delete item->m_member;
-    delete item;
   }
   m_items.clear();
+  // Every item is free again: the blocks are handed out from the start.
+  m_freeItems.clear();
+  m_nextBlock = 0;
+  m_blockUsed = 0;
   m_byMember.clear();
   m_categories.clear();
   m_pending.clear();  // its items are gone

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -147,6 +148,10 @@ class CTreeListCtrl : public CListCtrl {
   // The engine enumeration values a combo box offers at most.
   static constexpr int kMaxEngineEnumValues = 4096;
   CTreeListItem* ItemForNewRow(CMember* parent, const std::string& category);
+  // Items are carved from blocks the control keeps until it goes.
+  static constexpr size_t kItemBlock = 256;
+  CTreeListItem* AllocItem();
+  void FreeItem(CTreeListItem* item);
   // A new item under `parent` (null: top level), added to the items.
   CTreeListItem* NewItemUnder(CTreeListItem* parent);
   void ShowNewItem(CTreeListItem* item);
@@ -193,6 +198,9 @@ class CTreeListCtrl : public CListCtrl {
   bool m_writingPending = false;
   // ShownOrder's scratch, kept between calls.
   mutable std::vector<size_t> m_firstChild, m_nextSibling, m_orderStack;
+  std::vector<std::unique_ptr<CTreeListItem[]>> m_itemBlocks;
+  size_t m_nextBlock = 0, m_blockUsed = 0;  // where the next fresh item comes from
+  std::vector<CTreeListItem*> m_freeItems;
   std::vector<HWND> m_tipWindows;  // tooltips whose hide delay is set
   std::unordered_map<const CMember*, CTreeListItem*> m_byMember;
   std::map<std::pair<const CTreeListItem*, std::string>, CTreeListItem*> m_categories;
