@@ -203,5 +203,11 @@ class CTreeListCtrl : public CListCtrl {
   std::vector<CTreeListItem*> m_freeItems;
   std::vector<HWND> m_tipWindows;  // tooltips whose hide delay is set
   std::unordered_map<const CMember*, CTreeListItem*> m_byMember;
-  std::map<std::pair<const CTreeListItem*, std::string>, CTreeListItem*> m_categories;
+  // The category row of each (parent, category text).
+  struct CategoryKeyHash {
+    size_t operator()(const std::pair<const CTreeListItem*, std::string>& key) const {
+      return std::hash<std::string>()(key.second) ^ std::hash<const CTreeListItem*>()(key.first);
+    }
+  };
+  std::unordered_map<std::pair<const CTreeListItem*, std::string>, CTreeListItem*, CategoryKeyHash> m_categories;
 };
