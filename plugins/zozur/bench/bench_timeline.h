@@ -5,9 +5,12 @@
 
 #include <memory>
 
+#include "platform/editorhost/editor_host.h"
 #include "platform/win32/msgbox.h"
+#include "plugins/zozur/plugin/plugin.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
+#include "shared/plugin/plugin_module.h"
 
 struct BenchTimeline {
   BenchTimeline(int width, int height, int rows, bool hideThirds) {
@@ -24,4 +27,29 @@ struct BenchTimeline {
   }
   CWnd frame;
   std::unique_ptr<Zozur::CZozurMainCtrl> ctrl;
+};
+
+// The test editor, not recording, with the film plug-in's code started and
+// a new level; the plug-in is shut down with it.
+struct BenchEditor {
+  BenchEditor() {
+    static const struct Module {
+      Module() { Plugin_AttachModule(&Zozur::kResources); }
+      ~Module() { Plugin_DetachModule(); }
+    } module;
+    host = std::make_unique<editorhost::EditorHost>();
+    Zozur::IPluginImpl& plugin = Zozur::Plugin();
+    Plugin_InitializeMe(plugin, host.get(), 3, &host->scene());
+    host->AddInProcess(&plugin, "Zozur", 3);
+    plugin.Initialize();
+    host->NewLevel();
+    host->recording = false;
+  }
+  ~BenchEditor() {
+    Zozur::IPluginImpl& plugin = Zozur::Plugin();
+    plugin.OnNew();
+    plugin.Shutdown();
+    plugin.DropHostPointers();
+  }
+  std::unique_ptr<editorhost::EditorHost> host;
 };

@@ -9,6 +9,7 @@
 #include "platform/editorhost/films.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/messages.h"
+#include "plugins/zozur/bench/bench_timeline.h"
 #include "plugins/zozur/plugin/plugin.h"
 #include "shared/plugin/plugin_module.h"
 
@@ -16,23 +17,13 @@ namespace {
 
 struct PlayFixture {
   explicit PlayFixture(int actors) {
-    static const struct Module {
-      Module() { Plugin_AttachModule(&Zozur::kResources); }
-      ~Module() { Plugin_DetachModule(); }
-    } module;
-    host = std::make_unique<editorhost::EditorHost>();
     Zozur::IPluginImpl& plugin = Zozur::Plugin();
-    Plugin_InitializeMe(plugin, host.get(), 3, &host->scene());
-    host->AddInProcess(&plugin, "Zozur", 3);
-    plugin.Initialize();
-    host->NewLevel();
-    host->recording = false;
-    editorhost::FilmTable& films = host->scene().films();
+    editorhost::FilmTable& films = editor.host->scene().films();
     IEngineFilm* film = films.GetFilm(plugin.AddFilm());
     film->length = 1000.0f;
     CFilmKeyFactory& factory = films.factory;
     for (int i = 0; i < actors; ++i) {
-      editorhost::SceneObject* object = host->scene().AddSceneObject("actor", "MeshObject2", editorhost::KIND_MODEL);
+      editorhost::SceneObject* object = editor.host->scene().AddSceneObject("actor", "MeshObject2", editorhost::KIND_MODEL);
       CFilmTrack* track = film->CreateActorTrack();
       track->SetActor(object, false);
       for (int k = 0; k < 4; ++k) {
@@ -57,13 +48,7 @@ struct PlayFixture {
     plugin.AttachMovie(0);
     plugin.AttachMovie(1);
   }
-  ~PlayFixture() {
-    Zozur::IPluginImpl& plugin = Zozur::Plugin();
-    plugin.OnNew();
-    plugin.Shutdown();
-    plugin.DropHostPointers();
-  }
-  std::unique_ptr<editorhost::EditorHost> host;
+  BenchEditor editor;
 };
 
 void BM_PlayPass(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include "platform/editorhost/editor_host.h"
 #include "platform/editorhost/films.h"
 #include "platform/win32/msgbox.h"
+#include "plugins/zozur/bench/bench_timeline.h"
 #include "plugins/zozur/plugin/plugin.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "shared/plugin/plugin_module.h"
@@ -20,18 +21,8 @@ constexpr int kKeysPerTrack = 100;
 
 struct SetFilmFixture {
   explicit SetFilmFixture(bool withKeys) {
-    static const struct Module {
-      Module() { Plugin_AttachModule(&Zozur::kResources); }
-      ~Module() { Plugin_DetachModule(); }
-    } module;
-    host = std::make_unique<editorhost::EditorHost>();
     Zozur::IPluginImpl& plugin = Zozur::Plugin();
-    Plugin_InitializeMe(plugin, host.get(), 3, &host->scene());
-    host->AddInProcess(&plugin, "Zozur", 3);
-    plugin.Initialize();
-    host->NewLevel();
-    host->recording = false;
-    editorhost::FilmTable& films = host->scene().films();
+    editorhost::FilmTable& films = editor.host->scene().films();
     film = films.GetFilm(plugin.AddFilm());
     film->length = 1000.0f;
     factory = &films.factory;
@@ -42,7 +33,7 @@ struct SetFilmFixture {
     }
     for (int i = 0; i < kActors; ++i) {
       editorhost::SceneObject* object =
-          host->scene().AddSceneObject("actor" + std::to_string(i), "MeshObject", editorhost::KIND_MODEL);
+          editor.host->scene().AddSceneObject("actor" + std::to_string(i), "MeshObject", editorhost::KIND_MODEL);
       CFilmTrack* track = film->CreateActorTrack();
       track->SetActor(object, false);
       film->AddTrack(track);
@@ -58,10 +49,6 @@ struct SetFilmFixture {
   ~SetFilmFixture() {
     ctrl.reset();
     frame.DestroyWindow();
-    Zozur::IPluginImpl& plugin = Zozur::Plugin();
-    plugin.OnNew();
-    plugin.Shutdown();
-    plugin.DropHostPointers();
   }
   // 100 keys of the kinds the track's class holds, 5 s apart.
   void Fill(CFilmTrack* track) {
@@ -83,7 +70,7 @@ struct SetFilmFixture {
       track->AddKey(key);
     }
   }
-  std::unique_ptr<editorhost::EditorHost> host;
+  BenchEditor editor;
   IEngineFilm* film = nullptr;
   CFilmKeyFactory* factory = nullptr;
   CWnd frame;

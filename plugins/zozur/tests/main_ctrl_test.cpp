@@ -461,6 +461,11 @@ TEST_F(MainCtrlTest, KeyVisualsComeWithNewEngineKeysOfTheirKind) {
     Zozur::DestroyKeyVisual(visual, &films().factory);
   }
   EXPECT_EQ(films().factory.liveKeys.size(), before);
+  // Without the level's film table there is no factory to ask.
+  scene().hasFilmTable = false;
+  EXPECT_EQ(ctrl->CreateKeyVisual(3), nullptr);
+  scene().hasFilmTable = true;
+  EXPECT_EQ(films().factory.liveKeys.size(), before);
   EXPECT_FALSE(ctrl->Undo());
   EXPECT_FALSE(ctrl->Redo());
   EXPECT_EQ(ctrl->GetUndoMgr()->GetOwner(), ctrl.get());

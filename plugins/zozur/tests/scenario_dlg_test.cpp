@@ -427,6 +427,42 @@ TEST_F(ScenarioTest, AdjustTimeDialogEditsTheFilmThroughTheTimeline) {
   EXPECT_NEAR(main()->GetTimeAxisEnd(), 13.0f, 1e-5f);
 }
 
+TEST_F(ScenarioTest, MenuCommandsReachTheWindowsTimeline) {
+  // "Adjust time" from the timeline's main menu, only with a film.
+  int opened = 0;
+  driver.OnNextModal([&](CDialog& shown) {
+    ++opened;
+    EXPECT_EQ(shown.GetDlgItem(Zozur::IDC_ADJUST_CURRENT)->GetWindowText(), "0.000");
+    shown.EndDialog(IDCANCEL);
+  });
+  headless::QueueMenuChoice(Zozur::ID_TL_ADJUST_TIME);
+  main()->ShowContextMenu(0, 0, nullptr, nullptr);
+  driver.Pump();
+  EXPECT_EQ(opened, 1);
+  plugin().SetCurrentFilm(nullptr);
+  main()->OnCommandDispatch(Zozur::ID_TL_ADJUST_TIME);
+  plugin().SetCurrentFilm(film);
+
+  // "Change actor" waits for the user's next selection, which the plug-in
+  // hands to the window's timeline.
+  SceneObject* first = scene().AddSceneObject("First", "Model", editorhost::KIND_MODEL);
+  SceneObject* second = scene().AddSceneObject("Second", "Model", editorhost::KIND_MODEL);
+  CFilmTrack* track = film->CreateActorTrack();
+  track->SetActor(first, false);
+  ASSERT_TRUE(film->AddTrack(track));
+  main()->SetFilm(film, false);
+  CTrackCtrl* head = main()->FindRowByObject(first);
+  ASSERT_NE(head, nullptr);
+  headless::QueueMenuChoice(Zozur::ID_TL_CHANGE_ACTOR);
+  main()->ShowContextMenu(0, 0, head, nullptr);
+  driver.Pump();
+  EXPECT_TRUE(dialog->IsChangeActorPending());
+  host->UserSelect({second});
+  EXPECT_FALSE(dialog->IsChangeActorPending());
+  EXPECT_EQ(track->object, second);
+  EXPECT_NE(main()->FindRowByObject(second), nullptr);
+}
+
 TEST_F(ScenarioTest, CloseHidesAndDestroyTakesTheTimeline) {
   Zozur::IKeyAttributesLink* keys = plugin().GetKeyAttributesDlg();
   keys->Show(SW_SHOW);

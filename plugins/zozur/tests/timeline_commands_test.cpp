@@ -348,6 +348,66 @@ TEST_F(TimelineCommandsTest, AddCameraTrackPutsANewFirstLaneUnderTheLevelRow) {
   EXPECT_EQ(ctrl->AllRows().size(), rebuilt);
 }
 
+TEST_F(TimelineCommandsTest, RemoveTrackTakesRowsTheirTrackOrTheirLaneAway) {
+  // An actor goes back to rest; its rows and track go; nothing keeps them.
+  plugin().SetKeyAttributesLink(&attributes);
+  MoveActor(1, 2, 3);
+  plugin().StoreRestTransform(actor);
+  MoveActor(9, 9, 9);
+  CTrackKey* shown = ctrl->CreateKeyVisual(FILMKEY_POSITION);
+  shown->name = "shown";
+  ASSERT_TRUE(Sub(FILMKEY_POSITION)->AddKey(shown, false, false, false));  // recorded
+  attributes.SetKey(shown, false);
+  attributes.calls.clear();
+  ctrl->Duplicator().SetSource(shown, Sub(FILMKEY_POSITION), false);
+  Open(Sub(FILMKEY_POSITION));
+  const size_t rows = ctrl->AllRows().size();
+  Run(Zozur::ID_TL_REMOVE_ACTOR, head);
+  EXPECT_FLOAT_EQ(actor->transform[12], 1.0f);
+  EXPECT_EQ(std::count(film->tracks.begin(), film->tracks.end(), track), 0);
+  EXPECT_EQ(ctrl->AllRows().size(), rows - 1 - 12) << "the head row and its 12 sub-rows";
+  EXPECT_EQ(attributes.calls, (std::vector<std::string>{"Reset"}));
+  EXPECT_EQ(ctrl->Duplicator().GetSourceKey(), nullptr);
+  EXPECT_EQ(ctrl->GetSelectedRow(), nullptr);
+  ASSERT_NE(ctrl->FirstShownRow(), nullptr);
+  EXPECT_FALSE(ctrl->Undo()) << "the add names a row that is gone";
+  track = nullptr;
+
+  // A camera lane takes its keys along; the later lanes move up.
+  CFilmTrack* level = LevelTrackOf(film);
+  CFilmKey* keys[3];
+  for (int lane = 0; lane < 3; ++lane) {
+    keys[lane] = AddKey(level, FILMKEY_CAMERA, 1.0f + lane, 2.0f + lane);
+    keys[lane]->lane = lane;
+  }
+  ctrl->SetFilm(film, false);
+  CTrackCtrl* levelHead = LevelRow();
+  const size_t live = LiveKeys();
+  Run(Zozur::ID_TL_REMOVE_TRACK, Sub(FILMKEY_CAMERA, levelHead, 1));
+  EXPECT_EQ(LiveKeys(), live - 1);
+  EXPECT_EQ(std::count(level->keys.begin(), level->keys.end(), keys[2]), 1);
+  EXPECT_EQ(keys[2]->lane, 1);
+  ASSERT_NE(Sub(FILMKEY_CAMERA, levelHead, 1), nullptr);
+  EXPECT_EQ(Sub(FILMKEY_CAMERA, levelHead, 1)->GetName(), "Camera keys(1)");
+  EXPECT_EQ(levelHead->FindChildRow(FILMKEY_CAMERA, 2), nullptr);
+  EXPECT_EQ(std::count(film->tracks.begin(), film->tracks.end(), level), 1);
+
+  // A camera track leaves the path display; a light track only asks for its
+  // helper to go (no helper here: nothing happens).
+  CFilmTrack* camera = film->CreateCameraTrack();
+  ASSERT_TRUE(film->AddTrack(camera));
+  CFilmTrack* light = NewTrack(FILMTRACK_GL_LIGHT);
+  plugin().SelectTrack(camera);
+  ASSERT_EQ(plugin().TrackVisualizator().GetRenderTrack(), camera);
+  Run(Zozur::ID_TL_REMOVE_ACTOR, HeadOf(camera));
+  EXPECT_EQ(plugin().GetSelectedTrack(), nullptr);
+  EXPECT_EQ(plugin().TrackVisualizator().GetRenderTrack(), nullptr);
+  EXPECT_EQ(HeadOf(camera), nullptr);
+  Run(Zozur::ID_TL_REMOVE_ACTOR, HeadOf(light));
+  EXPECT_NE(HeadOf(light), nullptr);
+  EXPECT_EQ(std::count(film->tracks.begin(), film->tracks.end(), light), 1);
+}
+
 TEST_F(TimelineCommandsTest, AddLightAsksControlForALightAheadOfTheViewCamera) {
   for (const char* name : {"GLLightEditorObject", "ZozurDynLightEditorObject"}) {
     auto* definition = new CClassDefinition;

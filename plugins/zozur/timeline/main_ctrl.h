@@ -224,6 +224,8 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   void OnMenuChangeBezierMethod(int side, int method);
   void OnMenuPasteKey();
   void OnMenuPasteAttributes();
+  // An object track's object goes back to rest first; a light track asks
+  // for its helper to be deleted instead (the rows follow that deletion).
   void OnMenuRemoveTrack();
   void OnMenuAddCameraTrack();
   void OnMenuAddLight(bool gl);
@@ -285,6 +287,8 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   CAdjustTimeDlg m_adjustTime{this};
 
   // Commands and the key pop-up.
+  // The row and its sub-rows leave the lists and are deleted; a camera lane
+  // takes its keys along, a head row its film track.
   void RemoveRow(CTrackCtrl* row);
   CTrackCtrl* RowUnderPointer() const;
   bool m_changeActorPending = false;

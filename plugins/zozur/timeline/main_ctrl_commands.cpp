@@ -45,6 +45,10 @@ void CZozurMainCtrl::OnCommandDispatch(UINT id) {
       plugin.RemoveObjectTracks(film, plugin.GetCore()->GetSelection(), false);
       SetFilm(Plugin().GetCurrentFilm(), true);
       break;
+    case ID_TL_REMOVE_ACTOR:
+    case ID_TL_REMOVE_TRACK:
+      OnMenuRemoveTrack();
+      break;
     case ID_TL_REMOVE_KEY:
       if (row && key) row->DeleteKey(key, true, true, false);
       break;
@@ -102,6 +106,9 @@ void CZozurMainCtrl::OnCommandDispatch(UINT id) {
       break;
     case ID_TL_IMPORT:
       OnMenuImportTrack();
+      break;
+    case ID_TL_ADJUST_TIME:
+      if (film) m_adjustTime.DoModal();
       break;
     default:
       break;

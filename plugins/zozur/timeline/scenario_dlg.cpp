@@ -127,6 +127,12 @@ void CScenarioDlg::SetFilm(bool keep) {
   if (m_mainCtrl) m_mainCtrl->SetFilm(Plugin().GetCurrentFilm(), keep);
 }
 
+bool CScenarioDlg::IsChangeActorPending() { return m_mainCtrl && m_mainCtrl->IsChangeActorPending(); }
+
+void CScenarioDlg::ChangeActor() {
+  if (m_mainCtrl) m_mainCtrl->ChangeActor();
+}
+
 void CScenarioDlg::Repaint() {
   if (m_mainCtrl && m_mainCtrl->GetSafeHwnd()) m_mainCtrl->Invalidate(TRUE);
 }

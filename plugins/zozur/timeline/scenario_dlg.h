@@ -63,9 +63,10 @@ class CScenarioDlg : public CDialog, public IScenarioLink {
   void ResetUndo() override;
   void ReloadDefaultKeyParams() override;
   void SetFilm(bool keep) override;
-  // The timeline's actor change and attach dialog come with its commands.
-  bool IsChangeActorPending() override { return false; }
-  void ChangeActor() override {}
+  // The timeline's actor change.
+  bool IsChangeActorPending() override;
+  void ChangeActor() override;
+  // The timeline's attach dialog comes with its commands.
   void Repaint() override;
   bool IsAttachDialogVisible() override { return false; }
   IEngineObject* AttachDialogObject() override { return nullptr; }

@@ -1,5 +1,6 @@
 // The timeline's track commands: camera lanes, film lights and the actor of
 // an object track.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "plugins/zozur/timeline/key_kinds.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
+#include "plugins/zozur/timeline/track_key.h"
 #include "shared/plugin/pooled_list.h"
 #include "shared/props/class_registry.h"
 
@@ -52,6 +54,57 @@ const char* CheckNewActor(IPluginImpl& plugin, CFilmTrack* track, std::string* m
 }
 
 }  // namespace
+
+void CZozurMainCtrl::RemoveRow(CTrackCtrl* row) {
+  const std::vector<CTrackCtrl*> children = row->GetChildren();
+  for (CTrackCtrl* child : children) RemoveRow(child);
+  IPluginImpl& plugin = Plugin();
+  CFilmTrack* track = row->GetFilmTrack();
+  const bool head = row->GetKind() == FILMKEY_NONE;
+  if (head && track && track->trackClass == FILMTRACK_CAMERA) {
+    plugin.TrackVisualizator().RemoveTrack(track);
+    if (plugin.GetSelectedTrack() == track) plugin.SelectTrack(nullptr);
+  }
+  auto at = std::find(m_allRows.begin(), m_allRows.end(), row);
+  if (at == m_allRows.end()) return;
+  if (m_firstShownRow == row) m_firstShownRow = at != m_allRows.begin() ? *(at - 1) : nullptr;
+  m_allRows.erase(at);
+  m_shownRows.erase(std::remove(m_shownRows.begin(), m_shownRows.end(), row), m_shownRows.end());
+  if (m_firstShownRow == nullptr && !m_allRows.empty()) m_firstShownRow = m_allRows.front();
+  if (m_selectedRow == row) m_selectedRow = nullptr;
+  m_undo.ForgetRow(row);
+  m_duplicator.ForgetRow(row);
+  IKeyAttributesLink* dialog = plugin.KeyAttributesLink();
+  for (CTrackKey* key : row->GetKeys()) {
+    if (dialog && dialog->GetShownKey() == key) dialog->Reset();
+    m_undo.ForgetKey(key);
+    ForgetKey(key);
+  }
+  if (CTrackCtrl* parent = row->GetParentRow()) {
+    if (row->GetKind() == FILMKEY_CAMERA) row->DeleteAllKeys(false);
+    parent->RemoveChildRow(row);
+  }
+  if (head && track && track->film) track->film->RemoveTrack(track, true);
+  if (row->GetSafeHwnd()) row->DestroyWindow();
+  delete row;
+}
+
+void CZozurMainCtrl::OnMenuRemoveTrack() {
+  CTrackCtrl* row = m_selectedRow;
+  if (!row) return;
+  IPluginImpl& plugin = Plugin();
+  CFilmTrack* track = row->GetFilmTrack();
+  if (track && (track->trackClass == FILMTRACK_GL_LIGHT || track->trackClass == FILMTRACK_DYN_LIGHT)) {
+    plugin.RemoveLightTrack(track);
+    return;
+  }
+  if (track && track->trackClass == FILMTRACK_OBJECT) plugin.RestoreRestTransform(track->object);
+  FilmRowInfo first;
+  GetFirstRowInfo(&first);
+  RemoveRow(row);
+  m_selectedKey = nullptr;
+  RebuildVisibleRows(true, &first);
+}
 
 void CZozurMainCtrl::OnMenuAddCameraTrack() {
   CTrackCtrl* head = m_selectedRow;

@@ -1,0 +1,100 @@
+// Importing a ".track" file of 10,000 position keys into an actor's track
+// (drop, load, add, the rows built again) beside writing the same keys with
+// the key track's own save alone.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/editorhost/editor_host.h"
+#include "platform/editorhost/films.h"
+#include "platform/filesystem/filesystem.h"
+#include "platform/host/film.h"
+#include "platform/win32/msgbox.h"
+#include "plugins/zozur/bench/bench_timeline.h"
+#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/timeline/main_ctrl.h"
+#include "plugins/zozur/timeline/track_files.h"
+#include "shared/file/file.h"
+
+namespace {
+
+constexpr int kKeys = 10000;
+
+// The film's actor track with 10,000 position keys, its rows, and the keys
+// exported to a ".track" file in a scratch folder.
+struct ImportFixture {
+  ImportFixture() {
+    std::string pattern = "/tmp/zozur_import_bench.XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
+    folder = pattern;
+    FS_add_source(folder.c_str(), 1, 1, 1);
+    Zozur::IPluginImpl& plugin = Zozur::Plugin();
+    editorhost::FilmTable& films = editor.host->scene().films();
+    film = films.GetFilm(plugin.AddFilm());
+    film->length = 1000.0f;
+    editorhost::SceneObject* object = editor.host->scene().AddSceneObject("actor", "Model", editorhost::KIND_MODEL);
+    track = film->CreateActorTrack();
+    track->SetActor(object, false);
+    film->AddTrack(track);
+    for (int k = 0; k < kKeys; ++k) {
+      CFilmKey* key = films.factory.CreateKey(FILMKEY_POSITION);
+      key->SetTime(0.05f * static_cast<float>(k));
+      key->SetEndTime(key->time);
+      key->value = {static_cast<float>(k), 1.0f, 2.0f};
+      track->AddKey(key);
+    }
+    plugin.SetCurrentFilm(film);
+    frame.Create(nullptr, "scenario", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 600), nullptr, 0);
+    ctrl = std::make_unique<Zozur::CZozurMainCtrl>();
+    ctrl->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1000, 600), &frame, 1);
+    headless::ClearMessageBoxes();
+    ctrl->SetFilm(film, true);
+    path = folder + "/positions.track";
+    std::string error;
+    if (Zozur::ExportTrackFile(path, track, FILMKEY_POSITION, &error) != Zozur::TrackFileResult::kDone) std::abort();
+  }
+  ~ImportFixture() {
+    ctrl.reset();
+    frame.DestroyWindow();
+    std::filesystem::remove_all(folder);
+  }
+  BenchEditor editor;
+  std::string folder;
+  std::string path;
+  IEngineFilm* film = nullptr;
+  CFilmTrack* track = nullptr;
+  CWnd frame;
+  std::unique_ptr<Zozur::CZozurMainCtrl> ctrl;
+};
+
+void BM_ImportTrack_10000(benchmark::State& state) {
+  ImportFixture fixture;
+  std::string error;
+  for (auto _ : state) {
+    if (Zozur::ImportTrackFile(fixture.path, fixture.track, FILMKEY_POSITION, &error) !=
+        Zozur::TrackFileResult::kDone)
+      state.SkipWithError("import failed");
+    fixture.ctrl->SetFilm(fixture.film, true);
+  }
+  state.counters["keys"] = static_cast<double>(fixture.track->keys.size());
+}
+
+void BM_SaveKeyTrack_10000(benchmark::State& state) {
+  ImportFixture fixture;
+  const std::string path = fixture.folder + "/saved.track";
+  for (auto _ : state) {
+    fs::file file;
+    file.Open(path.c_str(), 1);
+    fixture.track->keyTracks[FILMKEY_POSITION]->Save(&file, 0);
+    file.Close();
+  }
+  state.counters["keys"] = static_cast<double>(fixture.track->keys.size());
+}
+
+BENCHMARK(BM_ImportTrack_10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveKeyTrack_10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
