@@ -12,8 +12,6 @@ const char* const kKindNames[FILMKEY_KIND_COUNT] = {
     "FX flare",  "Speech",    "Sound",       "Position",    "Rotation", "Scale",           "Java method",
     "Color",     "Flags",     "Camera position", "Target position", "Roll", "FOV"};
 
-const char* const kFlagNames[] = {"Enabled", "Visible", "Cast shadows", "Flag 3"};
-
 bool InKinds(int kind, std::initializer_list<int> kinds) {
   return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
@@ -201,10 +199,12 @@ bool CFilmKey::IsEqual(const CFilmKey* other, bool withTime) const {
 }
 
 int CFilmKey::GetFlagCount() const {
-  return kind == FILMKEY_FLAGS ? static_cast<int>(sizeof kFlagNames / sizeof kFlagNames[0]) : 0;
+  return kind == FILMKEY_FLAGS && factory ? static_cast<int>(factory->flagNames.size()) : 0;
 }
 
-const char* CFilmKey::GetFlagName(int i) const { return i >= 0 && i < GetFlagCount() ? kFlagNames[i] : ""; }
+const char* CFilmKey::GetFlagName(int i) const {
+  return i >= 0 && i < GetFlagCount() ? factory->flagNames[static_cast<size_t>(i)].c_str() : "";
+}
 
 std::string CFilmKey::GetDescription(float fps) const {
   char text[96];
@@ -235,7 +235,7 @@ CFilmKey* CFilmKeyFactory::CreateKey(int kind) {
   key->repeats = 1;
   key->startFrame = 0.0f;
   key->deleteFlag = 0;
-  key->linkObjectId = 0;
+  key->linkObjectId = IsFx(kind) ? -1 : 0;
   key->position = key->normal = key->forward = key->value = key->inPoint = key->outPoint = {0, 0, 0};
   key->normal.y = 1.0f;
   key->forward.z = 1.0f;

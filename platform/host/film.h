@@ -143,6 +143,8 @@ class CFilmKey {
   bool CopyFrom(const CFilmKey* source, bool withTime);
   bool IsEqual(const CFilmKey* other, bool withTime) const;
   float GetNaturalDuration() const { return naturalDuration; }
+  // Kind 15: the factory's flag names (bits of flagsWord); 0 and "" for
+  // other kinds and numbers outside the list.
   int GetFlagCount() const;
   const char* GetFlagName(int i) const;
   // "<kind name> at frame <n>".
@@ -280,7 +282,9 @@ class CFilmKeyFactory {
   CFilmKeyFactory(const CFilmKeyFactory&) = delete;
   CFilmKeyFactory& operator=(const CFilmKeyFactory&) = delete;
 
-  CFilmKey* CreateKey(int kind);  // null outside 0..19
+  // Null outside 0..19. Effect keys linked in the level (2, 3, 4, 7) start
+  // with link object id -1: none.
+  CFilmKey* CreateKey(int kind);
   // A key in a track is removed from it first (a failure); an unknown key is
   // a failure and nothing is freed.
   bool DeleteKey(CFilmKey* key);
@@ -291,6 +295,8 @@ class CFilmKeyFactory {
 
   std::set<CFilmKey*> liveKeys;
   std::set<CFilmTrack*> liveTracks;
+  // The names of the bits of kind-15 keys' flagsWord, bit 0 first.
+  std::vector<std::string> flagNames = {"Enabled", "Visible", "Cast shadows", "Flag 3"};
   // The editor's records of misuse and of calls.
   std::function<void(const std::string& what)> onFailure;
   std::function<void(const std::string& op, const std::string& args)> onCall;

@@ -8,6 +8,8 @@
 #include "platform/mfc/wnd.h"
 
 #define WM_INITDIALOG 0x0110
+// Dialog template style: a dialog frame; kept in the window's style.
+#define DS_MODALFRAME 0x80L
 
 class CDialog : public CWnd {
   DECLARE_DYNAMIC(CDialog)

@@ -57,6 +57,9 @@ class CListCtrl : public CWnd {
 
   int InsertColumn(int column, LPCSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
   BOOL SetColumnWidth(int column, int width);
+  BOOL DeleteColumn(int column) {
+    return static_cast<BOOL>(::SendMessageA(m_hWnd, LVM_DELETECOLUMN, static_cast<WPARAM>(column), 0));
+  }
   int GetColumnWidth(int column) const;
   DWORD SetExtendedStyle(DWORD exStyle);
   DWORD GetExtendedStyle() const;

@@ -28,6 +28,7 @@
 #define HDI_BITMAP 0x0010
 
 #define HDF_LEFT 0x0000
+#define HDF_CENTER 0x0002  // kept with the item (the layer draws every item from its left)
 #define HDF_BITMAP 0x2000
 #define HDF_STRING 0x4000
 

@@ -498,6 +498,23 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       }
       return static_cast<LRESULT>(at);
     }
+    case LVM_DELETECOLUMN: {
+      if (wParam >= list.widths.size()) return FALSE;
+      const auto at = static_cast<ptrdiff_t>(wParam);
+      list.widths.erase(list.widths.begin() + at);
+      list.headings.erase(list.headings.begin() + at);
+      for (Row& row : list.rows) {
+        // A row keeps at least its column-0 text, empty once every column went.
+        if (row.texts.size() > wParam && (wParam > 0 || row.texts.size() > 1))
+          row.texts.erase(row.texts.begin() + at);
+        else if (wParam == 0)
+          row.texts[0].clear();
+      }
+      if (list.header) SendMessageA(list.header, HDM_DELETEITEM, wParam, 0);
+      ClampScroll(window, list);
+      InvalidateRect(window, nullptr, TRUE);
+      return TRUE;
+    }
     case LVM_GETCOLUMNCOUNT:
       return static_cast<LRESULT>(list.widths.size());
     case LVM_SETCOLUMNWIDTH:

@@ -56,6 +56,9 @@
 #define LVM_GETSUBITEMRECT (LVM_FIRST + 56)
 #define LVM_SUBITEMHITTEST (LVM_FIRST + 57)
 #define LVM_INSERTCOLUMNA (LVM_FIRST + 27)
+// The column's texts of every row and its header item go with it (column 0:
+// the next column's texts take its place); FALSE for no such column.
+#define LVM_DELETECOLUMN (LVM_FIRST + 28)
 // wParam the row: starts its label edit now; the edit box or null.
 #define LVM_EDITLABELA (LVM_FIRST + 23)
 #define LVM_GETEDITCONTROL (LVM_FIRST + 24)

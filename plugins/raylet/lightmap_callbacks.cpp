@@ -47,6 +47,46 @@ bool Occluded(const LightTraceRecord& hit, Vector3* to, const STraceSurface** su
   return true;
 }
 
+// What one section of a shadow ray found.
+enum class Section { kClear, kEnd, kOccluded };
+
+// Pass 1 over the section a-b: level geometry and terrain, forward and then
+// backward. A hit near the target ends the pass.
+inline __attribute__((always_inline)) Section LevelSection(IEngineLevel* level, const Vector3& a,
+                                                           const Vector3& b, const Vector3& target,
+                                                           LightTraceRecord* record) {
+  if (level->TraceSegment(a, b, record)) {
+    if (!NearTarget(record->position, target)) return Section::kOccluded;
+    return level->TraceSegment(b, a, record) ? Section::kOccluded : Section::kEnd;
+  }
+  if (level->TraceSegment(b, a, record))
+    return NearTarget(record->position, target) ? Section::kEnd : Section::kOccluded;
+  return Section::kClear;
+}
+
+// Pass 2 over the section from `start` to `end` of the ray from `from` to
+// `target`: objects; a non-caster lets the ray on a step past its hit. A
+// hit near the target ends the ray.
+inline __attribute__((always_inline)) Section ObjectsSection(IEngineLevel* level, Vector3 start,
+                                                             const Vector3& end, const Vector3& from,
+                                                             const Vector3& target,
+                                                             LightTraceRecord* record) {
+  for (int restart = 0; restart < kMaxRestarts; ++restart) {
+    if (!level->TraceSegmentObjects(start, end, record)) break;
+    if (NearTarget(record->position, target)) return Section::kEnd;
+    if (!record->object || CastsShadows(record->object)) return Section::kOccluded;
+    // The ray's direction, worked out again only here, off the common path.
+    const Vector3 d = Sub(target, from);
+    const Vector3 step = Scale(d, kStepLength / std::sqrt(Dot(d, d)));
+    const Vector3 next = Add(At(record->position), step);
+    // On only while the rest of the section still points along the ray
+    // and the restart moved forward.
+    if (Dot(Sub(end, next), step) <= 0 || Dot(Sub(next, start), step) <= 0) break;
+    start = next;
+  }
+  return Section::kClear;
+}
+
 }  // namespace
 
 const float* LightMapGen_XformCallback(void* context, int entityIndex) {
@@ -88,7 +128,8 @@ bool LightMapGen_OcclusionTest(void* context, const Vector3* from, Vector3* to, 
   // Most rays fit one section: no square root or division for them.
   const float lengthSquared = Dot(d, d);
   if (!(lengthSquared > 0)) return false;  // no segment: nothing in between
-  const int sections = lengthSquared <= kSectionLength * kSectionLength ? 1 : OcclusionSections(std::sqrt(lengthSquared));
+  const int sections =
+      lengthSquared <= kSectionLength * kSectionLength ? 1 : OcclusionSections(std::sqrt(lengthSquared));
   if (sections == 0) return false;
 
   LightTraceRecord record;
@@ -99,42 +140,37 @@ bool LightMapGen_OcclusionTest(void* context, const Vector3* from, Vector3* to, 
   if (uv) record.flags |= LightTraceRecord::kWantCoordinates;
   record.ignore = flag ? scene->litObject : nullptr;
 
+  // A ray of one section traces from `from` to the target as they are.
+  if (sections == 1) {
+    const Section level1 = LevelSection(level, *from, target, target, &record);
+    if (level1 == Section::kOccluded) return Occluded(record, to, surface, uv);
+    const Section objects = ObjectsSection(level, *from, target, *from, target, &record);
+    return objects == Section::kOccluded ? Occluded(record, to, surface, uv) : false;
+  }
+
   // Section ends by one multiplication each; the last one is the target
   // itself.
-  const float perSection = sections == 1 ? 1.0f : 1.0f / static_cast<float>(sections);
-  auto sectionEnd = [&](int i) { return i >= sections ? target : Add(*from, Scale(d, static_cast<float>(i) * perSection)); };
+  const float perSection = 1.0f / static_cast<float>(sections);
+  auto sectionEnd = [&](int i) {
+    return i >= sections ? target : Add(*from, Scale(d, static_cast<float>(i) * perSection));
+  };
   // Pass 1: level geometry and terrain, forward and then backward.
   Vector3 a = *from;
   for (int i = 0; i < sections; ++i) {
     const Vector3 b = sectionEnd(i + 1);
-    if (level->TraceSegment(a, b, &record)) {
-      if (!NearTarget(record.position, target)) return Occluded(record, to, surface, uv);
-      if (level->TraceSegment(b, a, &record)) return Occluded(record, to, surface, uv);
-      break;
-    }
-    if (level->TraceSegment(b, a, &record)) {
-      if (!NearTarget(record.position, target)) return Occluded(record, to, surface, uv);
-      break;
-    }
+    const Section result = LevelSection(level, a, b, target, &record);
+    if (result == Section::kOccluded) return Occluded(record, to, surface, uv);
+    if (result == Section::kEnd) break;
     a = b;
   }
-  // Pass 2: objects; a non-caster lets the ray on a step past its hit.
+  // Pass 2: objects.
   Vector3 sectionStart = *from;
   for (int i = 0; i < sections; ++i) {
-    Vector3 start = sectionStart;
     const Vector3 end = sectionEnd(i + 1);
+    const Section result = ObjectsSection(level, sectionStart, end, *from, target, &record);
+    if (result == Section::kOccluded) return Occluded(record, to, surface, uv);
+    if (result == Section::kEnd) return false;
     sectionStart = end;
-    for (int restart = 0; restart < kMaxRestarts; ++restart) {
-      if (!level->TraceSegmentObjects(start, end, &record)) break;
-      if (NearTarget(record.position, target)) return false;
-      if (!record.object || CastsShadows(record.object)) return Occluded(record, to, surface, uv);
-      const Vector3 step = Scale(d, kStepLength / std::sqrt(lengthSquared));
-      const Vector3 next = Add(At(record.position), step);
-      // On only while the rest of the section still points along the ray
-      // and the restart moved forward.
-      if (Dot(Sub(end, next), step) <= 0 || Dot(Sub(next, start), step) <= 0) break;
-      start = next;
-    }
   }
   return false;
 }

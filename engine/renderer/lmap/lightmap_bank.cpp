@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+
 void SLightmapPatch::Halve() {
   const uint32_t w = std::max<uint32_t>(1, width / 2);
   const uint32_t h = std::max<uint32_t>(1, height / 2);
@@ -48,45 +50,62 @@ void SLightmapPatch::MakeSingleTexel() {
 
 namespace {
 
+constexpr int K = SLightmapPackNode::kSizeClasses;
+
 void SetLeafFree(SLightmapPackNode& node) {
-  for (int k = 0; k < SLightmapPackNode::kSizeClasses; ++k) {
+  for (int k = 0; k < K; ++k) {
     const bool free = !node.used;
-    node.freeWidth[k] = free && node.height >= (1 << k) ? static_cast<uint16_t>(node.width) : 0;
-    node.freeHeight[k] = free && node.width >= (1 << k) ? static_cast<uint16_t>(node.height) : 0;
+    node.free[k] = free && node.height >= (1 << k) ? node.width : 0;
+    node.free[K + k] = free && node.width >= (1 << k) ? node.height : 0;
   }
 }
 
 // Recomputes the free sizes of path[depth - 1] up to the root path[0],
-// stopping where nothing changes.
+// stopping where nothing changes. The 22 sizes go as three 8-lane loads,
+// the last overlapping the second (the maximum is the same twice).
 void UpdateFreeUp(std::vector<SLightmapPackNode>& nodes, const int* path, size_t depth) {
+  static_assert(2 * K > 16 && 2 * K <= 24, "three loads of eight sizes");
+  constexpr int kLast = 2 * K - 8;
   while (depth-- > 0) {
     SLightmapPackNode& node = nodes[path[depth]];
     const SLightmapPackNode& a = nodes[node.firstChild];
     const SLightmapPackNode& b = nodes[node.firstChild + 1];
-    constexpr int K = SLightmapPackNode::kSizeClasses;
-    uint16_t width[K];
-    uint16_t height[K];
-    for (int k = 0; k < K; ++k) {
-      width[k] = std::max(a.freeWidth[k], b.freeWidth[k]);
-      height[k] = std::max(a.freeHeight[k], b.freeHeight[k]);
-    }
-    if (std::memcmp(width, node.freeWidth, sizeof width) == 0 &&
-        std::memcmp(height, node.freeHeight, sizeof height) == 0)
-      return;
-    std::memcpy(node.freeWidth, width, sizeof width);
-    std::memcpy(node.freeHeight, height, sizeof height);
+    const auto load = [](const SLightmapPackNode& n, int at) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(n.free + at));
+    };
+    // Unsigned 16-bit maximum: b + saturate(a - b).
+    const auto max = [](__m128i x, __m128i y) { return _mm_adds_epu16(_mm_subs_epu16(x, y), y); };
+    const __m128i m0 = max(load(a, 0), load(b, 0));
+    const __m128i m1 = max(load(a, 8), load(b, 8));
+    const __m128i m2 = max(load(a, kLast), load(b, kLast));
+    const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi16(m0, load(node, 0)), _mm_cmpeq_epi16(m1, load(node, 8))),
+                                       _mm_cmpeq_epi16(m2, load(node, kLast)));
+    if (_mm_movemask_epi8(same) == 0xFFFF) return;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(node.free), m0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(node.free + 8), m1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(node.free + kLast), m2);
   }
 }
 
 // The size class of s: the largest k with 2^k <= s.
 int SizeClass(int s) {
   int k = 0;
-  while (k + 1 < SLightmapPackNode::kSizeClasses && (2 << k) <= s) ++k;
+  while (k + 1 < K && (2 << k) <= s) ++k;
   return k;
 }
 
+// Made in place: a node built aside and copied in would be read back whole
+// right after its small stores.
+void SetLeaf(SLightmapPackNode& leaf, int x, int y, int width, int height) {
+  leaf.x = x;
+  leaf.y = y;
+  leaf.width = static_cast<uint16_t>(width);
+  leaf.height = static_cast<uint16_t>(height);
+  SetLeafFree(leaf);
+}
+
 int AddChild(std::vector<SLightmapPackNode>& nodes, int x, int y, int width, int height) {
-  nodes.push_back(SLightmapPackNode::Leaf(x, y, width, height));
+  SetLeaf(nodes.emplace_back(), x, y, width, height);
   return static_cast<int>(nodes.size()) - 1;
 }
 
@@ -94,11 +113,7 @@ int AddChild(std::vector<SLightmapPackNode>& nodes, int x, int y, int width, int
 
 SLightmapPackNode SLightmapPackNode::Leaf(int x, int y, int width, int height) {
   SLightmapPackNode leaf;
-  leaf.x = x;
-  leaf.y = y;
-  leaf.width = static_cast<uint16_t>(width);
-  leaf.height = static_cast<uint16_t>(height);
-  SetLeafFree(leaf);
+  SetLeaf(leaf, x, y, width, height);
   return leaf;
 }
 
@@ -107,7 +122,7 @@ int SLightmapPackNode::Insert(std::vector<SLightmapPackNode>& nodes, int w, int 
   const int hk = SizeClass(h);
   const int wk = SizeClass(w);
   const auto fits = [&nodes, w, h, hk, wk](int n) {
-    return nodes[n].freeWidth[hk] >= w && nodes[n].freeHeight[wk] >= h;
+    return nodes[n].free[hk] >= w && nodes[n].free[K + wk] >= h;
   };
   // Depth first, first child before second, without recursion: a tree of
   // many thin patches can be deep. Children are tested before they are

@@ -44,12 +44,12 @@ struct alignas(64) SLightmapPackNode {
   uint16_t width = 0;
   uint16_t height = 0;
   bool used = false;
-  // freeWidth[k]: the largest width among the free leaves below that are at
-  // least 2^k high; freeHeight[k] the same across. A subtree that cannot
-  // hold w x h is skipped without changing where a patch goes.
+  // free[k]: the largest width among the free leaves below that are at
+  // least 2^k high; free[kSizeClasses + k] the largest height among those at
+  // least 2^k wide. A subtree that cannot hold w x h is skipped without
+  // changing where a patch goes.
   static constexpr int kSizeClasses = 11;
-  uint16_t freeWidth[kSizeClasses] = {};
-  uint16_t freeHeight[kSizeClasses] = {};
+  uint16_t free[2 * kSizeClasses] = {};
 
   // A free leaf.
   static SLightmapPackNode Leaf(int x, int y, int width, int height);

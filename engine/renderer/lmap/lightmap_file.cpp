@@ -1,5 +1,6 @@
 #include "engine/renderer/lmap/lightmap_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -12,6 +13,8 @@ namespace {
 // Bytes of one vertex in a stored sub-mesh: positions, normals, four uv sets.
 constexpr uint64_t kVertexBytes = 12 + 12 + 4 * 8;
 constexpr uint64_t kSubMeshHeadBytes = 12;
+// Bytes a read-ahead takes from the file at once.
+constexpr size_t kReadAheadBlock = size_t{64} * 1024;
 // A patch record without faces and texels.
 constexpr uint64_t kPatchHeadBytes = 4 + 4 + 2 + 4;
 
@@ -67,12 +70,63 @@ LightmapFileReader::LightmapFileReader(FILE* file) : file_(file) {
 bool LightmapFileReader::Read(void* out, uint64_t bytes) {
   if (!Fits(bytes)) return false;
   const size_t n = static_cast<size_t>(bytes);
+  if (ahead_) return ReadBuffered(static_cast<uint8_t*>(out), n);
   if (n && std::fread(out, 1, n, file_) != n) {
     left_ = 0;
     return false;
   }
   left_ -= bytes;
   return true;
+}
+
+bool LightmapFileReader::ReadBuffered(uint8_t* out, size_t n) {
+  // Fits(n) holds: left_ counts the buffered bytes too.
+  left_ -= n;
+  position_ += static_cast<long>(n);
+  while (n > 0) {
+    if (at_ == end_) {
+      // A piece as large as a block goes straight to its place.
+      const size_t fetch = n >= kReadAheadBlock ? n : static_cast<size_t>(std::min<uint64_t>(kReadAheadBlock, left_ + n));
+      uint8_t* to = n >= kReadAheadBlock ? out : block_.data();
+      const size_t got = std::fread(to, 1, fetch, file_);
+      if (to == out) {
+        if (got == n) return true;
+        // Short: the file stands after what came, as a plain read leaves it.
+        position_ -= static_cast<long>(n - got);
+        left_ = 0;
+        return false;
+      }
+      at_ = 0;
+      end_ = got;
+      if (got == 0) {
+        position_ -= static_cast<long>(n);
+        left_ = 0;
+        return false;
+      }
+    }
+    const size_t take = std::min(n, end_ - at_);
+    std::memcpy(out, block_.data() + at_, take);
+    at_ += take;
+    out += take;
+    n -= take;
+  }
+  return true;
+}
+
+LightmapFileReader::ReadAhead::ReadAhead(LightmapFileReader& in) : in_(in) {
+  if (!in.file_ || in.ahead_) return;
+  in.position_ = std::ftell(in.file_);
+  if (in.position_ < 0) return;
+  in.block_.resize(kReadAheadBlock);
+  in.at_ = in.end_ = 0;
+  in.ahead_ = true;
+}
+
+LightmapFileReader::ReadAhead::~ReadAhead() {
+  if (!in_.ahead_) return;
+  in_.ahead_ = false;
+  std::fseek(in_.file_, in_.position_, SEEK_SET);
+  in_.at_ = in_.end_ = 0;
 }
 
 bool LightmapFileReader::U16(uint16_t* value) {
@@ -119,6 +173,7 @@ bool ReadLightmapPatches(LightmapFileReader& in, std::vector<SLightmapPatch>* pa
   // Each record holds at least its head and one texel.
   if (!in.U32(&count) || !in.Fits(uint64_t{count} * (kPatchHeadBytes + 3))) return false;
   patches->resize(count);
+  const LightmapFileReader::ReadAhead ahead(in);
   std::vector<uint8_t> bytes;
   for (SLightmapPatch& patch : *patches) {
     // Width, height and the face count in one read; then the faces and the

@@ -58,9 +58,31 @@ class LightmapFileReader {
   bool U16(uint16_t* value);
   bool U32(uint32_t* value);
 
+  // While one lives, reads take the file's bytes in large blocks; at its end
+  // the file stands at the next byte not read, as if read piece by piece.
+  class ReadAhead {
+   public:
+    explicit ReadAhead(LightmapFileReader& in);
+    ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+   private:
+    LightmapFileReader& in_;
+  };
+
  private:
+  bool ReadBuffered(uint8_t* out, size_t bytes);
+
   FILE* file_;
   uint64_t left_ = 0;
+  // Read-ahead: block_[at_, end_) are the next bytes; position_ the file
+  // offset of the next byte not read.
+  bool ahead_ = false;
+  std::vector<uint8_t> block_;
+  size_t at_ = 0;
+  size_t end_ = 0;
+  long position_ = 0;
 };
 
 // The rest of a block after its name: sub-meshes into `node` (which owns

@@ -170,6 +170,40 @@ TEST_F(FilmModelTest, SettersCheckTheKind) {
   for (CFilmKey* key : {cameraKey, particle, fov, anim, flags}) factory->DeleteKey(key);
 }
 
+TEST_F(FilmModelTest, FlagNamesComeFromTheFactoryAndLinkedEffectsStartUnlinked) {
+  CFilmKey* flags = factory->CreateKey(FILMKEY_FLAGS);
+  const struct Case {
+    std::vector<std::string> names;
+    int count;
+    int asked;
+    const char* name;
+  } cases[] = {
+      {{"A", "B", "C"}, 3, 2, "C"},
+      {{"A", "B", "C"}, 3, 3, ""},
+      {{}, 0, 0, ""},
+      {std::vector<std::string>(40, "F"), 40, 39, "F"},
+      {{"A"}, 1, -1, ""},
+  };
+  for (const Case& c : cases) {
+    factory->flagNames = c.names;
+    EXPECT_EQ(flags->GetFlagCount(), c.count) << c.names.size();
+    EXPECT_STREQ(flags->GetFlagName(c.asked), c.name) << c.asked;
+  }
+  CFilmKey* position = factory->CreateKey(FILMKEY_POSITION);
+  EXPECT_EQ(position->GetFlagCount(), 0) << "only kind 15 has flags";
+
+  // Effects the level may link to an object start with none (-1); other
+  // kinds keep 0.
+  for (int kind = 0; kind < FILMKEY_KIND_COUNT; ++kind) {
+    CFilmKey* key = factory->CreateKey(kind);
+    const bool linked = kind == 2 || kind == 3 || kind == 4 || kind == 7;
+    EXPECT_EQ(key->linkObjectId, linked ? -1 : 0) << kind;
+    factory->DeleteKey(key);
+  }
+  factory->DeleteKey(flags);
+  factory->DeleteKey(position);
+}
+
 TEST_F(FilmModelTest, CopyFromAndIsEqual) {
   CFilmKey* a = factory->CreateKey(FILMKEY_ROTATION);
   a->SetValue(Vector3{1, 2, 3});

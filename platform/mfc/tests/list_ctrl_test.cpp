@@ -430,3 +430,34 @@ TEST_F(ListCtrlTest, ComboBoxEntriesAndChoice) {
 }
 
 }  // namespace
+
+namespace {
+
+// A deleted column takes its texts and its header item with it; column 0's
+// place goes to the next column.
+TEST_F(ListCtrlTest, DeletedColumnsTakeTheirTextsAndHeaderItems) {
+  list.InsertColumn(2, "c", LVCFMT_LEFT, 40);
+  list.InsertItem(0, "a0");
+  list.SetItemText(0, 1, "b0");
+  list.SetItemText(0, 2, "c0");
+  CHeaderCtrl* header = list.GetHeaderCtrl();
+  ASSERT_NE(header, nullptr);
+  EXPECT_FALSE(list.DeleteColumn(3));
+  ASSERT_TRUE(list.DeleteColumn(1));
+  EXPECT_EQ(list.SendMessage(LVM_GETCOLUMNCOUNT), 2);
+  EXPECT_EQ(header->GetItemCount(), 2);
+  EXPECT_EQ(list.GetColumnWidth(1), 40);
+  EXPECT_EQ(list.GetItemText(0, 1), "c0");
+  ASSERT_TRUE(list.DeleteColumn(0));
+  EXPECT_EQ(list.GetItemText(0, 0), "c0");
+  ASSERT_TRUE(list.DeleteColumn(0));
+  EXPECT_EQ(list.SendMessage(LVM_GETCOLUMNCOUNT), 0);
+  EXPECT_EQ(header->GetItemCount(), 0);
+  EXPECT_EQ(list.GetItemCount(), 1);
+  EXPECT_EQ(list.GetItemText(0, 0), "");
+  // Columns come back as new.
+  EXPECT_EQ(list.InsertColumn(0, "x", LVCFMT_LEFT, 30), 0);
+  EXPECT_EQ(header->GetItemCount(), 1);
+}
+
+}  // namespace

@@ -33,7 +33,7 @@ const DWORD kSlider = WS_VISIBLE | WS_TABSTOP;
 
 const AFX_DIALOG_CONTROL kViewControls[] = {
     {"SysListView32", IDC_OBJECTS_LIST, "", {4, 4, 199, 124},
-     kList | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
+     kList | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_EDITLABELS},
     {"Button", IDC_BUTTON_NEW_TREE, "New tree", {4, 128, 52, 144}, kPush},
     {"Button", IDC_BUTTON_NEW_GRASS, "New grass", {54, 128, 102, 144}, kPush},
     {"Button", IDC_BUTTON_DELETE, "Delete", {104, 128, 150, 144}, kPush},

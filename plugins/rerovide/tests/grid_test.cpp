@@ -16,11 +16,18 @@ class GridTest : public RerovidePanelTest {
     headless::ClearBeeps();
     RerovidePanelTest::TearDown();
   }
-  // A client point inside a cell.
+  // A client point inside a cell, past the check box of column 0.
   CPoint CellPoint(int row, int column) {
     CRect cell;
     EXPECT_TRUE(Grid().GetSubItemRect(row, column, LVIR_BOUNDS, cell));
-    return CPoint(cell.left + 8, cell.top + 4);
+    return CPoint(cell.left + 24, cell.top + 4);
+  }
+  // A click on the row's check box.
+  void ClickBox(int row) {
+    CRect cell;
+    EXPECT_TRUE(Grid().GetSubItemRect(row, 0, LVIR_BOUNDS, cell));
+    driver.Click(&Grid(), cell.left + 4, cell.top + 4);
+    driver.Pump();
   }
   void ClickCell(int row, int column) {
     const CPoint p = CellPoint(row, column);
@@ -39,8 +46,16 @@ class GridTest : public RerovidePanelTest {
     for (const std::string& name : Grid().ColumnNames()) names.push_back(name);
     return names;
   }
-  bool Ticked(int row) { return (Grid().GetItemState(row, LVIS_STATEIMAGEMASK) >> 12) == 2; }
-  void Tick(int row, bool on) { Grid().SetItemState(row, INDEXTOSTATEIMAGEMASK(on ? 2 : 1), LVIS_STATEIMAGEMASK); }
+  bool Ticked(int row) { return Grid().GetCheck(row) != FALSE; }
+  // The header tip shown for a mouse move at a point of the header.
+  std::string TipAt(int x) {
+    CHeaderCtrl* header = Grid().GetHeaderCtrl();
+    MSG move = {header->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, 5), 0, {x, 5}};
+    Grid().PreTranslateMessage(&move);
+    CToolTipCtrl& tips = Grid().HeaderTips();
+    return ::IsWindowVisible(tips.m_hWnd) ? tips.GetWindowText() : std::string();
+  }
+  int ColumnCount() { return static_cast<int>(Grid().SendMessage(LVM_GETCOLUMNCOUNT)); }
   // Chooses the shown attributes in the "Generation attributes" dialog and
   // returns the entries it offered, selected ones marked with '*'.
   std::vector<std::string> ChooseColumns(const std::vector<std::string>& shown) {
@@ -82,13 +97,16 @@ TEST_F(GridTest, RowsShowTheTypesAndTheToolsChoice) {
   EXPECT_FALSE(Ticked(0));
   EXPECT_TRUE(Ticked(1));
 
-  // Ticking and clearing boxes change the tool's types.
-  Tick(2, true);
-  Tick(1, false);
+  // Ticking and clearing boxes change the tool's types; the selection stays.
+  ClickBox(2);
+  ClickBox(1);
+  EXPECT_TRUE(Ticked(2));
+  EXPECT_FALSE(Ticked(1));
   EXPECT_EQ(Tool(0)->GetTypes(), std::vector<IRerovideObject*>{meadow});
+  EXPECT_EQ(Grid().GetNextItem(-1, LVNI_SELECTED), -1);
   // Without a tool nothing follows the boxes.
   plugin().SetCurrentTool(nullptr);
-  Tick(0, true);
+  Grid().SetCheck(0, TRUE);
   EXPECT_EQ(Tool(0)->GetTypes(), std::vector<IRerovideObject*>{meadow});
 
   // A click selects the row's type for the dialog without showing it; a
@@ -113,6 +131,24 @@ TEST_F(GridTest, ColumnsFollowTheGenerationAttributesDialog) {
   EXPECT_TRUE(std::is_sorted(offered.begin(), offered.end()));
   EXPECT_EQ(Headers(), (std::vector<std::string>{"Object", "priority"}));
   EXPECT_EQ(Grid().GetItemText(0, 1), "1000");
+  // The list and its header hold exactly these columns; "priority" shows its
+  // picture, centred, with its name as the tip.
+  EXPECT_EQ(ColumnCount(), 2);
+  CHeaderCtrl* header = Grid().GetHeaderCtrl();
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->GetItemCount(), 2);
+  EXPECT_EQ(header->GetBitmapMargin(), 2);
+  HDITEM item = {};
+  item.mask = HDI_FORMAT | HDI_BITMAP;
+  ASSERT_TRUE(header->GetItem(1, &item));
+  EXPECT_EQ(item.fmt & (HDF_BITMAP | HDF_CENTER), HDF_BITMAP | HDF_CENTER);
+  EXPECT_NE(item.hbm, nullptr);
+  EXPECT_EQ(TipAt(10), "Object");
+  EXPECT_EQ(TipAt(100), "priority");
+  // A divider drag moves the tips with their columns.
+  ASSERT_TRUE(headless::DragHeaderDivider(header->m_hWnd, 0, 120));
+  EXPECT_EQ(TipAt(100), "Object");
+  EXPECT_EQ(TipAt(130), "priority");
   // Only "priority" is selected when the dialog opens again; Cancel keeps it.
   driver.OnNextModal([](CDialog& dialog) {
     CListBox& list = static_cast<Rerovide::CGenerationAttributesDlg&>(dialog).List();
@@ -145,6 +181,49 @@ TEST_F(GridTest, CellsAreEditedInPlaceWithTheirMembersCharacters) {
   EXPECT_EQ(Grid().GetItemText(0, scaleMax), "   2.50");
   EXPECT_EQ(Grid().ValidChars(), "-.0123456789");
 
+  // A click on the label of the selected row edits its name in the list itself.
+  Grid().Scroll(CSize(-10000, 0));
+  ClickCell(0, 0);
+  ClickCell(0, 0);
+  driver.Advance(500);
+  ASSERT_NE(Grid().SendMessage(LVM_GETEDITCONTROL), 0);
+  driver.Type("pine");
+  driver.KeyDown(VK_RETURN);
+  driver.Pump();
+  EXPECT_STREQ(oak->GetName(), "pine");
+  EXPECT_EQ(Grid().GetItemText(0, 0), "pine");
+
+  // The list's own edit of a name comes back reflected; a cancelled one
+  // (no text) changes nothing.
+  NMLVDISPINFO info = {};
+  info.hdr.hwndFrom = Grid().m_hWnd;
+  info.hdr.idFrom = Rerovide::IDC_OBJECTS_LIST;
+  info.hdr.code = LVN_ENDLABELEDITA;
+  char name[] = "big oak";
+  info.item.pszText = name;
+  for (char* text : {name, static_cast<char*>(nullptr)}) {
+    info.item.pszText = text;
+    view->SendMessage(WM_NOTIFY, Rerovide::IDC_OBJECTS_LIST, reinterpret_cast<LPARAM>(&info));
+    EXPECT_STREQ(oak->GetName(), "big oak");
+    EXPECT_EQ(Grid().GetItemText(0, 0), "big oak");
+    EXPECT_STREQ(trees().types[oak->GetEngineIndex()].typeName, "big oak");
+  }
+
+  // A column past the right edge scrolls into view under the edit.
+  ClickCell(0, sizeTop);
+  CRect client, cell, box;
+  Grid().GetClientRect(&client);
+  ASSERT_TRUE(Grid().GetSubItemRect(0, sizeTop, LVIR_BOUNDS, cell));
+  EXPECT_EQ(cell.right, client.right);
+  CInPlaceEdit* edit = CInPlaceEdit::GetInstance();
+  ASSERT_NE(edit->m_hWnd, nullptr);
+  ::GetWindowRect(edit->m_hWnd, &box);
+  POINT corner{box.left, box.top};
+  ::ScreenToClient(Grid().m_hWnd, &corner);
+  EXPECT_EQ(corner.x, cell.left);
+  driver.KeyDown(VK_ESCAPE);
+  driver.Pump();
+
   // A grass type has no "size top": its "---" cell opens no edit.
   ClickCell(1, sizeTop);
   EXPECT_EQ(CWnd::GetFocus(), &Grid());
@@ -159,7 +238,7 @@ TEST_F(GridTest, AnUnlinkedTypeSendsTheUserToItsProperties) {
   EXPECT_FALSE(plugin().UpdateGrassTypeInEngine(twin));
   plugin().SetCurrentTool(Tool(0));
   view->UpdateControls();
-  ClickCell(1, 0);
+  ClickBox(1);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{
                                 "There cannot be 2 grass objects using the same material and texture mapping "
                                 "coordinates"});
@@ -173,7 +252,7 @@ TEST_F(GridTest, AnUnlinkedTypeSendsTheUserToItsProperties) {
   TreeType("oak twin", "other/OAK.3da", false);
   view->UpdateControls();
   headless::ClearMessageBoxes();
-  ClickCell(3, 0);
+  ClickBox(3);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"There cannot be 2 tree objects using the same 3da."});
 }
 

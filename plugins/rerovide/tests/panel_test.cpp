@@ -6,6 +6,7 @@
 #include "plugins/rerovide/actions/rerovide_actions.h"
 #include "plugins/rerovide/tests/panel_fixture.h"
 #include "plugins/rerovide/tools/rerovide_brush.h"
+#include "plugins/rerovide/ui/property_dialogs.h"
 #include "plugins/rerovide/ui/statistics_dlg.h"
 
 namespace testing_rerovide {
@@ -240,6 +241,53 @@ TEST_F(RerovidePanelTest, ScriptFailuresAreReportedWithThePath) {
   ASSERT_EQ(headless::MessageBoxes().size(), 1u);
   EXPECT_EQ(headless::MessageBoxes()[0].text.rfind("Failed to import tools from file: ", 0), 0u);
   EXPECT_NE(headless::MessageBoxes()[0].text.find("missing.fscr\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace testing_rerovide
+
+namespace testing_rerovide {
+namespace {
+
+// The brush's bitmap and mask and the generator's path come from file
+// dialogs with their filters; the mask box switches the mask.
+TEST_F(RerovidePanelTest, BrushFilesAndTheGeneratorPathComeFromFileDialogs) {
+  CRerovideTool* tool = AreaTool();
+  plugin().SetCurrentTool(tool);
+  view->UpdateControls();
+  WriteGreyTga(Path("grey.tga"), 2, 2, {10, 20, 30, 40});
+  headless::QueueFileDialogScript({{}, Path("grey.tga"), true});
+  driver.Click(&view->BitmapButton(), 4, 4);
+  const auto& bitmapDialog = headless::FileDialogs().back();
+  EXPECT_TRUE(bitmapDialog.open);
+  EXPECT_NE(bitmapDialog.flags & OFN_FILEMUSTEXIST, 0u);
+  EXPECT_EQ(bitmapDialog.filter, "Bitmap files (*.jpg;*.png;*.dat;*.mip)|*.jpg;*.png;*.dat;*.mip||");
+  EXPECT_NE(std::string(tool->GetBrush()->GetBitmap()->GetFileName()).find("grey.tga"), std::string::npos);
+
+  WriteGreyTga(Path("mask.tga"), 2, 2, {255, 0, 255, 0});
+  headless::QueueFileDialogScript({{}, Path("mask.tga"), true});
+  Press(Rerovide::IDC_BUTTON_MASK);
+  EXPECT_EQ(headless::FileDialogs().back().filter,
+            "Bitmap files (*.dds;*.jpg;*.png;*.dat;*.mip)|*.dds;*.jpg;*.png;*.dat;*.mip||");
+  EXPECT_TRUE(tool->GetBrush()->IsMaskEnabled());
+  EXPECT_TRUE(Checked(Rerovide::IDC_CHECK_MASK));
+  std::string title;
+  tool->GetBrush()->GetMaskTitle(&title);
+  EXPECT_EQ(Text(Rerovide::IDC_EDIT_MASK), title);
+  Press(Rerovide::IDC_CHECK_MASK);
+  EXPECT_FALSE(tool->GetBrush()->IsMaskEnabled());
+
+  headless::QueueFileDialogScript({{}, Path("gen/flatlux.exe"), true});
+  Press(Rerovide::IDC_BUTTON_GENERATOR_PATH);
+  EXPECT_EQ(headless::FileDialogs().back().filter, "Executable files (*.exe)|*.exe|All files (*.*)|*.*||");
+  EXPECT_EQ(Text(Rerovide::IDC_EDIT_GENERATOR_PATH), plugin().GeneratorPath());
+  EXPECT_NE(plugin().GeneratorPath().find("gen/flatlux.exe"), std::string::npos);
+
+  // "Properties" shows the current tool's filters.
+  Press(Rerovide::IDC_BUTTON_TOOL_PROPERTIES);
+  ASSERT_NE(plugin().ToolPropertiesDlg(), nullptr);
+  EXPECT_EQ(plugin().ToolPropertiesDlg()->GetTool(), tool);
+  EXPECT_TRUE(plugin().ToolPropertiesDlg()->IsWindowVisible());
 }
 
 }  // namespace

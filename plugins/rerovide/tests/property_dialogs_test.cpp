@@ -158,6 +158,15 @@ TEST_F(PropertyDialogsTest, EnlargingGrowsTheListAndMovesApplyBelowIt) {
     EXPECT_EQ(apply1.top, apply0.top + 100);
     EXPECT_EQ(apply1.bottom - apply1.top, apply0.bottom - apply0.top);
     EXPECT_EQ(apply1.right - apply1.left, apply0.right - apply0.left);
+
+    // A user's drag stops at the size the dialog had at first.
+    const RECT taken = headless::UserResize(c.dialog->m_hWnd, WMSZ_BOTTOMRIGHT,
+                                            RECT{window.left, window.top, window.left + 50, window.top + 40});
+    EXPECT_EQ(taken.right - taken.left, window.right - window.left);
+    EXPECT_EQ(taken.bottom - taken.top, window.bottom - window.top);
+    const RECT list2 = ClientRectIn(c.dialog, list);
+    EXPECT_EQ(list2.right, list0.right);
+    EXPECT_EQ(list2.bottom, list0.bottom);
   }
 }
 

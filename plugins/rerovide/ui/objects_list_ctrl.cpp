@@ -15,18 +15,34 @@ namespace Rerovide {
 
 namespace {
 
-// Check-box state images: 1 clear, 2 ticked.
-bool IsTicked(const CListCtrl& list, int row) {
-  return (list.GetItemState(row, LVIS_STATEIMAGEMASK) >> 12) == 2;
+// The generation attributes the grid knows, with their header pictures.
+struct KnownAttribute {
+  const char* name;
+  UINT bitmap;
+};
+const KnownAttribute kKnownAttributes[10] = {
+    {"priority", 2210},     {"rand factor", 2215},  {"size base", 2211}, {"distance", 2212},
+    {"size top", 2213},     {"scale max", 2217},    {"scale min", 2216}, {"max slope [deg]", 2218},
+    {"altitude max", 2219}, {"altitude min", 2220},
+};
+
+int KnownIndex(const std::string& name) {
+  for (int i = 0; i < 10; ++i)
+    if (name == kKnownAttributes[i].name) return i;
+  return -1;
 }
-void SetTicked(CListCtrl& list, int row, bool ticked) {
-  list.SetItemState(row, INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1), LVIS_STATEIMAGEMASK);
+
+bool IsMouseMessage(UINT message) {
+  return message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
+         message == WM_RBUTTONDOWN || message == WM_RBUTTONUP || message == WM_LBUTTONDBLCLK;
 }
 
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CRerovideObjectsListCtrl, CListCtrl)
 ON_WM_LBUTTONDOWN()
+ON_NOTIFY_REFLECT(LVN_BEGINLABELEDITA, OnBeginLabelEdit)
+ON_NOTIFY_REFLECT(LVN_ENDLABELEDITA, OnEndLabelEdit)
 END_MESSAGE_MAP()
 
 CRerovideObjectsListCtrl::~CRerovideObjectsListCtrl() { CInPlaceEdit::DeleteInstance(); }
@@ -34,8 +50,13 @@ CRerovideObjectsListCtrl::~CRerovideObjectsListCtrl() { CInPlaceEdit::DeleteInst
 void CRerovideObjectsListCtrl::BuildColumns(const std::vector<GenerationAttribute>& attributes) {
   if (!GetSafeHwnd()) return;
   if (!m_initialised) {
-    SetExtendedStyle(GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    SetExtendedStyle(GetExtendedStyle() | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    for (int i = 0; i < 10; ++i) m_bitmaps[i].LoadBitmap(kKnownAttributes[i].bitmap);
+    m_tips.Create(this);
     m_initialised = 1;
+  } else {
+    while (DeleteColumn(0)) {
+    }
   }
   InsertColumn(0, "Object", LVCFMT_LEFT, 80);
   m_columnNames.clear();
@@ -44,6 +65,56 @@ void CRerovideObjectsListCtrl::BuildColumns(const std::vector<GenerationAttribut
     m_columnNames.push_back(attribute.name);
     InsertColumn(static_cast<int>(m_columnNames.size()), attribute.name.c_str(), LVCFMT_LEFT, 50);
   }
+  CHeaderCtrl* header = GetHeaderCtrl();
+  if (!header) return;
+  header->SetBitmapMargin(2);
+  m_tipColumns.clear();
+  AddHeaderTip(*header, 0);
+  for (size_t c = 0; c < m_columnNames.size(); ++c) {
+    const int known = KnownIndex(m_columnNames[c]);
+    if (known < 0) continue;
+    // The picture alone, centred; the name stays the column's text and tip.
+    HDITEM item = {};
+    item.mask = HDI_FORMAT | HDI_BITMAP;
+    item.fmt = HDF_BITMAP | HDF_CENTER;
+    item.hbm = static_cast<HBITMAP>(m_bitmaps[known].GetSafeHandle());
+    header->SetItem(static_cast<int>(c) + 1, &item);
+    AddHeaderTip(*header, static_cast<int>(c) + 1);
+  }
+  // Tools of columns no longer there cover nothing.
+  const RECT none{0, 0, 0, 0};
+  for (int id = static_cast<int>(m_columnNames.size()) + 2; id <= m_tipIds; ++id)
+    m_tips.SetToolRect(header, static_cast<UINT_PTR>(id), &none);
+}
+
+void CRerovideObjectsListCtrl::AddHeaderTip(CHeaderCtrl& header, int column) {
+  char text[80] = "";
+  HDITEM item = {};
+  item.mask = HDI_TEXT;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  header.GetItem(column, &item);
+  text[sizeof text - 1] = '\0';
+  RECT rect{0, 0, 0, 0};
+  header.GetItemRect(column, &rect);
+  m_tips.AddTool(&header, text, &rect, static_cast<UINT_PTR>(column) + 1);
+  m_tipColumns.push_back(column);
+  m_tipIds = std::max(m_tipIds, column + 1);
+}
+
+void CRerovideObjectsListCtrl::PlaceHeaderTips() {
+  CHeaderCtrl* header = GetHeaderCtrl();
+  if (!header) return;
+  for (int column : m_tipColumns) {
+    RECT rect{0, 0, 0, 0};
+    header->GetItemRect(column, &rect);
+    m_tips.SetToolRect(header, static_cast<UINT_PTR>(column) + 1, &rect);
+  }
+}
+
+BOOL CRerovideObjectsListCtrl::PreTranslateMessage(MSG* message) {
+  if (message && m_tips.GetSafeHwnd() && IsMouseMessage(message->message)) m_tips.RelayEvent(message);
+  return CListCtrl::PreTranslateMessage(message);
 }
 
 void CRerovideObjectsListCtrl::FillList(IRerovideTool* tool) {
@@ -61,7 +132,7 @@ void CRerovideObjectsListCtrl::FillList(IRerovideTool* tool) {
     item.lParam = reinterpret_cast<LPARAM>(type);
     row = InsertItem(&item);
     if (row < 0) break;
-    SetTicked(*this, row, std::find(chosen.begin(), chosen.end(), type) != chosen.end());
+    SetCheck(row, std::find(chosen.begin(), chosen.end(), type) != chosen.end());
     for (size_t c = 0; c < m_columnNames.size(); ++c) {
       const CMember* member = type->FindMember(m_columnNames[c].c_str());
       std::string text = "---";
@@ -84,7 +155,7 @@ void CRerovideObjectsListCtrl::SyncToolTypes(IRerovideTool* tool) {
   for (int row = 0; row < GetItemCount(); ++row) {
     IRerovideObject* type = GetItemType(row);
     if (!type) continue;
-    if (IsTicked(*this, row))
+    if (GetCheck(row))
       tool->AddType(type);
     else
       tool->RemoveType(type);
@@ -139,7 +210,7 @@ void CRerovideObjectsListCtrl::OnLButtonDown(UINT flags, CPoint point) {
   IRerovideObject* type = GetItemType(row);
   if (column == 0 && type && type->GetEngineIndex() == kNoEngineIndex) {
     // An unlinked type cannot be planted: the user is sent to its properties.
-    SetTicked(*this, row, false);
+    SetCheck(row, FALSE);
     Plugin().SetPropertiesObject(type, true);
     SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     AfxMessageBox(type->IsTree() ? "There cannot be 2 tree objects using the same 3da."
@@ -150,7 +221,7 @@ void CRerovideObjectsListCtrl::OnLButtonDown(UINT flags, CPoint point) {
   const HWND self = m_hWnd;
   Default();
   if (!::IsWindow(self) || column == 0 || (flags & (MK_SHIFT | MK_CONTROL))) return;
-  if (!(GetItemState(row, LVIS_FOCUSED) & LVIS_FOCUSED)) return;
+  if (!(GetItemState(row, LVIS_FOCUSED) & LVIS_FOCUSED) || !(GetStyle() & LVS_EDITLABELS)) return;
   CMember* member = GetAttrib(row, column);
   // A type without the member shows "---" and has nothing to edit.
   if (!member) return;
@@ -176,6 +247,17 @@ void CRerovideObjectsListCtrl::StartCellEdit(int row, int column) {
   if (!GetSubItemRect(row, column, LVIR_BOUNDS, cell)) return;
   CRect client;
   GetClientRect(&client);
+  // The column comes into view: its left edge at the left when that is
+  // hidden, else its right edge at the right.
+  int shift = 0;
+  if (cell.left < client.left)
+    shift = cell.left - client.left;
+  else if (cell.right > client.right)
+    shift = cell.right - client.right;
+  if (shift != 0) {
+    Scroll(CSize(shift, 0));
+    if (!GetSubItemRect(row, column, LVIR_BOUNDS, cell)) return;
+  }
   if (cell.left < client.left) cell.left = client.left;
   if (cell.right > client.right) cell.right = client.right;
   CInPlaceEdit::GetInstance()->ShowEditCtrl(kEditStyle, cell, this, static_cast<UINT>(GetDlgCtrlID()), row,
@@ -204,9 +286,9 @@ void CRerovideObjectsListCtrl::OnEndLabelEdit(NMHDR* header, LRESULT* result) {
 void CRerovideObjectsListCtrl::OnBeginLabelEdit(NMHDR*, LRESULT* result) { *result = 0; }
 
 BOOL CRerovideObjectsListCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  // End of an edit: from the in-place box (a child) or reflected from the
-  // list's own label editing.
-  if ((message == WM_NOTIFY || message == WM_REFLECT_BASE + WM_NOTIFY) && lParam) {
+  // End of a cell edit from the in-place box, a child of the list (the
+  // list's own label edits come back reflected, through the message map).
+  if (message == WM_NOTIFY && lParam) {
     NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
     if (header->code == LVN_ENDLABELEDITA) {
       OnEndLabelEdit(header, result);
@@ -215,6 +297,12 @@ BOOL CRerovideObjectsListCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lPar
     if (header->code == LVN_BEGINLABELEDITA) {
       OnBeginLabelEdit(header, result);
       return TRUE;
+    }
+    // A divider drag ended: the list takes the width, then the tips follow.
+    if (header->code == HDN_ENDTRACKA || header->code == HDN_ENDTRACKW) {
+      const BOOL handled = CListCtrl::OnWndMsg(message, wParam, lParam, result);
+      PlaceHeaderTips();
+      return handled;
     }
   }
   return CListCtrl::OnWndMsg(message, wParam, lParam, result);

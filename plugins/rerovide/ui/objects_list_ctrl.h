@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/mfc/dc.h"
 #include "platform/mfc/list_ctrl.h"
+#include "platform/mfc/tooltip_ctrl.h"
 
 class CMember;
 
@@ -38,6 +40,10 @@ class CRerovideObjectsListCtrl : public CListCtrl {
   IRerovideObject* GetItemType(int row) const;
   const std::vector<std::string>& ColumnNames() const { return m_columnNames; }
   const std::string& ValidChars() const { return m_validChars; }
+  CToolTipCtrl& HeaderTips() { return m_tips; }
+
+  // Mouse messages of the list and its header go to the header's tips first.
+  BOOL PreTranslateMessage(MSG* message) override;
 
   // Message handlers.
   void OnLButtonDown(UINT flags, CPoint point);
@@ -48,10 +54,18 @@ class CRerovideObjectsListCtrl : public CListCtrl {
   // The cell under a client point; false for none.
   bool CellAt(CPoint point, int* row, int* column) const;
   void StartCellEdit(int row, int column);
+  // Column `column`'s header tip: its header text over its header item.
+  void AddHeaderTip(CHeaderCtrl& header, int column);
+  // The tips follow their items after a divider drag.
+  void PlaceHeaderTips();
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   std::vector<std::string> m_columnNames;
+  CBitmap m_bitmaps[10];  // the known attributes' header pictures
   std::string m_validChars;
+  CToolTipCtrl m_tips;
+  std::vector<int> m_tipColumns;  // columns with a header tip (tool id = column + 1)
+  int m_tipIds = 0;               // the highest tool id given so far
   unsigned char m_initialised = 0;
 
   DECLARE_MESSAGE_MAP()

@@ -15,6 +15,7 @@ namespace Rerovide {
 BEGIN_MESSAGE_MAP(CPropertyListDlg, CDialog)
 ON_WM_CLOSE()
 ON_WM_SIZE()
+ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
 
 CPropertyListDlg::CPropertyListDlg(UINT templateId, UINT listId) : CDialog(templateId), m_listId(listId) {}
@@ -56,6 +57,13 @@ void CPropertyListDlg::OnSize(UINT type, int cx, int cy) {
   if (m_initialised) m_resizer.OnSize(cx, cy);
   CDialog::OnSize(type, cx, cy);
   Invalidate();
+}
+
+void CPropertyListDlg::OnGetMinMaxInfo(MINMAXINFO* info) {
+  CDialog::OnGetMinMaxInfo(info);
+  if (!m_initialised || !info) return;
+  info->ptMinTrackSize.x = m_resizer.WindowWidth();
+  info->ptMinTrackSize.y = m_resizer.WindowHeight();
 }
 
 void CPropertyListDlg::ShowCopies(const std::list<CMember*>* members) {

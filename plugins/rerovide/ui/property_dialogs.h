@@ -39,6 +39,8 @@ class CPropertyListDlg : public CDialog {
   BOOL OnInitDialog() override;
   void OnClose();
   void OnSize(UINT type, int cx, int cy);
+  // Never smaller than the window was when it was laid out first.
+  void OnGetMinMaxInfo(MINMAXINFO* info);
 
   CTreeListCtrl& List() { return m_list; }
   const std::list<CMember*>& Copies() const { return m_copies; }

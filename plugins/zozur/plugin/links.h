@@ -17,6 +17,7 @@ class IEngineFilm;
 namespace Zozur {
 
 class CTrackKey;
+class CZozurMainCtrl;
 
 // The "Creating movie scenario" dialog and the timeline inside it.
 class IScenarioLink {
@@ -48,6 +49,8 @@ class IScenarioLink {
   // The timeline records a move of an actor as transform keys at `time`.
   virtual void SetObjectTransformKey(IEngineObject*, float /*time*/, const Matrix4& /*moved*/,
                                      const Matrix4& /*held*/) {}
+  // The dialog's timeline control; null while there is none.
+  virtual CZozurMainCtrl* GetMainCtrl() const { return nullptr; }
   // Presses or releases a button of the dialog's tool bar (TB_PRESSBUTTON).
   virtual void PressToolbarButton(int /*id*/, bool /*pressed*/) {}
 };

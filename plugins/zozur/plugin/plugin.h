@@ -30,6 +30,7 @@ struct SObjectCollectionEvent;
 namespace Zozur {
 
 class CFilmKeyAttributesDlg;
+class CZozurMainCtrl;
 class CScenarioDlg;
 
 // Requests other plug-ins send to this one.
@@ -233,6 +234,8 @@ class IPluginImpl : public CPluginBase {
   // Null puts back the plug-in's own actors.
   void SetActorsLink(IActorsLink* link) { m_actors = link ? link : &m_ownActors; }
   IScenarioLink* GetScenarioLink() const { return m_scenario; }
+  // The scenario dialog's timeline, or null without one.
+  CZozurMainCtrl* GetMainCtrl() const { return m_scenario ? m_scenario->GetMainCtrl() : nullptr; }
 
   // The level's film table and its key factory, or null.
   IEngineFilmTable* GetFilmTable() const;

@@ -160,6 +160,7 @@ const AFX_DIALOG_CONTROL kViewControls[] = {
 };
 
 const AFX_DIALOG_CONTROL kKeyAttributesControls[] = {
+    {"ListBox", IDC_KEY_ATTRIBUTES_LIST, "", {5, 5, 235, 255}, WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY},
     {"Button", IDC_KEY_NEXT, "Next", {10, 260, 80, 284}, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON},
     {"Button", IDC_KEY_PREV, "Prev", {90, 260, 160, 284}, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON},
 };
@@ -181,7 +182,7 @@ const AFX_DIALOG_CONTROL kAdjustTimeControls[] = {
 
 const AFX_DIALOG_RESOURCE kDialogs[] = {
     {IDD_ZOZUR_VIEW, "", {0, 0, 320, 720}, WS_CHILD, kViewControls, AfxCountOf(kViewControls)},
-    {IDD_KEY_ATTRIBUTES, "Key attributes", {0, 0, 240, 290}, WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    {IDD_KEY_ATTRIBUTES, "Key attributes", {0, 0, 240, 290}, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
      kKeyAttributesControls, AfxCountOf(kKeyAttributesControls)},
     {IDD_SCENARIO, "Scenario", {0, 0, 500, 300}, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE,
      nullptr, 0},

@@ -24,8 +24,10 @@ class FakeScenario : public Zozur::IScenarioLink {
   bool changeActorPending = false;
   bool attachDialogVisible = false;
   IEngineObject* attachDialogObject = nullptr;
+  Zozur::CZozurMainCtrl* mainCtrl = nullptr;
 
   bool IsEnabled() override { return enabled; }
+  Zozur::CZozurMainCtrl* GetMainCtrl() const override { return mainCtrl; }
   void ShowTime(float time) override {
     shownTimes.push_back(time);
     if (onShowTime) onShowTime(time);

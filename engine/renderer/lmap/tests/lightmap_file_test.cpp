@@ -146,6 +146,45 @@ TEST_F(LightmapTest, ABlockOfAnotherNodeRestoresThePosition) {
   EXPECT_EQ(Log(), "");
 }
 
+// Patches read in large blocks: pieces across a block's end, a patch larger
+// than a block, then the next node; a cut inside the last patch leaves the
+// file after its head, where reading piece by piece leaves it.
+TEST_F(LightmapTest, BlocksOfManyPatchesLoadWholeAndLeaveTheFileAtTheNextNode) {
+  std::vector<SLightmapFilePatch> patches;
+  for (uint8_t seed = 0; seed < 60; ++seed) patches.push_back(MakePatch(30, 30, 0, {0}, seed));
+  patches.push_back(MakePatch(160, 160, 0, {1}, 60));
+  std::vector<Block> blocks = OneBlock(MakeNode("Big", {MakeSubMesh(0, 4, {0, 1, 2, 2, 1, 3}, 1)}), patches);
+  blocks.push_back(std::move(TwoNodes()[1]));
+  WriteLmap("big.lmap", 42, blocks);
+  FILE* f = Open("big.lmap");
+  ASSERT_EQ(mgr.LoadHeader(f), 42);
+  ASSERT_NE(mgr.LoadEntity(f, "m.3da", "Big"), nullptr);
+  const long bigEnd = std::ftell(f);
+  ASSERT_EQ(mgr.Patches().size(), patches.size());
+  for (size_t p = 0; p < patches.size(); ++p) {
+    SCOPED_TRACE(p);
+    const SLightmapPatch& placed = mgr.Patches()[p];
+    ASSERT_GE(placed.bank, 0);
+    const SLightmapBank& bank = *mgr.Banks()[static_cast<size_t>(placed.bank)];
+    for (uint32_t y = 0; y < placed.height; ++y)
+      for (uint32_t x = 0; x < placed.width; ++x) {
+        const uint8_t* texel = &bank.texels[((placed.y + y) * static_cast<size_t>(bank.width) + placed.x + x) * 3];
+        ASSERT_EQ(std::vector<uint8_t>(texel, texel + 3),
+                  (std::vector<uint8_t>{static_cast<uint8_t>(x + 16 * y), static_cast<uint8_t>(p), 7}))
+            << x << ", " << y;
+      }
+  }
+  EXPECT_NE(mgr.LoadEntity(f, "m.3da", "Glass_1"), nullptr);
+  EXPECT_EQ(std::fgetc(f), EOF);
+
+  const long lastTexels = bigEnd - 162 * 162 * 3;
+  std::string cut = testkit::ReadFile(Path("big.lmap")).substr(0, static_cast<size_t>(lastTexels) + 1000);
+  FILE* shortFile = OpenBytes("cut.lmap", cut);
+  ASSERT_EQ(mgr.LoadHeader(shortFile), 42);
+  EXPECT_EQ(mgr.LoadEntity(shortFile, "m.3da", "Big"), nullptr);
+  EXPECT_EQ(std::ftell(shortFile), lastTexels);
+}
+
 TEST_F(LightmapTest, BadHeadersGiveMinusOne) {
   const struct {
     const char* what;
