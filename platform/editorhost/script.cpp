@@ -18,6 +18,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/input.h"
+#include "platform/win32/list_box.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/msgbox.h"
 
@@ -313,11 +314,13 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
       control->SendMessage(EM_SETSEL, 0, -1);
       driver.Paste(w[3]);
     } else {
-      // A combo box item chosen: the selection, then its notification.
-      if (index >= control->SendMessage(CB_GETCOUNT)) return Fail(line, "no item " + w[3], error);
-      control->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index));
+      // A combo box or list box item chosen: the selection, then its notification.
+      const bool list = headless::WindowClassName(control->GetSafeHwnd()) == "ListBox";
+      if (index >= control->SendMessage(list ? LB_GETCOUNT : CB_GETCOUNT))
+        return Fail(line, "no item " + w[3], error);
+      control->SendMessage(list ? LB_SETCURSEL : CB_SETCURSEL, static_cast<WPARAM>(index));
       if (CWnd* parent = control->GetParent())
-        parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<int>(id), CBN_SELCHANGE),
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<int>(id), list ? LBN_SELCHANGE : CBN_SELCHANGE),
                             reinterpret_cast<LPARAM>(control->GetSafeHwnd()));
     }
     driver.Pump();

@@ -81,7 +81,17 @@ class CListBox : public CWnd {
   int AddString(LPCSTR text) {
     return static_cast<int>(SendMessageA(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
   }
+  // At `index` (-1: the end), never sorted; the index back, LB_ERR past the end.
+  int InsertString(int index, LPCSTR text) {
+    return static_cast<int>(
+        SendMessageA(m_hWnd, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
+  }
   int GetCount() const { return static_cast<int>(SendMessageA(m_hWnd, LB_GETCOUNT, 0, 0)); }
+  // The entry's rectangle in client coordinates; LB_ERR for no such entry.
+  int GetItemRect(int index, LPRECT rect) const {
+    return static_cast<int>(
+        SendMessageA(m_hWnd, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
+  }
   int GetCurSel() const { return static_cast<int>(SendMessageA(m_hWnd, LB_GETCURSEL, 0, 0)); }
   int SetCurSel(int index) { return static_cast<int>(SendMessageA(m_hWnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0)); }
   // LB_ERR for no such entry.

@@ -361,6 +361,7 @@ LRESULT Notify(CWnd* w, WPARAM, LPARAM lParam, bool*) {
 #define ON_CBN_SELENDOK(id, fn) {WM_COMMAND, CBN_SELENDOK, id, &afx::Void<&ThisClass::fn>},
 #define ON_CBN_SELCHANGE(id, fn) {WM_COMMAND, CBN_SELCHANGE, id, &afx::Void<&ThisClass::fn>},
 #define ON_LBN_SELCHANGE(id, fn) {WM_COMMAND, LBN_SELCHANGE, id, &afx::Void<&ThisClass::fn>},
+#define ON_LBN_DBLCLK(id, fn) {WM_COMMAND, LBN_DBLCLK, id, &afx::Void<&ThisClass::fn>},
 #define ON_EN_CHANGE(id, fn) {WM_COMMAND, EN_CHANGE, id, &afx::Void<&ThisClass::fn>},
 #define ON_NOTIFY(code, id, fn) {WM_NOTIFY, code, id, &afx::Notify<&ThisClass::fn>},
 #define ON_CONTROL_REFLECT(code, fn) {WM_REFLECT_BASE + WM_COMMAND, code, 0, &afx::Void<&ThisClass::fn>},

@@ -13,6 +13,7 @@
 #include "platform/win32/trackbar.h"
 #include "platform/win32/updown.h"
 #include "platform/win32/window.h"
+#include "platform/win32/window_tree.h"
 
 namespace {
 
@@ -58,6 +59,27 @@ void PaintText(HWND window, UINT format) {
 // released after a reported double click (16) ------------------------------
 
 enum { kPushed = 4, kTracking = 8, kDoubled = 16 };
+
+bool IsAutoRadio(HWND window) {
+  return (static_cast<UINT>(GetWindowLongA(window, GWL_STYLE)) & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
+}
+
+// Clears the other automatic radio buttons of the button's group: the
+// siblings from the nearest WS_GROUP window at or before it up to the next
+// WS_GROUP window.
+void ClearRadioGroup(HWND button) {
+  HWND first = button;
+  while (!(GetWindowLongA(first, GWL_STYLE) & WS_GROUP))
+    if (HWND previous = GetWindow(first, GW_HWNDPREV))
+      first = previous;
+    else
+      break;
+  for (HWND sibling = first; sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+    if (sibling != first && (GetWindowLongA(sibling, GWL_STYLE) & WS_GROUP)) break;
+    if (sibling != button && IsAutoRadio(sibling) && (Word(sibling, 0) & 3) != BST_UNCHECKED)
+      SendMessageA(sibling, BM_SETCHECK, BST_UNCHECKED, 0);
+  }
+}
 
 LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const UINT type = static_cast<UINT>(GetWindowLongA(window, GWL_STYLE)) & BS_TYPEMASK;
@@ -107,7 +129,9 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       if (Inside(window, lParam)) {
         if (type == BS_AUTOCHECKBOX) state = (state & ~3) | ((state & 3) == BST_CHECKED ? 0 : BST_CHECKED);
         if (type == BS_AUTO3STATE) state = (state & ~3) | (((state & 3) + 1) % 3);
+        if (type == BS_AUTORADIOBUTTON) state = (state & ~3) | BST_CHECKED;
         SetWord(window, 0, state);
+        if (type == BS_AUTORADIOBUTTON) ClearRadioGroup(window);
         Notify(window, BN_CLICKED);  // the parent may destroy the button here
         return 0;
       }
@@ -136,7 +160,8 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         const bool check = type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON;
         // A push-like check box is drawn pressed while checked.
         const bool pushLike = check && (GetWindowLongA(window, GWL_STYLE) & BS_PUSHLIKE);
-        UINT frame = check && !pushLike ? DFCS_BUTTONCHECK : DFCS_BUTTONPUSH;
+        const bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+        UINT frame = check && !pushLike ? (radio ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK) : DFCS_BUTTONPUSH;
         if ((state & kPushed) || (pushLike && (state & 3) == BST_CHECKED)) frame |= DFCS_PUSHED;
         if ((state & 3) == BST_CHECKED) frame |= DFCS_CHECKED;
         DrawFrameControl(dc, &client, DFC_BUTTON, frame);

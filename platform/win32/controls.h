@@ -18,8 +18,10 @@
 #define BS_DEFPUSHBUTTON 0x0001
 #define BS_CHECKBOX 0x0002
 #define BS_AUTOCHECKBOX 0x0003
+#define BS_RADIOBUTTON 0x0004
 #define BS_3STATE 0x0005
 #define BS_AUTO3STATE 0x0006
+#define BS_AUTORADIOBUTTON 0x0009  // a click checks it and clears the others of its group
 #define BS_OWNERDRAW 0x000B
 #define BS_TYPEMASK 0x000F
 #define BS_PUSHLIKE 0x1000  // a check box drawn as a push button, pressed while checked
@@ -74,6 +76,7 @@
 #define LVIS_SELECTED 0x0002
 
 // Owner drawing.
+#define ODT_LISTBOX 2
 #define ODT_BUTTON 4
 #define ODA_DRAWENTIRE 1
 #define ODA_SELECT 2

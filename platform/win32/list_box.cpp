@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/crt/crt.h"
+#include "platform/gdi/gdi.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/input.h"
 #include "platform/win32/window.h"
 
@@ -24,6 +27,7 @@ struct ListBoxState {
   int caret = 0;   // extended: the entry last clicked, where LB_GETCURSEL points
   int anchor = -1;  // extended: where a Shift+click range starts
   bool redraw = true;
+  int itemHeight = headless::kListBoxItemHeight;
 };
 
 std::unordered_map<HWND, ListBoxState>& ListBoxes() {
@@ -51,6 +55,79 @@ std::vector<bool> Selection(const ListBoxState& list) {
   return out;
 }
 
+void NotifyParent(HWND window, WORD code) {
+  if (HWND parent = GetParent(window))
+    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetWindowLongPtrA(window, GWLP_ID), code),
+                 reinterpret_cast<LPARAM>(window));
+}
+
+// The entry at client y, or the entry count when there is none.
+WPARAM EntryAt(const ListBoxState& list, int y) {
+  return y < 0 ? list.entries.size() : static_cast<WPARAM>(y / list.itemHeight);
+}
+
+RECT EntryRect(HWND window, const ListBoxState& list, int index) {
+  RECT client;
+  GetClientRect(window, &client);
+  return {client.left, index * list.itemHeight, client.right, (index + 1) * list.itemHeight};
+}
+
+// The fixed entry height from the parent; what it leaves stays the default.
+bool MeasureEntries(HWND window, ListBoxState& list) {
+  if (!HasStyle(window, LBS_OWNERDRAWFIXED)) return true;
+  if (!HasStyle(window, LBS_HASSTRINGS)) {
+    std::fprintf(stderr, "ListBox: an owner-drawn list keeps its texts here; LBS_HASSTRINGS is required\n");
+    return false;
+  }
+  MEASUREITEMSTRUCT measure = {};
+  measure.CtlType = ODT_LISTBOX;
+  measure.CtlID = static_cast<UINT>(GetWindowLongPtrA(window, GWLP_ID));
+  measure.itemHeight = static_cast<UINT>(list.itemHeight);
+  RECT client;
+  GetClientRect(window, &client);
+  measure.itemWidth = static_cast<UINT>(client.right - client.left);
+  if (HWND parent = GetParent(window))
+    SendMessageA(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+  if (measure.itemHeight > 0 && measure.itemHeight < 32768) list.itemHeight = static_cast<int>(measure.itemHeight);
+  return true;
+}
+
+// Each entry that shows goes to the parent as WM_DRAWITEM.
+void PaintEntries(HWND window, const ListBoxState& list) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT client;
+  GetClientRect(window, &client);
+  HWND parent = GetParent(window);
+  for (size_t i = 0; parent && i < list.entries.size(); ++i) {
+    const RECT rect = EntryRect(window, list, static_cast<int>(i));
+    if (rect.top >= client.bottom) break;
+    DRAWITEMSTRUCT item = {};
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = static_cast<UINT>(GetWindowLongPtrA(window, GWLP_ID));
+    item.itemID = static_cast<UINT>(i);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = (list.entries[i].selected ? ODS_SELECTED : 0) | (IsWindowEnabled(window) ? 0 : ODS_DISABLED);
+    item.hwndItem = window;
+    item.hDC = dc;
+    item.rcItem = rect;
+    item.itemData = static_cast<ULONG_PTR>(list.entries[i].data);
+    SendMessageA(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+    if (!IsWindow(window)) return;
+  }
+  EndPaint(window, &paint);
+}
+
+// A new entry at `index`; the caret and anchor stay on their entries.
+LRESULT InsertAt(HWND window, ListBoxState& list, size_t index, const char* text) {
+  list.entries.insert(list.entries.begin() + static_cast<std::ptrdiff_t>(index), ListEntry{text ? text : "", 0, false});
+  const int at = static_cast<int>(index);
+  if (list.entries.size() > 1 && at <= list.caret) ++list.caret;
+  if (list.anchor >= at) ++list.anchor;
+  Changed(window, list);
+  return at;
+}
+
 LRESULT Add(HWND window, ListBoxState& list, const char* text) {
   ListEntry entry{text ? text : "", 0, false};
   size_t index = list.entries.size();
@@ -59,13 +136,9 @@ LRESULT Add(HWND window, ListBoxState& list, const char* text) {
         std::upper_bound(list.entries.begin(), list.entries.end(), entry,
                          [](const ListEntry& a, const ListEntry& b) { return _stricmp(a.text.c_str(), b.text.c_str()) < 0; }) -
         list.entries.begin());
-  list.entries.insert(list.entries.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
-  const int at = static_cast<int>(index);
-  if (list.entries.size() > 1 && at <= list.caret) ++list.caret;
-  if (list.anchor >= at) ++list.anchor;
-  Changed(window, list);
-  return at;
+  return InsertAt(window, list, index, entry.text.c_str());
 }
+
 
 // A click on entry `index` of an extended-selection list: alone, toggled
 // with Ctrl, the range from the anchor with Shift.
@@ -86,6 +159,22 @@ void ExtendedClick(ListBoxState& list, int index, WPARAM keys) {
   list.caret = index;
 }
 
+// A press on entry `index` with the keys of `wParam`: the selection, and
+// LBN_SELCHANGE when it changed. False when there is no such entry.
+bool Press(HWND window, ListBoxState& list, WPARAM index, WPARAM keys, bool extended) {
+  if (!Valid(list, index)) return false;
+  const std::vector<bool> before = Selection(list);
+  if (extended) {
+    ExtendedClick(list, static_cast<int>(index), keys);
+  } else {
+    for (size_t i = 0; i < list.entries.size(); ++i) list.entries[i].selected = i == index;
+  }
+  if (Selection(list) == before) return true;
+  Changed(window, list);
+  if (HasStyle(window, LBS_NOTIFY)) NotifyParent(window, LBN_SELCHANGE);
+  return true;
+}
+
 LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   ListBoxState& list = ListBoxes()[window];
   const bool extended = HasStyle(window, LBS_EXTENDEDSEL);
@@ -93,8 +182,21 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_NCDESTROY:
       ListBoxes().erase(window);
       return DefWindowProcA(window, message, wParam, lParam);
+    case WM_CREATE:
+      return MeasureEntries(window, list) ? 0 : -1;
     case LB_ADDSTRING:
       return Add(window, list, reinterpret_cast<const char*>(lParam));
+    case LB_INSERTSTRING: {
+      // -1 appends; never sorted.
+      const intptr_t at = static_cast<intptr_t>(wParam);
+      if (at != -1 && (at < 0 || static_cast<size_t>(at) > list.entries.size())) return LB_ERR;
+      return InsertAt(window, list, at == -1 ? list.entries.size() : static_cast<size_t>(at),
+                      reinterpret_cast<const char*>(lParam));
+    }
+    case LB_GETITEMRECT:
+      if (!Valid(list, wParam) || !lParam) return LB_ERR;
+      *reinterpret_cast<RECT*>(lParam) = EntryRect(window, list, static_cast<int>(wParam));
+      return 0;
     case LB_RESETCONTENT:
       list.entries.clear();
       list.caret = 0;
@@ -155,24 +257,20 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       list.redraw = wParam != 0;
       if (list.redraw) InvalidateRect(window, nullptr, TRUE);
       return 0;
-    case WM_LBUTTONDOWN: {
-      const int y = GET_Y_LPARAM(lParam);
-      const WPARAM index = y < 0 ? list.entries.size() : static_cast<WPARAM>(y / headless::kListBoxItemHeight);
-      if (!Valid(list, index)) return 0;
-      const std::vector<bool> before = Selection(list);
-      if (extended) {
-        ExtendedClick(list, static_cast<int>(index), wParam);
-      } else {
-        for (size_t i = 0; i < list.entries.size(); ++i) list.entries[i].selected = i == index;
-      }
-      if (Selection(list) == before) return 0;
-      Changed(window, list);
-      if (HasStyle(window, LBS_NOTIFY))
-        if (HWND parent = GetParent(window))
-          SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetWindowLongPtrA(window, GWLP_ID), LBN_SELCHANGE),
-                       reinterpret_cast<LPARAM>(window));
+    case WM_LBUTTONDOWN:
+      Press(window, list, EntryAt(list, GET_Y_LPARAM(lParam)), wParam, extended);
       return 0;
-    }
+    case WM_LBUTTONDBLCLK:
+      // The second press of a double click selects as a press does, then
+      // reports the double click on an entry.
+      if (Press(window, list, EntryAt(list, GET_Y_LPARAM(lParam)), wParam, extended) && IsWindow(window) &&
+          HasStyle(window, LBS_NOTIFY))
+        NotifyParent(window, LBN_DBLCLK);
+      return 0;
+    case WM_PAINT:
+      if (!HasStyle(window, LBS_OWNERDRAWFIXED)) return DefWindowProcA(window, message, wParam, lParam);
+      PaintEntries(window, list);
+      return 0;
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }
@@ -186,6 +284,7 @@ void RegisterListBoxClass() {
   WNDCLASSA existing;
   if (GetClassInfoA(nullptr, "ListBox", &existing)) return;
   WNDCLASSA windowClass = {};
+  windowClass.style = CS_DBLCLKS;
   windowClass.lpfnWndProc = &ListBoxProc;
   windowClass.lpszClassName = "ListBox";
   RegisterClassA(&windowClass);

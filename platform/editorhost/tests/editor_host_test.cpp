@@ -251,6 +251,9 @@ TEST_F(EditorHostTest, CommandIdsAndCommandTextsOfIndexThree) {
 }
 
 TEST_F(EditorHostTest, ResourceHandleFollowsTheGuardedSlots) {
+  // A test before may have left its own module current; the editor starts
+  // with none.
+  AfxSetResourceHandle(nullptr);
   EditorHost host;
   ASSERT_EQ(host.Load(TEST_PLUGIN_FULL), LoadResult::Ok);
   ASSERT_EQ(host.Load(TEST_PLUGIN_MINIMAL), LoadResult::Ok);

@@ -185,13 +185,14 @@ TEST_F(ObjectsFrameTest, ActionListShowsFlagTwoBesideFlagFour) {
 
 // --- Frame, tool bars, panel -----------------------------------------------------
 
-enum { IDD_PANEL = 301, IDD_TOOL = 302, IDR_BAR = 303, IDC_APPLY = 3001, IDC_NAME = 3002, IDC_KIND = 3003 };
+enum { IDD_PANEL = 301, IDD_TOOL = 302, IDR_BAR = 303, IDC_APPLY = 3001, IDC_NAME = 3002, IDC_KIND = 3003, IDC_PICK = 3004 };
 
 const AFX_DIALOG_CONTROL kPanelControls[] = {
     {"Button", IDC_APPLY, "Apply", {0, 0, 60, 20}, WS_VISIBLE | BS_NOTIFY},
     {"Edit", IDC_NAME, "", {0, 30, 100, 50}, WS_VISIBLE},
 };
-const AFX_DIALOG_CONTROL kToolControls[] = {{"ComboBox", IDC_KIND, "", {0, 0, 100, 100}, WS_VISIBLE}};
+const AFX_DIALOG_CONTROL kToolControls[] = {{"ComboBox", IDC_KIND, "", {0, 0, 100, 100}, WS_VISIBLE},
+                                            {"ListBox", IDC_PICK, "", {100, 0, 200, 100}, WS_VISIBLE | LBS_NOTIFY}};
 const AFX_DIALOG_RESOURCE kDialogs[] = {
     {IDD_PANEL, "", {0, 0, 200, 200}, WS_CHILD, kPanelControls, AfxCountOf(kPanelControls)},
     {IDD_TOOL, "Tool", {0, 0, 200, 120}, WS_POPUP | WS_CAPTION, kToolControls, AfxCountOf(kToolControls)},
@@ -225,17 +226,23 @@ class ToolDialog : public CDialog {
  public:
   ToolDialog() : CDialog(IDD_TOOL) {}
   BOOL OnInitDialog() override {
-    for (const char* kind : {"rock", "grass", "sand"})
+    for (const char* kind : {"rock", "grass", "sand"}) {
       GetDlgItem(IDC_KIND)->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kind));
+      GetDlgItem(IDC_PICK)->SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kind));
+    }
     return TRUE;
   }
   void OnKind() {
     g_events.push_back("kind " + std::to_string(GetDlgItem(IDC_KIND)->SendMessage(CB_GETCURSEL)));
   }
+  void OnPick() {
+    g_events.push_back("pick " + std::to_string(GetDlgItem(IDC_PICK)->SendMessage(LB_GETCURSEL)));
+  }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(ToolDialog, CDialog)
 {WM_COMMAND, CBN_SELCHANGE, IDC_KIND, &afx::Void<&ThisClass::OnKind>},
+ON_LBN_SELCHANGE(IDC_PICK, OnPick)
 END_MESSAGE_MAP()
 
 // The test's resources answer first, as a plug-in's do while it runs.
@@ -298,6 +305,8 @@ TEST_F(ObjectsFrameTest, FramePanelToolBarAndControlVerbs) {
   dialog.ShowWindow(SW_SHOW);
   ASSERT_TRUE(RunLine(host, "choose dialog 3003 1", &error)) << error;
   EXPECT_FALSE(RunLine(host, "choose dialog 3003 7", &error));
+  ASSERT_TRUE(RunLine(host, "choose dialog 3004 2", &error)) << error;  // a list box's entry
+  EXPECT_FALSE(RunLine(host, "choose dialog 3004 3", &error));
   dialog.DestroyWindow();
 
   // Another panel replaces the first; hiding leaves none.
@@ -308,7 +317,7 @@ TEST_F(ObjectsFrameTest, FramePanelToolBarAndControlVerbs) {
   EXPECT_EQ(host.failures.size(), 1u);
   // A double click starts with a click.
   const std::vector<std::string> expected = {"initial update", "apply",      "apply",          "apply twice", "name Ridge",
-                                             "kind 1",         "panel gone", "initial update", "panel gone"};
+                                             "kind 1",         "pick 2",     "panel gone", "initial update", "panel gone"};
   EXPECT_EQ(g_events, expected);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/host/film.h"
 #include "platform/win32/toolbar.h"
 #include "plugins/zozur/dialogs/key_attributes_dlg.h"
+#include "plugins/zozur/dialogs/movies_dialog.h"
 #include "plugins/zozur/dialogs/zozur_view.h"
 #include "plugins/zozur/plugin/resources.h"
 #include "plugins/zozur/timeline/scenario_dlg.h"
@@ -58,6 +59,7 @@ IPluginImpl& Plugin() { return g_plugin; }
 
 IPluginImpl::IPluginImpl() {
   m_panel = &ViewPanelLink();
+  m_moviesPage = &MoviesPageLink();
   for (int i = 0; i < ZOZUR_FILM_COUNT; ++i) {
     m_viewSettings[i].timeCursor = 0.0f;
     InitFilmViewSettings(i);
@@ -74,6 +76,8 @@ IPluginImpl::~IPluginImpl() {
 }
 
 void IPluginImpl::SetPanelLink(IPanelLink* link) { m_panel = link ? link : &ViewPanelLink(); }
+
+void IPluginImpl::SetMoviesPageLink(IMoviesPageLink* link) { m_moviesPage = link ? link : &MoviesPageLink(); }
 
 unsigned IPluginImpl::MapCommandId(unsigned resourceId) const {
   if (resourceId == 0) return 0;

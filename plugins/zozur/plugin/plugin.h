@@ -130,6 +130,9 @@ class IPluginImpl : public CPluginBase {
   // The scene object a track moves: null for level and camera tracks, the
   // actor of an object track, the helper object of a light track.
   IEngineObject* FindObjectByTrack(CFilmTrack* track);
+  // The object's class is `base` or derives from it (the editor's class
+  // registry); false without an object, a class or an editor.
+  bool IsDerived(IEngineObject* object, const char* base);
 
   // Films.
   void SetCurrentFilm(IEngineFilm* film);
@@ -229,7 +232,8 @@ class IPluginImpl : public CPluginBase {
   IKeyAttributesLink* KeyAttributesLink() const { return m_keyAttributes; }
   // Null puts back the plug-in's own panel.
   void SetPanelLink(IPanelLink* link);
-  void SetMoviesPageLink(IMoviesPageLink* link) { m_moviesPage = link; }
+  // Null puts back the plug-in's own film list page.
+  void SetMoviesPageLink(IMoviesPageLink* link);
   IMoviesPageLink* GetMoviesPageLink() const { return m_moviesPage; }
   // Null puts back the plug-in's own actors.
   void SetActorsLink(IActorsLink* link) { m_actors = link ? link : &m_ownActors; }
@@ -262,7 +266,6 @@ class IPluginImpl : public CPluginBase {
   void RefreshScenarioViewState();
   CMenu* ZozurPopup();
 
-  bool IsDerived(IEngineObject* object, const char* base);
   bool IsLight(IEngineObject* object);
   // Keys at time 0 from a transform: position unless a level track,
   // rotation and scale for object and dynamic light tracks.

@@ -22,6 +22,14 @@ enum {
   ID_ZOZUR_ATTACH_TO = 36874,
 };
 
+// Messages of the film dialogs.
+enum {
+  IDS_ZOZUR_FRAME_OUT_OF_RANGE = 36843,
+  IDS_ZOZUR_NO_FILM_FRAME = 36844,
+  IDS_ZOZUR_NO_FILM = 36845,
+  IDS_ZOZUR_CAMERA_NAME_TAKEN = 36880,
+};
+
 // Commands of the scenario dialog's tool bar (beside 36823, 36824, 36846
 // and 36847 above); their string resources are the button texts.
 enum {

@@ -27,6 +27,7 @@ struct Matrix4;
 
 namespace Zozur {
 
+class CAttachMovieObjectDlg;
 class CTrackCtrl;
 struct FilmViewSettings;
 
@@ -186,6 +187,33 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   void OnPaint();
   void OnSize(UINT type, int cx, int cy);
 
+  // The film dialogs the timeline runs.
+  // "Filter keys" on a row: the keys filter dialog over the display
+  // records with the row's kind flags as the visible column; OK keeps the
+  // records and applies the new flags to the row's head row (or, with
+  // "Apply to all tracks", to every head row), storing them with each
+  // owner. The visible column is put back in every case.
+  void OnMenuFilterKeys(CTrackCtrl* row);
+  // "Settings": the time range, visible length, tic distance in frames, big
+  // tics and labels; OK applies them and stores them with the current film,
+  // whose length becomes the range.
+  void OnMenuSettings();
+  // "Filter actors": the head rows the user keeps shown.
+  void OnMenuFilterActors();
+  // "Set movie frame": the film time from the frame entered.
+  void OnMenuSetMovieFrame();
+  // "Camera parameters" of the selected row's camera track; "Track
+  // parameters" of the selected sub-row of a camera track.
+  void OnMenuCameraParameters();
+  void OnMenuTrackParameters();
+  // "Attach to object": the attach dialog for the selected row's object
+  // track, with the track's parent and element.
+  void OnMenuAttachToObject();
+  // The modeless "Attach movie object" dialog, made hidden on first use and
+  // destroyed with the timeline; null when it cannot be made.
+  CAttachMovieObjectDlg* GetAttachDialog();
+  // The dialog when it exists, without making it.
+  CAttachMovieObjectDlg* AttachDialog() const { return m_attachDialog.get(); }
   // Key description pop-up: a new key is described at once when the pop-up
   // shows, else after 500 ms (timer 0); it hides 3000 ms after the last
   // hover (timer 1). Null hides it.
@@ -235,6 +263,11 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
  private:
+  struct AttachDialogDeleter {
+    void operator()(CAttachMovieObjectDlg* dialog) const;
+  };
+  std::unique_ptr<CAttachMovieObjectDlg, AttachDialogDeleter> m_attachDialog;
+
   int IndexOfShown(const CTrackCtrl* row) const;
   // The page-th row counted back from the last shown row (or the first).
   CTrackCtrl* GetLastPageFirstRow() const;
