@@ -243,6 +243,22 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   void OnMenuAddCameraTrack();
   void OnMenuAddLight(bool gl);
   void OnMenuChangeActor();
+  // The film dialogs' commands.
+  // Settings: the axis, span, tics in frames, big tics and labels; OK sets
+  // them and stores them with the current film, whose length becomes the
+  // axis length.
+  void OnMenuSettings();
+  // The film time as a frame; the frame the dialog ends with becomes the
+  // film time (0 without a frame rate).
+  void OnMenuSetMovieFrame();
+  void OnMenuFilterActors();
+  void OnMenuCameraParameters();
+  void OnMenuTrackParameters();
+  void OnMenuAttachToObject();
+  // A camera track at the active view's camera: a field of view, roll,
+  // position and target key at 0; the target where the view meets the
+  // level, else 5000 units ahead.
+  void OnMenuAddCamera();
 
  protected:
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

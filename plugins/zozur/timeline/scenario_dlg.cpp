@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/host/film.h"
+#include "plugins/zozur/dialogs/attach_dialog.h"
 #include "shared/plugin/resource_switch.h"
 #include "plugins/zozur/plugin/plugin.h"
 #include "plugins/zozur/plugin/resources.h"
@@ -131,6 +132,20 @@ bool CScenarioDlg::IsChangeActorPending() { return m_mainCtrl && m_mainCtrl->IsC
 
 void CScenarioDlg::ChangeActor() {
   if (m_mainCtrl) m_mainCtrl->ChangeActor();
+}
+
+bool CScenarioDlg::IsAttachDialogVisible() {
+  CAttachMovieObjectDlg* attach = m_mainCtrl ? m_mainCtrl->AttachDialog() : nullptr;
+  return attach && attach->IsWindowVisible();
+}
+
+IEngineObject* CScenarioDlg::AttachDialogObject() {
+  CAttachMovieObjectDlg* attach = m_mainCtrl ? m_mainCtrl->AttachDialog() : nullptr;
+  return attach ? attach->GetTrackObject() : nullptr;
+}
+
+void CScenarioDlg::SetParentObject(IEngineObject* object) {
+  if (CAttachMovieObjectDlg* attach = m_mainCtrl ? m_mainCtrl->AttachDialog() : nullptr) attach->SetParentObject(object);
 }
 
 void CScenarioDlg::Repaint() {
