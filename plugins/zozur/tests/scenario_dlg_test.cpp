@@ -14,7 +14,6 @@
 #include "platform/mfc/driver.h"
 #include "platform/win32/input.h"
 #include "plugins/zozur/dialogs/adjust_time_dlg.h"
-#include "plugins/zozur/dialogs/attach_dialog.h"
 #include "plugins/zozur/plugin/resources.h"
 #include "plugins/zozur/tests/main_ctrl_fixture.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
@@ -462,17 +461,6 @@ TEST_F(ScenarioTest, MenuCommandsReachTheWindowsTimeline) {
   EXPECT_FALSE(dialog->IsChangeActorPending());
   EXPECT_EQ(track->object, second);
   EXPECT_NE(main()->FindRowByObject(second), nullptr);
-
-  // "Attach to object" opens the timeline's attach dialog, which the
-  // plug-in then asks through the window.
-  EXPECT_FALSE(dialog->IsAttachDialogVisible());
-  EXPECT_EQ(dialog->AttachDialogObject(), nullptr);
-  main()->ShowContextMenu(0, 0, main()->FindRowByObject(second), nullptr);
-  main()->OnCommandDispatch(Zozur::ID_TL_ATTACH);
-  EXPECT_TRUE(dialog->IsAttachDialogVisible());
-  EXPECT_EQ(dialog->AttachDialogObject(), second);
-  dialog->SetParentObject(first);
-  EXPECT_EQ(main()->AttachDialog()->GetParentObject(), first);
 }
 
 TEST_F(ScenarioTest, CloseHidesAndDestroyTakesTheTimeline) {

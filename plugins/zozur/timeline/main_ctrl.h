@@ -194,6 +194,21 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   // "Apply to all tracks", to every head row), storing them with each
   // owner. The visible column is put back in every case.
   void OnMenuFilterKeys(CTrackCtrl* row);
+  // "Settings": the time range, visible length, tic distance in frames, big
+  // tics and labels; OK applies them and stores them with the current film,
+  // whose length becomes the range.
+  void OnMenuSettings();
+  // "Filter actors": the head rows the user keeps shown.
+  void OnMenuFilterActors();
+  // "Set movie frame": the film time from the frame entered.
+  void OnMenuSetMovieFrame();
+  // "Camera parameters" of the selected row's camera track; "Track
+  // parameters" of the selected sub-row of a camera track.
+  void OnMenuCameraParameters();
+  void OnMenuTrackParameters();
+  // "Attach to object": the attach dialog for the selected row's object
+  // track, with the track's parent and element.
+  void OnMenuAttachToObject();
   // The modeless "Attach movie object" dialog, made hidden on first use and
   // destroyed with the timeline; null when it cannot be made.
   CAttachMovieObjectDlg* GetAttachDialog();
@@ -243,18 +258,6 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   void OnMenuAddCameraTrack();
   void OnMenuAddLight(bool gl);
   void OnMenuChangeActor();
-  // The film dialogs' commands.
-  // Settings: the axis, span, tics in frames, big tics and labels; OK sets
-  // them and stores them with the current film, whose length becomes the
-  // axis length.
-  void OnMenuSettings();
-  // The film time as a frame; the frame the dialog ends with becomes the
-  // film time (0 without a frame rate).
-  void OnMenuSetMovieFrame();
-  void OnMenuFilterActors();
-  void OnMenuCameraParameters();
-  void OnMenuTrackParameters();
-  void OnMenuAttachToObject();
   // A camera track at the active view's camera: a field of view, roll,
   // position and target key at 0; the target where the view meets the
   // level, else 5000 units ahead.

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "platform/host/film.h"
-#include "plugins/zozur/dialogs/attach_dialog.h"
 #include "shared/plugin/resource_switch.h"
 #include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/dialogs/attach_dialog.h"
 #include "plugins/zozur/plugin/resources.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 
@@ -134,20 +134,6 @@ void CScenarioDlg::ChangeActor() {
   if (m_mainCtrl) m_mainCtrl->ChangeActor();
 }
 
-bool CScenarioDlg::IsAttachDialogVisible() {
-  CAttachMovieObjectDlg* attach = m_mainCtrl ? m_mainCtrl->AttachDialog() : nullptr;
-  return attach && attach->IsWindowVisible();
-}
-
-IEngineObject* CScenarioDlg::AttachDialogObject() {
-  CAttachMovieObjectDlg* attach = m_mainCtrl ? m_mainCtrl->AttachDialog() : nullptr;
-  return attach ? attach->GetTrackObject() : nullptr;
-}
-
-void CScenarioDlg::SetParentObject(IEngineObject* object) {
-  if (CAttachMovieObjectDlg* attach = m_mainCtrl ? m_mainCtrl->AttachDialog() : nullptr) attach->SetParentObject(object);
-}
-
 void CScenarioDlg::Repaint() {
   if (m_mainCtrl && m_mainCtrl->GetSafeHwnd()) m_mainCtrl->Invalidate(TRUE);
 }
@@ -231,6 +217,21 @@ bool CScenarioDlg::AnswerToolTip(NMHDR* header) {
   std::snprintf(m_toolTipText, sizeof m_toolTipText, "%s", text);
   request->lpszText = m_toolTipText;
   return true;
+}
+
+bool CScenarioDlg::IsAttachDialogVisible() {
+  CAttachMovieObjectDlg* dialog = m_mainCtrl ? m_mainCtrl->AttachDialog() : nullptr;
+  return dialog && dialog->IsWindowVisible();
+}
+
+IEngineObject* CScenarioDlg::AttachDialogObject() {
+  CAttachMovieObjectDlg* dialog = m_mainCtrl ? m_mainCtrl->AttachDialog() : nullptr;
+  return dialog ? dialog->GetTrackObject() : nullptr;
+}
+
+void CScenarioDlg::SetParentObject(IEngineObject* object) {
+  if (CAttachMovieObjectDlg* dialog = m_mainCtrl ? m_mainCtrl->AttachDialog() : nullptr)
+    dialog->SetParentObject(object);
 }
 
 }  // namespace Zozur
