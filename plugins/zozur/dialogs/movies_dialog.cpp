@@ -3,6 +3,7 @@
 #include "platform/host/film.h"
 #include "platform/mfc/data_exchange.h"
 #include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/timeline/scenario_dlg.h"
 
 namespace Zozur {
 
@@ -88,7 +89,10 @@ void CMoviesDialog::OnSelChange() {
   UpdateButtons();
 }
 
-void CMoviesDialog::OnListDblClk() {}
+void CMoviesDialog::OnListDblClk() {
+  CScenarioDlg* scenario = Plugin().GetScenarioDlg();
+  if (scenario && scenario->GetSafeHwnd() && !scenario->IsWindowVisible()) scenario->ShowWindow(SW_SHOW);
+}
 
 namespace {
 

@@ -194,6 +194,21 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   // "Apply to all tracks", to every head row), storing them with each
   // owner. The visible column is put back in every case.
   void OnMenuFilterKeys(CTrackCtrl* row);
+  // "Settings": the time range, visible length, tic distance in frames, big
+  // tics and labels; OK applies them and stores them with the current film,
+  // whose length becomes the range.
+  void OnMenuSettings();
+  // "Filter actors": the head rows the user keeps shown.
+  void OnMenuFilterActors();
+  // "Set movie frame": the film time from the frame entered.
+  void OnMenuSetMovieFrame();
+  // "Camera parameters" of the selected row's camera track; "Track
+  // parameters" of the selected sub-row of a camera track.
+  void OnMenuCameraParameters();
+  void OnMenuTrackParameters();
+  // "Attach to object": the attach dialog for the selected row's object
+  // track, with the track's parent and element.
+  void OnMenuAttachToObject();
   // The modeless "Attach movie object" dialog, made hidden on first use and
   // destroyed with the timeline; null when it cannot be made.
   CAttachMovieObjectDlg* GetAttachDialog();

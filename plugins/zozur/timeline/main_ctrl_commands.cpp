@@ -81,6 +81,24 @@ void CZozurMainCtrl::OnCommandDispatch(UINT id) {
     case ID_TL_FILTER_KEYS:
       if (row) OnMenuFilterKeys(row);
       break;
+    case ID_TL_SETTINGS:
+      OnMenuSettings();
+      break;
+    case ID_TL_FILTER_ACTORS:
+      OnMenuFilterActors();
+      break;
+    case ID_TL_MOVIE_FRAME:
+      OnMenuSetMovieFrame();
+      break;
+    case ID_TL_CAMERA_PARAMETERS:
+      OnMenuCameraParameters();
+      break;
+    case ID_TL_TRACK_PARAMETERS:
+      OnMenuTrackParameters();
+      break;
+    case ID_TL_ATTACH:
+      OnMenuAttachToObject();
+      break;
     case ID_TL_ADD_CAMERA_TRACK:
       OnMenuAddCameraTrack();
       break;

@@ -1,7 +1,14 @@
-// The film dialogs of the timeline: the keys filter run for a row and the
-// attach dialog.
+// The film dialogs of the timeline and the commands that run them.
+#include <cmath>
+#include <string>
+
+#include "platform/host/engine.h"
 #include "platform/host/film.h"
 #include "plugins/zozur/dialogs/attach_dialog.h"
+#include "plugins/zozur/dialogs/camera_dialogs.h"
+#include "plugins/zozur/dialogs/filter_tracks_dlg.h"
+#include "plugins/zozur/dialogs/number_text.h"
+#include "plugins/zozur/dialogs/timeline_dialogs.h"
 #include "plugins/zozur/dialogs/keys_filter_dlg.h"
 #include "plugins/zozur/plugin/plugin.h"
 #include "plugins/zozur/plugin/zozur_params.h"
@@ -75,5 +82,88 @@ CAttachMovieObjectDlg* CZozurMainCtrl::GetAttachDialog() {
 }
 
 void CZozurMainCtrl::AttachDialogDeleter::operator()(CAttachMovieObjectDlg* dialog) const { delete dialog; }
+
+void CZozurMainCtrl::OnMenuSettings() {
+  if (!m_ruler) return;
+  IPluginImpl& plugin = Plugin();
+  const int fps = plugin.GetFrameRate();
+  CMainCtrlSettingsDlg dialog(this);
+  dialog.begin = m_rangeBegin;
+  dialog.end = m_rangeEnd;
+  dialog.intervalLength = m_visibleEnd - m_visibleBegin;
+  dialog.ticsDistance = static_cast<int>(static_cast<float>(fps) * m_ruler->GetTicStep());
+  dialog.bigTicsDistance = m_ruler->GetBigTicEvery();
+  dialog.labelsDistance = m_ruler->GetLabelInterval();
+  if (dialog.DoModal() != IDOK) return;
+  SetTimeAxis(dialog.begin, dialog.end);
+  SetBigTicEvery(dialog.bigTicsDistance, false);
+  SetTicStep(fps != 0 ? static_cast<float>(dialog.ticsDistance) / static_cast<float>(fps) : 1.0f, false);
+  m_ruler->SetLabelInterval(dialog.labelsDistance, false);
+  SetVisibleSpan(m_visibleBegin, m_visibleBegin + dialog.intervalLength, true);
+  UpdateTimePerPixel();
+  IEngineFilm* film = plugin.GetCurrentFilm();
+  if (!film) return;
+  FilmViewSettings settings = {};
+  settings.mask = 115;  // time range, visible range, tic step, big tics, labels
+  settings.axisBegin = m_rangeBegin;
+  settings.axisEnd = m_rangeEnd;
+  settings.visibleBegin = m_visibleBegin;
+  settings.visibleEnd = m_visibleEnd;
+  settings.ticStep = m_ruler->GetTicStep();
+  settings.bigTicEvery = m_ruler->GetBigTicEvery();
+  settings.labelEvery = m_ruler->GetLabelInterval();
+  plugin.SetFilmViewSettings(film->index, &settings);
+  film->length = m_rangeEnd - m_rangeBegin;
+}
+
+void CZozurMainCtrl::OnMenuFilterActors() {
+  CFilterTracksDlg dialog(this, this);
+  if (dialog.DoModal() == IDOK) RebuildVisibleRows(true, nullptr);
+}
+
+void CZozurMainCtrl::OnMenuSetMovieFrame() {
+  IPluginImpl& plugin = Plugin();
+  const int fps = plugin.GetFrameRate();
+  const double frames = static_cast<double>(plugin.SnapToFrame(plugin.GetFilmTime())) * fps;
+  const double whole = std::floor(frames);
+  CMovieFrameDlg dialog(this);
+  dialog.frameText = std::to_string(static_cast<long long>(frames - whole > 0.5 ? whole + 1 : whole));
+  dialog.DoModal();
+  int frame = 0;
+  if (fps == 0 || !ReadWholeNumber(dialog.frameText, &frame)) return;
+  SetCurrentTime(static_cast<float>(frame) / static_cast<float>(fps), false);
+  ShowTime(m_timeCursor, true);
+}
+
+void CZozurMainCtrl::OnMenuCameraParameters() {
+  CFilmTrack* track = m_selectedRow ? m_selectedRow->GetFilmTrack() : nullptr;
+  if (!track || track->trackClass != FILMTRACK_CAMERA) return;
+  CCameraParametersDlg dialog(track, this);
+  dialog.timeline = this;
+  dialog.DoModal();
+}
+
+void CZozurMainCtrl::OnMenuTrackParameters() {
+  CTrackCtrl* row = m_selectedRow;
+  CTrackCtrl* head = row ? row->GetParentRow() : nullptr;
+  CFilmTrack* track = row ? row->GetFilmTrack() : nullptr;
+  if (!track || !head || !head->GetFilmTrack() || head->GetFilmTrack()->trackClass != FILMTRACK_CAMERA) return;
+  CCameraSubtrackParamsDlg dialog(track, row->GetKind(), this);
+  dialog.DoModal();
+}
+
+void CZozurMainCtrl::OnMenuAttachToObject() {
+  CFilmTrack* track = m_selectedRow ? m_selectedRow->GetFilmTrack() : nullptr;
+  if (!track || track->trackClass != FILMTRACK_OBJECT) return;
+  CAttachMovieObjectDlg* dialog = GetAttachDialog();
+  if (!dialog) return;
+  IEngineObject* parent = track->parent.object;
+  dialog->SetTrack(track);
+  dialog->SetParentObject(parent);
+  if (parent && !track->parent.elementName.empty())
+    dialog->SetParentMeshElement(parent->FindMeshElement(track->parent.elementName.c_str()));
+  dialog->UpdateTexts();
+  dialog->ShowWindow(SW_SHOW);
+}
 
 }  // namespace Zozur

@@ -6,6 +6,7 @@
 #include "platform/host/film.h"
 #include "shared/plugin/resource_switch.h"
 #include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/dialogs/attach_dialog.h"
 #include "plugins/zozur/plugin/resources.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 
@@ -216,6 +217,21 @@ bool CScenarioDlg::AnswerToolTip(NMHDR* header) {
   std::snprintf(m_toolTipText, sizeof m_toolTipText, "%s", text);
   request->lpszText = m_toolTipText;
   return true;
+}
+
+bool CScenarioDlg::IsAttachDialogVisible() {
+  CAttachMovieObjectDlg* dialog = m_mainCtrl ? m_mainCtrl->AttachDialog() : nullptr;
+  return dialog && dialog->IsWindowVisible();
+}
+
+IEngineObject* CScenarioDlg::AttachDialogObject() {
+  CAttachMovieObjectDlg* dialog = m_mainCtrl ? m_mainCtrl->AttachDialog() : nullptr;
+  return dialog ? dialog->GetTrackObject() : nullptr;
+}
+
+void CScenarioDlg::SetParentObject(IEngineObject* object) {
+  if (CAttachMovieObjectDlg* dialog = m_mainCtrl ? m_mainCtrl->AttachDialog() : nullptr)
+    dialog->SetParentObject(object);
 }
 
 }  // namespace Zozur

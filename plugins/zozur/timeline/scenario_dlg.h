@@ -66,11 +66,11 @@ class CScenarioDlg : public CDialog, public IScenarioLink {
   // The timeline's actor change.
   bool IsChangeActorPending() override;
   void ChangeActor() override;
-  // The timeline's attach dialog comes with its commands.
   void Repaint() override;
-  bool IsAttachDialogVisible() override { return false; }
-  IEngineObject* AttachDialogObject() override { return nullptr; }
-  void SetParentObject(IEngineObject*) override {}
+  // The timeline's attach dialog, when it exists.
+  bool IsAttachDialogVisible() override;
+  IEngineObject* AttachDialogObject() override;
+  void SetParentObject(IEngineObject* object) override;
 
   void OnSize(UINT type, int cx, int cy);
   // Keeps at least 500 x 100 by moving the dragged edge.
