@@ -368,11 +368,14 @@ bool CTreeListCtrl::IsDescendant(const CTreeListItem* item, const CTreeListItem*
 
 void CTreeListCtrl::InsertItem(CTreeListItem* item, int index) {
   FlushPending();
+  // The row goes in with its name and image; UpdateItem adds the value.
+  std::string name;
+  RowName(*item, name);
   LVITEMA row = {};
   row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_INDENT | LVIF_STATE | LVIF_PARAM;
   row.iItem = index;
-  row.pszText = const_cast<char*>("");
-  row.iImage = item->m_expandState;
+  row.pszText = &name[0];
+  row.iImage = RowImage(*item);
   row.iIndent = item->m_level;
   row.state = INDEXTOSTATEIMAGEMASK(2);
   row.stateMask = LVIS_STATEIMAGEMASK;
@@ -389,7 +392,9 @@ void CTreeListCtrl::InsertItem(CTreeListItem* item, int index) {
     }
   }
   item->m_listIndex = at;
+  m_freshRow = item;
   UpdateItem(item);
+  m_freshRow = nullptr;
 }
 
 bool CTreeListCtrl::WantsSelectButton(const CMember& member) const { return member.GetType() == MEMBER_FILEPATH; }
@@ -596,10 +601,9 @@ void CTreeListCtrl::UpdateItem(CTreeListItem* item) {
   FlushPending();
   if (!item || item->m_listIndex < 0) return;
   const int row = item->m_listIndex;
-  std::string name, text;
+  std::string text;
   if (CMember* member = item->m_member) {
     assert(Lookup(member) == item && "a shown member was freed or moved without DeleteAllItems");
-    name = member->GetName() + " <" + member->GetTypeName() + ">";
     const int state = member->GetValueState();
     if (state == MEMBER_STATE_SEVERAL) {
       text = "<multiple selected>";
@@ -607,17 +611,27 @@ void CTreeListCtrl::UpdateItem(CTreeListItem* item) {
       ValueText(*member, text);
       if (state == MEMBER_STATE_DEFAULT) text = "<default:" + text + ">";
     }
-  } else {
-    name = item->m_categoryText;
   }
-  LVITEMA data = {};
-  data.mask = LVIF_TEXT | LVIF_IMAGE;
-  data.iItem = row;
-  data.pszText = &name[0];
-  data.iImage = RowImage(*item);
-  SetItem(&data);
+  if (item != m_freshRow) {
+    std::string name;
+    RowName(*item, name);
+    LVITEMA data = {};
+    data.mask = LVIF_TEXT | LVIF_IMAGE;
+    data.iItem = row;
+    data.pszText = &name[0];
+    data.iImage = RowImage(*item);
+    SetItem(&data);
+  }
+  m_freshRow = nullptr;
   SetItemText(row, 1, text.c_str());
   std::fill(std::begin(m_paintCache), std::end(m_paintCache), -1);
+}
+
+void CTreeListCtrl::RowName(const CTreeListItem& item, std::string& name) {
+  if (const CMember* member = item.m_member)
+    name = member->GetName() + " <" + member->GetTypeName() + ">";
+  else
+    name = item.m_categoryText;
 }
 
 int CTreeListCtrl::RowImage(const CTreeListItem& item) {

@@ -162,6 +162,8 @@ class CTreeListCtrl : public CListCtrl {
   // The shown items in row order: depth first in item order, below open items.
   std::vector<CTreeListItem*> ShownOrder() const;
   static int RowImage(const CTreeListItem& item);
+  // Column 0's text: name and type, or the category.
+  static void RowName(const CTreeListItem& item, std::string& name);
   // The item of `member`, without writing waiting rows.
   CTreeListItem* Lookup(const CMember* member) const;
   // The item data the list itself holds for a row.
@@ -194,6 +196,7 @@ class CTreeListCtrl : public CListCtrl {
   std::vector<int> m_comboValues;  // the engine enumeration value of each entry
   unsigned char m_suppressClick = 1;
   std::vector<CTreeListItem*> m_rows;  // the item of each list row
+  CTreeListItem* m_freshRow = nullptr;  // just inserted with its name and image
   std::vector<CTreeListItem*> m_pending;  // shown, row not written yet
   bool m_writingPending = false;
   // ShownOrder's scratch, kept between calls.
