@@ -92,6 +92,13 @@ class CListBox : public CWnd {
     return static_cast<int>(
         SendMessageA(m_hWnd, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
   }
+  // The height of every entry (fixed-height lists); LB_ERR outside 1..255.
+  int SetItemHeight(int index, UINT height) {
+    return static_cast<int>(SendMessageA(m_hWnd, LB_SETITEMHEIGHT, static_cast<WPARAM>(index), height));
+  }
+  int GetItemHeight(int index) const {
+    return static_cast<int>(SendMessageA(m_hWnd, LB_GETITEMHEIGHT, static_cast<WPARAM>(index), 0));
+  }
   int GetCurSel() const { return static_cast<int>(SendMessageA(m_hWnd, LB_GETCURSEL, 0, 0)); }
   int SetCurSel(int index) { return static_cast<int>(SendMessageA(m_hWnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0)); }
   // LB_ERR for no such entry.

@@ -197,6 +197,16 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       if (!Valid(list, wParam) || !lParam) return LB_ERR;
       *reinterpret_cast<RECT*>(lParam) = EntryRect(window, list, static_cast<int>(wParam));
       return 0;
+    case LB_SETITEMHEIGHT: {
+      // One height for every entry of a fixed-height list, 1 to 255 pixels.
+      const int height = static_cast<int>(LOWORD(lParam));
+      if (height < 1 || height > 255) return LB_ERR;
+      list.itemHeight = height;
+      Changed(window, list);
+      return 0;
+    }
+    case LB_GETITEMHEIGHT:
+      return list.itemHeight;
     case LB_RESETCONTENT:
       list.entries.clear();
       list.caret = 0;

@@ -144,6 +144,27 @@ TEST_F(OwnerDrawnListTest, TheParentsMeasureSetsTheHeightOfDrawingAndClicks) {
                                              "draw three 0,60,120,80 data 0"}));
 }
 
+TEST_F(OwnerDrawnListTest, TheEntryHeightCanBeSetForEveryEntry) {
+  DrawnList& list = panel.drawn;
+  for (const char* text : {"zero", "one", "two"}) list.AddString(text);
+  struct Case {
+    UINT height;
+    int answer;
+    int kept;
+  } cases[] = {{25, 0, 25}, {0, LB_ERR, 25}, {256, LB_ERR, 25}, {255, 0, 255}, {12, 0, 12}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(list.SetItemHeight(0, c.height), c.answer) << c.height;
+    EXPECT_EQ(list.GetItemHeight(0), c.kept) << c.height;
+  }
+  RECT rect = {};
+  list.GetItemRect(2, &rect);
+  EXPECT_EQ(CRect(rect), CRect(0, 24, 120, 36));
+  driver.Click(&list, 5, 25);  // a click follows the new height
+  EXPECT_EQ(list.GetCurSel(), 2);
+  EXPECT_EQ(panel.plain.SetItemHeight(0, 18), 0);
+  EXPECT_EQ(panel.plain.GetItemHeight(0), 18);
+}
+
 TEST_F(OwnerDrawnListTest, ADoubleClickOnAnEntryIsReported) {
   for (CListBox* list : {static_cast<CListBox*>(&panel.drawn), &panel.plain}) {
     list->AddString("a");

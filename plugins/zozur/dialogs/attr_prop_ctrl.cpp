@@ -6,13 +6,6 @@
 #include "platform/mfc/dc.h"
 #include "plugins/zozur/dialogs/attr_colour.h"
 
-#ifndef LB_GETITEMRECT
-#define LB_GETITEMRECT 0x0198
-#endif
-#ifndef LB_SETITEMHEIGHT
-#define LB_SETITEMHEIGHT 0x01A0
-#endif
-
 namespace Zozur {
 
 namespace {
@@ -109,7 +102,7 @@ void CAttrPropCtrl::CreateEditors() {
   m_combo.SetFont(font);
   m_button.SetFont(font);
   m_edit.SetLimitText(kEditLimit);
-  SendMessage(LB_SETITEMHEIGHT, 0, kItemHeight);
+  SetItemHeight(0, kItemHeight);
 }
 
 AttrRow* CAttrPropCtrl::RowAt(int index) const {
@@ -146,7 +139,7 @@ void CAttrPropCtrl::Refill(const std::vector<AttrRow*>& rows) {
 
 CRect CAttrPropCtrl::ItemRect(int index) const {
   RECT rect = {0, 0, 0, 0};
-  SendMessageA(m_hWnd, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
+  GetItemRect(index, &rect);
   return CRect(rect);
 }
 
@@ -207,6 +200,8 @@ void CAttrPropCtrl::HideCurrentEditor() {
 }
 
 void CAttrPropCtrl::OnLButtonDown(UINT, CPoint point) {
+  // A list box takes the focus with the press: an open editor is left first.
+  SetFocus();
   Default();
   if (m_activeRow >= 0) {
     CommitEdit();

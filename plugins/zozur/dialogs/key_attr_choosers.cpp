@@ -5,10 +5,12 @@
 #include "platform/host/editor_app.h"
 #include "platform/mfc/color_dialog.h"
 #include "plugins/zozur/dialogs/attr_colour.h"
+#include "plugins/zozur/dialogs/camera_dialogs.h"
 #include "plugins/zozur/plugin/plugin.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
 #include "shared/controls/tavisk_file_dialog.h"
+#include "shared/plugin/resource_switch.h"
 
 namespace Zozur {
 
@@ -19,6 +21,14 @@ const char kBipedPrefix[] = "Bip01";
 const float kByteToUnit = 0.003921569f;
 
 }  // namespace
+
+void ChooseCameraName(AttrButtonRequest* request) {
+  CResourceSwitch guard;
+  CChooseMovieCameraDlg dialog;
+  dialog.film = Plugin().GetCurrentFilm();
+  dialog.chosenName = request->text;
+  if (dialog.DoModal() == IDOK) request->text = dialog.chosenName;
+}
 
 void ChooseSoundFile(AttrButtonRequest* request) {
   CTaviskFileDialog dialog(TRUE, ".wav", request->text.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kSoundFilter);

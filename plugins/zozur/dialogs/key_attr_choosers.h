@@ -6,6 +6,8 @@
 
 namespace Zozur {
 
+// A camera of the current film ("Choose camera"); "" when none is chosen.
+void ChooseCameraName(AttrButtonRequest* request);
 // An open dialog for ".wav" and ".ogg" files; the path relative to the
 // program directory.
 void ChooseSoundFile(AttrButtonRequest* request);

@@ -191,7 +191,7 @@ void TransformRows(int kind, const char** heading, const char* const** names) {
 
 void BuildCamera(CFilmKeyAttributesDlg& dialog, const CFilmKey& key) {
   PageBuilder page(dialog, "CAMERA");
-  page.Text("Camera", key.cameraName);
+  page.Text("Camera", key.cameraName, &ChooseCameraName);
   page.Float("Delay time", key.delayTime);
 }
 

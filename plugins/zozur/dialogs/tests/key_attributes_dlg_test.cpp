@@ -2,15 +2,19 @@
 // back, Enter, Esc and the close box, Next and Prev, the link item of the
 // view menu, and the choosers behind the "..." buttons.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/mfc/color_dialog.h"
 #include "platform/mfc/file_dialog.h"
+#include "plugins/zozur/dialogs/camera_dialogs.h"
 #include "plugins/zozur/dialogs/key_attr_choosers.h"
 #include "plugins/zozur/dialogs/tests/key_attributes_fixture.h"
+#include "plugins/zozur/timeline/scenario_dlg.h"
 #include "shared/controls/tavisk_file_dialog.h"
+#include "shared/plugin/resource_switch.h"
 
 namespace testing_zozur {
 namespace {
@@ -322,6 +326,37 @@ TEST_F(KeyAttributesDlgTest, TheEditorsChoosersAnswerInTheRequestText) {
   EXPECT_EQ(Calls({"IEditorApp::ChooseFxName"}).back(), "IEditorApp::ChooseFxName(4,old)");
 }
 
+TEST_F(KeyAttributesDlgTest, TheCameraChooserListsTheCurrentFilmsCameras) {
+  for (const char* name : {"Beta", "Alpha"}) {
+    CFilmTrack* camera = film->CreateCameraTrack();
+    camera->cameraName = name;
+    ASSERT_TRUE(film->AddTrack(camera));
+  }
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* preselected;  // null: none
+    const char* result;
+  } cases[] = {{"be", true, "Beta", "Beta"}, {"Gamma", true, nullptr, ""}, {"al", false, "Alpha", "al"}};
+  for (const Case& c : cases) {
+    std::string preselected = "-";
+    driver.OnNextModal([&](CDialog& shown) {
+      auto& chooser = static_cast<Zozur::CChooseMovieCameraDlg&>(shown);
+      const int selected = chooser.List().GetCurSel();
+      preselected = selected < 0 ? "" : chooser.List().GetText(selected);
+      if (c.ok)
+        chooser.OnOK();
+      else
+        chooser.OnCancel();
+    });
+    AttrButtonRequest request;
+    request.text = c.text;
+    Zozur::ChooseCameraName(&request);
+    EXPECT_EQ(preselected, c.preselected ? c.preselected : "") << c.text;
+    EXPECT_EQ(request.text, c.result) << c.text;
+  }
+}
+
 TEST_F(KeyAttributesDlgTest, TheColourAndSoundChoosers) {
   struct Colour {
     const char* text;
@@ -359,6 +394,65 @@ TEST_F(KeyAttributesDlgTest, TheColourAndSoundChoosers) {
   EXPECT_TRUE(headless::FileDialogs()[0].open);
   EXPECT_EQ(headless::FileDialogs()[0].filter, "Wav files (*.wav)|*.wav|OGG files (*.ogg)|*.ogg||");
   EXPECT_EQ(headless::FileDialogs()[0].fileName, "sounds/old.wav");
+}
+
+}  // namespace
+}  // namespace testing_zozur
+
+namespace testing_zozur {
+namespace {
+
+// The plug-in's own scenario window: its timeline is the one the key
+// attributes window asks for neighbours and the wheel's film time.
+class OwnScenarioTest : public ZozurTest {
+ protected:
+  void SetUp() override {
+    ZozurTest::SetUp();
+    headless::ClearMessageBoxes();
+    mkdir("editor", 0755);
+    WriteBytes("editor/DefaultKeysParams.fkd", DefaultFkd());
+    film = NewFilm(10);
+    {
+      CResourceSwitch guard;
+      scenario = new Zozur::CScenarioDlg();
+    }
+    plugin().SetScenarioDlg(scenario);
+  }
+  IEngineFilm* film = nullptr;
+  Zozur::CScenarioDlg* scenario = nullptr;
+  ui::Driver driver;
+};
+
+TEST_F(OwnScenarioTest, ADoubleClickOnAKeyOfTheScenarioOpensItsPage) {
+  ASSERT_NE(plugin().GetMainCtrl(), nullptr);
+  EXPECT_EQ(plugin().GetMainCtrl(), scenario->GetMainCtrl());
+  editorhost::SceneObject* hero = scene().AddSceneObject("Hero", "Model", editorhost::KIND_MODEL);
+  CFilmTrack* track = film->CreateActorTrack();
+  track->SetActor(hero, false);
+  ASSERT_TRUE(film->AddTrack(track));
+  for (float time : {2.0f, 4.0f}) {
+    CFilmKey* key = films().factory.CreateKey(FILMKEY_POSITION);
+    key->SetTime(time);
+    ASSERT_TRUE(track->AddKey(key));
+  }
+  Zozur::CZozurMainCtrl* timeline = plugin().GetMainCtrl();
+  timeline->SetFilm(film, false);
+  Zozur::CTrackCtrl* row = timeline->FindRowOfKey(track->keys[0]);
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->GetKeys().size(), 2u);
+  CTrackKey* first = row->GetKeys()[0]->GetTime() < 3.0f ? row->GetKeys()[0] : row->GetKeys()[1];
+  first->Edit();
+  auto* dialog = static_cast<Zozur::CFilmKeyAttributesDlg*>(plugin().KeyAttributesLink());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->IsWindowVisible());
+  EXPECT_EQ(dialog->GetKey(), track->keys[0]);
+  EXPECT_EQ(dialog->GetList().GetCount(), 5);
+  CWnd* next = dialog->GetDlgItem(Zozur::IDC_KEY_NEXT);
+  EXPECT_TRUE(::IsWindowEnabled(next->GetSafeHwnd()));
+  driver.Click(next, 5, 5);
+  EXPECT_EQ(dialog->GetKey(), track->keys[1]);
+  for (const headless::MessageBoxRecord& box : headless::MessageBoxes()) ADD_FAILURE() << box.text;
+  headless::ClearMessageBoxes();
 }
 
 }  // namespace
