@@ -258,6 +258,10 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   void OnMenuAddCameraTrack();
   void OnMenuAddLight(bool gl);
   void OnMenuChangeActor();
+  // A camera track at the active view's camera: a field of view, roll,
+  // position and target key at 0; the target where the view meets the
+  // level, else 5000 units ahead.
+  void OnMenuAddCamera();
 
  protected:
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

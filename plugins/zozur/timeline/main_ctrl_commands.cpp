@@ -90,6 +90,9 @@ void CZozurMainCtrl::OnCommandDispatch(UINT id) {
     case ID_TL_MOVIE_FRAME:
       OnMenuSetMovieFrame();
       break;
+    case ID_TL_ADD_CAMERA:
+      OnMenuAddCamera();
+      break;
     case ID_TL_CAMERA_PARAMETERS:
       OnMenuCameraParameters();
       break;

@@ -130,8 +130,9 @@ void CZozurMainCtrl::OnMenuSetMovieFrame() {
   dialog.frameText = std::to_string(static_cast<long long>(frames - whole > 0.5 ? whole + 1 : whole));
   dialog.DoModal();
   int frame = 0;
-  if (fps == 0 || !ReadWholeNumber(dialog.frameText, &frame)) return;
-  SetCurrentTime(static_cast<float>(frame) / static_cast<float>(fps), false);
+  if (!ReadWholeNumber(dialog.frameText, &frame)) return;
+  // Without a frame rate nothing divides: time 0.
+  SetCurrentTime(fps != 0 ? static_cast<float>(frame) / static_cast<float>(fps) : 0.0f, false);
   ShowTime(m_timeCursor, true);
 }
 

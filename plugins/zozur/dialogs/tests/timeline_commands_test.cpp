@@ -76,6 +76,20 @@ TEST_F(TimelineDialogCommandTest, TheMovieFrameMovesTheFilmTime) {
   });
   Command(nullptr, Zozur::ID_TL_MOVIE_FRAME);
   EXPECT_NEAR(plugin().GetFilmTime(), 3.0f, 1e-5);
+  // 2.51 s is frame 75 too (the time is snapped first); without a frame rate
+  // nothing divides: time 0.
+  plugin().SetCurrentTime(2.51f, false);
+  NextModal<Zozur::CMovieFrameDlg>([&](Zozur::CMovieFrameDlg& d) {
+    opened = d.GetDlgItem(Zozur::IDC_MOVIE_FRAME)->GetWindowText();
+    Press(d, IDCANCEL);
+  });
+  Command(nullptr, Zozur::ID_TL_MOVIE_FRAME);
+  EXPECT_EQ(opened, "75");
+  plugin().SetFrameRate(0);
+  NextModal<Zozur::CMovieFrameDlg>([&](Zozur::CMovieFrameDlg& d) { Press(d, IDCANCEL); });
+  Command(nullptr, Zozur::ID_TL_MOVIE_FRAME);
+  plugin().SetFrameRate(30);
+  EXPECT_EQ(plugin().GetFilmTime(), 0.0f);
 }
 
 TEST_F(TimelineDialogCommandTest, CameraCommandsOpenTheirDialogsOnTheSelectedRows) {
