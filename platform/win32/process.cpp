@@ -180,7 +180,8 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
   headless::ProcessStart start;
   start.application = application ? application : "";
   start.commandLine = commandLine ? commandLine : "";
-  start.arguments = win32::SplitCommandLine(commandLine);
+  // Without a command line the program gets its own name alone.
+  start.arguments = commandLine ? win32::SplitCommandLine(commandLine) : std::vector<std::string>{start.application};
   start.creationFlags = creationFlags;
   const DWORD priority = creationFlags & kPriorityClasses;
   auto fail = [&start](DWORD error) {

@@ -1,5 +1,6 @@
 #include "platform/win32/tooltip.h"
 
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -78,6 +79,8 @@ LRESULT CALLBACK ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case TTM_ADDTOOLA: {
       const auto* info = reinterpret_cast<const TOOLINFOA*>(lParam);
       if (!info) return FALSE;
+      if (info->uFlags & TTF_SUBCLASS)
+        std::fprintf(stderr, "tooltips_class32: TTF_SUBCLASS is not supported; relay the tool's mouse messages\n");
       Tool tool{*info, info->lpszText && info->lpszText != LPSTR_TEXTCALLBACKA ? info->lpszText : ""};
       if (tool.info.lpszText != LPSTR_TEXTCALLBACKA) tool.info.lpszText = nullptr;
       ToolTipState& tip = ToolTips()[window];

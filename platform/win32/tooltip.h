@@ -28,7 +28,9 @@ typedef TOOLINFOA TOOLINFO;
 
 // TOOLINFOA::uFlags. A tool's flags reach its text request's uFlags.
 #define TTF_IDISHWND 0x0001  // uId is the tool's window handle
-#define TTF_SUBCLASS 0x0010  // the tooltip takes the tool window's mouse messages itself
+// The tooltip would take the tool window's mouse messages itself; not done
+// here: adding such a tool writes one line on standard error (relay them).
+#define TTF_SUBCLASS 0x0010
 
 #define LPSTR_TEXTCALLBACKA (reinterpret_cast<LPSTR>(static_cast<intptr_t>(-1)))
 #define LPSTR_TEXTCALLBACK LPSTR_TEXTCALLBACKA

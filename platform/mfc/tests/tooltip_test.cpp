@@ -183,6 +183,15 @@ TEST_F(ToolTipTest, ATooltipControlShowsTheToolUnderARelayedMove) {
   EXPECT_EQ(relay(owner, WM_MOUSEMOVE, 10, 80), "first");
   ASSERT_TRUE(tips.AddTool(&owner, "again", &moved, 1));
   EXPECT_EQ(relay(owner, WM_MOUSEMOVE, 10, 80), "again") << "the same id is replaced";
+
+  // A tool that asks the tooltip to take its messages itself is told it must relay them.
+  TOOLINFOA subclassed = {};
+  subclassed.uFlags = TTF_SUBCLASS;
+  subclassed.hwnd = owner.GetSafeHwnd();
+  subclassed.uId = 3;
+  testing::internal::CaptureStderr();
+  tips.SendMessage(TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&subclassed));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("TTF_SUBCLASS"), std::string::npos);
   tips.DestroyWindow();
   child.DestroyWindow();
   owner.DestroyWindow();

@@ -148,6 +148,12 @@ TEST_F(ProcessStartTest, ExitCodesOfEndedAndKilledChildren) {
   EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code)) << "the code stays after the child was reaped";
   EXPECT_EQ(code, 1u);
   Close(info);
+  STARTUPINFOA startup = {};
+  ASSERT_TRUE(CreateProcessA(FLATLUX_STANDIN, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+  EXPECT_EQ(Wait(info.hProcess), 1u);
+  Close(info);
+  EXPECT_EQ(headless::ProcessStarts().back().arguments, std::vector<std::string>{FLATLUX_STANDIN})
+      << "without a command line the program gets its name alone";
   EXPECT_FALSE(Start(nullptr, "flatlux_standin 1", &info));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
