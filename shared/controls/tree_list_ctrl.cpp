@@ -84,9 +84,8 @@ CTreeListCtrl::~CTreeListCtrl() {
   for (CTreeListItem* item : m_items) {
     delete item->m_button;
     if (item->m_ownsMember) delete item->m_member;
-    delete item;
   }
-  m_items.clear();
+  m_items.clear();  // their blocks go with the control
   delete m_combo;
   delete m_edit;
   delete m_comboFont;
@@ -169,8 +168,27 @@ CTreeListItem* CTreeListCtrl::ListRowItem(int row) const {
   return reinterpret_cast<CTreeListItem*>(data.lParam);
 }
 
+CTreeListItem* CTreeListCtrl::AllocItem() {
+  CTreeListItem* item;
+  if (!m_freeItems.empty()) {
+    item = m_freeItems.back();
+    m_freeItems.pop_back();
+  } else {
+    if (m_blockUsed == kItemBlock) {
+      ++m_nextBlock;
+      m_blockUsed = 0;
+    }
+    if (m_nextBlock == m_itemBlocks.size()) m_itemBlocks.emplace_back(new CTreeListItem[kItemBlock]);
+    item = &m_itemBlocks[m_nextBlock][m_blockUsed++];
+  }
+  *item = CTreeListItem();
+  return item;
+}
+
+void CTreeListCtrl::FreeItem(CTreeListItem* item) { m_freeItems.push_back(item); }
+
 CTreeListItem* CTreeListCtrl::NewItemUnder(CTreeListItem* parent) {
-  auto* item = new CTreeListItem;
+  CTreeListItem* item = AllocItem();
   item->m_parent = parent;
   item->m_level = parent ? parent->m_level + 1 : 0;
   if (parent) parent->m_hasChildren = 1;
@@ -244,7 +262,7 @@ void CTreeListCtrl::AddSubMembers(CMember* member) {
 void CTreeListCtrl::ShowNewItem(CTreeListItem* item) {
   CTreeListItem* parent = item->m_parent;
   if (parent) {
-    if (parent->m_listIndex < 0 && !m_pending.count(parent)) return;  // shown with its parent later
+    if (parent->m_listIndex < 0 && !parent->m_waiting) return;  // shown with its parent later
     if (parent->m_expandState != 1) {
       FlushPending();
       Expand(parent);  // shows the new item too when the parent can open
@@ -253,36 +271,47 @@ void CTreeListCtrl::ShowNewItem(CTreeListItem* item) {
   }
   // Its row goes after the parent's last shown descendant (at the end
   // without a parent) when the waiting rows are written.
-  m_pending.insert(item);
+  if (!item->m_waiting) {
+    item->m_waiting = 1;
+    m_pending.push_back(item);
+  }
 }
 
 std::vector<CTreeListItem*> CTreeListCtrl::ShownOrder() const {
-  // Each item's children, found by sorting (parent, position) pairs.
-  std::vector<std::pair<const CTreeListItem*, size_t>> byParent;
-  byParent.reserve(m_items.size());
-  for (size_t i = 0; i < m_items.size(); ++i) byParent.emplace_back(m_items[i]->m_parent, i);
-  std::sort(byParent.begin(), byParent.end());
-  auto childrenOf = [&](const CTreeListItem* parent) {
-    auto first = std::lower_bound(byParent.begin(), byParent.end(), std::make_pair(parent, size_t{0}));
-    auto last = first;
-    while (last != byParent.end() && last->first == parent) ++last;
-    return std::make_pair(first, last);
-  };
+  // Each item's children as a linked list in item order (a parent comes
+  // before its children in m_items); slot n is the top level.
+  const size_t n = m_items.size();
+  for (size_t i = 0; i < n; ++i) m_items[i]->m_order = i;
+  m_firstChild.assign(n + 1, n);
+  m_nextSibling.resize(n);
+  for (size_t i = n; i-- > 0;) {
+    const CTreeListItem* parent = m_items[i]->m_parent;
+    size_t& head = m_firstChild[parent ? parent->m_order : n];
+    m_nextSibling[i] = head;
+    head = i;
+  }
   std::vector<CTreeListItem*> order;
-  order.reserve(m_items.size());
-  std::vector<CTreeListItem*> stack;
-  auto push = [&](const CTreeListItem* parent) {
-    const auto range = childrenOf(parent);
-    for (auto it = range.second; it != range.first;) stack.push_back(m_items[(--it)->second]);
+  order.reserve(n);
+  std::vector<size_t>& stack = m_orderStack;
+  stack.clear();
+  auto push = [&](size_t parent) {
+    const size_t first = stack.size();
+    for (size_t child = m_firstChild[parent]; child != n; child = m_nextSibling[child]) stack.push_back(child);
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
   };
-  push(nullptr);
+  push(n);
   while (!stack.empty()) {
-    CTreeListItem* item = stack.back();
+    CTreeListItem* item = m_items[stack.back()];
     stack.pop_back();
     order.push_back(item);
-    if (item->m_expandState == 1) push(item);
+    if (item->m_expandState == 1) push(item->m_order);
   }
   return order;
+}
+
+void CTreeListCtrl::ClearPending() {
+  for (CTreeListItem* item : m_pending) item->m_waiting = 0;
+  m_pending.clear();
 }
 
 void CTreeListCtrl::FlushPending() const {
@@ -298,7 +327,7 @@ void CTreeListCtrl::WritePending() {
     SetRedraw(FALSE);
     for (size_t row = 0; row < order.size() && merged; ++row) {
       if (row < m_rows.size() && m_rows[row] == order[row]) continue;
-      if (m_pending.count(order[row]))
+      if (order[row]->m_waiting)
         InsertItem(order[row], static_cast<int>(row));
       else
         merged = false;  // the rows went out of step: rebuild them
@@ -326,7 +355,7 @@ void CTreeListCtrl::WritePending() {
     }
     m_suppressClick = suppress;
   }
-  m_pending.clear();
+  ClearPending();
   Renumber();
   m_writingPending = false;
 }
@@ -464,10 +493,10 @@ void CTreeListCtrl::ResetItemToDefault(CTreeListItem* item) {
 void CTreeListCtrl::RemoveItems(const std::vector<CTreeListItem*>& doomed) {
   if (doomed.empty()) return;
   std::unordered_map<const CTreeListItem*, bool> gone;
-  for (CTreeListItem* item : doomed) {
-    gone[item] = true;
-    m_pending.erase(item);
-  }
+  for (CTreeListItem* item : doomed) gone[item] = true;
+  m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                 [&](CTreeListItem* item) { return gone.count(item) != 0; }),
+                  m_pending.end());
   m_items.erase(std::remove_if(m_items.begin(), m_items.end(),
                                [&](CTreeListItem* item) { return gone.count(item) != 0; }),
                 m_items.end());
@@ -477,7 +506,7 @@ void CTreeListCtrl::RemoveItems(const std::vector<CTreeListItem*>& doomed) {
     if (item->m_member) m_byMember.erase(item->m_member);
     DropButton(item);
     if (item->m_ownsMember) delete item->m_member;
-    delete item;
+    FreeItem(item);
   }
 }
 
@@ -503,12 +532,15 @@ BOOL CTreeListCtrl::DeleteAllItems() {
   for (CTreeListItem* item : m_items) {
     DropButton(item);
     if (item->m_ownsMember) delete item->m_member;
-    delete item;
   }
   m_items.clear();
+  // Every item is free again: the blocks are handed out from the start.
+  m_freeItems.clear();
+  m_nextBlock = 0;
+  m_blockUsed = 0;
   m_byMember.clear();
   m_categories.clear();
-  m_pending.clear();
+  m_pending.clear();  // its items are gone
   m_rows.clear();
   std::fill(std::begin(m_paintCache), std::end(m_paintCache), -1);
   return CListCtrl::DeleteAllItems();

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,6 +43,8 @@ struct CTreeListItem {
   CTreeListItem* m_parent = nullptr;
   unsigned char m_hasChildren = 0;
   CButtonSelectObject* m_button = nullptr;
+  unsigned char m_waiting = 0;  // shown, row not written yet
+  size_t m_order = 0;  // position in the control's items, set while ordering rows
 };
 
 // An edit box that leaves Enter to its owner.
@@ -145,12 +148,17 @@ class CTreeListCtrl : public CListCtrl {
   // The engine enumeration values a combo box offers at most.
   static constexpr int kMaxEngineEnumValues = 4096;
   CTreeListItem* ItemForNewRow(CMember* parent, const std::string& category);
+  // Items are carved from blocks the control keeps until it goes.
+  static constexpr size_t kItemBlock = 256;
+  CTreeListItem* AllocItem();
+  void FreeItem(CTreeListItem* item);
   // A new item under `parent` (null: top level), added to the items.
   CTreeListItem* NewItemUnder(CTreeListItem* parent);
   void ShowNewItem(CTreeListItem* item);
   // Writes the rows waiting to be shown (a const reader may need them).
   void FlushPending() const;
   void WritePending();
+  void ClearPending();
   // The shown items in row order: depth first in item order, below open items.
   std::vector<CTreeListItem*> ShownOrder() const;
   static int RowImage(const CTreeListItem& item);
@@ -186,9 +194,20 @@ class CTreeListCtrl : public CListCtrl {
   std::vector<int> m_comboValues;  // the engine enumeration value of each entry
   unsigned char m_suppressClick = 1;
   std::vector<CTreeListItem*> m_rows;  // the item of each list row
-  std::unordered_set<const CTreeListItem*> m_pending;  // shown, row not written yet
+  std::vector<CTreeListItem*> m_pending;  // shown, row not written yet
   bool m_writingPending = false;
+  // ShownOrder's scratch, kept between calls.
+  mutable std::vector<size_t> m_firstChild, m_nextSibling, m_orderStack;
+  std::vector<std::unique_ptr<CTreeListItem[]>> m_itemBlocks;
+  size_t m_nextBlock = 0, m_blockUsed = 0;  // where the next fresh item comes from
+  std::vector<CTreeListItem*> m_freeItems;
   std::vector<HWND> m_tipWindows;  // tooltips whose hide delay is set
   std::unordered_map<const CMember*, CTreeListItem*> m_byMember;
-  std::map<std::pair<const CTreeListItem*, std::string>, CTreeListItem*> m_categories;
+  // The category row of each (parent, category text).
+  struct CategoryKeyHash {
+    size_t operator()(const std::pair<const CTreeListItem*, std::string>& key) const {
+      return std::hash<std::string>()(key.second) ^ std::hash<const CTreeListItem*>()(key.first);
+    }
+  };
+  std::unordered_map<std::pair<const CTreeListItem*, std::string>, CTreeListItem*, CategoryKeyHash> m_categories;
 };

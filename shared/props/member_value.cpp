@@ -1,5 +1,6 @@
 #include "shared/props/member_value.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,13 @@
 namespace {
 
 const size_t kMaxDisplayText = 255;
+
+// printf's "%d" / "%lld" of `value`, appended.
+void AppendNumber(std::string& out, long long value) {
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  out.append(buffer, end);
+}
 
 uint32_t Low32(uintptr_t word) { return static_cast<uint32_t>(word & 0xFFFFFFFFu); }
 
@@ -276,25 +284,21 @@ void CMemberValue::GetText(std::string& out) const {
       if (GetChar() != 0) out.assign(1, GetChar());
       break;
     case MEMBER_BYTE:
-      std::snprintf(buffer, sizeof buffer, "%d", GetByte());
-      out = buffer;
+      AppendNumber(out, GetByte());
       break;
     case MEMBER_INT:
     case MEMBER_OBJECTREF:
     case MEMBER_ENGINEENUM:
-      std::snprintf(buffer, sizeof buffer, "%d", GetInt());
-      out = buffer;
+      AppendNumber(out, GetInt());
       break;
     case MEMBER_SHORT:
-      std::snprintf(buffer, sizeof buffer, "%d", GetShort());
-      out = buffer;
+      AppendNumber(out, GetShort());
       break;
     case MEMBER_FLOAT:
       out = Props_FormatFixed(GetFloat(), 5, 5);
       break;
     case MEMBER_INT64:
-      std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(GetInt64()));
-      out = buffer;
+      AppendNumber(out, static_cast<long long>(GetInt64()));
       break;
     case MEMBER_VECTOR: {
       float v[3];

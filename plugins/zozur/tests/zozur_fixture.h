@@ -43,6 +43,10 @@ class ZozurTest : public testkit::DataDirTest {
     plugin().RegisterShortcuts();
     plugin().Initialize();
     host->NewLevel();
+    // A new level keeps each film's time cursor; the plug-in object outlives the tests.
+    Zozur::FilmViewSettings cursorAtZero = {};
+    cursorAtZero.mask = 128;
+    for (int i = 0; i < Zozur::ZOZUR_FILM_COUNT; ++i) plugin().SetFilmViewSettings(i, &cursorAtZero);
   }
   void TearDown() override {
     plugin().SetScenarioLink(nullptr);
