@@ -182,6 +182,10 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_NCDESTROY:
       ListBoxes().erase(window);
       return DefWindowProcA(window, message, wParam, lParam);
+    case WM_NCCREATE:
+      // A new window starts empty, whatever a reset left under its handle.
+      list = ListBoxState();
+      return DefWindowProcA(window, message, wParam, lParam);
     case WM_CREATE:
       return MeasureEntries(window, list) ? 0 : -1;
     case LB_ADDSTRING:

@@ -144,6 +144,10 @@ LRESULT CALLBACK ToolBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(window));
       return 0;
     }
+    case WM_NCCREATE:
+      // A new window starts empty, whatever a reset left under its handle.
+      bar = ToolBar();
+      return DefWindowProcA(window, message, wParam, lParam);
     case WM_NCDESTROY:
       Bars().erase(window);
       return DefWindowProcA(window, message, wParam, lParam);

@@ -8,7 +8,9 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/list_box.h"
 #include "platform/win32/reset.h"
+#include "platform/win32/toolbar.h"
 #include "platform/win32/windows.h"
 
 namespace {
@@ -92,6 +94,33 @@ TEST_F(RadioButtonTest, RadioButtonsDrawAsRadioFrames) {
   const std::string frame = "DrawFrameControl(0,0,100,20," + std::to_string(DFC_BUTTON) + "," +
                             std::to_string(DFCS_BUTTONRADIO | DFCS_CHECKED) + ")";
   EXPECT_NE(std::find(lines.begin(), lines.end(), frame), lines.end()) << testing::PrintToString(lines);
+}
+
+}  // namespace
+
+namespace {
+
+// Controls keep their state in side tables by window handle; a window made
+// after a reset that dropped windows without destroying them starts empty,
+// even when it gets a handle an old one had.
+TEST(ControlStateAfterResetTest, NewWindowsStartEmpty) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    headless::ResetWin32();
+    headless::RegisterControlClasses();
+    headless::RegisterToolBarClass();
+    HWND list = CreateWindowExA(0, "ListBox", "", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND bar = CreateWindowExA(0, "ToolbarWindow32", "", WS_VISIBLE, 0, 0, 100, 30, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(list && bar);
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(bar, TB_BUTTONCOUNT, 0, 0), 0);
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("left behind"));
+    TBBUTTON button = {};
+    button.idCommand = 7;
+    button.fsState = TBSTATE_ENABLED;
+    SendMessageA(bar, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&button));
+  }
+  headless::ResetWin32();
 }
 
 }  // namespace

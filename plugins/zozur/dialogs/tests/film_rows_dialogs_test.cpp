@@ -14,35 +14,15 @@
 #include "plugins/zozur/dialogs/camera_dialogs.h"
 #include "plugins/zozur/dialogs/filter_tracks_dlg.h"
 #include "plugins/zozur/dialogs/keys_filter_dlg.h"
-#include "plugins/zozur/tests/film_rows_fixture.h"
+#include "plugins/zozur/dialogs/tests/film_dialogs_fixture.h"
 #include "plugins/zozur/timeline/track_key.h"
 
 namespace {
 
-using testing_zozur::FilmRowsTest;
 using Zozur::CTrackCtrl;
 
-class FilmRowsDialogTest : public FilmRowsTest {
+class FilmRowsDialogTest : public testing_zozur::FilmRowsDialogTest {
  protected:
-  void SetUp() override {
-    FilmRowsTest::SetUp();
-    headless::ClearModalScripts();
-  }
-  void TearDown() override {
-    EXPECT_EQ(headless::PendingModalScripts(), 0u);
-    headless::ClearModalScripts();
-    FilmRowsTest::TearDown();
-  }
-  template <class Dialog, class Script>
-  static INT_PTR RunModal(Dialog& dialog, Script script) {
-    headless::PushModalScript([script](CDialog& shown) { script(static_cast<Dialog&>(shown)); });
-    return dialog.DoModal();
-  }
-  template <class Script>
-  static void NextModal(Script script) {
-    headless::PushModalScript([script](CDialog& shown) { script(shown); });
-  }
-  static void Press(CWnd& dialog, int id) { dialog.SendMessage(WM_COMMAND, id, 0); }
   // "name" per head row, "-" before a hidden one.
   std::string Heads() const {
     std::string out;
@@ -131,8 +111,7 @@ TEST_F(FilmRowsDialogTest, FilterKeysForOneRowOrEveryTrack) {
   ASSERT_NE(rotationRow, nullptr);
   const bool visibleBefore = ctrl->GetKeyDisplayParams(FILMKEY_POSITION)->visible;
   bool openedWithRotation = false, openedWithScale = true;
-  NextModal([&](CDialog& shown) {
-    auto& d = static_cast<Zozur::CKeysFilterDlg&>(shown);
+  NextModal<Zozur::CKeysFilterDlg>([&](Zozur::CKeysFilterDlg& d) {
     openedWithRotation = d.Records()[FILMKEY_ROTATION].visible;
     openedWithScale = d.Records()[FILMKEY_SCALE].visible;
     driver.MouseDown(d.List().Checkbox(FILMKEY_ROTATION), 5, 5);
@@ -167,9 +146,8 @@ TEST_F(FilmRowsDialogTest, FilterKeysForOneRowOrEveryTrack) {
 
   // "Apply to all tracks": every head row takes the flags, each owner's
   // entry stored with mask 1 (its expanded flag kept).
-  NextModal([&](CDialog& shown) {
-    auto& d = static_cast<Zozur::CKeysFilterDlg&>(shown);
-    shown.GetDlgItem(Zozur::IDC_KEYS_APPLY_ALL)->SendMessage(BM_SETCHECK, BST_CHECKED);
+  NextModal<Zozur::CKeysFilterDlg>([&](Zozur::CKeysFilterDlg& d) {
+    d.GetDlgItem(Zozur::IDC_KEYS_APPLY_ALL)->SendMessage(BM_SETCHECK, BST_CHECKED);
     for (int kind = 0; kind < 20; ++kind)
       d.Records()[kind].visible = kind == FILMKEY_ROTATION || kind == FILMKEY_CAMERA_POSITION;
     Press(d, IDOK);
@@ -188,10 +166,10 @@ TEST_F(FilmRowsDialogTest, FilterKeysForOneRowOrEveryTrack) {
   testing_zozur::WriteBytes("import.fkd", testing_zozur::DefaultFkd());
   char folder[4096];
   ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
-  NextModal([&](CDialog& shown) {
+  NextModal<Zozur::CKeysFilterDlg>([&](Zozur::CKeysFilterDlg& d) {
     headless::QueueFileDialogScript({{}, std::string(folder) + "/import.fkd", true});
-    Press(shown, Zozur::IDC_KEYS_IMPORT);
-    Press(shown, IDCANCEL);
+    Press(d, Zozur::IDC_KEYS_IMPORT);
+    Press(d, IDCANCEL);
   });
   ctrl->OnMenuFilterKeys(actorRow);
   ASSERT_EQ(chdir(folder), 0);

@@ -13,7 +13,7 @@
 
 #include "platform/mfc/color_dialog.h"
 #include "platform/mfc/file_dialog.h"
-#include "plugins/zozur/tests/main_ctrl_fixture.h"
+#include "plugins/zozur/dialogs/tests/film_dialogs_fixture.h"
 
 namespace {
 
@@ -22,11 +22,11 @@ using Zozur::CKeyFiltersListBox;
 using Zozur::CKeysFilterDlg;
 using Zozur::FilmKeyDisplayParams;
 
-class KeysFilterTest : public MainCtrlTest {
+class KeysFilterTest : public MainCtrlTest, public testing_zozur::DialogScripts {
  protected:
   void SetUp() override {
     MainCtrlTest::SetUp();
-    headless::ClearModalScripts();
+    BeginScripts();
     headless::ClearColorDialogs();
     headless::ClearFileDialogs();
     char buffer[4096];
@@ -35,10 +35,9 @@ class KeysFilterTest : public MainCtrlTest {
     film = NewFilm(10);
   }
   void TearDown() override {
-    EXPECT_EQ(headless::PendingModalScripts(), 0u);
+    EndScripts();
     EXPECT_EQ(headless::PendingColorDialogAnswers(), 0u);
     EXPECT_EQ(headless::PendingFileDialogScripts(), 0u);
-    headless::ClearModalScripts();
     headless::ClearColorDialogs();
     headless::ClearFileDialogs();
     MainCtrlTest::TearDown();
@@ -62,7 +61,6 @@ class KeysFilterTest : public MainCtrlTest {
     headless::PushModalScript([script](CDialog& shown) { script(static_cast<CKeysFilterDlg&>(shown)); });
     return dialog->DoModal();
   }
-  static void Press(CWnd& dialog, int id) { dialog.SendMessage(WM_COMMAND, id, 0); }
   static std::vector<std::string> Names(CKeyFiltersListBox& list) {
     std::vector<std::string> names;
     for (int i = 0; i < list.GetCount(); ++i) names.push_back(list.GetText(i));
@@ -76,12 +74,6 @@ class KeysFilterTest : public MainCtrlTest {
   // The file dialogs set the current folder to the program's; the test's
   // folder comes back.
   void BackToFolder() { ASSERT_EQ(chdir(folder.c_str()), 0); }
-  std::vector<std::string> TakeBoxes() {
-    std::vector<std::string> texts;
-    for (const headless::MessageBoxRecord& box : headless::MessageBoxes()) texts.push_back(box.text);
-    headless::ClearMessageBoxes();
-    return texts;
-  }
 
   IEngineFilm* film = nullptr;
   std::unique_ptr<CKeysFilterDlg> dialog;

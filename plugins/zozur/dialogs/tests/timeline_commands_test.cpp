@@ -14,43 +14,16 @@
 #include "plugins/zozur/dialogs/movies_dialog.h"
 #include "plugins/zozur/dialogs/timeline_dialogs.h"
 #include "plugins/zozur/plugin/resources.h"
-#include "plugins/zozur/tests/film_rows_fixture.h"
+#include "plugins/zozur/dialogs/tests/film_dialogs_fixture.h"
 #include "plugins/zozur/timeline/scenario_dlg.h"
 #include "shared/plugin/resource_switch.h"
 
 namespace {
 
-using testing_zozur::FilmRowsTest;
 using testing_zozur::SceneObject;
 using Zozur::CTrackCtrl;
 
-class TimelineDialogCommandTest : public FilmRowsTest {
- protected:
-  void SetUp() override {
-    FilmRowsTest::SetUp();
-    headless::ClearModalScripts();
-  }
-  void TearDown() override {
-    EXPECT_EQ(headless::PendingModalScripts(), 0u);
-    headless::ClearModalScripts();
-    FilmRowsTest::TearDown();
-  }
-  // The next dialog runs `script` with the dialog as its class.
-  template <class Dialog, class Script>
-  static void NextModal(Script script) {
-    headless::PushModalScript([script](CDialog& shown) {
-      auto* dialog = dynamic_cast<Dialog*>(&shown);
-      ASSERT_NE(dialog, nullptr);
-      script(*dialog);
-    });
-  }
-  static void Press(CWnd& dialog, int id) { dialog.SendMessage(WM_COMMAND, id, 0); }
-  static void SetText(CWnd& dialog, int id, const char* text) { dialog.GetDlgItem(id)->SetWindowText(text); }
-  void Command(CTrackCtrl* row, UINT id) {
-    ctrl->SetSelectedRow(row);
-    ctrl->OnCommandDispatch(id);
-  }
-};
+using TimelineDialogCommandTest = testing_zozur::FilmRowsDialogTest;
 
 TEST_F(TimelineDialogCommandTest, SettingsShowTheTimelineAndApplyWhatIsEntered) {
   ctrl->SetTimeAxis(0, 20);
