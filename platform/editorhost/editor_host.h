@@ -177,7 +177,7 @@ struct ViewCamera final : IEngineCamera {
   bool flag = false;
   // Projection: a top view looks straight down with `units` world units per
   // pixel, pixel (x, y) at world (x, z) = (x, y) * units; a perspective view
-  // looks along row 2 of `world` from its row 3.
+  // looks down -row 2 of `world` (right-handed) from its row 3.
   bool top = true;
   float units = 1.0f;
   float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -190,7 +190,8 @@ struct ViewCamera final : IEngineCamera {
   float viewMatrix[16];    // filled by GetViewMatrix
 };
 
-// The camera's world matrix (rows: right, up, viewing direction, position).
+// The camera's world matrix (rows: right, up, back (the view looks down
+// -row 2), position).
 void CameraWorld(const ViewCamera& camera, float world[4][4]);
 // The ray through pixel (x, y) of the view's client area: origin and unit
 // direction. The centre pixel lies on the view axis.

@@ -167,12 +167,13 @@ void Film::SetTime(float t, float previous) {
   CFilmKey* key = CameraKeyAt(t);
   CFilmTrack* camera = key ? CameraTrack(key->cameraName) : nullptr;
   if (!camera) return;
-  Vector3 direction = {camera->target.x - camera->position.x, camera->target.y - camera->position.y,
-                       camera->target.z - camera->position.z};
-  if (direction.x == 0 && direction.y == 0 && direction.z == 0) direction = {0, 0, 1};
+  // The camera looks down -row 2: row 2 points from the target to the camera.
+  Vector3 back = {camera->position.x - camera->target.x, camera->position.y - camera->target.y,
+                  camera->position.z - camera->target.z};
+  if (back.x == 0 && back.y == 0 && back.z == 0) back = {0, 0, -1};
   const Vector3 up = {0, 1, 0};
   m_camera.name = camera->cameraName;
-  m_camera.world.LookAlong(&camera->position, &direction, &up);
+  m_camera.world.LookAlong(&camera->position, &back, &up);
   m_camera.fovDeg = camera->fovDeg;
   m_camera.nearPlane = camera->nearPlane;
   m_camera.farPlane = camera->farPlane;

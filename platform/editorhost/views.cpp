@@ -28,10 +28,10 @@ void CameraWorld(const ViewCamera& camera, float world[4][4]) {
     std::memcpy(world, camera.world, sizeof camera.world);
     return;
   }
-  // Straight down; screen right is +x and screen down is +z.
+  // Straight down (along -row 2); screen right is +x and screen down is +z.
   const float rows[4][4] = {{1, 0, 0, 0},
                             {0, 0, -1, 0},
-                            {0, -1, 0, 0},
+                            {0, 1, 0, 0},
                             {camera.width * 0.5f * camera.units, kTopHeight, camera.height * 0.5f * camera.units, 1}};
   std::memcpy(world, rows, sizeof rows);
 }
@@ -52,7 +52,7 @@ void PickRay(const ViewCamera& camera, int x, int y, float origin[3], float dire
   const double sy = (h2 - y) / h2 * tanHalf;
   double d[3], length = 0;
   for (int i = 0; i < 3; ++i) {
-    d[i] = w[2][i] + sx * w[0][i] + sy * w[1][i];
+    d[i] = -w[2][i] + sx * w[0][i] + sy * w[1][i];  // the camera looks down -row 2
     length += d[i] * d[i];
   }
   length = std::sqrt(length);
@@ -86,12 +86,13 @@ float ViewCamera::GetFieldOfView() { return static_cast<float>(fovDegrees * 3.14
 
 void LookAt(ViewCamera& camera, const float position[3], const float target[3]) {
   const Vector3 from = {position[0], position[1], position[2]};
-  const Vector3 along = {target[0] - position[0], target[1] - position[1], target[2] - position[2]};
+  // Row 2 points from the target back to the eye.
+  const Vector3 back = {position[0] - target[0], position[1] - target[1], position[2] - target[2]};
   // Straight up or down: any horizontal up works.
-  const bool vertical = std::fabs(along.x) < 1e-6f && std::fabs(along.z) < 1e-6f;
+  const bool vertical = std::fabs(back.x) < 1e-6f && std::fabs(back.z) < 1e-6f;
   const Vector3 up = vertical ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
   Matrix4 world;
-  world.LookAlong(&from, &along, &up);
+  world.LookAlong(&from, &back, &up);
   std::memcpy(camera.world, &world, sizeof camera.world);
   camera.top = false;
 }

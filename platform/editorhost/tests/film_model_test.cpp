@@ -313,7 +313,9 @@ TEST_F(FilmModelTest, SetTimeChoosesTheCameraAndRecordsEvents) {
   EXPECT_FLOAT_EQ(camera->fovDeg, 45.0f);
   EXPECT_FLOAT_EQ(camera->nearPlane, 2.0f);
   EXPECT_NEAR(camera->world.m[3][2], -10.0f, 1e-4f);
-  EXPECT_NEAR(camera->world.m[2][2], 1.0f, 1e-4f);  // looks along +z
+  // Looks along +z: down -row 2, so row 2 points back at -z.
+  EXPECT_NEAR(camera->world.m[2][2], -1.0f, 1e-4f);
+  EXPECT_NEAR(camera->world.m[0][0], -1.0f, 1e-4f);  // right-handed: screen right is -x
   EXPECT_TRUE(film->events.empty());                // prev -1: no events
 
   film->SetTime(5.0f, 3.0f);

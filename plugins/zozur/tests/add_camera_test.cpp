@@ -76,6 +76,8 @@ TEST_F(AddCameraTest, AddCameraKeysTheViewCameraAndAimsAtTheLevel) {
     if (key->kind == FILMKEY_TARGET_POSITION) {
       EXPECT_NEAR(key->position.x, position.x + 5000.0f * along.x, 1e-2f);
       EXPECT_NEAR(key->position.z, position.z + 5000.0f * along.z, 1e-2f);
+      // In front of the view, towards (10, 20, 130).
+      EXPECT_NEAR(key->position.z, 5030.0f, 1e-2f);
     }
   }
   EXPECT_NE(plugin().FindZozurParamsRecord(film->name, proposed), nullptr);

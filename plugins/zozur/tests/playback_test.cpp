@@ -329,9 +329,9 @@ TEST_F(PlaybackTest, CameraFrameFromTheViewCamera) {
   ASSERT_NE(target, nullptr);
   EXPECT_TRUE(position->position.IsNear(Vector3{1, 2, 3}, 1e-5f))
       << position->position.x << " " << position->position.y << " " << position->position.z;
-  // The distance of the earlier position and target (5) times row 2 of
-  // the camera's world (0, 0, -1), taken from the position.
-  EXPECT_TRUE(target->position.IsNear(Vector3{1, 2, 8}, 1e-4f))
+  // The distance of the earlier position and target (5) along the view
+  // (-row 2 of the camera's world, (0, 0, -1)): in front of the view.
+  EXPECT_TRUE(target->position.IsNear(Vector3{1, 2, -2}, 1e-4f))
       << target->position.x << " " << target->position.y << " " << target->position.z;
   for (CFilmKey* key : {position, target}) {
     EXPECT_EQ(key->linkObject, linked);
@@ -372,10 +372,11 @@ TEST_F(PlaybackTest, CameraFrameWithTargetOnThePositionUsesThreeUnits) {
   ASSERT_NE(target, nullptr);
   Matrix4 world;
   world.SetInverseAffine(&scene().GetViewMatrix(2));
-  // Row 2 of the camera's world is (1, 0, 0).
-  EXPECT_NEAR(world.m[2][0], 1.0f, 1e-5f);
-  const Vector3 expected = {-3 * world.m[2][0], -3 * world.m[2][1], -3 * world.m[2][2]};
-  EXPECT_TRUE(target->position.IsNear(expected, 1e-4f));
+  // The camera looks down -row 2, so row 2 is (-1, 0, 0); the target lies
+  // three units in front, towards (10, 0, 0).
+  EXPECT_NEAR(world.m[2][0], -1.0f, 1e-5f);
+  EXPECT_TRUE(target->position.IsNear(Vector3{3, 0, 0}, 1e-4f))
+      << target->position.x << " " << target->position.y << " " << target->position.z;
   EXPECT_EQ(position->linkObject, nullptr);
   EXPECT_EQ(position->linkMeshElement, "");
   EXPECT_TRUE(host->failures.empty());

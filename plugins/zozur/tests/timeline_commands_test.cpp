@@ -438,6 +438,7 @@ TEST_F(TimelineCommandsTest, AddLightAsksControlForALightAheadOfTheViewCamera) {
   world.SetInverseAffine(&scene().GetViewMatrix(0));
   for (int i = 0; i < 3; ++i)
     EXPECT_NEAR(made->transform[12 + i], world.m[3][i] - 100.0f * world.m[2][i], 1e-3f) << i;
+  EXPECT_NEAR(made->transform[14], 130.0f, 1e-3f) << "in front of the view, at the target";
   // Without "Control" nothing is asked.
   host->controlLoaded = false;
   const size_t tracks = film->tracks.size();
