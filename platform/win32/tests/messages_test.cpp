@@ -223,7 +223,8 @@ TEST_F(MessagesTest, WatchdogTurnsAnEndlessLoopIntoAFailure) {
 }
 
 TEST_F(MessagesTest, WatchdogHookSeesAStuckManualClock) {
-  static int trips = 0;
+  static int trips;  // the hook takes no captures
+  trips = 0;
   headless::SetWatchdog(0, 50);
   headless::SetWatchdogHook([](const char*) { ++trips; });
   headless::SetClockMode(headless::ClockMode::Manual);
