@@ -5,9 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/model/image3da.h"
@@ -24,10 +27,30 @@ View3DA FloatView(std::vector<float> values, uint32_t elementSize) {
   return View3DA::Whole(bytes, elementSize);
 }
 
-// A file of one block in the temporary folder; its path.
+// A fresh folder under $TMPDIR (or /tmp), removed with its files at exit.
+const std::string& ScratchFolder() {
+  static const struct Scratch {
+    std::string path;
+    Scratch() {
+      const char* base = std::getenv("TMPDIR");
+      std::string pattern = std::string(base && *base ? base : "/tmp") + "/lightmap_bench_XXXXXX";
+      if (!mkdtemp(&pattern[0])) {
+        std::fprintf(stderr, "cannot make a scratch folder from %s\n", pattern.c_str());
+        std::exit(1);
+      }
+      path = pattern;
+    }
+    ~Scratch() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } scratch;
+  return scratch.path;
+}
+
+// A file of one block in the scratch folder; its path.
 std::string WriteTemporary(const char* name, const S3DANode& node, const std::vector<SLightmapFilePatch>& patches) {
-  const char* folder = std::getenv("TMPDIR");
-  const std::string path = std::string(folder ? folder : "/tmp") + "/" + name;
+  const std::string path = ScratchFolder() + "/" + name;
   FILE* file = std::fopen(path.c_str(), "wb");
   CLightmapMgr::WriteLightmapHeader(file, 1);
   CLightmapMgr::WriteLightmapFile(file, node, patches);
