@@ -69,5 +69,7 @@ void ResetModules();
 void ResetProcess();
 // Progress bars' state and the progress watcher.
 void ResetProgress();
+// Every tooltip's tools, delays and counts.
+void ResetToolTips();
 
 }  // namespace win32_core

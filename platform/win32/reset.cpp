@@ -16,6 +16,7 @@ void ResetWin32() {
   win32_core::ResetModules();
   win32_core::ResetProcess();
   win32_core::ResetProgress();
+  win32_core::ResetToolTips();
   ClearTrackedMenus();
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win32/core_internal.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
@@ -130,6 +131,12 @@ LRESULT CALLBACK ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 
 }  // namespace
+
+namespace win32_core {
+
+void ResetToolTips() { ToolTips().clear(); }
+
+}  // namespace win32_core
 
 namespace headless {
 

@@ -221,4 +221,22 @@ TEST_F(ToolTipTest, DelayTimesAreKeptAndCounted) {
   EXPECT_EQ(::SendMessageA(again, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 5000);
 }
 
+// A reset leaves no tip behind: no window to paint, and the tooltip's
+// delays and counts are gone with its window.
+TEST_F(ToolTipTest, AResetLeavesNoTipShown) {
+  window.EnableToolTips();
+  const HWND tip = headless::ToolTipWindow();
+  ::SendMessageA(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 60000);
+  ASSERT_EQ(driver.Hover(&window, 10, 10), "left tool");
+  ASSERT_TRUE(::IsWindowVisible(tip));
+  window.DestroyWindow();  // its handle may come back after the reset
+
+  headless::ResetWin32();
+  EXPECT_FALSE(::IsWindow(tip));
+  MSG message;
+  EXPECT_FALSE(::PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+  EXPECT_EQ(headless::ToolTipDelaySets(tip), 0);
+  EXPECT_FALSE(::IsWindowVisible(headless::ToolTipWindow()));
+}
+
 }  // namespace
