@@ -19,4 +19,15 @@ class CToolBarReg : public CToolBar {
       SetButtonInfo(i, map(id), style, image);
     }
   }
+
+  // Makes the bar afresh in the host's tool bar area from resource `id`, its
+  // buttons' ids mapped and its caption set; false when the host refuses it.
+  template <class App, class Map>
+  bool CreateInHost(App* app, unsigned id, const char* caption, Map map) {
+    if (GetSafeHwnd()) DestroyWindow();
+    if (!app->CreatePluginToolBar(this, id)) return false;
+    MapButtonIds(map);
+    SetWindowText(caption);
+    return true;
+  }
 };

@@ -116,11 +116,7 @@ void IPluginImpl::Initialize() {
   CResourceSwitch guard;
   IEditorApp* app = GetApp();
   if (!app) return;
-  if (m_toolBar.GetSafeHwnd()) m_toolBar.DestroyWindow();
-  if (app->CreatePluginToolBar(&m_toolBar, IDR_LANDRIK_TOOLBAR)) {
-    m_toolBar.MapButtonIds([this](UINT id) { return MapCommandId(id); });
-    m_toolBar.SetWindowText("Terrain");
-  }
+  m_toolBar.CreateInHost(app, IDR_LANDRIK_TOOLBAR, "Terrain", [this](UINT id) { return MapCommandId(id); });
   app->RegisterPlugin(this);
   app->RegisterPlugin2(this);
   m_registered = true;

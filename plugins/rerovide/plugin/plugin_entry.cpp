@@ -58,11 +58,7 @@ void IPluginImpl::Initialize() {
   IEditorApp* app = GetApp();
   IEngineScene* scene = GetScene();
   if (!app) return;
-  if (m_toolBar.GetSafeHwnd()) m_toolBar.DestroyWindow();
-  if (app->CreatePluginToolBar(&m_toolBar, IDR_REROVIDE_TOOLBAR)) {
-    m_toolBar.MapButtonIds([this](UINT id) { return MapButtonId(GetIdWord(), id); });
-    m_toolBar.SetWindowText("Rerovide");
-  }
+  m_toolBar.CreateInHost(app, IDR_REROVIDE_TOOLBAR, "Rerovide", [this](UINT id) { return MapButtonId(GetIdWord(), id); });
   app->RegisterPlugin(this);
   app->RegisterPlugin2(this);
   m_registered = true;

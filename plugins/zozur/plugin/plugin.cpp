@@ -211,11 +211,7 @@ void IPluginImpl::Initialize() {
   CResourceSwitch guard;
   IEditorApp* app = GetApp();
   if (!app) return;
-  if (m_toolBar.GetSafeHwnd()) m_toolBar.DestroyWindow();
-  if (app->CreatePluginToolBar(&m_toolBar, IDR_ZOZUR_TOOLBAR)) {
-    m_toolBar.MapButtonIds([this](UINT id) { return MapCommandId(id); });
-    m_toolBar.SetWindowText("Zozur");
-  }
+  m_toolBar.CreateInHost(app, IDR_ZOZUR_TOOLBAR, "Zozur", [this](UINT id) { return MapCommandId(id); });
   app->RegisterPlugin(this);
   app->RegisterPlugin2(this);
   m_registered = true;
