@@ -45,9 +45,25 @@ float Get(const Vector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y
 class FaceLocator {
  public:
   explicit FaceLocator(const SLGenPatch& patch) {
-    centre_ = Padded(patch.centre);
-    axisS_ = Padded(patch.axisS);
-    axisT_ = Padded(patch.axisT);
+    centre3_ = patch.centre;
+    axisS3_ = patch.axisS;
+    axisT3_ = patch.axisT;
+    width_ = std::max(patch.width, 0);
+    height_ = patch.height;
+    sizeT_ = patch.sizeT;
+    // Row arrays of whole groups of four; the lanes past the width go unused.
+    const size_t lanes = (static_cast<size_t>(width_) + 3) / 4 * 4;
+    for (std::vector<float>* v : {&columnX_, &columnY_, &columnZ_, &pointX_, &pointY_, &pointZ_, &pointS_, &pointT_})
+      v->assign(lanes, 0.0f);
+    bucket_.assign(lanes, -1);
+    found_.resize(lanes);
+    for (int k = 0; k < width_; ++k) {
+      const float fs = float(2 * k + 1 - width_) / width_ * patch.sizeS * 0.5f;
+      const Vector3 column = Scale(patch.axisS, fs);
+      columnX_[k] = column.x;
+      columnY_[k] = column.y;
+      columnZ_[k] = column.z;
+    }
     const size_t count = patch.faces.size();
     struct Extent {
       float boxLo[3], boxHi[3];
@@ -152,27 +168,51 @@ class FaceLocator {
     }
   }
 
-  // The samples at centre + (row + columns[k]), k = 0 .. count - 1: each on
-  // the first face whose projected triangle holds its point, unused when
-  // none does. The faces are found first, then the samples made, so that
-  // the work of neighbouring samples overlaps.
-  void PlaceRow(const Float4& row, const Float4* columns, int count, SLGenSample* out) {
-    found_.resize(static_cast<size_t>(std::max(count, 0)));
-    const __m128 centre = Load(centre_), axisS = Load(axisS_), axisT = Load(axisT_), r = Load(row);
+  // Row i of the patch's samples into out[0 .. width - 1]: each on the
+  // first face whose projected triangle holds its point, unused when none
+  // does. Points and buckets come first, four at a time, then the faces,
+  // then the samples, so that the work of neighbouring samples overlaps.
+  void PlaceRow(int i, SLGenSample* out) {
+    const int count = width_;
+    const float ft = float(2 * i + 1 - height_) / height_ * sizeT_ * 0.5f;
+    const Vector3 row = Scale(axisT3_, ft);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), largest = _mm_set1_ps(FLT_MAX);
+    {
+      const __m128 cx = _mm_set1_ps(centre3_.x), cy = _mm_set1_ps(centre3_.y), cz = _mm_set1_ps(centre3_.z);
+      const __m128 rx = _mm_set1_ps(row.x), ry = _mm_set1_ps(row.y), rz = _mm_set1_ps(row.z);
+      const __m128 sx = _mm_set1_ps(axisS3_.x), sy = _mm_set1_ps(axisS3_.y), sz = _mm_set1_ps(axisS3_.z);
+      const __m128 tx = _mm_set1_ps(axisT3_.x), ty = _mm_set1_ps(axisT3_.y), tz = _mm_set1_ps(axisT3_.z);
+      for (int k = 0; k < count; k += 4) {
+        // Add(centre, Add(row, column)), then Dot with each axis.
+        const __m128 x = _mm_add_ps(cx, _mm_add_ps(rx, _mm_loadu_ps(&columnX_[k])));
+        const __m128 y = _mm_add_ps(cy, _mm_add_ps(ry, _mm_loadu_ps(&columnY_[k])));
+        const __m128 z = _mm_add_ps(cz, _mm_add_ps(rz, _mm_loadu_ps(&columnZ_[k])));
+        const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, sx), _mm_mul_ps(y, sy)), _mm_mul_ps(z, sz));
+        const __m128 t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, tx), _mm_mul_ps(y, ty)), _mm_mul_ps(z, tz));
+        _mm_storeu_ps(&pointX_[k], x);
+        _mm_storeu_ps(&pointY_[k], y);
+        _mm_storeu_ps(&pointZ_[k], z);
+        _mm_storeu_ps(&pointS_[k], s);
+        _mm_storeu_ps(&pointT_[k], t);
+        const __m128 finite =
+            _mm_and_ps(_mm_cmple_ps(_mm_and_ps(s, magnitude), largest), _mm_cmple_ps(_mm_and_ps(t, magnitude), largest));
+        const __m128i bucket = _mm_add_epi32(_mm_slli_epi32(Buckets(t, 1), 8), Buckets(s, 0));
+        // Row * 256 + column, or -1 for a point off the axes' range.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&bucket_[k]),
+                         _mm_or_si128(_mm_and_si128(_mm_castps_si128(finite), bucket),
+                                      _mm_andnot_si128(_mm_castps_si128(finite), _mm_set1_epi32(-1))));
+      }
+    }
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
     const Group* groups = groups_.data();
     const size_t* start = start_.data();
     for (int k = 0; k < count; ++k) {
       Found& found = found_[k];
       found.face = kNone;
-      const __m128 point = _mm_add_ps(centre, _mm_add_ps(r, Load(columns[k])));
-      const __m128 s = Dot3(point, axisS), t = Dot3(point, axisT);
-      const float px = _mm_cvtss_f32(s), py = _mm_cvtss_f32(t);
-      if (!std::isfinite(px) || !std::isfinite(py)) continue;
-      const size_t b = static_cast<size_t>(Bucket(py, 1)) * side_ + Bucket(px, 0);
-      const __m128 x = _mm_shuffle_ps(point, point, 0x00), y = _mm_shuffle_ps(point, point, 0x55),
-                   z = _mm_shuffle_ps(point, point, 0xaa);
-      const __m128 ps = _mm_shuffle_ps(s, s, 0), pt = _mm_shuffle_ps(t, t, 0);
+      if (bucket_[k] < 0) continue;
+      const size_t b = static_cast<size_t>(bucket_[k] >> 8) * side_ + (bucket_[k] & 255);
+      const __m128 x = _mm_load1_ps(&pointX_[k]), y = _mm_load1_ps(&pointY_[k]), z = _mm_load1_ps(&pointZ_[k]);
+      const __m128 ps = _mm_load1_ps(&pointS_[k]), pt = _mm_load1_ps(&pointT_[k]);
       for (const Group *g = groups + start[b], *end = groups + start[b + 1]; g != end; ++g) {
         // Four faces at once: the box, then the barycentric coordinates.
         const __m128 outX = _mm_or_ps(_mm_cmplt_ps(x, _mm_load_ps(g->lo[0])), _mm_cmpgt_ps(x, _mm_load_ps(g->hi[0])));
@@ -190,23 +230,21 @@ class FaceLocator {
         const int holds = _mm_movemask_ps(_mm_andnot_ps(_mm_or_ps(outX, _mm_or_ps(outY, outZ)), inside));
         if (holds == 0) continue;
         // The lowest lane is the first face in list order.
-        const int lane = __builtin_ctz(static_cast<unsigned>(holds));
-        alignas(16) float w[3][4];
-        _mm_store_ps(w[0], b0);
-        _mm_store_ps(w[1], b1);
-        _mm_store_ps(w[2], b2);
-        found = {g->face[lane], {w[0][lane], w[1][lane], w[2][lane]}};
+        found.lane = __builtin_ctz(static_cast<unsigned>(holds));
+        found.face = g->face[found.lane];
+        _mm_store_ps(found.weights[0], b0);
+        _mm_store_ps(found.weights[1], b1);
+        _mm_store_ps(found.weights[2], b2);
         break;
       }
     }
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), largest = _mm_set1_ps(FLT_MAX);
     for (int k = 0; k < count; ++k) {
       const Found& found = found_[k];
       SLGenSample sample;
       if (found.face != kNone) {
         const Corners& c = corners_[found.face];
-        const __m128 w0 = _mm_set1_ps(found.weight[0]), w1 = _mm_set1_ps(found.weight[1]),
-                     w2 = _mm_set1_ps(found.weight[2]);
+        const __m128 w0 = _mm_set1_ps(found.weights[0][found.lane]),
+                     w1 = _mm_set1_ps(found.weights[1][found.lane]), w2 = _mm_set1_ps(found.weights[2][found.lane]);
         const __m128 position = _mm_add_ps(
             _mm_add_ps(_mm_mul_ps(Load(c.position[0]), w0), _mm_mul_ps(Load(c.position[1]), w1)),
             _mm_mul_ps(Load(c.position[2]), w2));
@@ -236,11 +274,13 @@ class FaceLocator {
     float s0[4], t0[4], s1[4], t1[4], s2[4], t2[4], det[4];
     uint32_t face[4];
   };
-  // A sample's face and its barycentric coordinates.
+  // A sample's face, its lane in its group and the group's barycentric
+  // coordinates.
   static constexpr uint32_t kNone = UINT32_MAX;
-  struct Found {
+  struct alignas(16) Found {
+    float weights[3][4];
     uint32_t face;
-    float weight[3];
+    int lane;
   };
   // What a sample takes from its face.
   struct Corners {
@@ -254,8 +294,22 @@ class FaceLocator {
     if (!(at > 0.0f)) return 0;
     return at >= side_ ? side_ - 1 : static_cast<int>(at);
   }
+  // Bucket of four coordinates.
+  __m128i Buckets(__m128 value, int a) const {
+    const __m128 at = _mm_mul_ps(_mm_sub_ps(value, _mm_set1_ps(origin_[a])), _mm_set1_ps(scale_[a]));
+    const __m128i past = _mm_castps_si128(_mm_cmpge_ps(at, _mm_set1_ps(static_cast<float>(side_))));
+    const __m128i inside = _mm_andnot_si128(past, _mm_cvttps_epi32(at));
+    const __m128i clamped = _mm_or_si128(inside, _mm_and_si128(past, _mm_set1_epi32(side_ - 1)));
+    return _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(at, _mm_setzero_ps())), clamped);
+  }
 
-  Float4 centre_, axisS_, axisT_;
+  Vector3 centre3_, axisS3_, axisT3_;
+  int width_ = 0, height_ = 0;
+  float sizeT_ = 0;
+  // Per column of a row: the column's offset from the centre, the point,
+  // its S/T coordinates and its bucket.
+  std::vector<float> columnX_, columnY_, columnZ_, pointX_, pointY_, pointZ_, pointS_, pointT_;
+  std::vector<int32_t> bucket_;
   int side_ = 1;
   float origin_[2] = {0, 0}, scale_[2] = {0, 0};
   std::vector<size_t> start_;
@@ -271,14 +325,5 @@ void CLGen::PlaceSamples(SLGenPatch* patch) {
   // Every sample is written below, so a reused buffer needs no clearing.
   patch->samples.resize(static_cast<size_t>(w) * h);
   FaceLocator locator(*patch);
-  std::vector<Float4> columns(static_cast<size_t>(std::max(w, 0)));
-  for (int k = 0; k < w; ++k) {
-    const float fs = float(2 * k + 1 - w) / w * patch->sizeS * 0.5f;
-    columns[k] = Padded(Scale(patch->axisS, fs));
-  }
-  for (int i = 0; i < h; ++i) {
-    const float ft = float(2 * i + 1 - h) / h * patch->sizeT * 0.5f;
-    locator.PlaceRow(Padded(Scale(patch->axisT, ft)), columns.data(), w,
-                     patch->samples.data() + static_cast<size_t>(i) * w);
-  }
+  for (int i = 0; i < h; ++i) locator.PlaceRow(i, patch->samples.data() + static_cast<size_t>(i) * w);
 }
