@@ -27,12 +27,6 @@ void Poison(std::vector<BYTE>& storage, bool poisoned) {
 #endif
 }
 
-// A released buffer's storage goes to its device while that lives.
-void ReleaseStorage(Device* device, BufferStore& store) {
-  std::vector<BYTE> storage = store.TakeStorage();
-  if (device && !device->dead) device->SpareBuffers().Keep(std::move(storage));
-}
-
 }  // namespace
 
 // Store
@@ -147,27 +141,41 @@ void SpareBufferStorage::Clear() {
   kept_ = 0;
 }
 
-// Vertex buffer
+// Buffers
 
-VertexBuffer::VertexBuffer(Device* device, UINT length_, DWORD usage, DWORD fvf_, D3DPOOL pool)
-    : Resource<IDirect3DVertexBuffer9>("VertexBuffer", "vb", device, D3DRTYPE_VERTEXBUFFER, pool),
-      length(length_),
-      fvf(fvf_) {
+template <class Interface>
+Buffer<Interface>::Buffer(const char* className, const char* prefix, Device* device, D3DRESOURCETYPE type,
+                          UINT length_, DWORD usage, D3DPOOL pool)
+    : Resource<Interface>(className, prefix, device, type, pool), length(length_) {
   store.Allocate(device->SpareBuffers().Take(length_), length_);
   store.usage = usage;
 }
 
-void VertexBuffer::OnDeath() { ReleaseStorage(OwnerDevice(), store); }
+template <class Interface>
+void Buffer<Interface>::OnDeath() {
+  std::vector<BYTE> storage = store.TakeStorage();
+  Device* device = this->OwnerDevice();
+  if (device && !device->dead) device->SpareBuffers().Keep(std::move(storage));
+}
 
-HRESULT VertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) {
+template <class Interface>
+HRESULT Buffer<Interface>::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) {
   CallScope call(this, "Lock", Join({U(OffsetToLock), U(SizeToLock), Ptr(ppbData), X(Flags)}));
   return LockBuffer(call, store, OffsetToLock, SizeToLock, ppbData, Flags);
 }
 
-HRESULT VertexBuffer::Unlock() {
+template <class Interface>
+HRESULT Buffer<Interface>::Unlock() {
   CallScope call(this, "Unlock", "");
   return UnlockBuffer(call, store);
 }
+
+template class Buffer<IDirect3DVertexBuffer9>;
+template class Buffer<IDirect3DIndexBuffer9>;
+
+VertexBuffer::VertexBuffer(Device* device, UINT length_, DWORD usage, DWORD fvf_, D3DPOOL pool)
+    : Buffer<IDirect3DVertexBuffer9>("VertexBuffer", "vb", device, D3DRTYPE_VERTEXBUFFER, length_, usage, pool),
+      fvf(fvf_) {}
 
 HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* pDesc) {
   CallScope call(this, "GetDesc", Ptr(pDesc));
@@ -176,27 +184,9 @@ HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* pDesc) {
   return call.Done(S_OK);
 }
 
-// Index buffer
-
 IndexBuffer::IndexBuffer(Device* device, UINT length_, DWORD usage, D3DFORMAT format_, D3DPOOL pool)
-    : Resource<IDirect3DIndexBuffer9>("IndexBuffer", "ib", device, D3DRTYPE_INDEXBUFFER, pool),
-      length(length_),
-      format(format_) {
-  store.Allocate(device->SpareBuffers().Take(length_), length_);
-  store.usage = usage;
-}
-
-void IndexBuffer::OnDeath() { ReleaseStorage(OwnerDevice(), store); }
-
-HRESULT IndexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) {
-  CallScope call(this, "Lock", Join({U(OffsetToLock), U(SizeToLock), Ptr(ppbData), X(Flags)}));
-  return LockBuffer(call, store, OffsetToLock, SizeToLock, ppbData, Flags);
-}
-
-HRESULT IndexBuffer::Unlock() {
-  CallScope call(this, "Unlock", "");
-  return UnlockBuffer(call, store);
-}
+    : Buffer<IDirect3DIndexBuffer9>("IndexBuffer", "ib", device, D3DRTYPE_INDEXBUFFER, length_, usage, pool),
+      format(format_) {}
 
 HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* pDesc) {
   CallScope call(this, "GetDesc", Ptr(pDesc));

@@ -67,35 +67,37 @@ class SpareBufferStorage {
   size_t kept_ = 0;
 };
 
-class VertexBuffer : public Resource<IDirect3DVertexBuffer9> {
+// What vertex and index buffers share: storage, locks, and the storage
+// going to the device at their death.
+template <class Interface>
+class Buffer : public Resource<Interface> {
  public:
-  VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
+  Buffer(const char* className, const char* prefix, Device* device, D3DRESOURCETYPE type, UINT length,
+         DWORD usage, D3DPOOL pool);
 
   HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
   HRESULT Unlock() override;
-  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
 
   std::vector<BYTE>* Storage(UINT, UINT) override { return &store.Read(); }
   void OnDeath() override;
 
   BufferStore store;
   UINT length;
+};
+
+class VertexBuffer : public Buffer<IDirect3DVertexBuffer9> {
+ public:
+  VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
+  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
+
   DWORD fvf;
 };
 
-class IndexBuffer : public Resource<IDirect3DIndexBuffer9> {
+class IndexBuffer : public Buffer<IDirect3DIndexBuffer9> {
  public:
   IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
-
-  HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
-  HRESULT Unlock() override;
   HRESULT GetDesc(D3DINDEXBUFFER_DESC* pDesc) override;
 
-  std::vector<BYTE>* Storage(UINT, UINT) override { return &store.Read(); }
-  void OnDeath() override;
-
-  BufferStore store;
-  UINT length;
   D3DFORMAT format;
 };
 
