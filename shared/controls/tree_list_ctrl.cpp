@@ -363,7 +363,15 @@ void CTreeListCtrl::WritePending() {
     m_rows.clear();
     SetItemCount(static_cast<int>(order.size()));
     m_rows.reserve(order.size());
-    for (CTreeListItem* item : order) InsertItem(item, static_cast<int>(m_rows.size()));
+    for (size_t row = 0; row < order.size(); ++row) {
+      // Rows go in shown order, which strides across the items and members:
+      // fetch them a few rows ahead.
+      if (row + 16 < order.size()) __builtin_prefetch(order[row + 16]);
+      if (row + 8 < order.size())
+        if (const CMember* member = order[row + 8]->m_member)
+          for (size_t at = 0; at < sizeof(CMember); at += 64) __builtin_prefetch(reinterpret_cast<const char*>(member) + at);
+      InsertItem(order[row], static_cast<int>(m_rows.size()));
+    }
     SetRedraw(TRUE);
     // Selecting the same rows again is no new selection for the click rule.
     const unsigned char suppress = m_suppressClick;
