@@ -13,8 +13,8 @@ namespace {
 // Bytes of one vertex in a stored sub-mesh: positions, normals, four uv sets.
 constexpr uint64_t kVertexBytes = 12 + 12 + 4 * 8;
 constexpr uint64_t kSubMeshHeadBytes = 12;
-// Bytes a read-ahead takes from the file at once.
-constexpr size_t kReadAheadBlock = size_t{64} * 1024;
+// Bytes a read-ahead takes from the file at once, at least.
+constexpr uint64_t kReadAheadBlock = uint64_t{1024} * 1024;
 // A patch record without faces and texels.
 constexpr uint64_t kPatchHeadBytes = 4 + 4 + 2 + 4;
 
@@ -70,7 +70,12 @@ LightmapFileReader::LightmapFileReader(FILE* file) : file_(file) {
 bool LightmapFileReader::Read(void* out, uint64_t bytes) {
   if (!Fits(bytes)) return false;
   const size_t n = static_cast<size_t>(bytes);
-  if (ahead_) return ReadBuffered(static_cast<uint8_t*>(out), n);
+  if (store_) {
+    const uint8_t* in = Take(bytes);
+    if (!in) return false;
+    if (n) std::memcpy(out, in, n);
+    return true;
+  }
   if (n && std::fread(out, 1, n, file_) != n) {
     left_ = 0;
     return false;
@@ -79,54 +84,72 @@ bool LightmapFileReader::Read(void* out, uint64_t bytes) {
   return true;
 }
 
-bool LightmapFileReader::ReadBuffered(uint8_t* out, size_t n) {
-  // Fits(n) holds: left_ counts the buffered bytes too.
-  left_ -= n;
+uint8_t* LightmapFileReader::Take(uint64_t bytes) {
+  if (!store_ || !Fits(bytes)) return nullptr;
+  const size_t n = static_cast<size_t>(bytes);
+  if ((!chunk_ || end_ - at_ < n) && !Fill(n)) return nullptr;
+  uint8_t* out = chunk_ + at_;
+  at_ += n;
+  left_ -= bytes;
   position_ += static_cast<long>(n);
-  while (n > 0) {
-    if (at_ == end_) {
-      // A piece as large as a block goes straight to its place.
-      const size_t fetch = n >= kReadAheadBlock ? n : static_cast<size_t>(std::min<uint64_t>(kReadAheadBlock, left_ + n));
-      uint8_t* to = n >= kReadAheadBlock ? out : block_.data();
-      const size_t got = std::fread(to, 1, fetch, file_);
-      if (to == out) {
-        if (got == n) return true;
-        // Short: the file stands after what came, as a plain read leaves it.
-        position_ -= static_cast<long>(n - got);
-        left_ = 0;
-        return false;
-      }
-      at_ = 0;
-      end_ = got;
-      if (got == 0) {
-        position_ -= static_cast<long>(n);
-        left_ = 0;
-        return false;
-      }
-    }
-    const size_t take = std::min(n, end_ - at_);
-    std::memcpy(out, block_.data() + at_, take);
-    at_ += take;
-    out += take;
-    n -= take;
-  }
-  return true;
+  return out;
 }
 
-LightmapFileReader::ReadAhead::ReadAhead(LightmapFileReader& in) : in_(in) {
-  if (!in.file_ || in.ahead_) return;
+bool LightmapFileReader::Fill(size_t n) {
+  const size_t have = end_ - at_;
+  if (!chunk_ || size_ - at_ < n) {
+    // The piece goes on in a fresh chunk, with what of it was read already.
+    LightmapReadStore::Chunk& next = *store_->Next(n);
+    if (have) std::memcpy(next.bytes.get(), chunk_ + at_, have);
+    chunk_ = next.bytes.get();
+    size_ = next.size;
+    at_ = 0;
+    end_ = have;
+  }
+  // Fits(n) holds and left_ counts the bytes read ahead: the file has the
+  // rest of the piece, and the chunk room for it.
+  const uint64_t unread = left_ - have;
+  const size_t fetch = static_cast<size_t>(
+      std::min<uint64_t>({size_ - end_, std::max<uint64_t>(n - have, kReadAheadBlock), unread}));
+  if (fetch) end_ += std::fread(chunk_ + end_, 1, fetch, file_);
+  if (end_ - at_ >= n) return true;
+  // Short: what came is taken, as a plain read takes it.
+  position_ += static_cast<long>(end_ - at_);
+  at_ = end_;
+  left_ = 0;
+  return false;
+}
+
+void LightmapReadStore::Release() {
+  std::vector<Chunk>().swap(chunks_);
+  next_ = 0;
+}
+
+LightmapReadStore::Chunk* LightmapReadStore::Next(size_t bytes) {
+  const size_t size = std::max(bytes, chunkBytes_);
+  if (next_ == chunks_.size()) chunks_.push_back(Chunk{nullptr, 0});
+  Chunk& chunk = chunks_[next_++];
+  if (chunk.size < size) chunk = Chunk{std::unique_ptr<uint8_t[]>(new uint8_t[size]), size};
+  return &chunk;
+}
+
+LightmapFileReader::ReadAhead::ReadAhead(LightmapFileReader& in, LightmapReadStore& store) : in_(in) {
+  if (!in.file_ || in.store_) return;
   in.position_ = std::ftell(in.file_);
   if (in.position_ < 0) return;
-  in.block_.resize(kReadAheadBlock);
-  in.at_ = in.end_ = 0;
-  in.ahead_ = true;
+  store.Reset();
+  in.store_ = &store;
+  in.chunk_ = nullptr;
+  in.size_ = in.at_ = in.end_ = 0;
+  active_ = true;
 }
 
 LightmapFileReader::ReadAhead::~ReadAhead() {
-  if (!in_.ahead_) return;
-  in_.ahead_ = false;
+  if (!active_) return;
+  in_.store_ = nullptr;
   std::fseek(in_.file_, in_.position_, SEEK_SET);
-  in_.at_ = in_.end_ = 0;
+  in_.chunk_ = nullptr;
+  in_.size_ = in_.at_ = in_.end_ = 0;
 }
 
 bool LightmapFileReader::U16(uint16_t* value) {
@@ -168,32 +191,32 @@ bool ReadLightmapSubMeshes(LightmapFileReader& in, S3DANode* node) {
   return true;
 }
 
-bool ReadLightmapPatches(LightmapFileReader& in, std::vector<SLightmapPatch>* patches) {
+bool ReadLightmapPatches(LightmapFileReader& in, LightmapReadStore& store, std::vector<SLightmapPatch>* patches,
+                         std::vector<uint16_t>* faces) {
   uint32_t count;
   // Each record holds at least its head and one texel.
   if (!in.U32(&count) || !in.Fits(uint64_t{count} * (kPatchHeadBytes + 3))) return false;
-  patches->resize(count);
-  const LightmapFileReader::ReadAhead ahead(in);
-  std::vector<uint8_t> bytes;
+  patches->assign(count, SLightmapPatch());
+  faces->clear();
+  const LightmapFileReader::ReadAhead ahead(in, store);
   for (SLightmapPatch& patch : *patches) {
-    // Width, height and the face count in one read; then the faces and the
-    // group in one.
-    uint8_t head[10];
-    if (!in.Read(head, sizeof head)) return false;
+    // Width, height and the face count; then the faces and the group; then
+    // the texels, used where they lie.
+    const uint8_t* head = in.Take(kPatchHeadBytes - 4);
+    if (!head) return false;
     patch.width = LoadU32(head);
     patch.height = LoadU32(head + 4);
-    const uint16_t faces = LoadU16(head + 8);
+    patch.faceCount = LoadU16(head + 8);
     if (patch.width == 0 || patch.height == 0) return false;
-    if (!in.Fits(uint64_t{faces} * 2)) return false;
-    bytes.resize(size_t{faces} * 2 + 4);
-    if (!in.Read(bytes.data(), bytes.size())) return false;
-    patch.faces.resize(faces);
-    for (uint16_t i = 0; i < faces; ++i) patch.faces[i] = LoadU16(bytes.data() + 2 * i);
-    patch.group = LoadU32(bytes.data() + 2 * size_t{faces});
-    const uint64_t texels = uint64_t{patch.width} * patch.height * 3;
-    if (!in.Fits(texels)) return false;
-    patch.texels.resize(static_cast<size_t>(texels));
-    if (!in.Read(patch.texels.data(), texels)) return false;
+    const uint8_t* list = in.Take(uint64_t{patch.faceCount} * 2 + 4);
+    if (!list) return false;
+    patch.firstFace = faces->size();
+    faces->resize(patch.firstFace + patch.faceCount);
+    uint16_t* face = faces->data() + patch.firstFace;
+    for (uint16_t i = 0; i < patch.faceCount; ++i) face[i] = LoadU16(list + 2 * i);
+    patch.group = LoadU32(list + 2 * size_t{patch.faceCount});
+    patch.texels = in.Take(uint64_t{patch.width} * patch.height * 3);
+    if (!patch.texels) return false;
   }
   return true;
 }

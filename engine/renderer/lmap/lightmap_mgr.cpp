@@ -46,6 +46,7 @@ void CLightmapMgr::Init(bool modeFlag) {
   m_uReductionCount = 0;
   m_Banks.clear();
   m_Patches.clear();
+  m_Faces.clear();
   m_SortBuffer.assign(kInitialSortEntries, RadixRecord{0, 0});
   m_FileTexels = m_FileBanks = 0;
   m_bUploadPending = false;
@@ -128,13 +129,21 @@ std::unique_ptr<S3DANode> CLightmapMgr::LoadEntity(FILE* file, const char* model
   auto node = std::make_unique<S3DANode>();
   node->type = NODE3DA_MESH;
   node->name = name;
-  std::vector<SLightmapPatch> patches;
-  ok = ok && ReadLightmapSubMeshes(in, node.get()) && ReadLightmapPatches(in, &patches);
+  ok = ok && ReadLightmapSubMeshes(in, node.get()) &&
+       ReadLightmapPatches(in, m_ReadStore, &m_ReadPatches, &m_ReadFaces);
   if (!ok) {
     Log_Printf("[LMAP] LoadEntity: read error!\n");
     return nullptr;
   }
-  m_Patches = std::move(patches);
+  m_Patches.swap(m_ReadPatches);
+  m_Faces.swap(m_ReadFaces);
+  // The texels lie in the read store until the patches are packed.
+  struct DropTexels {
+    std::vector<SLightmapPatch>& patches;
+    ~DropTexels() {
+      for (SLightmapPatch& patch : patches) patch.texels = nullptr;
+    }
+  } dropTexels{m_Patches};
   PreparePatches(modelPath, nodeName);
   for (const SLightmapPatch& patch : m_Patches) {
     if (patch.width > uint32_t{SLightmapBank::kSize} || patch.height > uint32_t{SLightmapBank::kSize}) {
@@ -163,8 +172,6 @@ std::unique_ptr<S3DANode> CLightmapMgr::LoadEntity(FILE* file, const char* model
     }
     if (m_bCacheOn) WriteCachePositions();
   }
-  // The texels now live in the banks.
-  for (SLightmapPatch& patch : m_Patches) std::vector<uint8_t>().swap(patch.texels);
   return node;
 }
 
@@ -230,8 +237,9 @@ void CLightmapMgr::Remap(int subMesh, float* set3, unsigned vertexCount, const u
   const double bankHeight = m_Banks.back()->height;
   std::vector<bool> done(vertexCount, false);
   for (const SLightmapPatch& patch : m_Patches) {
-    if (static_cast<int64_t>(patch.group) != subMesh || patch.faces.empty() || patch.bank < 0) continue;
-    for (const uint16_t face : patch.faces) {
+    if (static_cast<int64_t>(patch.group) != subMesh || patch.faceCount == 0 || patch.bank < 0) continue;
+    for (size_t f = 0; f < patch.faceCount; ++f) {
+      const uint16_t face = m_Faces[patch.firstFace + f];
       const size_t base = size_t{face} * 3;
       // A face needs all three of its corners in the list.
       if (base + 2 >= indexCount) {
@@ -309,6 +317,10 @@ void CLightmapMgr::ReleaseBank(SLightmapBank& bank) {
 
 void CLightmapMgr::Shutdown() {
   m_Patches.clear();
+  m_Faces.clear();
+  std::vector<SLightmapPatch>().swap(m_ReadPatches);
+  std::vector<uint16_t>().swap(m_ReadFaces);
+  m_ReadStore.Release();
   if (g_TextureMgr.m_bInitialized) {
     // Banks whose texture only the bank holds go first.
     auto owned = std::remove_if(m_Banks.begin(), m_Banks.end(), [this](std::unique_ptr<SLightmapBank>& bank) {

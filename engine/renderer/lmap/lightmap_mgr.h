@@ -29,8 +29,9 @@ class CLightmapMgr {
   // At renderer start-up with the renderer's lightmap mode flag, which is
   // kept. Clears the state (everything off) and makes the sort buffer.
   void Init(bool modeFlag);
-  // Frees the patches; releases the banks' textures while the texture
-  // manager runs (see the .cpp); frees the sort buffer.
+  // Frees the patches and the buffers files are read into; releases the
+  // banks' textures while the texture manager runs (see the .cpp); frees the
+  // sort buffer.
   void Shutdown();
 
   // Host settings; all off by default.
@@ -105,6 +106,8 @@ class CLightmapMgr {
   const std::string& LevelDir() const { return m_LevelDir; }
   const std::vector<uint32_t>& ObjectIds() const { return m_ObjectIds; }
   const std::vector<SLightmapPatch>& Patches() const { return m_Patches; }
+  // The current patches' faces (SLightmapPatch::firstFace, faceCount).
+  const std::vector<uint16_t>& Faces() const { return m_Faces; }
   const std::vector<std::unique_ptr<SLightmapBank>>& Banks() const { return m_Banks; }
   size_t SortBufferCapacity() const { return m_SortBuffer.size(); }
 
@@ -135,6 +138,11 @@ class CLightmapMgr {
   unsigned m_uReductionCount = 0;
   std::vector<std::unique_ptr<SLightmapBank>> m_Banks;
   std::vector<SLightmapPatch> m_Patches;
+  std::vector<uint16_t> m_Faces;
+  // What a block is read into before it becomes current, kept for the next.
+  std::vector<SLightmapPatch> m_ReadPatches;
+  std::vector<uint16_t> m_ReadFaces;
+  LightmapReadStore m_ReadStore;
   std::vector<RadixRecord> m_SortBuffer;
   // Patch texels read from the current file and the banks it opened.
   uint64_t m_FileTexels = 0;

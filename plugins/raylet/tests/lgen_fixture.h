@@ -71,11 +71,18 @@ inline const float* Identity(void*, int) {
   return identity;
 }
 
+// A patch record of a lightmap file as read back.
+struct ReadPatch {
+  uint32_t width = 0, height = 0, group = 0;
+  std::vector<uint16_t> faces;
+  std::vector<uint8_t> texels;
+};
+
 // One block of a lightmap file as read back.
 struct Block {
   std::string name;
   S3DANode node;
-  std::vector<SLightmapPatch> patches;
+  std::vector<ReadPatch> patches;
 };
 
 struct LmapFile {
@@ -99,13 +106,24 @@ inline LmapFile ReadLmapFile(const std::string& path) {
   if (!file) return out;
   LightmapFileReader in(file.get());
   if (!in.U32(&out.id) || !in.U32(&out.tag)) return out;
+  LightmapReadStore store;
+  std::vector<SLightmapPatch> patches;
+  std::vector<uint16_t> faces;
   while (in.Fits(1)) {
     Block block;
     char name[kLightmapNameSize + 1] = {};
     if (!in.Read(name, kLightmapNameSize) || !ReadLightmapSubMeshes(in, &block.node) ||
-        !ReadLightmapPatches(in, &block.patches))
+        !ReadLightmapPatches(in, store, &patches, &faces))
       return out;
     block.name = name;
+    for (const SLightmapPatch& patch : patches) {
+      ReadPatch& read = block.patches.emplace_back();
+      read.width = patch.width;
+      read.height = patch.height;
+      read.group = patch.group;
+      read.faces.assign(faces.begin() + patch.firstFace, faces.begin() + patch.firstFace + patch.faceCount);
+      read.texels.assign(patch.texels, patch.texels + size_t{patch.width} * patch.height * 3);
+    }
     out.blocks.push_back(std::move(block));
   }
   out.ok = true;

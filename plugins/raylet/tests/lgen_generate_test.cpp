@@ -15,13 +15,13 @@ using Texel = std::array<uint8_t, 3>;  // B, G, R
 constexpr Texel kLit{95, 127, 191};  // (0.5, 0.25, 0.125) + ambient 0.25
 constexpr Texel kAmbient{63, 63, 63};
 
-Texel TexelAt(const SLightmapPatch& patch, uint32_t row, uint32_t col) {
+Texel TexelAt(const ReadPatch& patch, uint32_t row, uint32_t col) {
   const uint8_t* t = &patch.texels[(row * patch.width + col) * 3];
   return {t[0], t[1], t[2]};
 }
 
 // Expects every texel of row `row` of the single patch to be `want`.
-void ExpectRow(const SLightmapPatch& patch, uint32_t row, const Texel& want) {
+void ExpectRow(const ReadPatch& patch, uint32_t row, const Texel& want) {
   for (uint32_t col = 0; col < patch.width; ++col)
     EXPECT_EQ(TexelAt(patch, row, col), want) << "row " << row << " col " << col;
 }
@@ -38,7 +38,7 @@ class QuadTest : public GenerateTest {
 
   // Adds the light straight down to those already added, generates object 7
   // and reads the file back; its one patch.
-  const SLightmapPatch& RunOnePatch() {
+  const ReadPatch& RunOnePatch() {
     gen.AddLight(DownLight());
     EXPECT_EQ(gen.Generate(7, model), LGEN_DONE);
     file = ReadLmap(OutputPath());
@@ -55,7 +55,7 @@ class QuadTest : public GenerateTest {
 
 TEST_F(QuadTest, LitQuadGivesExactFile) {
   gen.SetOcclusionCallback(nullptr, nullptr);
-  const SLightmapPatch& patch = RunOnePatch();
+  const ReadPatch& patch = RunOnePatch();
   EXPECT_EQ(file.id, 7u);
   EXPECT_EQ(file.tag, 0x12FE1001u);
   const Block& block = file.blocks[0];
@@ -92,7 +92,7 @@ TEST_F(QuadTest, ShadowedHalfInWorldSpace) {
       flags.push_back(flag);
       return to->x < 49 + c.shift;
     };
-    const SLightmapPatch& patch = RunOnePatch();
+    const ReadPatch& patch = RunOnePatch();
     ExpectRow(patch, 0, kLit);
     ExpectRow(patch, 1, kLit);
     ExpectRow(patch, 4, kAmbient);
@@ -167,7 +167,7 @@ TEST_F(QuadTest, TransparentHits) {
       return true;
     };
     gen.SetOcclusionMode(c.mode);
-    const SLightmapPatch& patch = RunOnePatch();
+    const ReadPatch& patch = RunOnePatch();
     for (uint32_t row = 0; row < 6; ++row) ExpectRow(patch, row, c.want);
     EXPECT_EQ(BitmapsCache::Size(), 0u);  // cleared after the run
   }
@@ -186,7 +186,7 @@ TEST_F(QuadTest, NegativeLightNeedsNoShadowTest) {
   dark.negative = 1;
   gen.AddLight(dark);
   gen.SetAmbient(0.1f, 0.1f, 0.1f);
-  const SLightmapPatch& patch = RunOnePatch();
+  const ReadPatch& patch = RunOnePatch();
   for (uint32_t row = 0; row < 6; ++row) ExpectRow(patch, row, Texel{0, 0, 0});
   EXPECT_EQ(calls, 16);  // once per sample, for the positive light only
 }
@@ -326,7 +326,7 @@ TEST_F(GenerateTest, CubeRoundTripsThroughTheEngineReader) {
   ASSERT_EQ(sub.listIndices.Count(), 36u);
   ASSERT_EQ(file.blocks[0].patches.size(), 6u);
   size_t faces = 0;
-  for (const SLightmapPatch& patch : file.blocks[0].patches) {
+  for (const ReadPatch& patch : file.blocks[0].patches) {
     EXPECT_EQ(patch.width, 4u);  // 2 x 2 inside the border
     for (const uint16_t f : patch.faces)
       for (int c = 0; c < 3; ++c) {

@@ -2,6 +2,8 @@
 // other nodes, short and hostile files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/renderer/lmap/tests/lightmap_fixture.h"
 #include "platform/crt/crt.h"
 
@@ -122,8 +124,14 @@ TEST_F(LightmapTest, RoundTripOfTwoNodesIsByteForByte) {
       const SLightmapFilePatch& written = block.patches[p];
       const SLightmapPatch& read = mgr.Patches()[p];
       EXPECT_EQ(read.group, written.subMesh);
-      EXPECT_EQ(read.faces.size(), written.faces.size() - 1);  // the border face is not stored
-      EXPECT_EQ(read.faces[0], written.faces[0].index);
+      // Border faces are not stored.
+      std::vector<uint16_t> inner;
+      for (const SLightmapFileFace& face : written.faces)
+        if (face.border == 0) inner.push_back(face.index);
+      ASSERT_LE(read.firstFace + read.faceCount, mgr.Faces().size());
+      EXPECT_EQ(std::vector<uint16_t>(mgr.Faces().begin() + read.firstFace,
+                                      mgr.Faces().begin() + read.firstFace + read.faceCount),
+                inner);
     }
     ASSERT_TRUE(CLightmapMgr::WriteLightmapFile(again, *node, block.patches));
   }
@@ -183,6 +191,63 @@ TEST_F(LightmapTest, BlocksOfManyPatchesLoadWholeAndLeaveTheFileAtTheNextNode) {
   ASSERT_EQ(mgr.LoadHeader(shortFile), 42);
   EXPECT_EQ(mgr.LoadEntity(shortFile, "m.3da", "Big"), nullptr);
   EXPECT_EQ(std::ftell(shortFile), lastTexels);
+}
+
+// Pieces taken during a read-ahead stay where they were read, across chunk
+// ends and in a piece larger than a chunk; the file then stands after the
+// last piece taken, also after a piece the bytes left cannot hold and after
+// a short read.
+TEST_F(LightmapTest, TakenPiecesStayInPlaceUntilTheStoreIsReset) {
+  std::string bytes(1000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  FILE* f = OpenBytes("pieces.bin", bytes);
+  // Unbuffered: a cut of the file reaches the next read.
+  ASSERT_EQ(std::setvbuf(f, nullptr, _IONBF, 0), 0);
+  LightmapReadStore store(100);
+  const auto expectBytes = [&bytes](const uint8_t* piece, size_t at, size_t size) {
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(piece), size), bytes.substr(at, size)) << at;
+  };
+  const size_t sizes[] = {30, 30, 30, 30, 250, 1, 99, 100, 40};
+  const uint8_t* first = nullptr;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    ASSERT_EQ(std::fseek(f, 5, SEEK_SET), 0);
+    LightmapFileReader in(f);
+    std::vector<std::pair<const uint8_t*, size_t>> taken;
+    {
+      const LightmapFileReader::ReadAhead ahead(in, store);
+      size_t at = 5;
+      for (const size_t size : sizes) {
+        taken.push_back({in.Take(size), at});
+        expectBytes(taken.back().first, at, size);
+        at += size;
+      }
+      // Every piece is still where it was read.
+      for (size_t i = 0; i < taken.size(); ++i) expectBytes(taken[i].first, taken[i].second, sizes[i]);
+      EXPECT_EQ(in.Take(1000 - at + 1), nullptr);
+      uint8_t word[4];
+      EXPECT_TRUE(in.Read(word, 4));
+      expectBytes(word, at, 4);
+    }
+    EXPECT_EQ(std::ftell(f), long(5 + 30 * 4 + 250 + 1 + 99 + 100 + 40 + 4));
+    // The next read-ahead uses the same chunks again.
+    if (pass == 0) first = taken[0].first;
+    EXPECT_EQ(taken[0].first, first);
+  }
+
+  // A file cut after the reader knew its size: the short piece fails, and
+  // the file stands after the bytes that came.
+  ASSERT_EQ(std::fseek(f, 0, SEEK_SET), 0);
+  LightmapFileReader in(f);
+  {
+    const LightmapFileReader::ReadAhead ahead(in, store);
+    expectBytes(in.Take(10), 0, 10);
+    std::filesystem::resize_file(Path("pieces.bin"), 400);
+    EXPECT_EQ(in.Take(500), nullptr);
+    EXPECT_EQ(in.Take(1), nullptr);
+  }
+  EXPECT_EQ(std::ftell(f), 400);
 }
 
 TEST_F(LightmapTest, BadHeadersGiveMinusOne) {

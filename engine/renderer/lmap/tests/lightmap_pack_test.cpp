@@ -2,8 +2,11 @@
 // "no bank!" assertion, remapping of lightmap coordinates, uploads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/renderer/lmap/tests/lightmap_fixture.h"
 
@@ -66,15 +69,17 @@ TEST_F(LightmapTest, UniformPatchesBecomeOneTexel) {
 }
 
 TEST(LightmapPatch, HalvingAveragesTwoByTwoBlocksTruncated) {
+  std::vector<uint8_t> texels;
+  for (uint32_t y = 0; y < 4; ++y)
+    for (uint32_t x = 0; x < 6; ++x) {
+      texels.push_back(static_cast<uint8_t>(10 * x + y));  // 2x2 sums end in .5 or .25: truncated
+      texels.push_back(static_cast<uint8_t>(255 - x));
+      texels.push_back(static_cast<uint8_t>(x * y));
+    }
   SLightmapPatch p;
   p.width = 6;
   p.height = 4;
-  for (uint32_t y = 0; y < 4; ++y)
-    for (uint32_t x = 0; x < 6; ++x) {
-      p.texels.push_back(static_cast<uint8_t>(10 * x + y));  // 2x2 sums end in .5 or .25: truncated
-      p.texels.push_back(static_cast<uint8_t>(255 - x));
-      p.texels.push_back(static_cast<uint8_t>(x * y));
-    }
+  p.texels = texels.data();
   p.Halve();
   ASSERT_EQ(p.width, 3u);
   ASSERT_EQ(p.height, 2u);
@@ -83,22 +88,24 @@ TEST(LightmapPatch, HalvingAveragesTwoByTwoBlocksTruncated) {
       5, 254, 0, 25, 252, 1, 45, 250, 2,
       // row 1: rows 2-3
       7, 254, 1, 27, 252, 6, 47, 250, 11};
-  EXPECT_EQ(p.texels, expected);
+  EXPECT_EQ(std::vector<uint8_t>(texels.begin(), texels.begin() + 18), expected);
 
   // Sides of 1 stay 1.
+  std::vector<uint8_t> column;
+  for (uint8_t y = 0; y < 5; ++y) column.insert(column.end(), {uint8_t(y * 10), 0, 0});
   SLightmapPatch thin;
   thin.width = 1;
   thin.height = 5;
-  for (uint8_t y = 0; y < 5; ++y) thin.texels.insert(thin.texels.end(), {uint8_t(y * 10), 0, 0});
+  thin.texels = column.data();
   thin.Halve();
   EXPECT_EQ(thin.width, 1u);
   EXPECT_EQ(thin.height, 2u);
-  EXPECT_EQ(thin.texels, (std::vector<uint8_t>{5, 0, 0, 25, 0, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(column.begin(), column.begin() + 6), (std::vector<uint8_t>{5, 0, 0, 25, 0, 0}));
   thin.Halve();
   thin.Halve();
   EXPECT_EQ(thin.width, 1u);
   EXPECT_EQ(thin.height, 1u);
-  EXPECT_EQ(thin.texels.size(), 3u);
+  EXPECT_EQ(std::vector<uint8_t>(column.begin(), column.begin() + 3), (std::vector<uint8_t>{15, 0, 0}));
 }
 
 TEST_F(LightmapTest, ReductionHalvesBeforeTheUniformTest) {
@@ -140,20 +147,39 @@ TEST_F(LightmapTest, ARunIsPackedTallestFirstByTheSplitRule) {
   EXPECT_TRUE(mgr.Banks()[0]->dirty);
 }
 
-TEST(LightmapPackNode, ExactFitUsesTheNodeAndFullTreesFail) {
-  std::vector<SLightmapPackNode> nodes{SLightmapPackNode::Leaf(0, 0, 1024, 1024)};
-  EXPECT_EQ(SLightmapPackNode::Insert(nodes, 1024, 1024), 0);
-  EXPECT_EQ(nodes.size(), 1u);
-  EXPECT_EQ(SLightmapPackNode::Insert(nodes, 1, 1), -1);
+TEST(LightmapPacker, ExactFitTakesTheWholeAndFullPackersFail) {
+  LightmapPacker whole(1024, 1024);
+  int x = -1, y = -1;
+  EXPECT_TRUE(whole.Insert(1024, 1024, &x, &y));
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
+  EXPECT_EQ(whole.FreeCount(), 0u);
+  EXPECT_FALSE(whole.Insert(1, 1, &x, &y));
 
   // A strip split along its longer leftover, then the second child.
-  std::vector<SLightmapPackNode> strip{SLightmapPackNode::Leaf(0, 0, 10, 4)};
-  EXPECT_EQ(strip[SLightmapPackNode::Insert(strip, 4, 4)].x, 0);
-  const int second = SLightmapPackNode::Insert(strip, 6, 2);
-  EXPECT_EQ(std::make_pair(strip[second].x, strip[second].y), std::make_pair(4, 0));
-  const int third = SLightmapPackNode::Insert(strip, 6, 2);
-  EXPECT_EQ(std::make_pair(strip[third].x, strip[third].y), std::make_pair(4, 2));
-  EXPECT_EQ(SLightmapPackNode::Insert(strip, 1, 1), -1);
+  LightmapPacker strip(10, 4);
+  const struct {
+    int w, h;
+    bool fits;
+    int x, y;
+  } inserts[] = {{4, 4, true, 0, 0}, {6, 2, true, 4, 0}, {6, 2, true, 4, 2}, {1, 1, false, 0, 0}};
+  for (const auto& c : inserts) {
+    SCOPED_TRACE(c.w * 100 + c.h);
+    ASSERT_EQ(strip.Insert(c.w, c.h, &x, &y), c.fits);
+    if (c.fits) {
+      EXPECT_EQ(std::make_pair(x, y), std::make_pair(c.x, c.y));
+    }
+  }
+  EXPECT_EQ(strip.FreeCount(), 0u);
+
+  // Sides of 0, below 0 or past 16 bits place nothing; a cleared packer
+  // nothing either.
+  LightmapPacker bank(1024, 1024);
+  for (const auto& size : {std::make_pair(0, 4), std::make_pair(4, 0), std::make_pair(-1, 4), std::make_pair(4, 65536)})
+    EXPECT_FALSE(bank.Insert(size.first, size.second, &x, &y));
+  EXPECT_EQ(bank.FreeCount(), 1u);
+  bank.Clear();
+  EXPECT_FALSE(bank.Insert(1, 1, &x, &y));
+  EXPECT_EQ(bank.FreeCount(), 0u);
 }
 
 // The split rule written plainly, without skipping subtrees.
@@ -184,6 +210,10 @@ struct PlainNode {
     }
     return child[0]->Insert(w, h);
   }
+  size_t FreeLeaves() const {
+    if (child[0]) return child[0]->FreeLeaves() + child[1]->FreeLeaves();
+    return used ? 0 : 1;
+  }
   static PlainNode Rect(int x, int y, int w, int h) {
     PlainNode n;
     n.x = x, n.y = y, n.width = w, n.height = h;
@@ -191,32 +221,65 @@ struct PlainNode {
   }
 };
 
-TEST(LightmapPackNode, SkippingSubtreesPlacesLikeThePlainRule) {
-  PlainNode plain = PlainNode::Rect(0, 0, 1024, 1024);
-  std::vector<SLightmapPackNode> nodes{SLightmapPackNode::Leaf(0, 0, 1024, 1024)};
+// w x h sizes from a seeded sequence.
+std::vector<std::pair<int, int>> Sizes(int count, const std::function<std::pair<int, int>(uint32_t)>& size) {
+  std::vector<std::pair<int, int>> sizes;
   uint32_t seed = 7;
-  int placed = 0;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < count; ++i) {
     seed = seed * 1103515245 + 12345;
-    // Mostly small, some thin, a few large.
-    const int kind = (seed >> 28) & 3;
-    const int w = kind == 0 ? 1 + (seed >> 8) % 200 : 1 + (seed >> 8) % 24;
-    const int h = kind == 1 ? 1 + (seed >> 16) % 150 : 1 + (seed >> 16) % 20;
-    const PlainNode* want = plain.Insert(w, h);
-    const int got = SLightmapPackNode::Insert(nodes, w, h);
-    ASSERT_EQ(got >= 0, want != nullptr) << i;
-    if (!want) continue;
-    ++placed;
-    ASSERT_EQ(std::make_pair(nodes[got].x, nodes[got].y), std::make_pair(want->x, want->y)) << i;
+    sizes.push_back(size(seed));
   }
-  EXPECT_GT(placed, 1000);
+  return sizes;
+}
+
+TEST(LightmapPacker, PlacesLikeThePlainRule) {
+  // Runs of 8 patches of sides 2 to 30, tallest first, as a file's runs come.
+  std::vector<std::pair<int, int>> runs =
+      Sizes(4000, [](uint32_t seed) { return std::make_pair(2 + int(seed >> 8) % 29, 2 + int(seed >> 16) % 29); });
+  for (auto run = runs.begin(); run != runs.end(); run += 8)
+    std::stable_sort(run, run + 8, [](const auto& a, const auto& b) { return a.second > b.second; });
+  const auto mixed = [](uint32_t seed) {
+    const int kind = (seed >> 28) & 3;
+    return std::make_pair(kind == 0 ? 1 + int(seed >> 8) % 200 : 1 + int(seed >> 8) % 24,
+                          kind == 1 ? 1 + int(seed >> 16) % 150 : 1 + int(seed >> 16) % 20);
+  };
+  const struct {
+    const char* what;
+    int side;
+    std::vector<std::pair<int, int>> sizes;
+    int minPlaced;
+  } mixes[] = {
+      {"mostly small, some thin, a few large", 1024, Sizes(3000, mixed), 2000},
+      // Fills the square up: free rectangles are used up block by block.
+      {"tiny until full", 128,
+       Sizes(5000, [](uint32_t seed) { return std::make_pair(1 + int(seed >> 8) % 9, 1 + int(seed >> 16) % 7); }),
+       800},
+      {"runs tallest first", 1024, runs, 3000},
+  };
+  for (const auto& mix : mixes) {
+    SCOPED_TRACE(mix.what);
+    PlainNode plain = PlainNode::Rect(0, 0, mix.side, mix.side);
+    LightmapPacker packer(mix.side, mix.side);
+    int placed = 0;
+    for (size_t i = 0; i < mix.sizes.size(); ++i) {
+      const auto [w, h] = mix.sizes[i];
+      const PlainNode* want = plain.Insert(w, h);
+      int x = -1, y = -1;
+      ASSERT_EQ(packer.Insert(w, h, &x, &y), want != nullptr) << i;
+      if (!want) continue;
+      ++placed;
+      ASSERT_EQ(std::make_pair(x, y), std::make_pair(want->x, want->y)) << i;
+    }
+    EXPECT_GT(placed, mix.minPlaced);
+    // Every free rectangle is kept, none twice.
+    EXPECT_EQ(packer.FreeCount(), plain.FreeLeaves());
+  }
 }
 
 TEST_F(LightmapTest, AWholeBankPatchTakesTheRoot) {
   ASSERT_NE(LoadBody(Bytes().U32(1).Triangle().U32(1).Patch(1024, 1024, {0}, 0, Distinct)), nullptr);
   EXPECT_EQ(mgr.Patches()[0].bank, 0);
-  EXPECT_EQ(mgr.Banks()[0]->tree.size(), 1u);
-  EXPECT_TRUE(mgr.Banks()[0]->tree[0].used);
+  EXPECT_EQ(mgr.Banks()[0]->packer.FreeCount(), 0u);
 }
 
 TEST_F(LightmapTest, ARunNoBankHoldsRaisesTheAssertionAndStaysUnplaced) {
@@ -299,7 +362,7 @@ TEST_F(LightmapTest, ARunThatDoesNotFitMovesWholeToANewBank) {
   ASSERT_NE(LoadBody(run), nullptr);
   ASSERT_EQ(mgr.Banks().size(), 2u);
   EXPECT_TRUE(mgr.Banks()[0]->full);
-  EXPECT_TRUE(mgr.Banks()[0]->tree.empty());
+  EXPECT_EQ(mgr.Banks()[0]->packer.FreeCount(), 0u);
   const auto& p = mgr.Patches();
   EXPECT_EQ(p[1].bank, 1);
   EXPECT_EQ(std::make_pair(p[1].x, p[1].y), std::make_pair(0, 0));
