@@ -1,5 +1,9 @@
 #include "engine/renderer/debug_draw.h"
 
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -37,28 +41,45 @@ bool BeginColoredBatch(CD3DRenderer* r, SDrawRequest* request, int type, size_t 
   return true;
 }
 
+// Whole lines the open batch takes at `vertex` in its lock before the plan's
+// last vertex, which goes through NextDynamicVertex.
+size_t LinesBeforePlanEdge(const SDynamicStaging& s, const uint8_t* vertex) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(vertex) - reinterpret_cast<uintptr_t>(s.lockBase);
+  if (!s.lockBase || at >= s.span) return 0;
+  return ((s.span - at) / s.stride - 1) / 2;
+}
+
+// The common layout: position at 0, colour at 12, 16 bytes a vertex. A
+// line's second vertex then lies in the line as it is (`to`, `color`).
+bool IsPackedLineLayout(const SDynamicStaging& s) {
+  return s.offsets.position[1] == 0 && s.offsets.color[0][0] == 12 && s.stride == 16;
+}
+
+static_assert(sizeof(SLine) == 28 && offsetof(SLine, to) == 12 && offsetof(SLine, color) == 24,
+              "WritePackedLines copies a line's `to` and `color` as one vertex");
+
+void WritePackedLines(uint8_t* vertex, const SLine* line, size_t count) {
+  for (size_t i = 0; i < count; ++i, ++line, vertex += 32) {
+    const auto* bytes = reinterpret_cast<const float*>(line);
+    const __m128 head = _mm_loadu_ps(bytes);      // from, to[0]
+    const __m128 tail = _mm_loadu_ps(bytes + 3);  // to, colour: the second vertex
+    // from, then the colour in place of to[0].
+    const __m128 first = _mm_shuffle_ps(head, _mm_shuffle_ps(head, tail, _MM_SHUFFLE(3, 3, 2, 2)),
+                                        _MM_SHUFFLE(2, 0, 1, 0));
+    _mm_storeu_ps(reinterpret_cast<float*>(vertex), first);
+    _mm_storeu_ps(reinterpret_cast<float*>(vertex + 16), tail);
+  }
+}
+
 void Queue(CSurface* surface, SMaterial* material, CEntity* list) {
   if (g_pD3DRenderer && surface && material) g_pD3DRenderer->AddToRenderList(surface, material, list, nullptr, false);
 }
 
 }  // namespace
 
-// Callers write the points a float at a time just before the call; loads
-// merged wider than that stall on every line, so they stay one float each.
-__attribute__((optimize("no-tree-slp-vectorize", "no-tree-loop-vectorize", "no-store-merging")))
-void r_AddDebugLine(const float* from, const float* to, const float* rgba) {
-  // Written in place: a line built on the stack and copied in stalls alike.
-  SLine& line = g_LineList.m_Lines.emplace_back();
-  for (int k = 0; k < 3; ++k) line.from[k] = from[k];
-  for (int k = 0; k < 3; ++k) line.to[k] = to[k];
-  // Lines come in runs of one colour: the last packing is kept by its bits.
-  static float lastRGBA[4];
-  static D3DCOLOR lastColor = PackColorARGB(0, 0, 0, 0);
-  if (std::memcmp(lastRGBA, rgba, sizeof lastRGBA) != 0) {
-    std::memcpy(lastRGBA, rgba, sizeof lastRGBA);
-    lastColor = PackColorARGB(rgba[0], rgba[1], rgba[2], rgba[3]);
-  }
-  line.color = lastColor;
+void CLineList::Repack(const float* rgba) {
+  std::memcpy(m_LastRGBA, rgba, sizeof m_LastRGBA);
+  m_LastColor = PackColorARGB(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
 uint32_t CLineList::Render(SDrawRequest* request) {
@@ -72,14 +93,25 @@ uint32_t CLineList::Render(SDrawRequest* request) {
       WriteColoredVertex(r, line.color, line.to);
     }
   } else {
+    const bool packed = IsPackedLineLayout(s);
     uint8_t* vertex = s.cursor;
-    for (const SLine& line : m_Lines) {
-      std::memcpy(vertex + color, &line.color, sizeof line.color);
-      std::memcpy(vertex + position, line.from, sizeof line.from);
+    const SLine* line = m_Lines.data();
+    const SLine* const end = line + m_Lines.size();
+    while (line != end) {
+      if (packed) {
+        const size_t run = std::min(LinesBeforePlanEdge(s, vertex), size_t(end - line));
+        WritePackedLines(vertex, line, run);
+        vertex += run * 32;
+        line += run;
+        if (line == end) break;
+      }
+      std::memcpy(vertex + color, &line->color, sizeof line->color);
+      std::memcpy(vertex + position, line->from, sizeof line->from);
       vertex = r->NextDynamicVertex(vertex);
-      std::memcpy(vertex + color, &line.color, sizeof line.color);
-      std::memcpy(vertex + position, line.to, sizeof line.to);
+      std::memcpy(vertex + color, &line->color, sizeof line->color);
+      std::memcpy(vertex + position, line->to, sizeof line->to);
       vertex = r->NextDynamicVertex(vertex);
+      ++line;
     }
     s.cursor = vertex;
   }
