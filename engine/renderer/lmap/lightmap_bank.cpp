@@ -49,8 +49,14 @@ void SLightmapPatch::MakeSingleTexel() {
   height = 1;
 }
 
-SLightmapBank::SLightmapBank(int bankId) : id(bankId), packer(width, height) {
-  texels.assign(static_cast<size_t>(width) * height * 3, 0);
+SLightmapBank::SLightmapBank(int bankId, bool cleared) : id(bankId), packer(width, height) {
+  const size_t bytes = static_cast<size_t>(width) * height * 3;
+  if (cleared) {
+    texels.assign(bytes, 0);
+  } else {
+    texels.resize(bytes);
+    clearedRows = 0;
+  }
 }
 
 bool SLightmapBank::Place(SLightmapPatch& patch) {
@@ -67,9 +73,22 @@ bool SLightmapBank::Place(SLightmapPatch& patch) {
 }
 
 void SLightmapBank::WriteTexels(int x, int y, uint32_t imageWidth, uint32_t imageHeight, const uint8_t* image) {
+  const int bottom = y + static_cast<int>(imageHeight);
+  if (bottom > clearedRows) {
+    std::memset(texels.data() + static_cast<size_t>(clearedRows) * width * 3, 0,
+                static_cast<size_t>(bottom - clearedRows) * width * 3);
+    clearedRows = bottom;
+  }
   const size_t row = static_cast<size_t>(imageWidth) * 3;
   uint8_t* to = texels.data() + (static_cast<size_t>(y) * width + x) * 3;
   for (uint32_t r = 0; r < imageHeight; ++r, to += static_cast<size_t>(width) * 3) std::memcpy(to, image + r * row, row);
+}
+
+void SLightmapBank::ClearRest() {
+  if (clearedRows >= height) return;
+  std::memset(texels.data() + static_cast<size_t>(clearedRows) * width * 3, 0,
+              static_cast<size_t>(height - clearedRows) * width * 3);
+  clearedRows = height;
 }
 
 void SLightmapBank::Close() {

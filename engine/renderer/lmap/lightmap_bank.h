@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/renderer/lmap/lightmap_packer.h"
@@ -48,11 +51,35 @@ struct SLightmapPatch {
   void MakeSingleTexel();
 };
 
+// Bank texels: an allocator that leaves new bytes unset, for banks that
+// clear their rows themselves.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U>&) {}
+  template <typename U>
+  void construct(U* at) {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using BankTexels = std::vector<uint8_t, UnsetAllocator<uint8_t>>;
+
 struct SLightmapBank {
   static constexpr int kSize = 1024;
 
-  // A bank of kSize x kSize texels, all 0, free for packing.
-  explicit SLightmapBank(int id);
+  // A bank of kSize x kSize texels, free for packing, all 0; or, uncleared,
+  // its rows set to 0 only as WriteTexels reaches them (the lines then at
+  // hand for the texels), the rest by ClearRest.
+  explicit SLightmapBank(int id, bool cleared = true);
 
   // Packs the patch: it gets x, y and the bank's id, and the bank turns
   // dirty; its texels are the caller's to write (WriteTexels). False
@@ -61,15 +88,19 @@ struct SLightmapBank {
   // A width x height image of B, G, R texels into the bank at (x, y), row by
   // row; the place is inside the bank.
   void WriteTexels(int x, int y, uint32_t width, uint32_t height, const uint8_t* image);
+  // Sets the rows WriteTexels has not reached to 0: the bank is cleared.
+  void ClearRest();
   // Closed for packing: full, the packer freed.
   void Close();
 
   int id;
   int width = kSize;
   int height = kSize;
-  std::vector<uint8_t> texels;  // width x height x 3, blue, green, red; empty once freed
+  BankTexels texels;  // width x height x 3, blue, green, red; empty once freed
   CTexture* texture = nullptr;
   LightmapPacker packer;
   bool dirty = false;
   bool full = false;
+  // The rows above are set.
+  int clearedRows = kSize;
 };

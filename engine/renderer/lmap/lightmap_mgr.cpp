@@ -207,7 +207,7 @@ bool CLightmapMgr::PackRun(size_t first, size_t count, const char* modelPath, co
   }
   if (m_FileBanks >= 1 + kBanksPerBankOfTexels * m_FileTexels / kBankTexels) return false;
   ++m_FileBanks;
-  SLightmapBank& bank = *CreateBank();
+  SLightmapBank& bank = *CreateBank(false);
   for (size_t i = 0; i < count; ++i) {
     if (Place(bank, order[i].payload)) continue;
     static CAssert site;
@@ -236,6 +236,12 @@ bool CLightmapMgr::Place(SLightmapBank& bank, uint32_t patch) {
 }
 
 void CLightmapMgr::WritePlacedTexels(FILE* file, long end) {
+  struct ClearRestAtEnd {
+    std::vector<std::unique_ptr<SLightmapBank>>& banks;
+    ~ClearRestAtEnd() {
+      for (const auto& bank : banks) bank->ClearRest();
+    }
+  } clearRest{m_Banks};
   if (m_Placed.empty()) return;
   // In file order: the texels are read again front to back, once for all
   // the places of a patch.
@@ -311,8 +317,12 @@ void CLightmapMgr::Remap(int subMesh, float* set3, unsigned vertexCount, const u
   }
 }
 
-SLightmapBank* CLightmapMgr::CreateBank() {
-  m_Banks.push_back(std::make_unique<SLightmapBank>(static_cast<int>(m_Banks.size())));
+SLightmapBank* CLightmapMgr::CreateBank() { return CreateBank(true); }
+
+SLightmapBank* CLightmapMgr::CreateBank(bool cleared) {
+  // A texture is filled from its bank as it is made.
+  cleared = cleared || g_TextureMgr.m_bInitialized;
+  m_Banks.push_back(std::make_unique<SLightmapBank>(static_cast<int>(m_Banks.size()), cleared));
   SLightmapBank& bank = *m_Banks.back();
   // Textures exist while the renderer's texture manager runs.
   if (g_TextureMgr.m_bInitialized)
@@ -335,7 +345,7 @@ void CLightmapMgr::FlushBanks() {
     if (bank.texture && !bank.texels.empty())
       g_TextureMgr.UpdateTexture(bank.texture, bank.texels.data(), 0, 0, 0, 0, bank.width, bank.height, bank.width * 3,
                                  24);
-    if (bank.full) std::vector<uint8_t>().swap(bank.texels);
+    if (bank.full) BankTexels().swap(bank.texels);
     bank.dirty = false;
   }
   m_bUploadPending = false;
@@ -356,7 +366,7 @@ void CLightmapMgr::ReleaseBank(SLightmapBank& bank) {
     g_TextureMgr.ReleaseTexture(bank.texture);
     bank.texture = nullptr;
   }
-  std::vector<uint8_t>().swap(bank.texels);
+  BankTexels().swap(bank.texels);
 }
 
 void CLightmapMgr::Shutdown() {

@@ -122,8 +122,12 @@ class CLightmapMgr {
   // WritePlacedTexels.
   bool Place(SLightmapBank& bank, uint32_t patch);
   // Reads the placed patches' texels again from `file` and writes them to
-  // their places; the file then stands at `end`.
+  // their places, then clears the rest of uncleared banks; the file then
+  // stands at `end`.
   void WritePlacedTexels(FILE* file, long end);
+  // A new bank, uncleared (see SLightmapBank) unless `cleared` or it gets a
+  // texture.
+  SLightmapBank* CreateBank(bool cleared);
   // Cache: reading banks for LoadHeader, reading and writing the ".dat"
   // positions for LoadEntity.
   int ReadCacheIndex(int objectId);

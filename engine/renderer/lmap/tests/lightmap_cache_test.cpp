@@ -57,7 +57,7 @@ class LightmapCacheTest : public LightmapTest {
   }
 
   // Writes the cache for models a and b; their places and the banks' texels.
-  void WriteCache(Places* a, Places* b, std::vector<std::vector<uint8_t>>* texels) {
+  void WriteCache(Places* a, Places* b, std::vector<BankTexels>* texels) {
     OpenCacheFiles("wb");
     mgr.SetCache(true, (dir() + "/cache/").c_str(), index_, record_);
     ASSERT_EQ(Load("a.lmap", "models/a.3da"), 1);
@@ -78,7 +78,7 @@ class LightmapCacheTest : public LightmapTest {
 
 TEST_F(LightmapCacheTest, BanksAndPlacesComeBackFromTheCache) {
   Places a, b;
-  std::vector<std::vector<uint8_t>> texels;
+  std::vector<BankTexels> texels;
   WriteCache(&a, &b, &texels);
   EXPECT_EQ(testkit::ReadFile(Path("cache/index.txt")),
             "bank_1024x1024_0.raw\n\tmodels/a.3da\t1\nbank_1024x1024_1.raw\n\tmodels/b.3da\t2\n");
@@ -106,7 +106,7 @@ TEST_F(LightmapCacheTest, BanksAndPlacesComeBackFromTheCache) {
 
 TEST_F(LightmapCacheTest, ACacheFaultIsNotABadFile) {
   Places a, b;
-  std::vector<std::vector<uint8_t>> texels;
+  std::vector<BankTexels> texels;
   WriteCache(&a, &b, &texels);
 
   // The index's next entry is a's: b's id does not match, the index is

@@ -26,7 +26,7 @@ std::string Distinct(uint32_t x, uint32_t y) { return Texel(uint8_t(x), uint8_t(
 
 // Texel (x, y) of bank `bank`.
 std::string BankTexel(const CLightmapMgr& mgr, int bank, int x, int y) {
-  const std::vector<uint8_t>& t = mgr.Banks()[bank]->texels;
+  const BankTexels& t = mgr.Banks()[bank]->texels;
   const size_t at = (size_t(y) * SLightmapBank::kSize + x) * 3;
   return std::string(t.begin() + at, t.begin() + at + 3);
 }
@@ -402,7 +402,7 @@ TEST_F(LightmapTest, BanksHoldTheirPatchesTexelsAndZeroElsewhere) {
     for (size_t i = 0; i < c.bodies.size(); ++i)
       EXPECT_EQ(LoadBody(c.bodies[i]) != nullptr, i + 1 < c.bodies.size() || c.lastLoads);
     const size_t bankBytes = size_t{SLightmapBank::kSize} * SLightmapBank::kSize * 3;
-    std::vector<std::vector<uint8_t>> want(mgr.Banks().size(), std::vector<uint8_t>(bankBytes, 0));
+    std::vector<BankTexels> want(mgr.Banks().size(), BankTexels(bankBytes, 0));
     for (const Painted& p : c.painted) {
       ASSERT_LT(size_t(p.bank), want.size());
       for (uint32_t y = 0; y < p.h; ++y)
@@ -412,7 +412,7 @@ TEST_F(LightmapTest, BanksHoldTheirPatchesTexelsAndZeroElsewhere) {
         }
     }
     for (size_t b = 0; b < want.size(); ++b) {
-      const std::vector<uint8_t>& got = mgr.Banks()[b]->texels;
+      const BankTexels& got = mgr.Banks()[b]->texels;
       const auto differ = std::mismatch(got.begin(), got.end(), want[b].begin());
       EXPECT_TRUE(differ.first == got.end()) << "bank " << b << " texel " << (differ.first - got.begin()) / 3;
     }
