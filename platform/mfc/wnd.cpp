@@ -267,8 +267,24 @@ const AFX_MSGMAP* CWnd::GetThisMessageMap() {
 
 const AFX_MSGMAP* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
 
+namespace {
+
+uint64_t MessageBit(UINT message) { return uint64_t(1) << ((message ^ (message >> 6) ^ (message >> 12)) & 63); }
+
+void GatherMessages(const AFX_MSGMAP* map) {
+  for (const AFX_MSGMAP* each = map; each; each = each->base ? each->base() : nullptr)
+    for (const AFX_MSGMAP_ENTRY* e = each->entries; e->message; ++e) map->messages |= MessageBit(e->message);
+  map->gathered = true;
+}
+
+}  // namespace
+
 bool CWnd::FindEntry(const AFX_MSGMAP* map, UINT message, UINT code, UINT id,
                      const AFX_MSGMAP_ENTRY** found) {
+  if (!map) return false;
+  if (!map->gathered) GatherMessages(map);
+  // Most messages have no entry anywhere in the chain.
+  if (!(map->messages & MessageBit(message))) return false;
   for (; map; map = map->base ? map->base() : nullptr)
     for (const AFX_MSGMAP_ENTRY* e = map->entries; e->message; ++e)
       if (e->message == message && e->code == code && e->id == id) {

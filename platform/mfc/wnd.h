@@ -6,6 +6,7 @@
 // control's DrawItem.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct AFX_MSGMAP_ENTRY {
 struct AFX_MSGMAP {
   const AFX_MSGMAP* (*base)();
   const AFX_MSGMAP_ENTRY* entries;
+  // The messages of this map's and its bases' entries, one bit each folded
+  // into 64, gathered by the first look-up.
+  mutable bool gathered = false;
+  mutable uint64_t messages = 0;
 };
 
 class CWnd : public CObject {

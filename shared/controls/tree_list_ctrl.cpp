@@ -145,9 +145,22 @@ bool CTreeListCtrl::CreateImages() {
 
 // --- Items ---------------------------------------------------------------------
 
+std::unordered_map<const CMember*, CTreeListItem*>& CTreeListCtrl::MemberIndex() const {
+  if (!m_byMemberBuilt) {
+    // Items are only added until the index is built: the last item of a
+    // member is the one it names.
+    m_byMember.reserve(m_items.size());
+    for (CTreeListItem* item : m_items)
+      if (item->m_member) m_byMember[item->m_member] = item;
+    m_byMemberBuilt = true;
+  }
+  return m_byMember;
+}
+
 CTreeListItem* CTreeListCtrl::Lookup(const CMember* member) const {
-  auto found = m_byMember.find(member);
-  return found == m_byMember.end() ? nullptr : found->second;
+  const auto& index = MemberIndex();
+  auto found = index.find(member);
+  return found == index.end() ? nullptr : found->second;
 }
 
 CTreeListItem* CTreeListCtrl::FindItem(const CMember* member) const {
@@ -227,7 +240,7 @@ CMember* CTreeListCtrl::AddMember(CMember* member, CMember* parent, bool copy) {
   CTreeListItem* item = NewItemUnder(under);
   item->m_member = shown;
   item->m_ownsMember = copy ? 1 : 0;
-  m_byMember[shown] = item;
+  if (m_byMemberBuilt) m_byMember[shown] = item;
   ShowNewItem(item);
   return shown;
 }
@@ -277,26 +290,31 @@ void CTreeListCtrl::ShowNewItem(CTreeListItem* item) {
   }
 }
 
-std::vector<CTreeListItem*> CTreeListCtrl::ShownOrder() const {
-  // Each item's children as a linked list in item order (a parent comes
-  // before its children in m_items); slot n is the top level.
-  const size_t n = m_items.size();
-  for (size_t i = 0; i < n; ++i) m_items[i]->m_order = i;
-  m_firstChild.assign(n + 1, n);
-  m_nextSibling.resize(n);
+void CTreeListCtrl::BuildChildLists(const std::vector<CTreeListItem*>& items, ChildLists& lists) {
+  // A parent comes before its children in the items.
+  const size_t n = items.size();
+  for (size_t i = 0; i < n; ++i) items[i]->m_order = i;
+  lists.first.assign(n + 1, n);
+  lists.next.resize(n);
   for (size_t i = n; i-- > 0;) {
-    const CTreeListItem* parent = m_items[i]->m_parent;
-    size_t& head = m_firstChild[parent ? parent->m_order : n];
-    m_nextSibling[i] = head;
+    const CTreeListItem* parent = items[i]->m_parent;
+    size_t& head = lists.first[parent ? parent->m_order : n];
+    lists.next[i] = head;
     head = i;
   }
+}
+
+std::vector<CTreeListItem*> CTreeListCtrl::ShownOrder() const {
+  BuildChildLists(m_items, m_orderLists);
+  const size_t n = m_items.size();
   std::vector<CTreeListItem*> order;
   order.reserve(n);
   std::vector<size_t>& stack = m_orderStack;
   stack.clear();
   auto push = [&](size_t parent) {
     const size_t first = stack.size();
-    for (size_t child = m_firstChild[parent]; child != n; child = m_nextSibling[child]) stack.push_back(child);
+    for (size_t child = m_orderLists.first[parent]; child != n; child = m_orderLists.next[child])
+      stack.push_back(child);
     std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
   };
   push(n);
@@ -345,7 +363,15 @@ void CTreeListCtrl::WritePending() {
     m_rows.clear();
     SetItemCount(static_cast<int>(order.size()));
     m_rows.reserve(order.size());
-    for (CTreeListItem* item : order) InsertItem(item, static_cast<int>(m_rows.size()));
+    for (size_t row = 0; row < order.size(); ++row) {
+      // Rows go in shown order, which strides across the items and members:
+      // fetch them a few rows ahead.
+      if (row + 16 < order.size()) __builtin_prefetch(order[row + 16]);
+      if (row + 8 < order.size())
+        if (const CMember* member = order[row + 8]->m_member)
+          for (size_t at = 0; at < sizeof(CMember); at += 64) __builtin_prefetch(reinterpret_cast<const char*>(member) + at);
+      InsertItem(order[row], static_cast<int>(m_rows.size()));
+    }
     SetRedraw(TRUE);
     // Selecting the same rows again is no new selection for the click rule.
     const unsigned char suppress = m_suppressClick;
@@ -405,15 +431,14 @@ void CTreeListCtrl::Renumber() {
   std::fill(std::begin(m_paintCache), std::end(m_paintCache), -1);
 }
 
-int CTreeListCtrl::InsertChildren(CTreeListItem* item, int index,
-                                  const std::unordered_map<CTreeListItem*, std::vector<CTreeListItem*>>& children) {
-  auto found = children.find(item);
-  if (found == children.end()) return 0;
+int CTreeListCtrl::InsertChildren(const std::vector<CTreeListItem*>& items, const ChildLists& lists, size_t parent,
+                                  int index) {
   int inserted = 0;
-  for (CTreeListItem* child : found->second) {
-    InsertItem(child, index + inserted);
+  for (size_t child = lists.first[parent]; child != items.size(); child = lists.next[child]) {
+    CTreeListItem* each = items[child];
+    InsertItem(each, index + inserted);
     ++inserted;
-    if (child->m_expandState == 1) inserted += InsertChildren(child, index + inserted, children);
+    if (each->m_expandState == 1) inserted += InsertChildren(items, lists, child, index + inserted);
   }
   return inserted;
 }
@@ -436,14 +461,17 @@ int CTreeListCtrl::Expand(CTreeListItem* item) {
     }
     return 0;
   }
-  std::unordered_map<CTreeListItem*, std::vector<CTreeListItem*>> children;
-  for (CTreeListItem* each : m_items)
-    if (each->m_parent) children[each->m_parent].push_back(each);
-  item->m_expandState = children.count(item) ? 1 : 2;
+  // The items as they stand now: rows written below may add items.
+  const std::vector<CTreeListItem*> items = m_items;
+  ChildLists lists;
+  BuildChildLists(items, lists);
+  const size_t at = item->m_order;
+  const bool known = at < items.size() && items[at] == item;
+  item->m_expandState = known && lists.first[at] != items.size() ? 1 : 2;
   int inserted = 0;
   if (item->m_listIndex >= 0) {
     SetRedraw(FALSE);
-    inserted = InsertChildren(item, item->m_listIndex + 1, children);
+    if (known) inserted = InsertChildren(items, lists, at, item->m_listIndex + 1);
     SetRedraw(TRUE);
     if (inserted) Renumber();
     UpdateItem(item);
@@ -497,6 +525,7 @@ void CTreeListCtrl::ResetItemToDefault(CTreeListItem* item) {
 // rows must be gone.
 void CTreeListCtrl::RemoveItems(const std::vector<CTreeListItem*>& doomed) {
   if (doomed.empty()) return;
+  MemberIndex();  // built from the items before they go
   std::unordered_map<const CTreeListItem*, bool> gone;
   for (CTreeListItem* item : doomed) gone[item] = true;
   m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
@@ -544,6 +573,7 @@ BOOL CTreeListCtrl::DeleteAllItems() {
   m_nextBlock = 0;
   m_blockUsed = 0;
   m_byMember.clear();
+  m_byMemberBuilt = false;
   m_categories.clear();
   m_pending.clear();  // its items are gone
   m_rows.clear();
@@ -628,10 +658,12 @@ void CTreeListCtrl::UpdateItem(CTreeListItem* item) {
 }
 
 void CTreeListCtrl::RowName(const CTreeListItem& item, std::string& name) {
-  if (const CMember* member = item.m_member)
-    name = member->GetName() + " <" + member->GetTypeName() + ">";
-  else
+  if (const CMember* member = item.m_member) {
+    const char* type = member->GetTypeName();
+    name.assign(member->GetName()).append(" <").append(type).push_back('>');
+  } else {
     name = item.m_categoryText;
+  }
 }
 
 int CTreeListCtrl::RowImage(const CTreeListItem& item) {

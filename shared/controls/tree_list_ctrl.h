@@ -34,17 +34,17 @@ class CButtonSelectObject;
 
 // One row, shown or hidden.
 struct CTreeListItem {
-  int m_expandState = -1;  // 0 collapsed, 1 expanded, 2 leaf
   CMember* m_member = nullptr;  // null for a category row
-  int m_ownsMember = 0;
+  CTreeListItem* m_parent = nullptr;
+  CButtonSelectObject* m_button = nullptr;
   std::string m_categoryText;
+  size_t m_order = 0;  // position in the control's items, set while ordering rows
+  int m_expandState = -1;  // 0 collapsed, 1 expanded, 2 leaf
+  int m_ownsMember = 0;
   int m_level = 0;
   int m_listIndex = -1;  // -1 while hidden
-  CTreeListItem* m_parent = nullptr;
   unsigned char m_hasChildren = 0;
-  CButtonSelectObject* m_button = nullptr;
   unsigned char m_waiting = 0;  // shown, row not written yet
-  size_t m_order = 0;  // position in the control's items, set while ordering rows
 };
 
 // An edit box that leaves Enter to its owner.
@@ -168,7 +168,16 @@ class CTreeListCtrl : public CListCtrl {
   CTreeListItem* Lookup(const CMember* member) const;
   // The item data the list itself holds for a row.
   CTreeListItem* ListRowItem(int row) const;
-  int InsertChildren(CTreeListItem* item, int index, const std::unordered_map<CTreeListItem*, std::vector<CTreeListItem*>>& children);
+  // Each item's children in item order as linked lists: `first[i]` is item
+  // i's first child, `next[i]` its next sibling; the item count ends a list
+  // and slot `first[count]` heads the top level. Sets the items' m_order.
+  struct ChildLists {
+    std::vector<size_t> first, next;
+  };
+  static void BuildChildLists(const std::vector<CTreeListItem*>& items, ChildLists& lists);
+  // Writes the rows of item `parent`'s shown descendants from row `index`;
+  // the rows written.
+  int InsertChildren(const std::vector<CTreeListItem*>& items, const ChildLists& lists, size_t parent, int index);
   void Renumber();
   bool IsDescendant(const CTreeListItem* item, const CTreeListItem* ancestor) const;
   void DeleteRow(int row);
@@ -200,12 +209,16 @@ class CTreeListCtrl : public CListCtrl {
   std::vector<CTreeListItem*> m_pending;  // shown, row not written yet
   bool m_writingPending = false;
   // ShownOrder's scratch, kept between calls.
-  mutable std::vector<size_t> m_firstChild, m_nextSibling, m_orderStack;
+  mutable ChildLists m_orderLists;
+  mutable std::vector<size_t> m_orderStack;
   std::vector<std::unique_ptr<CTreeListItem[]>> m_itemBlocks;
   size_t m_nextBlock = 0, m_blockUsed = 0;  // where the next fresh item comes from
   std::vector<CTreeListItem*> m_freeItems;
   std::vector<HWND> m_tipWindows;  // tooltips whose hide delay is set
-  std::unordered_map<const CMember*, CTreeListItem*> m_byMember;
+  // Each member's item, built on the first look-up and kept from then on.
+  std::unordered_map<const CMember*, CTreeListItem*>& MemberIndex() const;
+  mutable std::unordered_map<const CMember*, CTreeListItem*> m_byMember;
+  mutable bool m_byMemberBuilt = false;
   // The category row of each (parent, category text).
   struct CategoryKeyHash {
     size_t operator()(const std::pair<const CTreeListItem*, std::string>& key) const {
