@@ -84,6 +84,16 @@ void SLightmapBank::WriteTexels(int x, int y, uint32_t imageWidth, uint32_t imag
   for (uint32_t r = 0; r < imageHeight; ++r, to += static_cast<size_t>(width) * 3) std::memcpy(to, image + r * row, row);
 }
 
+void SLightmapBank::Prefetch(int x, int y, uint32_t placeWidth, uint32_t placeHeight) const {
+  constexpr size_t kLine = 64;
+  const size_t row = static_cast<size_t>(placeWidth) * 3;
+  const uint8_t* at = texels.data() + (static_cast<size_t>(y) * width + x) * 3;
+  for (uint32_t r = 0; r < placeHeight; ++r, at += static_cast<size_t>(width) * 3) {
+    for (size_t b = 0; b < row; b += kLine) __builtin_prefetch(at + b, 1);
+    __builtin_prefetch(at + row - 1, 1);
+  }
+}
+
 void SLightmapBank::ClearRest() {
   if (clearedRows >= height) return;
   std::memset(texels.data() + static_cast<size_t>(clearedRows) * width * 3, 0,

@@ -88,6 +88,8 @@ struct SLightmapBank {
   // A width x height image of B, G, R texels into the bank at (x, y), row by
   // row; the place is inside the bank.
   void WriteTexels(int x, int y, uint32_t width, uint32_t height, const uint8_t* image);
+  // Fetches the lines of a width x height place at (x, y) for writing.
+  void Prefetch(int x, int y, uint32_t width, uint32_t height) const;
   // Sets the rows WriteTexels has not reached to 0: the bank is cleared.
   void ClearRest();
   // Closed for packing: full, the packer freed.

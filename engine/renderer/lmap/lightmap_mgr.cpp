@@ -16,6 +16,8 @@ CLightmapMgr g_LightmapMgr;
 namespace {
 
 constexpr size_t kInitialSortEntries = 256;
+// Places written ahead of which a place's bank lines are fetched.
+constexpr size_t kPrefetchAhead = 2;
 // Banks one file may open: one, and one more for each eighth of a bank its
 // patches' texels would fill.
 constexpr uint64_t kBanksPerBankOfTexels = 8;
@@ -266,8 +268,14 @@ void CLightmapMgr::WritePlacedTexels(FILE* file, long end) {
         for (unsigned k = 0; k < m_uReductionCount && (stored.width > 1 || stored.height > 1); ++k) stored.Halve();
       }
       const uint8_t* image = patch.uniform ? patch.colour : stored.texels;
-      for (const uint32_t at = m_Placed[i].patch; i < m_Placed.size() && m_Placed[i].patch == at; ++i)
+      for (const uint32_t at = m_Placed[i].patch; i < m_Placed.size() && m_Placed[i].patch == at; ++i) {
+        // The lines of a later place are fetched while this one is written.
+        if (i + kPrefetchAhead < m_Placed.size()) {
+          const SPlaced& next = m_Placed[i + kPrefetchAhead];
+          next.bank->Prefetch(next.x, next.y, m_Patches[next.patch].width, m_Patches[next.patch].height);
+        }
         m_Placed[i].bank->WriteTexels(m_Placed[i].x, m_Placed[i].y, patch.width, patch.height, image);
+      }
     }
   }
   m_Placed.clear();
