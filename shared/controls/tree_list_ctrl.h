@@ -148,7 +148,8 @@ class CTreeListCtrl : public CListCtrl {
   // The engine enumeration values a combo box offers at most.
   static constexpr int kMaxEngineEnumValues = 4096;
   CTreeListItem* ItemForNewRow(CMember* parent, const std::string& category);
-  // Items are carved from blocks the control keeps until it goes.
+  // Items are carved from blocks the control keeps until it goes; the next
+  // control takes them again.
   static constexpr size_t kItemBlock = 256;
   CTreeListItem* AllocItem();
   void FreeItem(CTreeListItem* item);
