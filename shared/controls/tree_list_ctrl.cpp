@@ -299,7 +299,13 @@ void CTreeListCtrl::ShowNewItem(CTreeListItem* item) {
   CTreeListItem* parent = item->m_parent;
   if (parent) {
     if (parent->m_listIndex < 0 && !parent->m_waiting) return;  // shown with its parent later
-    if (parent->m_expandState != 1) {
+    const bool canOpen =
+        !parent->m_member || parent->m_member->GetValueState() != MEMBER_STATE_DEFAULT;
+    if (parent->m_waiting && canOpen) {
+      // The parent's row is not written yet either: it goes in open, with
+      // this row below it, as Expand would leave them.
+      parent->m_expandState = 1;
+    } else if (parent->m_expandState != 1) {
       FlushPending();
       Expand(parent);  // shows the new item too when the parent can open
       return;
