@@ -1,11 +1,14 @@
 #include "engine/renderer/debug_draw.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
 #include "engine/model/file3da.h"
 #include "engine/renderer/camera.h"
 #include "engine/renderer/color_pack.h"
+#include "engine/renderer/debug_draw_vertices.h"
 #include "engine/renderer/dynamic_geometry.h"
 #include "engine/renderer/light.h"
 #include "engine/renderer/renderer_d3d.h"
@@ -37,28 +40,29 @@ bool BeginColoredBatch(CD3DRenderer* r, SDrawRequest* request, int type, size_t 
   return true;
 }
 
+// Whole lines the open batch takes at `vertex` in its lock before the plan's
+// last vertex, which goes through NextDynamicVertex.
+size_t LinesBeforePlanEdge(const SDynamicStaging& s, const uint8_t* vertex) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(vertex) - reinterpret_cast<uintptr_t>(s.lockBase);
+  if (!s.lockBase || at >= s.span) return 0;
+  return ((s.span - at) / s.stride - 1) / 2;
+}
+
+// The common layout: position at 0, colour at 12, 16 bytes a vertex. A
+// line's second vertex then lies in the line as it is (`to`, `color`).
+bool IsPackedLineLayout(const SDynamicStaging& s) {
+  return s.offsets.position[1] == 0 && s.offsets.color[0][0] == 12 && s.stride == 16;
+}
+
 void Queue(CSurface* surface, SMaterial* material, CEntity* list) {
   if (g_pD3DRenderer && surface && material) g_pD3DRenderer->AddToRenderList(surface, material, list, nullptr, false);
 }
 
 }  // namespace
 
-// Callers write the points a float at a time just before the call; loads
-// merged wider than that stall on every line, so they stay one float each.
-__attribute__((optimize("no-tree-slp-vectorize", "no-tree-loop-vectorize", "no-store-merging")))
-void r_AddDebugLine(const float* from, const float* to, const float* rgba) {
-  // Written in place: a line built on the stack and copied in stalls alike.
-  SLine& line = g_LineList.m_Lines.emplace_back();
-  for (int k = 0; k < 3; ++k) line.from[k] = from[k];
-  for (int k = 0; k < 3; ++k) line.to[k] = to[k];
-  // Lines come in runs of one colour: the last packing is kept by its bits.
-  static float lastRGBA[4];
-  static D3DCOLOR lastColor = PackColorARGB(0, 0, 0, 0);
-  if (std::memcmp(lastRGBA, rgba, sizeof lastRGBA) != 0) {
-    std::memcpy(lastRGBA, rgba, sizeof lastRGBA);
-    lastColor = PackColorARGB(rgba[0], rgba[1], rgba[2], rgba[3]);
-  }
-  line.color = lastColor;
+void CLineList::Repack(const float* rgba) {
+  std::memcpy(m_LastRGBA, rgba, sizeof m_LastRGBA);
+  m_LastColor = PackColorARGB(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
 uint32_t CLineList::Render(SDrawRequest* request) {
@@ -72,14 +76,25 @@ uint32_t CLineList::Render(SDrawRequest* request) {
       WriteColoredVertex(r, line.color, line.to);
     }
   } else {
+    const bool packed = IsPackedLineLayout(s);
     uint8_t* vertex = s.cursor;
-    for (const SLine& line : m_Lines) {
-      std::memcpy(vertex + color, &line.color, sizeof line.color);
-      std::memcpy(vertex + position, line.from, sizeof line.from);
+    const SLine* line = m_Lines.data();
+    const SLine* const end = line + m_Lines.size();
+    while (line != end) {
+      if (packed) {
+        const size_t run = std::min(LinesBeforePlanEdge(s, vertex), size_t(end - line));
+        WritePackedLineVertices(vertex, line, run);
+        vertex += run * 32;
+        line += run;
+        if (line == end) break;
+      }
+      std::memcpy(vertex + color, &line->color, sizeof line->color);
+      std::memcpy(vertex + position, line->from, sizeof line->from);
       vertex = r->NextDynamicVertex(vertex);
-      std::memcpy(vertex + color, &line.color, sizeof line.color);
-      std::memcpy(vertex + position, line.to, sizeof line.to);
+      std::memcpy(vertex + color, &line->color, sizeof line->color);
+      std::memcpy(vertex + position, line->to, sizeof line->to);
       vertex = r->NextDynamicVertex(vertex);
+      ++line;
     }
     s.cursor = vertex;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/renderer/render_list.h"
@@ -26,7 +27,18 @@ struct SPoint {
 class CLineList : public CEntity {
  public:
   uint32_t Render(SDrawRequest* request) override;
+  // `rgba` packed; lines come in runs of one colour, so the last packing is
+  // kept by the bits of its four floats.
+  uint32_t Color(const float* rgba) {
+    if (std::memcmp(m_LastRGBA, rgba, sizeof m_LastRGBA) != 0) Repack(rgba);
+    return m_LastColor;
+  }
   std::vector<SLine> m_Lines;
+
+ private:
+  void Repack(const float* rgba);
+  float m_LastRGBA[4] = {};
+  uint32_t m_LastColor = 0;
 };
 
 // The same for points, drawn 2 pixels wide.
@@ -56,8 +68,17 @@ class CDebugEntity : public CEntity {
 extern CDebugEntity g_DebugEntity;
 
 // Queues a line from `from` to `to` (x, y, z each) in colour `rgba` (floats
-// 0 to 1).
-void r_AddDebugLine(const float* from, const float* to, const float* rgba);
+// 0 to 1). Inline: callers add lines in loops, where a call per line costs
+// more than the line.
+inline void r_AddDebugLine(const float* from, const float* to, const float* rgba) {
+  // The list is reached through a register: a store is forwarded to the next
+  // line's load of the end pointer at once when both use a register and an
+  // offset, but several cycles late for a fixed (rip-relative) address.
+  CLineList* list = &g_LineList;
+  asm("" : "+r"(list));
+  const SLine line = {{from[0], from[1], from[2]}, {to[0], to[1], to[2]}, list->Color(rgba)};
+  list->m_Lines.push_back(line);
+}
 
 // Flush hooks, called by FlushRenderList before it sorts: queue the line
 // list and the point list with their surfaces and materials when they hold

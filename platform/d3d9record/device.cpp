@@ -196,6 +196,7 @@ void Device::OnDeath() {
     surface->dead = true;
     surface->OnDeath();
   }
+  spareBuffers_.Clear();
   Unbind(parent_);
 }
 

@@ -1,6 +1,7 @@
 // The recording device and the Direct3D object that creates it.
 #pragma once
 
+#include "platform/d3d9record/buffers.h"
 #include "platform/d3d9record/core.h"
 #include "platform/d3d9record/resources.h"
 #include "platform/d3d9record/shaders.h"
@@ -193,6 +194,7 @@ class Device : public Object<IDirect3DDevice9> {
   HRESULT CreateQuery(D3DQUERYTYPE Type, IDirect3DQuery9** ppQuery) override;
 
   void OnDeath() override;
+  SpareBufferStorage& SpareBuffers() { return spareBuffers_; }
 
  private:
   void ResetState();
@@ -232,6 +234,7 @@ class Device : public Object<IDirect3DDevice9> {
   BOOL softwareVertexProcessing_ = FALSE;
   float nPatchSegments_ = 0.f;
   UINT palette_ = 0;
+  SpareBufferStorage spareBuffers_;
 };
 
 template <class T>

@@ -543,9 +543,11 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVer
   if ((static_cast<uint64_t>(startIndex) + count) * indexSize > ib->length)
     return call.Invalid("indices " + U(startIndex) + "+" + U(count) + " read past the end of " + ib->Id());
   // Every index must fall inside the declared vertex range.
+  const BYTE* indices = ib->store.Range(static_cast<size_t>(startIndex) * indexSize,
+                                        (static_cast<size_t>(startIndex) + count) * indexSize);
   for (UINT i = 0; i < count; ++i) {
     DWORD index = 0;
-    std::memcpy(&index, ib->store.bytes.data() + static_cast<size_t>(startIndex + i) * indexSize, indexSize);
+    std::memcpy(&index, indices + static_cast<size_t>(i) * indexSize, indexSize);
     if (index < MinVertexIndex || index >= static_cast<uint64_t>(MinVertexIndex) + NumVertices)
       return call.Invalid("index " + U(index) + " outside " + U(MinVertexIndex) + "+" + U(NumVertices));
   }

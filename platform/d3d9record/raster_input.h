@@ -2,6 +2,7 @@
 // draw and the objects bound for it.
 #pragma once
 
+#include "platform/d3d9record/buffers.h"
 #include "platform/d3d9record/core.h"
 #include "platform/d3d9record/resources.h"
 #include "platform/d3d9record/shaders.h"

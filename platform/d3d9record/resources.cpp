@@ -1,4 +1,4 @@
-// Buffers, surfaces, volumes and textures of the recording device.
+// Surfaces, volumes and textures of the recording device.
 #include "platform/d3d9record/resources.h"
 
 #include <algorithm>
@@ -10,8 +10,6 @@
 namespace d3d9record {
 
 namespace {
-
-constexpr BYTE kDiscardFill = 0xCD;
 
 std::string LockFlags(DWORD flags) { return X(flags); }
 
@@ -504,81 +502,6 @@ HRESULT VolumeTexture::UnlockBox(UINT Level) {
 
 HRESULT VolumeTexture::AddDirtyBox(const D3DBOX* pDirtyBox) {
   CallScope call(this, "AddDirtyBox", BoxText(pDirtyBox));
-  return call.Done(S_OK);
-}
-
-// Buffers
-
-HRESULT LockBuffer(CallScope& call, BufferStore& store, UINT offset, UINT size, void** out, DWORD flags) {
-  if (out) *out = nullptr;
-  if (call.Injected()) return call.Done(call.InjectedResult());
-  if (!out) return call.Invalid("null out pointer");
-  const uint64_t length = store.bytes.size();
-  if (offset > length || static_cast<uint64_t>(offset) + size > length)
-    return call.Invalid("range " + U(offset) + "+" + U(size) + " past the end of " +
-                        U(static_cast<UINT>(length)) + " bytes");
-  if ((flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE)) && !(store.usage & D3DUSAGE_DYNAMIC))
-    return call.Invalid("D3DLOCK_DISCARD or D3DLOCK_NOOVERWRITE on a buffer that is not dynamic");
-  if (flags & D3DLOCK_DISCARD) std::fill(store.bytes.begin(), store.bytes.end(), kDiscardFill);
-  ++store.lockCount;
-  *out = store.bytes.data() + offset;
-  return call.Done(S_OK);
-}
-
-HRESULT UnlockBuffer(CallScope& call, BufferStore& store) {
-  if (call.Injected()) return call.Done(call.InjectedResult());
-  if (store.lockCount == 0) return call.Invalid("not locked");
-  --store.lockCount;
-  return call.Done(S_OK);
-}
-
-VertexBuffer::VertexBuffer(Device* device, UINT length_, DWORD usage, DWORD fvf_, D3DPOOL pool)
-    : Resource<IDirect3DVertexBuffer9>("VertexBuffer", "vb", device, D3DRTYPE_VERTEXBUFFER, pool),
-      length(length_),
-      fvf(fvf_) {
-  store.bytes.assign(length_, 0);
-  store.usage = usage;
-}
-
-HRESULT VertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) {
-  CallScope call(this, "Lock", Join({U(OffsetToLock), U(SizeToLock), Ptr(ppbData), LockFlags(Flags)}));
-  return LockBuffer(call, store, OffsetToLock, SizeToLock, ppbData, Flags);
-}
-
-HRESULT VertexBuffer::Unlock() {
-  CallScope call(this, "Unlock", "");
-  return UnlockBuffer(call, store);
-}
-
-HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* pDesc) {
-  CallScope call(this, "GetDesc", Ptr(pDesc));
-  if (!pDesc) return call.Invalid("null description");
-  *pDesc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, store.usage, Pool(), length, fvf};
-  return call.Done(S_OK);
-}
-
-IndexBuffer::IndexBuffer(Device* device, UINT length_, DWORD usage, D3DFORMAT format_, D3DPOOL pool)
-    : Resource<IDirect3DIndexBuffer9>("IndexBuffer", "ib", device, D3DRTYPE_INDEXBUFFER, pool),
-      length(length_),
-      format(format_) {
-  store.bytes.assign(length_, 0);
-  store.usage = usage;
-}
-
-HRESULT IndexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) {
-  CallScope call(this, "Lock", Join({U(OffsetToLock), U(SizeToLock), Ptr(ppbData), LockFlags(Flags)}));
-  return LockBuffer(call, store, OffsetToLock, SizeToLock, ppbData, Flags);
-}
-
-HRESULT IndexBuffer::Unlock() {
-  CallScope call(this, "Unlock", "");
-  return UnlockBuffer(call, store);
-}
-
-HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* pDesc) {
-  CallScope call(this, "GetDesc", Ptr(pDesc));
-  if (!pDesc) return call.Invalid("null description");
-  *pDesc = {format, D3DRTYPE_INDEXBUFFER, store.usage, Pool(), length};
   return call.Done(S_OK);
 }
 

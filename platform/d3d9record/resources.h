@@ -1,5 +1,5 @@
-// The recording device's resource objects: buffers, surfaces, volumes and
-// textures with real storage.
+// The recording device's resource objects: surfaces, volumes and textures
+// with real storage (buffers: buffers.h).
 #pragma once
 
 #include <map>
@@ -12,6 +12,9 @@
 namespace d3d9record {
 
 class Device;
+
+// What a discard leaves in a dynamic resource's memory.
+constexpr BYTE kDiscardFill = 0xCD;
 
 // Returns the device with a reference, as GetDevice does.
 HRESULT HandOutDevice(CallScope& call, Device* device, IDirect3DDevice9** out);
@@ -271,48 +274,6 @@ class VolumeTexture : public TextureBase<IDirect3DVolumeTexture9> {
   void OnDeath() override;
 
   std::vector<Volume*> levels;
-};
-
-// Vertex and index buffers share their storage and lock rules.
-struct BufferStore {
-  std::vector<BYTE> bytes;
-  DWORD usage = 0;
-  UINT lockCount = 0;
-};
-
-HRESULT LockBuffer(CallScope& call, BufferStore& store, UINT offset, UINT size, void** out, DWORD flags);
-HRESULT UnlockBuffer(CallScope& call, BufferStore& store);
-
-class VertexBuffer : public Resource<IDirect3DVertexBuffer9> {
- public:
-  VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
-
-  HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
-  HRESULT Unlock() override;
-  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
-
-  std::vector<BYTE>* Storage(UINT, UINT) override { return &store.bytes; }
-  void OnDeath() override { store.bytes = std::vector<BYTE>(); }
-
-  BufferStore store;
-  UINT length;
-  DWORD fvf;
-};
-
-class IndexBuffer : public Resource<IDirect3DIndexBuffer9> {
- public:
-  IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
-
-  HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
-  HRESULT Unlock() override;
-  HRESULT GetDesc(D3DINDEXBUFFER_DESC* pDesc) override;
-
-  std::vector<BYTE>* Storage(UINT, UINT) override { return &store.bytes; }
-  void OnDeath() override { store.bytes = std::vector<BYTE>(); }
-
-  BufferStore store;
-  UINT length;
-  D3DFORMAT format;
 };
 
 }  // namespace d3d9record

@@ -37,7 +37,7 @@ class VertexSource {
       indexLimit_ = static_cast<size_t>(VertexCount(d.type, d.primitives)) * indexSize_;
     } else if (d.method == "DrawIndexedPrimitive" && input.indices) {
       indexSize_ = input.indices->format == D3DFMT_INDEX32 ? 4 : 2;
-      const auto& bytes = input.indices->store.bytes;
+      const auto& bytes = input.indices->store.Read();
       const size_t start = static_cast<size_t>(d.startIndex) * indexSize_;
       indices_ = start <= bytes.size() ? bytes.data() + start : nullptr;
       indexLimit_ = start <= bytes.size() ? bytes.size() - start : 0;

@@ -240,8 +240,9 @@ bool VertexStage::Prepare(const RasterInput& input) {
       }
     }
     if (input.streams[i]) {
-      streams_[i].bytes = input.streams[i]->store.bytes.data();
-      streams_[i].size = input.streams[i]->store.bytes.size();
+      const std::vector<BYTE>& bytes = input.streams[i]->store.Read();
+      streams_[i].bytes = bytes.data();
+      streams_[i].size = bytes.size();
       streams_[i].offset = slot.offset;
       streams_[i].stride = slot.stride;
     }

@@ -1,4 +1,7 @@
+#include <emmintrin.h>
+
 #include <cmath>
+#include <vector>
 
 #include "plugins/raylet/lgen.h"
 
@@ -24,27 +27,40 @@ void CLGen::BuildPatchImage(SLGenPatch* patch) {
   const int stride = w + 2;
   patch->image.assign(static_cast<size_t>(stride) * (h + 2) * 3, 255);
   if (patch->samples.size() != static_cast<size_t>(w) * h) return;
-  auto sample = [&](int row, int col) -> const SLGenSample& {
-    return patch->samples[static_cast<size_t>(row) * w + col];
+  // Cells of three sample rows: a used sample's colour with a count of 1,
+  // zeros for unused samples and two cells past either end. Texel (row,
+  // col) adds the cells col..col + 2 of sample rows row - 2 .. row in the
+  // samples' order; the zeros it adds change no sum.
+  struct alignas(16) Cell {
+    float rgbn[4];
   };
-  for (int i = 0; i < h; ++i)
-    for (int k = 0; k < w; ++k)
-      PutTexel(&patch->image[(static_cast<size_t>(i + 1) * stride + k + 1) * 3], sample(i, k).colour);
-
-  for (int row = 0; row < h + 2; ++row)
-    for (int col = 0; col < w + 2; ++col) {
-      Vector3 sum{0, 0, 0};
-      int used = 0;
-      for (int i = row - 2; i <= row; ++i)
-        for (int k = col - 2; k <= col; ++k) {
-          if (i < 0 || i >= h || k < 0 || k >= w || !sample(i, k).used) continue;
-          const Vector3& c = sample(i, k).colour;
-          sum = {sum.x + c.x, sum.y + c.y, sum.z + c.z};
-          ++used;
-        }
-      if (used == 0) continue;
-      const float inv = 1.0f / used;
-      PutTexel(&patch->image[(static_cast<size_t>(row) * stride + col) * 3],
-               Vector3{sum.x * inv, sum.y * inv, sum.z * inv});
+  const int cellsPerRow = w + 4;
+  std::vector<Cell> rows(static_cast<size_t>(cellsPerRow) * 3, Cell{{0, 0, 0, 0}});
+  auto cellRow = [&](int i) { return &rows[static_cast<size_t>((i + 3) % 3) * cellsPerRow]; };
+  for (int row = 0; row < h + 2; ++row) {
+    Cell* fill = cellRow(row);
+    for (int k = 0; k < w; ++k) {
+      const SLGenSample* s = row < h ? &patch->samples[static_cast<size_t>(row) * w + k] : nullptr;
+      fill[k + 2] = s && s->used ? Cell{{s->colour.x, s->colour.y, s->colour.z, 1.0f}} : Cell{{0, 0, 0, 0}};
     }
+    const Cell* cells[3] = {cellRow(row - 2), cellRow(row - 1), fill};
+    uint8_t* texel = &patch->image[static_cast<size_t>(row) * stride * 3];
+    for (int col = 0; col < w + 2; ++col, texel += 3) {
+      __m128 sum = _mm_setzero_ps();
+      for (const Cell* cell : cells) {
+        sum = _mm_add_ps(sum, _mm_load_ps(cell[col].rgbn));
+        sum = _mm_add_ps(sum, _mm_load_ps(cell[col + 1].rgbn));
+        sum = _mm_add_ps(sum, _mm_load_ps(cell[col + 2].rgbn));
+      }
+      alignas(16) float total[4];
+      _mm_store_ps(total, sum);
+      if (total[3] > 0.0f) {
+        const float inv = 1.0f / total[3];
+        PutTexel(texel, Vector3{total[0] * inv, total[1] * inv, total[2] * inv});
+      } else if (row > 0 && row <= h && col > 0 && col <= w) {
+        // No used sample around: the sample's own colour.
+        PutTexel(texel, patch->samples[static_cast<size_t>(row - 1) * w + col - 1].colour);
+      }
+    }
+  }
 }

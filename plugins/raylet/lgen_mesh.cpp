@@ -219,33 +219,46 @@ void SLGenAdjacency::Build(const uint32_t* source, size_t indexCount) {
   std::sort(corners.begin(), corners.end(), [](const Corner& x, const Corner& y) {
     return x.vertex != y.vertex ? x.vertex < y.vertex : x.triangle < y.triangle;
   });
+  // Each record's group start goes to the corner slots it stands for.
+  edgeAt.assign(indices.size(), 0);
+  cornerAt.assign(indices.size(), 0);
+  for (size_t i = 0, first = 0; i < edges.size(); ++i) {
+    if (edges[i].lo != edges[first].lo || edges[i].hi != edges[first].hi) first = i;
+    const uint32_t* c = &indices[3 * static_cast<size_t>(edges[i].triangle)];
+    for (int e = 0; e < 3; ++e)
+      if (std::min(c[e], c[(e + 1) % 3]) == edges[i].lo && std::max(c[e], c[(e + 1) % 3]) == edges[i].hi)
+        edgeAt[3 * static_cast<size_t>(edges[i].triangle) + e] = static_cast<uint32_t>(first);
+  }
+  for (size_t i = 0, first = 0; i < corners.size(); ++i) {
+    if (corners[i].vertex != corners[first].vertex) first = i;
+    const uint32_t* c = &indices[3 * static_cast<size_t>(corners[i].triangle)];
+    for (int k = 0; k < 3; ++k)
+      if (c[k] == corners[i].vertex) cornerAt[3 * static_cast<size_t>(corners[i].triangle) + k] = static_cast<uint32_t>(first);
+  }
 }
 
 void SLGenAdjacency::Free() {
   std::vector<Edge>().swap(edges);
   std::vector<Corner>().swap(corners);
   std::vector<uint32_t>().swap(indices);
+  std::vector<uint32_t>().swap(edgeAt);
+  std::vector<uint32_t>().swap(cornerAt);
 }
 
 void SLGenAdjacency::Neighbours(std::vector<uint32_t>* list, uint32_t triangle) const {
   if (!list || triangle >= indices.size() / 3) return;
-  const uint32_t* c = &indices[3 * static_cast<size_t>(triangle)];
+  const size_t slot = 3 * static_cast<size_t>(triangle);
+  const uint32_t* c = &indices[slot];
   for (int e = 0; e < 3; ++e) {
     const uint32_t lo = std::min(c[e], c[(e + 1) % 3]), hi = std::max(c[e], c[(e + 1) % 3]);
-    auto it = std::lower_bound(edges.begin(), edges.end(), Edge{lo, hi, 0},
-                               [](const Edge& x, const Edge& y) {
-                                 return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi;
-                               });
-    for (; it != edges.end() && it->lo == lo && it->hi == hi; ++it)
-      if (it->triangle != triangle) list->push_back(it->triangle);
+    for (size_t i = edgeAt[slot + e]; i < edges.size() && edges[i].lo == lo && edges[i].hi == hi; ++i)
+      if (edges[i].triangle != triangle) list->push_back(edges[i].triangle);
   }
   for (int k = 0; k < 3; ++k) {
-    auto it = std::lower_bound(corners.begin(), corners.end(), Corner{c[k], 0},
-                               [](const Corner& x, const Corner& y) { return x.vertex < y.vertex; });
-    for (; it != corners.end() && it->vertex == c[k]; ++it) {
-      if (it->triangle == triangle) continue;
-      if (std::find(list->begin(), list->end(), it->triangle) == list->end())
-        list->push_back(it->triangle);
+    for (size_t i = cornerAt[slot + k]; i < corners.size() && corners[i].vertex == c[k]; ++i) {
+      if (corners[i].triangle == triangle) continue;
+      if (std::find(list->begin(), list->end(), corners[i].triangle) == list->end())
+        list->push_back(corners[i].triangle);
     }
   }
 }

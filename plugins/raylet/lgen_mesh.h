@@ -82,6 +82,9 @@ struct SLGenAdjacency {
   std::vector<Edge> edges;      // sorted by lo, hi, triangle
   std::vector<Corner> corners;  // sorted by vertex, triangle
   std::vector<uint32_t> indices;
+  // Per corner slot 3 * triangle + k: the first record of the edge from
+  // corner k to the next, and of corner k's vertex.
+  std::vector<uint32_t> edgeAt, cornerAt;
 
   void Build(const uint32_t* indices, size_t indexCount);
   void Free();

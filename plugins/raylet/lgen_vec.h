@@ -26,4 +26,10 @@ inline bool NormalizeSafe(Vector3* v) {
   return true;
 }
 
+// v normalised, or v as it is when it cannot be.
+inline Vector3 Normalized(Vector3 v) {
+  NormalizeSafe(&v);
+  return v;
+}
+
 }  // namespace lgen

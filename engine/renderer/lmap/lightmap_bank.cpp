@@ -40,8 +40,11 @@ bool SLightmapPatch::IsUniform() const {
   return true;
 }
 
+void SLightmapPatch::TakeColour() {
+  std::memcpy(colour, texels + (width >= 2 && height >= 2 ? (static_cast<size_t>(width) + 1) * 3 : 0), 3);
+}
+
 void SLightmapPatch::MakeSingleTexel() {
-  if (width >= 2 && height >= 2) std::memcpy(texels, texels + (static_cast<size_t>(width) + 1) * 3, 3);
   width = 1;
   height = 1;
 }
@@ -59,12 +62,14 @@ bool SLightmapBank::Place(SLightmapPatch& patch) {
   patch.x = x;
   patch.y = y;
   patch.bank = id;
-  const size_t row = static_cast<size_t>(patch.width) * 3;
-  for (uint32_t r = 0; r < patch.height; ++r)
-    std::memcpy(texels.data() + ((static_cast<size_t>(patch.y) + r) * width + patch.x) * 3, patch.texels + r * row,
-                row);
   dirty = true;
   return true;
+}
+
+void SLightmapBank::WriteTexels(int x, int y, uint32_t imageWidth, uint32_t imageHeight, const uint8_t* image) {
+  const size_t row = static_cast<size_t>(imageWidth) * 3;
+  uint8_t* to = texels.data() + (static_cast<size_t>(y) * width + x) * 3;
+  for (uint32_t r = 0; r < imageHeight; ++r, to += static_cast<size_t>(width) * 3) std::memcpy(to, image + r * row, row);
 }
 
 void SLightmapBank::Close() {

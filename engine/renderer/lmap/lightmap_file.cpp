@@ -13,8 +13,8 @@ namespace {
 // Bytes of one vertex in a stored sub-mesh: positions, normals, four uv sets.
 constexpr uint64_t kVertexBytes = 12 + 12 + 4 * 8;
 constexpr uint64_t kSubMeshHeadBytes = 12;
-// Bytes a read-ahead takes from the file at once, at least.
-constexpr uint64_t kReadAheadBlock = uint64_t{1024} * 1024;
+// Bytes of a read-ahead buffer, at least.
+constexpr size_t kReadAheadBlock = size_t{256} * 1024;
 // A patch record without faces and texels.
 constexpr uint64_t kPatchHeadBytes = 4 + 4 + 2 + 4;
 
@@ -70,7 +70,7 @@ LightmapFileReader::LightmapFileReader(FILE* file) : file_(file) {
 bool LightmapFileReader::Read(void* out, uint64_t bytes) {
   if (!Fits(bytes)) return false;
   const size_t n = static_cast<size_t>(bytes);
-  if (store_) {
+  if (buffer_) {
     const uint8_t* in = Take(bytes);
     if (!in) return false;
     if (n) std::memcpy(out, in, n);
@@ -85,10 +85,10 @@ bool LightmapFileReader::Read(void* out, uint64_t bytes) {
 }
 
 uint8_t* LightmapFileReader::Take(uint64_t bytes) {
-  if (!store_ || !Fits(bytes)) return nullptr;
+  if (!buffer_ || !Fits(bytes)) return nullptr;
   const size_t n = static_cast<size_t>(bytes);
-  if ((!chunk_ || end_ - at_ < n) && !Fill(n)) return nullptr;
-  uint8_t* out = chunk_ + at_;
+  if ((!buffer_->bytes_ || end_ - at_ < n) && !Fill(n)) return nullptr;
+  uint8_t* out = buffer_->bytes_.get() + at_;
   at_ += n;
   left_ -= bytes;
   position_ += static_cast<long>(n);
@@ -97,21 +97,27 @@ uint8_t* LightmapFileReader::Take(uint64_t bytes) {
 
 bool LightmapFileReader::Fill(size_t n) {
   const size_t have = end_ - at_;
-  if (!chunk_ || size_ - at_ < n) {
-    // The piece goes on in a fresh chunk, with what of it was read already.
-    LightmapReadStore::Chunk& next = *store_->Next(n);
-    if (have) std::memcpy(next.bytes.get(), chunk_ + at_, have);
-    chunk_ = next.bytes.get();
-    size_ = next.size;
+  LightmapReadBuffer& buffer = *buffer_;
+  if (!buffer.bytes_ || buffer.size_ - at_ < n) {
+    // What is left of the piece goes to the front, of a larger buffer when
+    // the piece needs it.
+    if (buffer.size_ < n || buffer.size_ < kReadAheadBlock) {
+      const size_t size = std::max(n, kReadAheadBlock);
+      std::unique_ptr<uint8_t[]> larger(new uint8_t[size]);
+      if (have) std::memcpy(larger.get(), buffer.bytes_.get() + at_, have);
+      buffer.bytes_ = std::move(larger);
+      buffer.size_ = size;
+    } else if (have) {
+      std::memmove(buffer.bytes_.get(), buffer.bytes_.get() + at_, have);
+    }
     at_ = 0;
     end_ = have;
   }
   // Fits(n) holds and left_ counts the bytes read ahead: the file has the
-  // rest of the piece, and the chunk room for it.
+  // rest of the piece, and the buffer room for it.
   const uint64_t unread = left_ - have;
-  const size_t fetch = static_cast<size_t>(
-      std::min<uint64_t>({size_ - end_, std::max<uint64_t>(n - have, kReadAheadBlock), unread}));
-  if (fetch) end_ += std::fread(chunk_ + end_, 1, fetch, file_);
+  const size_t fetch = static_cast<size_t>(std::min<uint64_t>(buffer.size_ - end_, unread));
+  if (fetch) end_ += std::fread(buffer.bytes_.get() + end_, 1, fetch, file_);
   if (end_ - at_ >= n) return true;
   // Short: what came is taken, as a plain read takes it.
   position_ += static_cast<long>(end_ - at_);
@@ -120,36 +126,20 @@ bool LightmapFileReader::Fill(size_t n) {
   return false;
 }
 
-void LightmapReadStore::Release() {
-  std::vector<Chunk>().swap(chunks_);
-  next_ = 0;
-}
-
-LightmapReadStore::Chunk* LightmapReadStore::Next(size_t bytes) {
-  const size_t size = std::max(bytes, chunkBytes_);
-  if (next_ == chunks_.size()) chunks_.push_back(Chunk{nullptr, 0});
-  Chunk& chunk = chunks_[next_++];
-  if (chunk.size < size) chunk = Chunk{std::unique_ptr<uint8_t[]>(new uint8_t[size]), size};
-  return &chunk;
-}
-
-LightmapFileReader::ReadAhead::ReadAhead(LightmapFileReader& in, LightmapReadStore& store) : in_(in) {
-  if (!in.file_ || in.store_) return;
+LightmapFileReader::ReadAhead::ReadAhead(LightmapFileReader& in, LightmapReadBuffer& buffer) : in_(in) {
+  if (!in.file_ || in.buffer_) return;
   in.position_ = std::ftell(in.file_);
   if (in.position_ < 0) return;
-  store.Reset();
-  in.store_ = &store;
-  in.chunk_ = nullptr;
-  in.size_ = in.at_ = in.end_ = 0;
+  in.buffer_ = &buffer;
+  in.at_ = in.end_ = 0;
   active_ = true;
 }
 
 LightmapFileReader::ReadAhead::~ReadAhead() {
   if (!active_) return;
-  in_.store_ = nullptr;
+  in_.buffer_ = nullptr;
   std::fseek(in_.file_, in_.position_, SEEK_SET);
-  in_.chunk_ = nullptr;
-  in_.size_ = in_.at_ = in_.end_ = 0;
+  in_.at_ = in_.end_ = 0;
 }
 
 bool LightmapFileReader::U16(uint16_t* value) {
@@ -191,21 +181,21 @@ bool ReadLightmapSubMeshes(LightmapFileReader& in, S3DANode* node) {
   return true;
 }
 
-bool ReadLightmapPatches(LightmapFileReader& in, LightmapReadStore& store, std::vector<SLightmapPatch>* patches,
-                         std::vector<uint16_t>* faces) {
+bool ReadLightmapPatches(LightmapFileReader& in, LightmapReadBuffer& buffer, std::vector<SLightmapPatch>* patches,
+                         std::vector<uint16_t>* faces, const std::function<void(SLightmapPatch&)>& atHand) {
   uint32_t count;
   // Each record holds at least its head and one texel.
   if (!in.U32(&count) || !in.Fits(uint64_t{count} * (kPatchHeadBytes + 3))) return false;
   patches->assign(count, SLightmapPatch());
   faces->clear();
-  const LightmapFileReader::ReadAhead ahead(in, store);
+  const LightmapFileReader::ReadAhead ahead(in, buffer);
   for (SLightmapPatch& patch : *patches) {
     // Width, height and the face count; then the faces and the group; then
     // the texels, used where they lie.
     const uint8_t* head = in.Take(kPatchHeadBytes - 4);
     if (!head) return false;
-    patch.width = LoadU32(head);
-    patch.height = LoadU32(head + 4);
+    patch.width = patch.storedWidth = LoadU32(head);
+    patch.height = patch.storedHeight = LoadU32(head + 4);
     patch.faceCount = LoadU16(head + 8);
     if (patch.width == 0 || patch.height == 0) return false;
     const uint8_t* list = in.Take(uint64_t{patch.faceCount} * 2 + 4);
@@ -215,8 +205,11 @@ bool ReadLightmapPatches(LightmapFileReader& in, LightmapReadStore& store, std::
     uint16_t* face = faces->data() + patch.firstFace;
     for (uint16_t i = 0; i < patch.faceCount; ++i) face[i] = LoadU16(list + 2 * i);
     patch.group = LoadU32(list + 2 * size_t{patch.faceCount});
+    patch.storedAt = in.Offset();
     patch.texels = in.Take(uint64_t{patch.width} * patch.height * 3);
     if (!patch.texels) return false;
+    atHand(patch);
+    patch.texels = nullptr;
   }
   return true;
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,33 +46,19 @@ struct SLightmapFilePatch {
   std::vector<uint8_t> texels;
 };
 
-// Where a read-ahead puts a file's bytes: chunks that keep what was read in
-// place until the next Reset, so that records are used where they lie. The
-// chunks stay for the next file.
-class LightmapReadStore {
+// The buffer a read-ahead reads a file's bytes into, kept for the next file.
+class LightmapReadBuffer {
  public:
-  static constexpr size_t kChunkBytes = size_t{1} << 20;
-
-  explicit LightmapReadStore(size_t chunkBytes = kChunkBytes) : chunkBytes_(chunkBytes) {}
-
-  // Forgets the bytes; the chunks are kept.
-  void Reset() { next_ = 0; }
-  // Frees the chunks.
-  void Release();
+  // Frees the bytes.
+  void Release() {
+    bytes_.reset();
+    size_ = 0;
+  }
 
  private:
   friend class LightmapFileReader;
-  struct Chunk {
-    std::unique_ptr<uint8_t[]> bytes;
-    size_t size;
-  };
-  // A chunk of at least `bytes` (no less than the chunk size) not in use
-  // since the last Reset; null when it cannot be had.
-  Chunk* Next(size_t bytes);
-
-  size_t chunkBytes_;
-  std::vector<Chunk> chunks_;
-  size_t next_ = 0;
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t size_ = 0;
 };
 
 // Reads from the current position of a C run-time file, knowing how many
@@ -88,15 +75,17 @@ class LightmapFileReader {
   bool U16(uint16_t* value);
   bool U32(uint32_t* value);
   // While a read-ahead lives: the next `bytes` bytes where they lie in its
-  // store, valid until the store's next Reset; null as Read fails.
+  // buffer, the caller's to change until the next read; null as Read fails.
   uint8_t* Take(uint64_t bytes);
+  // While a read-ahead lives: the file offset of the next byte.
+  long Offset() const { return position_; }
 
   // While one lives, reads take the file's bytes in large blocks into the
-  // store (Reset first); at its end the file stands at the next byte not
-  // read, as if read piece by piece.
+  // buffer; at its end the file stands at the next byte not read, as if
+  // read piece by piece.
   class ReadAhead {
    public:
-    ReadAhead(LightmapFileReader& in, LightmapReadStore& store);
+    ReadAhead(LightmapFileReader& in, LightmapReadBuffer& buffer);
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -107,26 +96,25 @@ class LightmapFileReader {
   };
 
  private:
-  // Makes the next `bytes` bytes lie in one chunk; false on a short read.
+  // Makes the next `bytes` bytes lie in the buffer; false on a short read.
   bool Fill(size_t bytes);
 
   FILE* file_;
   uint64_t left_ = 0;
-  // Read-ahead: chunk_[at_, end_) are the next bytes, size_ the chunk's
-  // size; position_ the file offset of the next byte not read.
-  LightmapReadStore* store_ = nullptr;
-  uint8_t* chunk_ = nullptr;
-  size_t size_ = 0;
+  // Read-ahead: the buffer's bytes [at_, end_) are the next bytes; position_
+  // the file offset of the next byte not read.
+  LightmapReadBuffer* buffer_ = nullptr;
   size_t at_ = 0;
   size_t end_ = 0;
   long position_ = 0;
 };
 
 // The rest of a block after its name: sub-meshes into `node` (which owns
-// their bytes through its views) and the patches as stored, their faces one
-// after another in `faces` and their texels in `store`. False on a short
-// read, a count the bytes left cannot hold, a sub-mesh count of 0 and a patch
-// side of 0.
+// their bytes through its views) and the patches, their faces one after
+// another in `faces`; each patch is handed to `atHand` with its texels and
+// storedAt, storedWidth and storedHeight set, its texels null after. False
+// on a short read, a count the bytes left cannot hold, a sub-mesh count of 0
+// and a patch side of 0.
 bool ReadLightmapSubMeshes(LightmapFileReader& in, S3DANode* node);
-bool ReadLightmapPatches(LightmapFileReader& in, LightmapReadStore& store, std::vector<SLightmapPatch>* patches,
-                         std::vector<uint16_t>* faces);
+bool ReadLightmapPatches(LightmapFileReader& in, LightmapReadBuffer& buffer, std::vector<SLightmapPatch>* patches,
+                         std::vector<uint16_t>* faces, const std::function<void(SLightmapPatch&)>& atHand);

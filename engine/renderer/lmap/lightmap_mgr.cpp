@@ -129,21 +129,28 @@ std::unique_ptr<S3DANode> CLightmapMgr::LoadEntity(FILE* file, const char* model
   auto node = std::make_unique<S3DANode>();
   node->type = NODE3DA_MESH;
   node->name = name;
+  // Halved and tested while the texels are at hand; read again once placed.
+  const auto prepare = [this](SLightmapPatch& patch) {
+    for (unsigned i = 0; i < m_uReductionCount && (patch.width > 1 || patch.height > 1); ++i) patch.Halve();
+    patch.uniform = patch.IsUniform();
+    if (patch.uniform) patch.TakeColour();
+  };
   ok = ok && ReadLightmapSubMeshes(in, node.get()) &&
-       ReadLightmapPatches(in, m_ReadStore, &m_ReadPatches, &m_ReadFaces);
+       ReadLightmapPatches(in, m_ReadBuffer, &m_ReadPatches, &m_ReadFaces, prepare);
   if (!ok) {
     Log_Printf("[LMAP] LoadEntity: read error!\n");
     return nullptr;
   }
   m_Patches.swap(m_ReadPatches);
   m_Faces.swap(m_ReadFaces);
-  // The texels lie in the read store until the patches are packed.
-  struct DropTexels {
-    std::vector<SLightmapPatch>& patches;
-    ~DropTexels() {
-      for (SLightmapPatch& patch : patches) patch.texels = nullptr;
-    }
-  } dropTexels{m_Patches};
+  // The texels of the patches placed go to their banks when packing ends,
+  // also when it stops early.
+  struct WriteTexelsAtEnd {
+    CLightmapMgr& mgr;
+    FILE* file;
+    const long end;
+    ~WriteTexelsAtEnd() { mgr.WritePlacedTexels(file, end); }
+  } writeTexels{*this, file, std::ftell(file)};
   PreparePatches(modelPath, nodeName);
   for (const SLightmapPatch& patch : m_Patches) {
     if (patch.width > uint32_t{SLightmapBank::kSize} || patch.height > uint32_t{SLightmapBank::kSize}) {
@@ -177,9 +184,7 @@ std::unique_ptr<S3DANode> CLightmapMgr::LoadEntity(FILE* file, const char* model
 
 void CLightmapMgr::PreparePatches(const char* modelPath, const char* nodeName) {
   for (SLightmapPatch& patch : m_Patches) {
-    for (unsigned i = 0; i < m_uReductionCount && (patch.width > 1 || patch.height > 1); ++i) patch.Halve();
-    if (!patch.IsUniform()) continue;
-    patch.uniform = true;
+    if (!patch.uniform) continue;
     if (patch.width < 2 || patch.height < 2)
       Log_Printf("CLightmapMgr::LoadEntity(..): lightmap size < 2. file: %s:%s\n", modelPath, nodeName);
     patch.MakeSingleTexel();
@@ -204,8 +209,7 @@ bool CLightmapMgr::PackRun(size_t first, size_t count, const char* modelPath, co
   ++m_FileBanks;
   SLightmapBank& bank = *CreateBank();
   for (size_t i = 0; i < count; ++i) {
-    SLightmapPatch& patch = m_Patches[order[i].payload];
-    if (bank.Place(patch)) continue;
+    if (Place(bank, order[i].payload)) continue;
     static CAssert site;
     if (!site.IsIgnored()) {
       site.Format(670, ".\\lmap\\LMgr.cpp", "0");
@@ -220,8 +224,48 @@ bool CLightmapMgr::PackRun(size_t first, size_t count, const char* modelPath, co
 
 bool CLightmapMgr::PlaceRun(SLightmapBank& bank, const RadixRecord* order, size_t count) {
   for (size_t i = 0; i < count; ++i)
-    if (!bank.Place(m_Patches[order[i].payload])) return false;
+    if (!Place(bank, order[i].payload)) return false;
   return true;
+}
+
+bool CLightmapMgr::Place(SLightmapBank& bank, uint32_t patch) {
+  SLightmapPatch& placed = m_Patches[patch];
+  if (!bank.Place(placed)) return false;
+  m_Placed.push_back(SPlaced{patch, &bank, placed.x, placed.y});
+  return true;
+}
+
+void CLightmapMgr::WritePlacedTexels(FILE* file, long end) {
+  if (m_Placed.empty()) return;
+  // In file order: the texels are read again front to back, once for all
+  // the places of a patch.
+  std::sort(m_Placed.begin(), m_Placed.end(), [](const SPlaced& a, const SPlaced& b) { return a.patch < b.patch; });
+  std::fseek(file, m_Patches[m_Placed[0].patch].storedAt, SEEK_SET);
+  LightmapFileReader in(file);
+  {
+    const LightmapFileReader::ReadAhead ahead(in, m_ReadBuffer);
+    for (size_t i = 0; i < m_Placed.size();) {
+      const SLightmapPatch& patch = m_Patches[m_Placed[i].patch];
+      SLightmapPatch stored;
+      if (!patch.uniform) {
+        stored.width = patch.storedWidth;
+        stored.height = patch.storedHeight;
+        const uint64_t bytes = uint64_t{stored.width} * stored.height * 3;
+        if (patch.storedAt < in.Offset() || !in.Take(static_cast<uint64_t>(patch.storedAt - in.Offset())) ||
+            !(stored.texels = in.Take(bytes))) {
+          // The file changed since it was read.
+          Log_Printf("[LMAP] LoadEntity: read error!\n");
+          break;
+        }
+        for (unsigned k = 0; k < m_uReductionCount && (stored.width > 1 || stored.height > 1); ++k) stored.Halve();
+      }
+      const uint8_t* image = patch.uniform ? patch.colour : stored.texels;
+      for (const uint32_t at = m_Placed[i].patch; i < m_Placed.size() && m_Placed[i].patch == at; ++i)
+        m_Placed[i].bank->WriteTexels(m_Placed[i].x, m_Placed[i].y, patch.width, patch.height, image);
+    }
+  }
+  m_Placed.clear();
+  std::fseek(file, end, SEEK_SET);
 }
 
 int CLightmapMgr::GetSubMeshBank(int subMesh) const {
@@ -320,7 +364,8 @@ void CLightmapMgr::Shutdown() {
   m_Faces.clear();
   std::vector<SLightmapPatch>().swap(m_ReadPatches);
   std::vector<uint16_t>().swap(m_ReadFaces);
-  m_ReadStore.Release();
+  m_ReadBuffer.Release();
+  std::vector<SPlaced>().swap(m_Placed);
   if (g_TextureMgr.m_bInitialized) {
     // Banks whose texture only the bank holds go first.
     auto owned = std::remove_if(m_Banks.begin(), m_Banks.end(), [this](std::unique_ptr<SLightmapBank>& bank) {

@@ -112,12 +112,18 @@ class CLightmapMgr {
   size_t SortBufferCapacity() const { return m_SortBuffer.size(); }
 
  private:
-  // The patches become single texels when uniform, get their sort keys and
-  // are packed run by run.
+  // The patches (halved and tested as read) become single texels when
+  // uniform, get their sort keys and are packed run by run.
   void PreparePatches(const char* modelPath, const char* nodeName);
   // False when the run needs a bank the file may not open.
   bool PackRun(size_t first, size_t count, const char* modelPath, const char* nodeName);
   bool PlaceRun(SLightmapBank& bank, const RadixRecord* order, size_t count);
+  // Places patch m_Patches[patch] in the bank; its texels wait for
+  // WritePlacedTexels.
+  bool Place(SLightmapBank& bank, uint32_t patch);
+  // Reads the placed patches' texels again from `file` and writes them to
+  // their places; the file then stands at `end`.
+  void WritePlacedTexels(FILE* file, long end);
   // Cache: reading banks for LoadHeader, reading and writing the ".dat"
   // positions for LoadEntity.
   int ReadCacheIndex(int objectId);
@@ -142,7 +148,14 @@ class CLightmapMgr {
   // What a block is read into before it becomes current, kept for the next.
   std::vector<SLightmapPatch> m_ReadPatches;
   std::vector<uint16_t> m_ReadFaces;
-  LightmapReadStore m_ReadStore;
+  LightmapReadBuffer m_ReadBuffer;
+  // Patches placed and not yet written: patch, bank, place.
+  struct SPlaced {
+    uint32_t patch;
+    SLightmapBank* bank;
+    int x, y;
+  };
+  std::vector<SPlaced> m_Placed;
   std::vector<RadixRecord> m_SortBuffer;
   // Patch texels read from the current file and the banks it opened.
   uint64_t m_FileTexels = 0;

@@ -114,6 +114,44 @@ TEST_F(DebugDrawTest, ManyLinesRestartTheBatch) {
   EXPECT_NE(draws[1].find(", 476"), std::string::npos) << draws[1];
 }
 
+// Every drawn vertex against the line it came from, over two restarts, with
+// colours that change between runs and back.
+TEST_F(DebugDrawTest, RestartedBatchesKeepEveryLineInOrder) {
+  Begin();
+  const float colors[4][4] = {{1, 0, 0, 1}, {0, 1, 0, 0.5f}, {0, 1, 0, 0.5f}, {1, 0, 0, 1}};
+  const uint32_t packed[4] = {0xFFFF0000u, 0x7F00FF00u, 0x7F00FF00u, 0xFFFF0000u};
+  constexpr int kLines = 2500;
+  const auto run = [](int i) { return i * 4 / kLines; };
+  for (int i = 0; i < kLines; ++i) {
+    const float from[3] = {float(i), 0.5f, -1.0f}, to[3] = {-2.0f, float(-i), 3.25f};
+    r_AddDebugLine(from, to, colors[run(i)]);
+  }
+  r_->FlushRenderList(true);
+  const std::vector<std::string> draws = Args("DrawPrimitive");
+  ASSERT_EQ(draws.size(), 3u);
+  const std::vector<BYTE> bytes = d3d9record::Bytes(vb_);
+  const CSurface* layout = r_->GetDynamicLayout(r_DYN_LAYOUT_PC);
+  const uint32_t stride = g_DynamicStaging.stride;
+  int line = 0;
+  for (const std::string& draw : draws) {
+    unsigned first = 0, count = 0;
+    ASSERT_EQ(std::sscanf(draw.c_str(), "D3DPT_LINELIST, %u, %u", &first, &count), 2) << draw;
+    ASSERT_LE(size_t(first + 2 * count) * stride, bytes.size()) << draw;
+    for (unsigned v = 0; v < 2 * count; ++v, line += v % 2 == 0) {
+      const BYTE* vertex = &bytes[(first + v) * stride];
+      uint32_t color = 0;
+      float position[3];
+      std::memcpy(&color, vertex + layout->layout.color[0][0], 4);
+      std::memcpy(position, vertex + layout->layout.position[1], 12);
+      const float from[3] = {float(line), 0.5f, -1.0f}, to[3] = {-2.0f, float(-line), 3.25f};
+      const float* expected = v % 2 ? to : from;
+      ASSERT_EQ(color, packed[run(line)]) << line;
+      for (int k = 0; k < 3; ++k) ASSERT_EQ(position[k], expected[k]) << line << " " << v % 2;
+    }
+  }
+  EXPECT_EQ(line, kLines);
+}
+
 TEST_F(DebugDrawTest, PointsSetTheirSizeFirst) {
   Begin();
   g_PointList.m_Points.push_back({{1, 2, 3}, 0xFF00FF00u});

@@ -106,23 +106,26 @@ inline LmapFile ReadLmapFile(const std::string& path) {
   if (!file) return out;
   LightmapFileReader in(file.get());
   if (!in.U32(&out.id) || !in.U32(&out.tag)) return out;
-  LightmapReadStore store;
+  LightmapReadBuffer buffer;
   std::vector<SLightmapPatch> patches;
   std::vector<uint16_t> faces;
   while (in.Fits(1)) {
     Block block;
     char name[kLightmapNameSize + 1] = {};
+    const auto keep = [&block](const SLightmapPatch& patch) {
+      block.patches.emplace_back().texels.assign(patch.texels, patch.texels + size_t{patch.width} * patch.height * 3);
+    };
     if (!in.Read(name, kLightmapNameSize) || !ReadLightmapSubMeshes(in, &block.node) ||
-        !ReadLightmapPatches(in, store, &patches, &faces))
+        !ReadLightmapPatches(in, buffer, &patches, &faces, keep))
       return out;
     block.name = name;
-    for (const SLightmapPatch& patch : patches) {
-      ReadPatch& read = block.patches.emplace_back();
-      read.width = patch.width;
-      read.height = patch.height;
-      read.group = patch.group;
-      read.faces.assign(faces.begin() + patch.firstFace, faces.begin() + patch.firstFace + patch.faceCount);
-      read.texels.assign(patch.texels, patch.texels + size_t{patch.width} * patch.height * 3);
+    for (size_t p = 0; p < patches.size(); ++p) {
+      ReadPatch& read = block.patches[p];
+      read.width = patches[p].width;
+      read.height = patches[p].height;
+      read.group = patches[p].group;
+      read.faces.assign(faces.begin() + patches[p].firstFace,
+                        faces.begin() + patches[p].firstFace + patches[p].faceCount);
     }
     out.blocks.push_back(std::move(block));
   }

@@ -1,10 +1,14 @@
 // Light descriptors and the lighting of one sample.
 #include <gtest/gtest.h>
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "plugins/raylet/lgen.h"
+#include "plugins/raylet/lgen_light_lanes.h"
 #include "shared/log/engine_exception.h"
 
 namespace {
@@ -113,6 +117,83 @@ TEST(LGenLights, AttenuationStartAndColour) {
   light.position = {0, 30, 0};  // d = 30: half way from start to range
   ASSERT_TRUE(CLGen::CalcLighting(&q, below, Added(light)));
   EXPECT_TRUE(q.IsNear(Vector3{0.25f, 0.125f, 0.0625f}, 1e-6f));
+}
+
+// Four samples at a time give, lane by lane, CalcLighting's answer and the
+// very same bits: every light type, cone and attenuation edges, a sample at
+// the light, normals away, zero or NaN, and unused samples.
+TEST(LGenLights, FourLanesMatchCalcLighting) {
+  struct LightCase {
+    const char* name;
+    int type;
+    Vector3 position, axis;
+    float start, range, hotDeg, fallDeg;
+    bool any;  // lights some sample
+  };
+  const LightCase lights[] = {
+      {"omni", 0, {0, 10, 0}, {0, 0, 1}, 0, 0, 30, 45, true},
+      {"omni attenuated", 0, {0, 10, 0}, {0, 0, 1}, 5, 20, 30, 45, true},
+      {"omni start at range", 0, {3, 10, -2}, {0, 0, 1}, 12, 12, 30, 45, true},
+      {"omni start past range", 0, {0, 10, 0}, {0, 0, 1}, 30, 12, 30, 45, true},
+      {"spot", 1, {0, 10, 0}, {0, -1, 0}, 0, 0, 30, 60, true},
+      {"spot attenuated, tilted", 1, {-4, 12, 1}, {0.3f, -1, 0.2f}, 4, 16, 20, 80, true},
+      {"spot hot spot wider", 1, {0, 10, 0}, {0, -1, 0}, 0, 0, 70, 40, true},
+      {"spot without axis", 1, {0, 10, 0}, {0, 0, 0}, 0, 0, 30, 60, false},
+      {"directional", 2, {0, 1e6f, 0}, {0.2f, -1, 0.1f}, 0, 0, 30, 45, true},
+      {"directional attenuated", 2, {0, 15, 0}, {0, -1, 0}, 2, 18, 30, 45, true},
+  };
+  std::vector<SLGenSample> samples;
+  const Vector3 normals[] = {{0, 1, 0}, {0.6f, 0.8f, 0}, {0, -1, 0}, {0, 0, 0}, {NAN, 1, 0}, {0, 0.8f, -0.6f}};
+  for (int i = 0; i < 68; ++i) {
+    SLGenSample s = SampleAt({(i % 11 - 5) * 1.7f, (i % 3) * 0.5f, (i / 11 - 3) * 2.3f}, normals[i % 6]);
+    s.used = i % 7 != 3;
+    samples.push_back(s);
+  }
+  samples[20].position = {0, 10, 0};  // at the omni and spot lights
+  samples[21].position = {-4, 12, 1};
+  for (const LightCase& c : lights) {
+    SCOPED_TRACE(c.name);
+    SLGenLight light;
+    light.type = c.type;
+    light.position = c.position;
+    light.direction = c.axis;
+    light.colour = {0.9f, -0.4f, 0.3f};
+    light.attenuationStart = c.start;
+    light.attenuationRange = c.range;
+    light.hotSpot = c.hotDeg * kDeg;
+    light.fallOff = c.fallDeg * kDeg;
+    const SLGenLight added = Added(light);
+    int lit = 0;
+    for (size_t i = 0; i < samples.size(); i += 4) {
+      const SLGenSample* s = &samples[i];
+      auto component = [&](const Vector3 SLGenSample::*field, float Vector3::*axis) {
+        return _mm_setr_ps((s[0].*field).*axis, (s[1].*field).*axis, (s[2].*field).*axis, (s[3].*field).*axis);
+      };
+      const lgen::SampleLanes in{
+          component(&SLGenSample::position, &Vector3::x), component(&SLGenSample::position, &Vector3::y),
+          component(&SLGenSample::position, &Vector3::z), component(&SLGenSample::normal, &Vector3::x),
+          component(&SLGenSample::normal, &Vector3::y),   component(&SLGenSample::normal, &Vector3::z),
+          _mm_castsi128_ps(_mm_setr_epi32(-s[0].used, -s[1].used, -s[2].used, -s[3].used))};
+      __m128 q[3];
+      const __m128 mask = c.type == 0   ? lgen::LightLanes<0>(added, in, &q[0], &q[1], &q[2])
+                          : c.type == 1 ? lgen::LightLanes<1>(added, in, &q[0], &q[1], &q[2])
+                                        : lgen::LightLanes<2>(added, in, &q[0], &q[1], &q[2]);
+      alignas(16) float got[3][4];
+      for (int k = 0; k < 3; ++k) _mm_store_ps(got[k], q[k]);
+      for (int j = 0; j < 4; ++j) {
+        SCOPED_TRACE(i + j);
+        Vector3 want;
+        const bool wantLit = s[j].used && CLGen::CalcLighting(&want, s[j], added);
+        ASSERT_EQ((_mm_movemask_ps(mask) >> j & 1) != 0, wantLit);
+        if (!wantLit) continue;
+        ++lit;
+        const float gotLane[3] = {got[0][j], got[1][j], got[2][j]};
+        const float wantLane[3] = {want.x, want.y, want.z};
+        EXPECT_EQ(std::memcmp(gotLane, wantLane, sizeof gotLane), 0);
+      }
+    }
+    EXPECT_EQ(lit > 0, c.any);
+  }
 }
 
 TEST(LGenLights, UnknownTypeThrows) {

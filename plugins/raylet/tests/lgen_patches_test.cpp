@@ -1,6 +1,7 @@
 // Cutting sub-meshes into patches and placing their samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "plugins/raylet/lgen.h"
@@ -127,6 +128,63 @@ TEST(LGenPatches, SmoothingAngleSplitsAFold) {
       EXPECT_EQ(patches[0].faces[1].border, 1);
       EXPECT_EQ(patches[1].faces[1].border, 1);  // the first patch's face
     }
+  }
+}
+
+// Six triangles fanned out from one edge overlap near it; a sample takes the
+// first of them, in face order, that holds it. Their third corners' normals
+// differ, so a sample's normal tells which face it took.
+TEST(LGenPatches, OverlappingFacesGiveSamplesToTheFirst) {
+  std::vector<Vector3> positions{{0, 0, 0}, {0, 0, 100}}, normals{{0, 1, 0}, {0, 1, 0}};
+  std::vector<uint32_t> indices;
+  for (int k = 0; k < 6; ++k) {
+    positions.push_back({60.0f + 8 * k, 0, 20.0f + 12 * k});
+    Vector3 n{0.2f * (k - 2.5f), 1, 0};
+    n.Normalize();
+    normals.push_back(n);
+    indices.insert(indices.end(), {0, 1, 2u + k});
+  }
+  const SLGenMesh m = MeshOf(positions, normals, indices);
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed);
+    SLGenMesh ordered = m;
+    if (reversed)
+      for (int k = 0; k < 6; ++k) ordered.indices[3 * k + 2] = 7 - k;
+    CLGen gen;
+    gen.SetTexelDensity(20);
+    std::vector<SLGenPatch> patches;
+    gen.BuildNodePatches(ordered, 0, &patches);
+    ASSERT_EQ(patches.size(), 1u);
+    int checked = 0, overlapped = 0;
+    for (const SLGenSample& s : patches[0].samples) {
+      if (!s.used) continue;
+      // Barycentric coordinates in x/z on each face, in face order.
+      int first = -1, holding = 0;
+      bool clear = true;
+      double b[3];
+      for (int f = 0; f < 6 && clear; ++f) {
+        const Vector3& c = positions[ordered.indices[3 * f + 2]];
+        const double det = 100.0 * c.x;  // corners (0, 0), (0, 100), c in x/z
+        const double b2 = s.position.x / double(c.x);
+        const double b1 = (s.position.z * double(c.x) - s.position.x * double(c.z)) / det;
+        const double b0 = 1 - b1 - b2, low = std::min({b0, b1, b2});
+        if (std::fabs(low) < 1e-3) clear = false;  // too near an edge to tell
+        if (low > 0 && first < 0) {
+          first = f;
+          b[0] = b0, b[1] = b1, b[2] = b2;
+        }
+        holding += low > 0;
+      }
+      if (!clear || first < 0) continue;
+      const Vector3& n2 = normals[ordered.indices[3 * first + 2]];
+      Vector3 want{float(b[2] * n2.x), float(b[0] + b[1] + b[2] * n2.y), float(b[2] * n2.z)};
+      want.Normalize();
+      EXPECT_TRUE(s.normal.IsNear(want, 1e-4f)) << s.position.x << ", " << s.position.z;
+      ++checked;
+      overlapped += holding > 1;
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_GT(overlapped, 20);
   }
 }
 

@@ -193,47 +193,51 @@ TEST_F(LightmapTest, BlocksOfManyPatchesLoadWholeAndLeaveTheFileAtTheNextNode) {
   EXPECT_EQ(std::ftell(shortFile), lastTexels);
 }
 
-// Pieces taken during a read-ahead stay where they were read, across chunk
-// ends and in a piece larger than a chunk; the file then stands after the
-// last piece taken, also after a piece the bytes left cannot hold and after
-// a short read.
-TEST_F(LightmapTest, TakenPiecesStayInPlaceUntilTheStoreIsReset) {
-  std::string bytes(1000, '\0');
+// Pieces taken during a read-ahead: small ones across the ends of the
+// buffer's fills and one larger than the buffer; the buffer is kept for the
+// next read-ahead. The file then stands after the last piece taken, also
+// after a piece the bytes left cannot hold and after a short read.
+TEST_F(LightmapTest, ReadAheadPiecesAndTheFilePositionAfter) {
+  std::string bytes(1 << 20, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
   FILE* f = OpenBytes("pieces.bin", bytes);
   // Unbuffered: a cut of the file reaches the next read.
   ASSERT_EQ(std::setvbuf(f, nullptr, _IONBF, 0), 0);
-  LightmapReadStore store(100);
+  LightmapReadBuffer buffer;
   const auto expectBytes = [&bytes](const uint8_t* piece, size_t at, size_t size) {
     ASSERT_NE(piece, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(piece), size), bytes.substr(at, size)) << at;
   };
-  const size_t sizes[] = {30, 30, 30, 30, 250, 1, 99, 100, 40};
+  std::vector<size_t> sizes(300, 999);
+  sizes.push_back(400000);
+  sizes.insert(sizes.end(), 100, 1001);
   const uint8_t* first = nullptr;
-  for (int pass = 0; pass < 2; ++pass) {
+  for (int pass = 0; pass < 3; ++pass) {
     SCOPED_TRACE(pass);
     ASSERT_EQ(std::fseek(f, 5, SEEK_SET), 0);
     LightmapFileReader in(f);
-    std::vector<std::pair<const uint8_t*, size_t>> taken;
+    size_t at = 5;
     {
-      const LightmapFileReader::ReadAhead ahead(in, store);
-      size_t at = 5;
+      const LightmapFileReader::ReadAhead ahead(in, buffer);
       for (const size_t size : sizes) {
-        taken.push_back({in.Take(size), at});
-        expectBytes(taken.back().first, at, size);
+        const uint8_t* piece = in.Take(size);
+        if (at == 5) {
+          // The buffer, grown for the large piece, serves the next passes.
+          if (pass == 1) first = piece;
+          if (pass == 2) {
+            EXPECT_EQ(piece, first);
+          }
+        }
+        expectBytes(piece, at, size);
         at += size;
+        EXPECT_EQ(in.Offset(), long(at));
       }
-      // Every piece is still where it was read.
-      for (size_t i = 0; i < taken.size(); ++i) expectBytes(taken[i].first, taken[i].second, sizes[i]);
-      EXPECT_EQ(in.Take(1000 - at + 1), nullptr);
+      EXPECT_EQ(in.Take(bytes.size() - at + 1), nullptr);
       uint8_t word[4];
       EXPECT_TRUE(in.Read(word, 4));
       expectBytes(word, at, 4);
     }
-    EXPECT_EQ(std::ftell(f), long(5 + 30 * 4 + 250 + 1 + 99 + 100 + 40 + 4));
-    // The next read-ahead uses the same chunks again.
-    if (pass == 0) first = taken[0].first;
-    EXPECT_EQ(taken[0].first, first);
+    EXPECT_EQ(std::ftell(f), long(at + 4));
   }
 
   // A file cut after the reader knew its size: the short piece fails, and
@@ -241,13 +245,13 @@ TEST_F(LightmapTest, TakenPiecesStayInPlaceUntilTheStoreIsReset) {
   ASSERT_EQ(std::fseek(f, 0, SEEK_SET), 0);
   LightmapFileReader in(f);
   {
-    const LightmapFileReader::ReadAhead ahead(in, store);
+    const LightmapFileReader::ReadAhead ahead(in, buffer);
     expectBytes(in.Take(10), 0, 10);
-    std::filesystem::resize_file(Path("pieces.bin"), 400);
-    EXPECT_EQ(in.Take(500), nullptr);
+    std::filesystem::resize_file(Path("pieces.bin"), 400000);
+    EXPECT_EQ(in.Take(500000), nullptr);
     EXPECT_EQ(in.Take(1), nullptr);
   }
-  EXPECT_EQ(std::ftell(f), 400);
+  EXPECT_EQ(std::ftell(f), 400000);
 }
 
 TEST_F(LightmapTest, BadHeadersGiveMinusOne) {

@@ -353,6 +353,72 @@ TEST_F(LightmapTest, BanksFollowTheTexelsOfTheFile) {
   }
 }
 
+// A bank's bytes: the texels of the patches placed in it, 0 elsewhere; also
+// in a bank closed when a run moved on and after a load that failed.
+TEST_F(LightmapTest, BanksHoldTheirPatchesTexelsAndZeroElsewhere) {
+  struct Painted {
+    int bank, x, y;
+    uint32_t w, h;
+    std::function<std::string(uint32_t, uint32_t)> texel;
+  };
+  const auto wave = [](uint32_t x, uint32_t y) { return Texel(uint8_t(x * 3 + y), uint8_t(y * 5), uint8_t(x ^ y)); };
+  Bytes mixed;
+  mixed.U32(2).Triangle().Triangle().U32(4);
+  mixed.Patch(30, 20, {0}, 0, Distinct).Patch(12, 40, {0}, 0, wave).Patch(1000, 3, {0}, 1, Distinct);
+  mixed.Patch(10, 6, {0}, 1, [](uint32_t x, uint32_t y) { return UniformInner(x, y, 10, 6); });
+  Bytes moved;
+  moved.U32(1).Triangle().U32(2).Patch(50, 30, {0}, 0, wave).Patch(24, 40, {0}, 0, Distinct);
+  const struct {
+    const char* what;
+    std::vector<Bytes> bodies;
+    bool lastLoads;
+    std::vector<Painted> painted;
+  } cases[] = {
+      // Tallest first: 12 x 40, 30 x 20 beside it; the next run below that,
+      // its single texel under the first patch.
+      {"one bank",
+       {mixed},
+       true,
+       {{0, 0, 0, 12, 40, wave},
+        {0, 12, 0, 30, 20, Distinct},
+        {0, 12, 20, 1000, 3, Distinct},
+        {0, 0, 40, 1, 1, [](uint32_t, uint32_t) { return Texel(40, 50, 60); }}}},
+      // 24 x 40 takes the column of bank 0, 50 x 30 fits nowhere there: the
+      // run moves to bank 1, and its texels stay in bank 0 as well.
+      {"a run moved on",
+       {WidePatch(1000, 1000), moved},
+       true,
+       {{0, 0, 0, 1000, 1000, Varied},
+        {0, 1000, 0, 24, 40, Distinct},
+        {1, 0, 0, 24, 40, Distinct},
+        {1, 24, 0, 50, 30, wave}}},
+      // Two banks allowed, the third patch wants a third.
+      {"a failed load", {TurningPatches(64)}, false, {{0, 0, 0, 1024, 3, Varied}, {1, 0, 0, 3, 1024, Varied}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    mgr.Shutdown();
+    mgr.Init(false);
+    for (size_t i = 0; i < c.bodies.size(); ++i)
+      EXPECT_EQ(LoadBody(c.bodies[i]) != nullptr, i + 1 < c.bodies.size() || c.lastLoads);
+    const size_t bankBytes = size_t{SLightmapBank::kSize} * SLightmapBank::kSize * 3;
+    std::vector<std::vector<uint8_t>> want(mgr.Banks().size(), std::vector<uint8_t>(bankBytes, 0));
+    for (const Painted& p : c.painted) {
+      ASSERT_LT(size_t(p.bank), want.size());
+      for (uint32_t y = 0; y < p.h; ++y)
+        for (uint32_t x = 0; x < p.w; ++x) {
+          const std::string texel = p.texel(x, y);
+          std::copy(texel.begin(), texel.end(), want[p.bank].begin() + ((p.y + y) * SLightmapBank::kSize + p.x + x) * 3);
+        }
+    }
+    for (size_t b = 0; b < want.size(); ++b) {
+      const std::vector<uint8_t>& got = mgr.Banks()[b]->texels;
+      const auto differ = std::mismatch(got.begin(), got.end(), want[b].begin());
+      EXPECT_TRUE(differ.first == got.end()) << "bank " << b << " texel " << (differ.first - got.begin()) / 3;
+    }
+  }
+}
+
 TEST_F(LightmapTest, ARunThatDoesNotFitMovesWholeToANewBank) {
   // 1000 x 1000 leaves a 24-wide column and a 24-high row.
   ASSERT_NE(LoadBody(Bytes().U32(1).Triangle().U32(1).Patch(1000, 1000, {0}, 0, Distinct)), nullptr);
