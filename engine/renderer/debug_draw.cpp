@@ -1,7 +1,5 @@
 #include "engine/renderer/debug_draw.h"
 
-#include <xmmintrin.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "engine/model/file3da.h"
 #include "engine/renderer/camera.h"
 #include "engine/renderer/color_pack.h"
+#include "engine/renderer/debug_draw_vertices.h"
 #include "engine/renderer/dynamic_geometry.h"
 #include "engine/renderer/light.h"
 #include "engine/renderer/renderer_d3d.h"
@@ -55,22 +54,6 @@ bool IsPackedLineLayout(const SDynamicStaging& s) {
   return s.offsets.position[1] == 0 && s.offsets.color[0][0] == 12 && s.stride == 16;
 }
 
-static_assert(sizeof(SLine) == 28 && offsetof(SLine, to) == 12 && offsetof(SLine, color) == 24,
-              "WritePackedLines copies a line's `to` and `color` as one vertex");
-
-void WritePackedLines(uint8_t* vertex, const SLine* line, size_t count) {
-  for (size_t i = 0; i < count; ++i, ++line, vertex += 32) {
-    const auto* bytes = reinterpret_cast<const float*>(line);
-    const __m128 head = _mm_loadu_ps(bytes);      // from, to[0]
-    const __m128 tail = _mm_loadu_ps(bytes + 3);  // to, colour: the second vertex
-    // from, then the colour in place of to[0].
-    const __m128 first = _mm_shuffle_ps(head, _mm_shuffle_ps(head, tail, _MM_SHUFFLE(3, 3, 2, 2)),
-                                        _MM_SHUFFLE(2, 0, 1, 0));
-    _mm_storeu_ps(reinterpret_cast<float*>(vertex), first);
-    _mm_storeu_ps(reinterpret_cast<float*>(vertex + 16), tail);
-  }
-}
-
 void Queue(CSurface* surface, SMaterial* material, CEntity* list) {
   if (g_pD3DRenderer && surface && material) g_pD3DRenderer->AddToRenderList(surface, material, list, nullptr, false);
 }
@@ -100,7 +83,7 @@ uint32_t CLineList::Render(SDrawRequest* request) {
     while (line != end) {
       if (packed) {
         const size_t run = std::min(LinesBeforePlanEdge(s, vertex), size_t(end - line));
-        WritePackedLines(vertex, line, run);
+        WritePackedLineVertices(vertex, line, run);
         vertex += run * 32;
         line += run;
         if (line == end) break;
