@@ -45,9 +45,9 @@ float Get(const Vector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y
 class FaceLocator {
  public:
   explicit FaceLocator(const SLGenPatch& patch) {
-    centre3_ = patch.centre;
-    axisS3_ = patch.axisS;
-    axisT3_ = patch.axisT;
+    centre_ = patch.centre;
+    axisS_ = patch.axisS;
+    axisT_ = patch.axisT;
     width_ = std::max(patch.width, 0);
     height_ = patch.height;
     sizeT_ = patch.sizeT;
@@ -175,13 +175,13 @@ class FaceLocator {
   void PlaceRow(int i, SLGenSample* out) {
     const int count = width_;
     const float ft = float(2 * i + 1 - height_) / height_ * sizeT_ * 0.5f;
-    const Vector3 row = Scale(axisT3_, ft);
+    const Vector3 row = Scale(axisT_, ft);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), largest = _mm_set1_ps(FLT_MAX);
     {
-      const __m128 cx = _mm_set1_ps(centre3_.x), cy = _mm_set1_ps(centre3_.y), cz = _mm_set1_ps(centre3_.z);
+      const __m128 cx = _mm_set1_ps(centre_.x), cy = _mm_set1_ps(centre_.y), cz = _mm_set1_ps(centre_.z);
       const __m128 rx = _mm_set1_ps(row.x), ry = _mm_set1_ps(row.y), rz = _mm_set1_ps(row.z);
-      const __m128 sx = _mm_set1_ps(axisS3_.x), sy = _mm_set1_ps(axisS3_.y), sz = _mm_set1_ps(axisS3_.z);
-      const __m128 tx = _mm_set1_ps(axisT3_.x), ty = _mm_set1_ps(axisT3_.y), tz = _mm_set1_ps(axisT3_.z);
+      const __m128 sx = _mm_set1_ps(axisS_.x), sy = _mm_set1_ps(axisS_.y), sz = _mm_set1_ps(axisS_.z);
+      const __m128 tx = _mm_set1_ps(axisT_.x), ty = _mm_set1_ps(axisT_.y), tz = _mm_set1_ps(axisT_.z);
       for (int k = 0; k < count; k += 4) {
         // Add(centre, Add(row, column)), then Dot with each axis.
         const __m128 x = _mm_add_ps(cx, _mm_add_ps(rx, _mm_loadu_ps(&columnX_[k])));
@@ -303,7 +303,7 @@ class FaceLocator {
     return _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(at, _mm_setzero_ps())), clamped);
   }
 
-  Vector3 centre3_, axisS3_, axisT3_;
+  Vector3 centre_, axisS_, axisT_;
   int width_ = 0, height_ = 0;
   float sizeT_ = 0;
   // Per column of a row: the column's offset from the centre, the point,

@@ -32,6 +32,16 @@ void DropButton(CTreeListItem* item) {
   item->m_button = nullptr;
 }
 
+// Item blocks of controls that went, taken by the next controls before
+// fresh memory (a fresh page costs far more than reuse). They go with the
+// module; a control that goes later frees its own.
+bool g_spareItemBlocksGone = false;
+struct SpareItemBlocks {
+  ~SpareItemBlocks() { g_spareItemBlocksGone = true; }
+  std::vector<std::unique_ptr<CTreeListItem[]>> blocks;
+} g_spareItemBlocks;
+const size_t kMaxSpareItemBlocks = 64;
+
 bool IsEnumMember(const CMember& member) { return member.GetEnumKind() == 1 && member.GetType() == MEMBER_INT; }
 
 std::string TypeNameOfElements(const CMember& list) { return list.GetTypeName(); }
@@ -85,7 +95,13 @@ CTreeListCtrl::~CTreeListCtrl() {
     delete item->m_button;
     if (item->m_ownsMember) delete item->m_member;
   }
-  m_items.clear();  // their blocks go with the control
+  m_items.clear();
+  // The blocks wait for the next control, emptied, up to a bound.
+  for (auto& block : m_itemBlocks) {
+    if (g_spareItemBlocksGone || g_spareItemBlocks.blocks.size() == kMaxSpareItemBlocks) break;
+    std::fill(block.get(), block.get() + kItemBlock, CTreeListItem());
+    g_spareItemBlocks.blocks.push_back(std::move(block));
+  }
   delete m_combo;
   delete m_edit;
   delete m_comboFont;
@@ -191,7 +207,14 @@ CTreeListItem* CTreeListCtrl::AllocItem() {
       ++m_nextBlock;
       m_blockUsed = 0;
     }
-    if (m_nextBlock == m_itemBlocks.size()) m_itemBlocks.emplace_back(new CTreeListItem[kItemBlock]);
+    if (m_nextBlock == m_itemBlocks.size()) {
+      if (!g_spareItemBlocksGone && !g_spareItemBlocks.blocks.empty()) {
+        m_itemBlocks.push_back(std::move(g_spareItemBlocks.blocks.back()));
+        g_spareItemBlocks.blocks.pop_back();
+      } else {
+        m_itemBlocks.emplace_back(new CTreeListItem[kItemBlock]);
+      }
+    }
     item = &m_itemBlocks[m_nextBlock][m_blockUsed++];
   }
   *item = CTreeListItem();
@@ -276,7 +299,13 @@ void CTreeListCtrl::ShowNewItem(CTreeListItem* item) {
   CTreeListItem* parent = item->m_parent;
   if (parent) {
     if (parent->m_listIndex < 0 && !parent->m_waiting) return;  // shown with its parent later
-    if (parent->m_expandState != 1) {
+    const bool canOpen =
+        !parent->m_member || parent->m_member->GetValueState() != MEMBER_STATE_DEFAULT;
+    if (parent->m_waiting && canOpen) {
+      // The parent's row is not written yet either: it goes in open, with
+      // this row below it, as Expand would leave them.
+      parent->m_expandState = 1;
+    } else if (parent->m_expandState != 1) {
       FlushPending();
       Expand(parent);  // shows the new item too when the parent can open
       return;

@@ -7,9 +7,10 @@
 // must call DeleteAllItems before freeing them (debug builds check that a
 // member used by the control is still owned by a row).
 //
-// Rows that AddMember shows under open rows are written to the list in one
-// pass on the next call or message that needs the rows, so filling a large
-// list costs time in proportion to its rows.
+// Rows that AddMember shows under open rows, or under a new row whose own
+// row waits too (that parent then goes in open), are written to the list in
+// one pass on the next call or message that needs the rows, so filling a
+// large list costs time in proportion to its rows.
 #pragma once
 
 #include <cstddef>
@@ -148,7 +149,8 @@ class CTreeListCtrl : public CListCtrl {
   // The engine enumeration values a combo box offers at most.
   static constexpr int kMaxEngineEnumValues = 4096;
   CTreeListItem* ItemForNewRow(CMember* parent, const std::string& category);
-  // Items are carved from blocks the control keeps until it goes.
+  // Items are carved from blocks the control keeps until it goes; the next
+  // control takes them again.
   static constexpr size_t kItemBlock = 256;
   CTreeListItem* AllocItem();
   void FreeItem(CTreeListItem* item);

@@ -392,6 +392,33 @@ TEST_F(TreeListTest, RowsAddedInBulkKeepTheSelection) {
   EXPECT_EQ(list.GetEditItem(), list.FindItem(chosen));
 }
 
+TEST_F(TreeListTest, ParentsAddedWithTheirRowsGoInOpen) {
+  // Nothing written yet: the sub-object and the categories come out open,
+  // with their rows below them, as expanding each would leave them.
+  RegisterShapes();
+  CMember* outer = Keep(SubObject("outer", "Box"));
+  outer->SetSubObjectFlag(false);
+  list.AddMember(outer, nullptr, false);
+  list.AddSubMembers(outer);
+  for (const char* name : {"a", "b", "c"})
+    list.AddMember(Keep(IntMember(name, 1, 0, MEMBER_STATE_OWN, name[0] == 'b' ? "c1" : "c0")), nullptr, false);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"outer <Shape>", "depth <int>", "c0", "a <int>", "c <int>", "c1",
+                                               "b <int>"}));
+  auto image = [&](const CTreeListItem* item) {
+    LVITEMA data = {};
+    data.mask = LVIF_IMAGE;
+    data.iItem = item->m_listIndex;
+    list.GetItem(&data);
+    return data.iImage;
+  };
+  for (const CTreeListItem* item :
+       {list.FindItem(outer), list.FindItem(owned[1])->m_parent, list.FindItem(owned[2])->m_parent}) {
+    EXPECT_EQ(item->m_expandState, 1);
+    EXPECT_EQ(image(item), CTreeListCtrl::kImageExpanded);
+  }
+  EXPECT_EQ(list.CheckConsistency(), "");
+}
+
 TEST_F(TreeListTest, ClicksAndCommits) {
   CMember* size = Keep(IntMember("size", 7, 3, MEMBER_STATE_OWN));
   bool off = false;
