@@ -1,5 +1,6 @@
 #include "engine/base/radix_sort.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,9 +12,15 @@ constexpr int kMaxDigitBits = 12;
 
 uint32_t g_counts[kMaxPasses][1u << kMaxDigitBits];
 
+// Larger sorts are first split by their top digit, so that each part is
+// sorted within the cache and each pass writes to few pages.
+constexpr unsigned kSplitAbove = 65536;
+constexpr int kSplitBits = 8;
+constexpr uint32_t kParts = 1u << kSplitBits;
+
 // The widest digit for `count` records: narrow digits keep small sorts from
 // paying for large tables, wide ones save passes over large sorts.
-int MaxDigitBits(unsigned count) { return count >= 65536 ? 12 : count >= 4096 ? 11 : 8; }
+int MaxDigitBits(unsigned count) { return count >= 4096 ? 12 : 8; }
 
 // One pass: records to their digit's next place. The first pass also counts
 // the digits of the Later passes (their keys are the same records' keys).
@@ -42,44 +49,39 @@ uint32_t DifferingBits(const RadixRecord* records, unsigned count) {
   return differ;
 }
 
-}  // namespace
-
-void RadixSort(RadixRecord* records, RadixRecord* scratch, unsigned count) {
-  if (!records || count == 0) return;
-  // Only the bits that differ between keys are sorted on.
-  const uint32_t differ = DifferingBits(records, count);
-  if (differ == 0) return;
-  const int low = __builtin_ctz(differ);
-  const int bits = 32 - __builtin_clz(differ) - low;
+// Least significant digit first over key bits [low, low + bits) of the
+// count records in `in`; they end sorted in `out` when toOut, else in `in`.
+void SortDigits(RadixRecord* in, RadixRecord* out, unsigned count, int low, int bits, bool toOut) {
+  if (bits == 0 || count < 2) {
+    if (toOut) std::memcpy(out, in, static_cast<size_t>(count) * sizeof(RadixRecord));
+    return;
+  }
   const int widest = MaxDigitBits(count);
   const int passes = (bits + widest - 1) / widest;
   const int width = (bits + passes - 1) / passes;
   const uint32_t mask = (1u << width) - 1;
   const size_t digits = size_t(mask) + 1;
 
-  RadixRecord* owned = nullptr;
-  if (!scratch) {
-    owned = static_cast<RadixRecord*>(std::malloc(static_cast<size_t>(count) * sizeof(RadixRecord)));
-    if (!owned) return;  // out of memory: the records stay as they were
-    scratch = owned;
-  }
-
   for (int p = 0; p < passes; ++p) std::memset(g_counts[p], 0, digits * sizeof(uint32_t));
-  // The first digit's counts; the first pass counts the others. An odd
-  // number of passes starts from a copy in the scratch, so that the last
-  // pass ends in the records.
-  RadixRecord* from = records;
-  RadixRecord* to = scratch;
-  if (passes % 2) {
+  // The first digit's counts; the first pass counts the others. Each pass
+  // moves the records to the other buffer: when the passes would end in the
+  // wrong one, they start from a copy in the other.
+  RadixRecord* from = in;
+  RadixRecord* to = out;
+  if ((passes % 2 != 0) != toOut) {
     for (unsigned i = 0; i < count; ++i) {
-      const RadixRecord r = records[i];
+      const RadixRecord r = in[i];
       ++g_counts[0][(r.key >> low) & mask];
-      scratch[i] = r;
+      out[i] = r;
     }
-    from = scratch;
-    to = records;
+    from = out;
+    to = in;
   } else {
-    for (unsigned i = 0; i < count; ++i) ++g_counts[0][(records[i].key >> low) & mask];
+    // The first pass writes all over `out`: its lines are fetched meanwhile.
+    for (unsigned i = 0; i < count; ++i) {
+      if ((i & 7) == 0) __builtin_prefetch(out + i, 1);
+      ++g_counts[0][(in[i].key >> low) & mask];
+    }
   }
   for (int p = 0; p < passes; ++p) {
     // Counts become the digits' first places.
@@ -105,5 +107,52 @@ void RadixSort(RadixRecord* records, RadixRecord* scratch, unsigned count) {
     to = from;
     from = moved;
   }
+}
+
+// As SortDigits; a large sort is first split by its top digit into `out`
+// (a stable move), then each part is sorted on the lower bits.
+void SortRange(RadixRecord* in, RadixRecord* out, unsigned count, int low, int bits, bool toOut) {
+  if (count <= kSplitAbove || bits <= kSplitBits) {
+    SortDigits(in, out, count, low, bits, toOut);
+    return;
+  }
+  const int below = bits - kSplitBits;
+  const int shift = low + below;
+  uint32_t starts[kParts + 1] = {};
+  for (unsigned i = 0; i < count; ++i) ++starts[((in[i].key >> shift) & (kParts - 1)) + 1];
+  for (uint32_t v = 1; v <= kParts; ++v) starts[v] += starts[v - 1];
+  uint32_t next[kParts];
+  std::memcpy(next, starts, sizeof(next));
+  for (unsigned i = 0; i < count; ++i) {
+    const RadixRecord r = in[i];
+    RadixRecord* const at = out + next[(r.key >> shift) & (kParts - 1)]++;
+    // Each part is written in order: its line four ahead is fetched now.
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(at) + 256), 1);
+    *at = r;
+  }
+  for (uint32_t v = 0; v < kParts; ++v) {
+    const uint32_t first = starts[v];
+    const uint32_t n = starts[v + 1] - first;
+    if (n != 0) SortRange(out + first, in + first, n, low, below, !toOut);
+  }
+}
+
+}  // namespace
+
+void RadixSort(RadixRecord* records, RadixRecord* scratch, unsigned count) {
+  if (!records || count == 0) return;
+  // Only the bits that differ between keys are sorted on.
+  const uint32_t differ = DifferingBits(records, count);
+  if (differ == 0) return;
+  const int low = __builtin_ctz(differ);
+  const int bits = 32 - __builtin_clz(differ) - low;
+
+  RadixRecord* owned = nullptr;
+  if (!scratch) {
+    owned = static_cast<RadixRecord*>(std::malloc(static_cast<size_t>(count) * sizeof(RadixRecord)));
+    if (!owned) return;  // out of memory: the records stay as they were
+    scratch = owned;
+  }
+  SortRange(records, scratch, count, low, bits, false);
   std::free(owned);
 }

@@ -72,6 +72,30 @@ TEST(RadixSort, KeysVaryingInSomeBitsOnly) {
   }
 }
 
+// Large sorts split by their top digit first: parts too large are split
+// again, parts of one record and parts with no lower bits left, each ending
+// in the records whether its last move went to the scratch or back.
+TEST(RadixSort, LargeSortsSplitIntoPartsOfEverySize) {
+  std::mt19937 rng(11);
+  std::vector<RadixRecord> input(300000);
+  for (size_t i = 0; i < input.size(); ++i)
+    input[i] = {(static_cast<uint32_t>(rng() % 3) << 28) | (static_cast<uint32_t>(rng()) & 0x3FFFu) << 4,
+                static_cast<uint32_t>(i)};
+  // Lone records in their own top parts, and a run of one key.
+  for (uint32_t k = 0; k < 5; ++k) input[rng() % input.size()].key = 0x3F000000u + k * 0x00400000u;
+  for (size_t i = 1000; i < 1100; ++i) input[i].key = 0x20000000u;
+  const std::vector<RadixRecord> expected = StableSorted(input);
+
+  std::vector<RadixRecord> records = input;
+  RadixSort(records.data(), nullptr, static_cast<unsigned>(records.size()));
+  EXPECT_TRUE(SameRecords(records, expected));
+
+  records = input;
+  std::vector<RadixRecord> scratch(records.size());
+  RadixSort(records.data(), scratch.data(), static_cast<unsigned>(records.size()));
+  EXPECT_TRUE(SameRecords(records, expected));
+}
+
 TEST(RadixSort, TrivialInputs) {
   std::vector<RadixRecord> one = {{7, 3}};
   RadixSort(one.data(), nullptr, 1);
