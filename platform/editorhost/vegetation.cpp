@@ -114,6 +114,8 @@ TreeManager::NodePool::Slot* TreeManager::NodePool::Take(int cell) {
       m_byAddress.insert(std::upper_bound(m_byAddress.begin(), m_byAddress.end(), entry), entry);
     }
     slot = &m_blocks[m_block][m_next++];
+    // Fresh nodes are written in address order: fetch the lines a few nodes ahead.
+    if (m_next + 8 < kBlockNodes) __builtin_prefetch(&m_blocks[m_block][m_next + 8], 1);
   }
   slot->cell = cell;
   return slot;
