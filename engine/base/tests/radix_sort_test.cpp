@@ -22,6 +22,20 @@ std::vector<RadixRecord> StableSorted(std::vector<RadixRecord> records) {
   return records;
 }
 
+// Sorted by RadixSort with a scratch of its own and with one lent, the
+// records match std::stable_sort by key.
+void ExpectSortedWithAndWithoutScratch(const std::vector<RadixRecord>& input) {
+  const std::vector<RadixRecord> expected = StableSorted(input);
+  std::vector<RadixRecord> records = input;
+  RadixSort(records.data(), nullptr, static_cast<unsigned>(records.size()));
+  EXPECT_TRUE(SameRecords(records, expected));
+
+  records = input;
+  std::vector<RadixRecord> scratch(records.size());
+  RadixSort(records.data(), scratch.data(), static_cast<unsigned>(records.size()));
+  EXPECT_TRUE(SameRecords(records, expected));
+}
+
 TEST(RadixSort, EqualKeysKeepTheirOrder) {
   std::vector<RadixRecord> records = {{258, 0}, {513, 1}, {258, 2}};
   RadixSort(records.data(), nullptr, 3);
@@ -35,20 +49,12 @@ TEST(RadixSort, MatchesStableSortWithAndWithoutScratch) {
   std::mt19937 rng(99);
   std::vector<RadixRecord> input(100000);
   for (size_t i = 0; i < input.size(); ++i) input[i] = {keys[rng() % 16], static_cast<uint32_t>(i)};
-  const std::vector<RadixRecord> expected = StableSorted(input);
-
-  std::vector<RadixRecord> records = input;
-  RadixSort(records.data(), nullptr, static_cast<unsigned>(records.size()));
-  EXPECT_TRUE(SameRecords(records, expected));
-
-  records = input;
-  std::vector<RadixRecord> scratch(records.size());
-  RadixSort(records.data(), scratch.data(), static_cast<unsigned>(records.size()));
-  EXPECT_TRUE(SameRecords(records, expected));
+  ExpectSortedWithAndWithoutScratch(input);
 
   // Uniform random keys cover every byte value.
   for (auto& r : input) r.key = static_cast<uint32_t>(rng());
-  records = input;
+  std::vector<RadixRecord> records = input;
+  std::vector<RadixRecord> scratch(records.size());
   RadixSort(records.data(), scratch.data(), static_cast<unsigned>(records.size()));
   EXPECT_TRUE(SameRecords(records, StableSorted(input)));
 }
@@ -73,27 +79,20 @@ TEST(RadixSort, KeysVaryingInSomeBitsOnly) {
 }
 
 // Large sorts split by their top digit first: parts too large are split
-// again, parts of one record and parts with no lower bits left, each ending
-// in the records whether its last move went to the scratch or back.
+// again, parts of one record are left as they are; each part ends in the
+// records whether its last move went to the scratch or back.
 TEST(RadixSort, LargeSortsSplitIntoPartsOfEverySize) {
   std::mt19937 rng(11);
   std::vector<RadixRecord> input(300000);
+  // Three top digits of 100,000 records each, then 16 of about 6,000.
   for (size_t i = 0; i < input.size(); ++i)
     input[i] = {(static_cast<uint32_t>(rng() % 3) << 28) | (static_cast<uint32_t>(rng()) & 0x3FFFu) << 4,
                 static_cast<uint32_t>(i)};
-  // Lone records in their own top parts, and a run of one key.
-  for (uint32_t k = 0; k < 5; ++k) input[rng() % input.size()].key = 0x3F000000u + k * 0x00400000u;
   for (size_t i = 1000; i < 1100; ++i) input[i].key = 0x20000000u;
-  const std::vector<RadixRecord> expected = StableSorted(input);
-
-  std::vector<RadixRecord> records = input;
-  RadixSort(records.data(), nullptr, static_cast<unsigned>(records.size()));
-  EXPECT_TRUE(SameRecords(records, expected));
-
-  records = input;
-  std::vector<RadixRecord> scratch(records.size());
-  RadixSort(records.data(), scratch.data(), static_cast<unsigned>(records.size()));
-  EXPECT_TRUE(SameRecords(records, expected));
+  // Lone records, each the only one of its top digit.
+  const size_t lone[] = {5, 77777, 150000, 222222, 299999};
+  for (uint32_t k = 0; k < 5; ++k) input[lone[k]].key = 0x30000000u + k * 0x00800000u;
+  ExpectSortedWithAndWithoutScratch(input);
 }
 
 TEST(RadixSort, TrivialInputs) {
