@@ -98,32 +98,55 @@ void TreeManager::Clear() {
   typesInUse = 0;
 }
 
-EngineTreeNode* TreeManager::NodePool::Take() {
+TreeManager::NodePool::Slot* TreeManager::NodePool::Take(int cell) {
+  Slot* slot;
   if (!m_free.empty()) {
-    EngineTreeNode* node = m_free.back();
+    slot = m_free.back();
     m_free.pop_back();
-    return node;
+  } else {
+    if (m_next == kBlockNodes) {
+      ++m_block;
+      m_next = 0;
+    }
+    if (m_block == m_blocks.size()) {
+      m_blocks.emplace_back(new Slot[kBlockNodes]);
+      const std::pair<uintptr_t, size_t> entry{reinterpret_cast<uintptr_t>(m_blocks.back().get()), m_block};
+      m_byAddress.insert(std::upper_bound(m_byAddress.begin(), m_byAddress.end(), entry), entry);
+    }
+    slot = &m_blocks[m_block][m_next++];
+    // Fresh nodes are written in address order: fetch the lines a few nodes ahead.
+    if (m_next + 8 < kBlockNodes) __builtin_prefetch(&m_blocks[m_block][m_next + 8], 1);
   }
-  if (m_next == kBlockNodes) {
-    ++m_block;
-    m_next = 0;
-  }
-  if (m_block == m_blocks.size()) m_blocks.emplace_back(new EngineTreeNode[kBlockNodes]);
-  return &m_blocks[m_block][m_next++];
+  slot->cell = cell;
+  return slot;
 }
 
-void TreeManager::NodePool::Give(EngineTreeNode* node) { m_free.push_back(node); }
+void TreeManager::NodePool::Give(Slot* slot) {
+  slot->cell = -1;
+  m_free.push_back(slot);
+}
 
 void TreeManager::NodePool::Reset() {
   m_block = m_next = 0;
   m_free.clear();
 }
 
+TreeManager::NodePool::Slot* TreeManager::NodePool::SlotOf(const EngineTreeInstance* instance) const {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(instance);
+  auto after = std::upper_bound(m_byAddress.begin(), m_byAddress.end(), std::make_pair(at, SIZE_MAX));
+  if (after == m_byAddress.begin()) return nullptr;
+  const auto& [start, block] = *(after - 1);
+  const size_t index = (at - start) / sizeof(Slot);
+  // Past the fresh mark a slot holds nothing, whatever it held before.
+  if (index >= kBlockNodes || block > m_block || (block == m_block && index >= m_next)) return nullptr;
+  Slot* slot = &m_blocks[block][index];
+  return &slot->node.inst == instance && slot->cell >= 0 ? slot : nullptr;
+}
+
 void TreeManager::DropInstances() {
   for (EngineTreeCell& cell : m_cells) cell = {nullptr, 0};
   m_nodes.Reset();
   std::fill(m_tails.begin(), m_tails.end(), nullptr);
-  m_cellOf.Clear();
 }
 
 void TreeManager::ClearType(int type) {
@@ -145,7 +168,7 @@ int TreeManager::CellOf(float x, float z) const {
 EngineTreeInstance* TreeManager::Insert(const EngineTreeInstance& instance) {
   const int cell = CellOf(instance.transform.m[3][0], instance.transform.m[3][2]);
   if (cell < 0) return nullptr;
-  EngineTreeNode* node = m_nodes.Take();
+  EngineTreeNode* node = &m_nodes.Take(cell)->node;
   *node = EngineTreeNode{nullptr, instance};
   EngineTreeCell& c = m_cells[cell];
   // The plug-in may relink chains itself: the kept tail counts only while
@@ -158,7 +181,6 @@ EngineTreeInstance* TreeManager::Insert(const EngineTreeInstance& instance) {
   (tail ? tail->next : c.first) = node;
   m_tails[cell] = node;
   ++c.count;
-  m_cellOf.Set(&node->inst, cell);
   return &node->inst;
 }
 
@@ -187,21 +209,20 @@ EngineTreeInstance* TreeManager::AddTree(int type, const Matrix4* transform, int
 
 void TreeManager::RemoveTree(EngineTreeInstance* instance) {
   m_host.Record("IEngineTreeManager::RemoveTree");
-  const int* found = m_cellOf.Find(instance);
-  if (!found) return m_host.Fail("IEngineTreeManager::RemoveTree: unknown instance");
-  const int index = *found;
+  NodePool::Slot* slot = m_nodes.SlotOf(instance);
+  if (!slot) return m_host.Fail("IEngineTreeManager::RemoveTree: unknown instance");
+  const int index = slot->cell;
   EngineTreeCell& cell = m_cells[index];
   EngineTreeNode* previous = nullptr;
   for (EngineTreeNode** link = &cell.first; *link; previous = *link, link = &(*link)->next) {
-    if (&(*link)->inst != instance) continue;
-    EngineTreeNode* node = *link;
-    *link = node->next;
-    if (m_tails[index] == node) m_tails[index] = previous;
-    m_nodes.Give(node);
+    if (*link != &slot->node) continue;
+    *link = slot->node.next;
+    if (m_tails[index] == &slot->node) m_tails[index] = previous;
     --cell.count;
-    break;
+    return m_nodes.Give(slot);
   }
-  m_cellOf.Erase(instance);
+  // A node the plug-in took out of its chain is forgotten, not reused.
+  slot->cell = -1;
 }
 
 std::vector<EngineTreeInstance*> TreeManager::Instances() const {

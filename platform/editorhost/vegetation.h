@@ -1,13 +1,14 @@
 // The test editor's tree and grass managers over the terrain's box.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/editorhost/pointer_map.h"
 #include "platform/host/vegetation.h"
 
 namespace editorhost {
@@ -34,7 +35,7 @@ class TreeManager final : public IEngineTreeManager {
   void Rebuild(const MinMaxBox& box, int countX, int countZ);
   // Drops every instance and type.
   void Clear();
-  bool IsLive(const EngineTreeInstance* instance) const { return m_cellOf.Contains(instance); }
+  bool IsLive(const EngineTreeInstance* instance) const { return m_nodes.SlotOf(instance) != nullptr; }
   // Instances in cell order, chain order.
   std::vector<EngineTreeInstance*> Instances() const;
   // The instance's world box (its type's model box through its transform):
@@ -56,19 +57,26 @@ class TreeManager final : public IEngineTreeManager {
   std::vector<EngineTreeCell> m_cells;
   std::vector<EngineTreeNode*> m_tails;  // the last node of each cell's chain
   std::unique_ptr<EngineTreeModel> m_models[256];
-  PointerMap<EngineTreeInstance> m_cellOf;
-  // Instance nodes, carved from blocks that are kept and reused.
+  // Instance nodes, carved from blocks that are kept and reused; each node
+  // keeps its cell beside it, so a live instance is known by its address.
   class NodePool {
    public:
-    EngineTreeNode* Take();
-    void Give(EngineTreeNode* node);
+    struct Slot {
+      EngineTreeNode node;
+      int cell;  // -1 once handed back
+    };
+    Slot* Take(int cell);
+    void Give(Slot* slot);
     void Reset();  // every node handed back at once
+    // The slot of a live node's instance; null for any other pointer.
+    Slot* SlotOf(const EngineTreeInstance* instance) const;
 
    private:
     static constexpr size_t kBlockNodes = 4096;
-    std::vector<std::unique_ptr<EngineTreeNode[]>> m_blocks;
+    std::vector<std::unique_ptr<Slot[]>> m_blocks;
+    std::vector<std::pair<uintptr_t, size_t>> m_byAddress;  // block start, block index; ascending
     size_t m_block = 0, m_next = 0;  // where the next fresh node is
-    std::vector<EngineTreeNode*> m_free;
+    std::vector<Slot*> m_free;
   } m_nodes;
 };
 

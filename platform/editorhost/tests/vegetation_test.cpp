@@ -1,6 +1,7 @@
 // The test editor's tree and grass managers.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -116,6 +117,66 @@ TEST_F(VegetationTest, RemoveTreeKeepsTheChainAndRefusesUnknownPointers) {
   const Matrix4 m = At(140, 0, 10);
   EngineTreeInstance* last = trees->AddTree(type, &m, 0);
   EXPECT_EQ(Chain(1), (std::vector<EngineTreeInstance*>{added[0], last}));
+}
+
+// Instances are known by their address alone: across node blocks, never by
+// an address inside a node, never after the grid is rebuilt, and a node the
+// plug-in unlinked itself is forgotten without being handed out again.
+TEST_F(VegetationTest, RemoveTreeKnowsLiveInstancesByAddress) {
+  editorhost::TreeManager& own = host.scene().trees();
+  const int type = trees->FindTreeType("oak.3da", true);
+  std::vector<EngineTreeInstance*> added;
+  for (int i = 0; i < 9000; ++i) {
+    const Matrix4 m = At(1.0f + static_cast<float>(i % 398), 0, 1.0f + static_cast<float>(i * 7 % 398));
+    added.push_back(trees->AddTree(type, &m, 0));
+    ASSERT_NE(added.back(), nullptr);
+  }
+  auto unknown = [&](EngineTreeInstance* instance) {
+    host.failures.clear();
+    trees->RemoveTree(instance);
+    return host.failures == std::vector<std::string>{"IEngineTreeManager::RemoveTree: unknown instance"};
+  };
+  for (size_t i : {size_t(0), size_t(5000), size_t(8999)}) {
+    EngineTreeInstance* inside = reinterpret_cast<EngineTreeInstance*>(reinterpret_cast<char*>(added[i]) + 4);
+    EngineTreeInstance* node = reinterpret_cast<EngineTreeInstance*>(
+        reinterpret_cast<char*>(added[i]) - offsetof(EngineTreeNode, inst));
+    EXPECT_TRUE(unknown(inside)) << i;
+    EXPECT_TRUE(unknown(node)) << i;
+  }
+  EXPECT_EQ(trees->CountInstances(type), 9000);
+
+  host.failures.clear();
+  trees->RemoveTree(added[5000]);
+  EXPECT_TRUE(host.failures.empty());
+  EXPECT_FALSE(own.IsLive(added[5000]));
+  EXPECT_TRUE(unknown(added[5000]));
+  const Matrix4 again = At(200, 0, 200);
+  EXPECT_EQ(trees->AddTree(type, &again, 0), added[5000]);  // the node is reused
+  EXPECT_TRUE(own.IsLive(added[5000]));
+
+  // Unlinked by hand from its cell's chain, then removed: no failure, and
+  // the node stays out of use.
+  EngineTreeCell& cell = trees->grid.cells[0];
+  EngineTreeNode* first = cell.first;
+  ASSERT_NE(first, nullptr);
+  cell.first = first->next;
+  --cell.count;
+  host.failures.clear();
+  trees->RemoveTree(&first->inst);
+  EXPECT_TRUE(host.failures.empty());
+  EXPECT_FALSE(own.IsLive(&first->inst));
+  const Matrix4 next = At(10, 0, 10);
+  EXPECT_NE(trees->AddTree(type, &next, 0), &first->inst);
+
+  host.scene().CreateTerrain(4, 4, 400, 50, 400, 0);
+  for (size_t i : {size_t(0), size_t(4095), size_t(4096), size_t(8999)}) {
+    EXPECT_FALSE(own.IsLive(added[i])) << i;
+    EXPECT_TRUE(unknown(added[i])) << i;
+  }
+  const Matrix4 fresh = At(150, 0, 150);
+  EngineTreeInstance* reborn = trees->AddTree(type, &fresh, 0);
+  EXPECT_TRUE(own.IsLive(reborn));
+  EXPECT_TRUE(unknown(added[1]));  // the next node of the first block, not handed out yet
 }
 
 TEST_F(VegetationTest, FindTreeTypeMatchesFileNamesAndFillsUp) {
