@@ -1,4 +1,6 @@
 // Per-format pixel readers and writers, and level conversion through them.
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "shared/ImageLib/raw_image.h"
@@ -240,6 +242,37 @@ void ConvertEach(const uint8_t* source, uint8_t* target, size_t count) {
   }
 }
 
+// R8G8B8 to R5G6B5 (24-bit texels into 16-bit textures), the same bits as
+// ConvertEach: eight pixels per step from two 16-byte loads.
+void ConvertR8G8B8ToR5G6B5(const uint8_t* source, uint8_t* target, size_t count) {
+  const __m128i lane0 = _mm_setr_epi32(-1, 0, 0, 0), lane1 = _mm_setr_epi32(0, -1, 0, 0),
+                lane2 = _mm_setr_epi32(0, 0, -1, 0), lane3 = _mm_setr_epi32(0, 0, 0, -1);
+  const __m128i red = _mm_set1_epi32(0xF800), green = _mm_set1_epi32(0x07E0), blue = _mm_set1_epi32(0x001F);
+  // Four pixels from 16 bytes at p, each as a sign-extended 16-bit value in a 32-bit lane.
+  const auto four = [&](const uint8_t* p) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Lane k takes bytes 3k to 3k + 3: the load moved up by k bytes.
+    const __m128i v = _mm_or_si128(_mm_or_si128(_mm_and_si128(x, lane0), _mm_and_si128(_mm_slli_si128(x, 1), lane1)),
+                                   _mm_or_si128(_mm_and_si128(_mm_slli_si128(x, 2), lane2),
+                                                _mm_and_si128(_mm_slli_si128(x, 3), lane3)));
+    const __m128i word = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 8), red),
+                                      _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 5), green),
+                                                   _mm_and_si128(_mm_srli_epi32(v, 3), blue)));
+    return _mm_srai_epi32(_mm_slli_epi32(word, 16), 16);
+  };
+  size_t i = 0;
+  // The second load ends 28 bytes after the step's first pixel.
+  for (; count - i >= 10; i += 8) {
+    const uint8_t* p = source + i * 3;
+    // Whole images come row by row: fetching ahead runs on into the next row
+    // (a prefetch past the end does not fault).
+    __builtin_prefetch(p + 1536, 0, 3);
+    __builtin_prefetch(target + i * 2 + 1024, 1, 3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i * 2), _mm_packs_epi32(four(p), four(p + 12)));
+  }
+  ConvertEach<ReadR8G8B8, 3, WriteR5G6B5, 2>(source + i * 3, target + i * 2, count - i);
+}
+
 template <Reader kRead, size_t kReadBytes>
 bool ConvertFrom(ImageFormat to, const uint8_t* source, uint8_t* target, size_t count) {
   switch (to) {
@@ -277,6 +310,10 @@ void Image_ReadPixels(ImageFormat format, const uint8_t* source, size_t count, I
 }
 
 bool Image_ConvertPixels(ImageFormat from, const uint8_t* source, ImageFormat to, uint8_t* target, size_t count) {
+  if (from == IMG_R8G8B8 && to == IMG_R5G6B5) {
+    ConvertR8G8B8ToR5G6B5(source, target, count);
+    return true;
+  }
   switch (from) {
     case IMG_R8G8B8: return ConvertFrom<ReadR8G8B8, 3>(to, source, target, count);
     case IMG_A8R8G8B8: return ConvertFrom<ReadA8R8G8B8, 4>(to, source, target, count);

@@ -222,6 +222,24 @@ TEST(RawImage, OneLoopConversionsMatchReadThenWrite) {
   EXPECT_GE(converted, 21);
 }
 
+// 24 to 16 bits goes eight pixels at a time: every length around the step,
+// from a source of exactly its bytes, writes only its pixels, as read-then-write.
+TEST(RawImage, R8G8B8ToR5G6B5AtEveryLengthMatchesReadThenWrite) {
+  std::vector<size_t> counts;
+  for (size_t count = 0; count <= 40; ++count) counts.push_back(count);
+  counts.push_back(1024);
+  for (const size_t count : counts) {
+    std::vector<uint8_t> source(count * 3);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 97 + count * 13);
+    std::vector<uint8_t> direct(count * 2 + 8, 0xCD), expected(count * 2 + 8, 0xCD);
+    ASSERT_TRUE(Image_ConvertPixels(IMG_R8G8B8, source.data(), IMG_R5G6B5, direct.data(), count));
+    std::vector<ImagePixel> pixels(count);
+    Image_ReadPixels(IMG_R8G8B8, source.data(), count, pixels.data(), PixelChannels::kAsColour);
+    Image_WritePixels(IMG_R5G6B5, expected.data(), count, pixels.data(), PixelChannels::kAsColour);
+    EXPECT_EQ(direct, expected) << count;
+  }
+}
+
 TEST(RawImage, ConvertToRefusalsAndSameFormat) {
   CRawImage image;
   ASSERT_TRUE(image.Create(IMG_A8R8G8B8, 8, 8, 1, true, true));
