@@ -152,7 +152,7 @@ void Write(const Layout& layout, uint8_t* p, const Texel& t, Channels channels) 
 
 bool EightBitColour(const Layout& layout) {
   for (int i = 0; i < 3; ++i)
-    if (layout.field[i].kind != Kind::kUnsigned || layout.field[i].bits != 8) return false;
+    if (layout.field[i].kind != Kind::kUnsigned || layout.field[i].bits != 8 || layout.field[i].shift % 8) return false;
   return !layout.grey && (layout.field[3].kind == Kind::kNone || layout.field[3].bits == 8);
 }
 
@@ -161,6 +161,33 @@ bool UnsignedColour(const Layout& layout) {
   for (const Field& f : layout.field)
     if (f.kind == Kind::kSigned) return false;
   return true;
+}
+
+// For each format and slot, every 8-bit value narrowed and moved into its
+// field: a texel of 8-bit channels packs with one look-up per channel.
+struct PackTables {
+  std::array<std::array<std::array<uint32_t, 256>, 4>, kImageFormatCount> table{};
+  PackTables() {
+    for (unsigned format = 0; format < kImageFormatCount; ++format)
+      for (int slot = 0; slot < 4; ++slot) {
+        const Field& f = kLayouts[format].field[slot];
+        if (f.kind != Kind::kUnsigned) continue;
+        for (unsigned v = 0; v < 256; ++v) table[format][slot][v] = uint32_t(kNarrow.table[f.bits][v]) << f.shift;
+      }
+  }
+};
+const PackTables kPack;
+
+// `alpha` null: the source has none and reads as opaque.
+template <unsigned kIn, unsigned kOut>
+void Pack(const uint8_t* source, uint8_t* target, size_t count, const std::array<std::array<uint32_t, 256>, 4>& t,
+          const unsigned at[4], bool alpha) {
+  const uint32_t opaque = t[3][255];
+  for (size_t i = 0; i < count; ++i, source += kIn, target += kOut) {
+    const uint32_t v = t[0][source[at[0]]] | t[1][source[at[1]]] | t[2][source[at[2]]] |
+                       (alpha ? t[3][source[at[3]]] : opaque);
+    for (unsigned b = 0; b < kOut; ++b) target[b] = uint8_t(v >> (8 * b));
+  }
 }
 
 }  // namespace
@@ -198,18 +225,26 @@ bool ConvertTexels(ImageFormat from, const uint8_t* source, ImageFormat to, uint
   if (from >= kImageFormatCount || to >= kImageFormatCount) return false;
   const Layout &in = kLayouts[from], &out = kLayouts[to];
   if (!EightBitColour(in) || !UnsignedColour(out)) return false;
-  const Field* f = in.field;
-  const Field* g = out.field;
-  const auto& narrow = kNarrow.table;
-  for (size_t i = 0; i < count; ++i, source += in.bytes, target += out.bytes) {
-    const uint32_t word = Load(source, in.bytes);
-    const uint32_t channels[4] = {word >> f[0].shift & 0xFF, word >> f[1].shift & 0xFF, word >> f[2].shift & 0xFF,
-                                  f[3].kind == Kind::kNone ? 255u : word >> f[3].shift & 0xFF};
-    uint32_t result = 0;
-    for (int c = 0; c < 4; ++c)
-      if (g[c].kind != Kind::kNone) result |= uint32_t(narrow[g[c].bits][channels[c]]) << g[c].shift;
-    Store(target, result, out.bytes);
-  }
+  const auto& t = kPack.table[to];
+  const bool alpha = in.field[3].kind != Kind::kNone;
+  const unsigned at[4] = {in.field[0].shift / 8u, in.field[1].shift / 8u, in.field[2].shift / 8u,
+                          alpha ? in.field[3].shift / 8u : 0u};
+  if (in.bytes == 3 && out.bytes == 1)
+    Pack<3, 1>(source, target, count, t, at, alpha);
+  else if (in.bytes == 3 && out.bytes == 2)
+    Pack<3, 2>(source, target, count, t, at, alpha);
+  else if (in.bytes == 3 && out.bytes == 3)
+    Pack<3, 3>(source, target, count, t, at, alpha);
+  else if (in.bytes == 3)
+    Pack<3, 4>(source, target, count, t, at, alpha);
+  else if (out.bytes == 2)
+    Pack<4, 2>(source, target, count, t, at, alpha);
+  else if (out.bytes == 3)
+    Pack<4, 3>(source, target, count, t, at, alpha);
+  else if (out.bytes == 4)
+    Pack<4, 4>(source, target, count, t, at, alpha);
+  else
+    Pack<4, 1>(source, target, count, t, at, alpha);
   return true;
 }
 
