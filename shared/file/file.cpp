@@ -93,9 +93,15 @@ void file::WriteString(const char* text) {
   if (length > 0) Write(text, static_cast<int>(length));
 }
 
-void file::Close() {
-  if (handle != 0) FS_close(handle);
+bool file::Close() {
+  if (handle == 0) return true;
+  const bool closed = FS_close(handle);
   handle = 0;
+  return closed;
+}
+
+void file::Commit() {
+  if (!Close()) throw file_exception(2);
 }
 
 int file::Open(const char* path, int mode) {

@@ -42,7 +42,11 @@ class file {
   int Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // u16 little-endian length, then the bytes. Null: code 7; over 65535 bytes: code 2.
   void WriteString(const char* text);
-  void Close();  // harmless when repeated
+  // Harmless when repeated. False when a written file did not reach the disk
+  // (its last write, sync or rename failed): the old file stays as it was.
+  bool Close();
+  // Close for a written file: code 2 when it did not reach the disk.
+  void Commit();
 
   int handle = 0;
 };

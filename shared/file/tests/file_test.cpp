@@ -1,11 +1,14 @@
 #include "shared/file/file.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/crt/crt.h"
+#include "platform/crt/disk_write.h"
 #include "platform/testkit/testkit.h"
 #include "shared/file/filesystem.h"
 #include "shared/log/log.h"
@@ -83,6 +86,38 @@ TEST_F(FileTest, ReadWriteAndTheirFailures) {
   EXPECT_EQ(CodeOf([&] { in.GetLength(); }), 3);
   EXPECT_EQ(CodeOf([&] { in.Tell(); }), 4);
   EXPECT_EQ(CodeOf([&] { in.Seek(0, 0); }), 5);
+}
+
+TEST_F(FileTest, CloseAndCommitReportAWriteThatDidNotReachTheDisk) {
+  testkit::WriteFile(Path("kept.bin"), "old");
+  fs::file out;
+  out.Open("kept.bin", 1);
+  out.Write("new", 3);
+  headless::FailCommits(true);
+  EXPECT_FALSE(out.Close());
+  EXPECT_TRUE(out.Close());  // nothing open any more
+  out.Open("kept.bin", 1);
+  out.Write("new", 3);
+  EXPECT_EQ(CodeOf([&] { out.Commit(); }), 2);
+  EXPECT_EQ(out.handle, 0);
+  headless::FailCommits(false);
+  EXPECT_EQ(testkit::ReadFile(Path("kept.bin")), "old");
+
+  // A folder put in the target's place while writing.
+  out.Open("gone.bin", 1);
+  out.Write("x", 1);
+  ASSERT_EQ(mkdir(Path("gone.bin").c_str(), 0755), 0);
+  EXPECT_EQ(CodeOf([&] { out.Commit(); }), 2);
+  EXPECT_TRUE(testkit::PathExists(Path("gone.bin")));
+
+  fs::file in;
+  in.Open("kept.bin", 0);
+  EXPECT_TRUE(in.Close());
+  out.Open("kept.bin", 1);
+  out.Write("new", 3);
+  EXPECT_EQ(CodeOf([&] { out.Commit(); }), -1);
+  EXPECT_EQ(testkit::ReadFile(Path("kept.bin")), "new");
+  EXPECT_EQ(CodeOf([&] { out.Commit(); }), -1);  // repeated: nothing open
 }
 
 TEST_F(FileTest, MovingHandsTheHandleOver) {
