@@ -484,6 +484,7 @@ TEST_F(ViewerFramesTest, EverySampleModelFillsTheFirstFrameAndLogsNothingPerFram
     EXPECT_GE(covered, 5000u);
     EXPECT_EQ(d3d9soft::UnsupportedCount(), 0u);
     const std::string afterFirst = testkit::ReadFile(Path("crash.log"));
+    EXPECT_NE(afterFirst.find("D3DRenderer: display mode chosen:"), std::string::npos);  // the log is this one
     for (int i = 0; i < 3; ++i) frame->OnPain();
     const std::string log = testkit::ReadFile(Path("crash.log"));
     EXPECT_EQ(log.size(), afterFirst.size()) << log.substr(std::min(log.size(), afterFirst.size()), 1000);
