@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "platform/mfc/module_state.h"
+#include "platform/win32/module.h"
 #include "platform/win32/msgbox.h"
 #include "shared/plugin/editor_action.h"
 #include "shared/props/class_definition.h"
@@ -73,6 +74,8 @@ EditorHost::EditorHost() : m_scene(*this), m_modes(*this) {
     if (entry.second) definition->AddBaseClass(entry.second);
     m_classes.Register(definition);
   }
+  m_outerProgramFolder = headless::ProgramFolder();
+  SetProgramFolder(".");
 }
 
 EditorHost::~EditorHost() {
@@ -87,6 +90,7 @@ EditorHost::~EditorHost() {
   m_panel.reset();
   headless::SetAppModule(nullptr, nullptr);
   AfxSetResourceHandle(nullptr);
+  headless::SetProgramFolder(m_outerProgramFolder);
 }
 
 // --- Records -------------------------------------------------------------------

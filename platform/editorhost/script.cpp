@@ -11,7 +11,6 @@
 
 #include "platform/editorhost/terrain.h"
 #include "platform/editorhost/vegetation.h"
-#include "platform/filesystem/filesystem.h"
 #include "platform/mfc/driver.h"
 #include "platform/mfc/file_dialog.h"
 #include "platform/win32/combo_box.h"
@@ -123,6 +122,14 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
     if (n != 2) return Fail(line, bad, error);
     m_host.dataPath = w[1];
     if (m_host.dataPath.empty() || m_host.dataPath.back() != '/') m_host.dataPath += '/';
+  } else if (verb == "program") {
+    if (n != 2) return Fail(line, bad, error);
+    if (!m_host.SetProgramFolder(w[1])) return Fail(line, "no folder " + w[1], error);
+    m_host.MountFolders();
+  } else if (verb == "editor-data") {
+    if (n != 2 || w[1].empty()) return Fail(line, bad, error);
+    m_host.editorDataPath = w[1].back() == '/' ? w[1] : w[1] + '/';
+    m_host.MountFolders();
   } else if (verb == "terrain") {
     float f[6] = {0, 0, 0, 0, 0, 0};
     if ((n != 6 && n != 7) || !floats(1, n - 1, f) || f[3] < 1 || f[4] < 1 || f[3] > 8192 || f[4] > 8192 ||
@@ -461,7 +468,7 @@ int RunScriptMode(EditorHost& host, std::istream& text, std::ostream& out, std::
   headless::SetClockStepPerRead(1000000);
   headless::SetWatchdog(0, 0);  // long jobs pump once per step
   std::unique_ptr<ProgressEcho> echo(progress ? new ProgressEcho(*progress) : nullptr);
-  FS_add_source("", 0, 0, 0);  // the current folder
+  host.MountFolders();
   ScriptRunner runner(host, out);
   for (const ScriptLine& line : script.beforeStart)
     if (!runner.Run(line, &error)) {

@@ -1,12 +1,16 @@
 // The runner's script mode.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/editorhost/script.h"
 #include "platform/testkit/testkit.h"
+#include "platform/win32/module.h"
+#include "shared/file/file.h"
 
 using editorhost::EditorHost;
 using editorhost::LoadResult;
@@ -121,6 +125,54 @@ TEST_F(ScriptTest, BadLinesStopTheRunNamingTheLine) {
     EXPECT_EQ(outcome.status, 2) << c.text;
     EXPECT_EQ(outcome.err.rfind(c.expected, 0), 0u) << outcome.err;
   }
+}
+
+// One folder rule: the program folder is the current folder when the host
+// starts, what GetModuleFileNameA answers the program in and where the file
+// system resolves relative names; the editor data folder stands behind it.
+TEST_F(ScriptTest, ProgramAndEditorDataFoldersResolveRelativeNames) {
+  ASSERT_EQ(headless::ProgramFolder(), "");
+  char real[4096];
+  const DWORD length = GetModuleFileNameA(nullptr, real, sizeof real);
+  ASSERT_GT(length, 0u);
+  const std::string name = std::string(real).substr(std::string(real).find_last_of('/') + 1);
+  std::filesystem::create_directories("prog/sub");
+  std::filesystem::create_directories("ed");
+  testkit::WriteFile("prog/a.txt", "program");
+  testkit::WriteFile("ed/a.txt", "editor data");
+  testkit::WriteFile("ed/b.txt", "editor data only");
+  auto read = [](const char* path) {
+    std::vector<uint8_t> bytes;
+    return fs::read(path, &bytes) ? std::string(bytes.begin(), bytes.end()) : std::string("(missing)");
+  };
+  {
+    EditorHost host;
+    EXPECT_EQ(host.ProgramFolder(), dir());
+    EXPECT_EQ(host.editorDataPath, editorhost::ShippedEditorData());
+    for (const char* file : {"DefaultKeysParams.fkd", "round.png", "data/brushes/round.png", "data/brushes/white.png"})
+      EXPECT_TRUE(testkit::PathExists(host.editorDataPath + file)) << file;
+    ASSERT_EQ(host.Load(TEST_PLUGIN_FULL), LoadResult::Ok);
+    std::istringstream script("program prog/sub/..\neditor-data ed\n");
+    std::ostringstream out, err;
+    ASSERT_EQ(editorhost::RunScriptMode(host, script, out, err), 0) << err.str();
+    EXPECT_EQ(host.ProgramFolder(), Path("prog"));
+    EXPECT_EQ(std::filesystem::current_path().string(), Path("prog"));
+    char module[4096];
+    ASSERT_GT(GetModuleFileNameA(nullptr, module, sizeof module), 0u);
+    EXPECT_EQ(std::string(module), Path("prog/" + name));
+    EXPECT_STREQ(host.GetEditorDataPath("x.fkd"), "ed/x.fkd");
+    EXPECT_EQ(read("a.txt"), "program");
+    EXPECT_EQ(read("b.txt"), "editor data only");
+    EXPECT_EQ(read("sub/../a.txt"), "program");
+  }
+  // The host's end gives the program its own folder back.
+  char after[4096];
+  EXPECT_EQ(GetModuleFileNameA(nullptr, after, sizeof after), length);
+  EXPECT_STREQ(after, real);
+
+  const Outcome missing = RunText("program nowhere\n");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err.rfind("line 1: no folder nowhere: program nowhere", 0), 0u) << missing.err;
 }
 
 TEST_F(ScriptTest, VegetationVerbsBuildAndDumpTheManagers) {

@@ -1,6 +1,7 @@
 // Vegetation types through objects scripts and the engine's type records.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,6 +61,32 @@ TEST_F(RerovideTest, ScriptsExportLinkedTypesAndImportThemBack) {
   EXPECT_FALSE(plugin().LoadObjectsScript("types.fscr"));
   EXPECT_FALSE(plugin().SaveObjectsScript(nullptr));
   EXPECT_FALSE(plugin().SaveObjectsScript(std::string(300, 'n').c_str()));
+}
+
+// The panel's Import in the runner, started in its program folder with the
+// data folder elsewhere: the chosen script is found and read at one place.
+TEST_F(RerovideTest, RunnerImportsAScriptWithTheDataFolderApart) {
+  std::filesystem::create_directories("data");
+  std::filesystem::create_directories("program");
+  host->dataPath = "data/";
+  IRerovideObject* oak = TreeType("oak", "trees\\oak.3da");
+  SetMember(oak, "priority", 7);
+  ASSERT_TRUE(plugin().UpdateTreeTypeInEngine(oak));
+  ASSERT_TRUE(plugin().SaveObjectsScript("types.fscr"));
+  testkit::WriteFile("program/run.script",
+                     "data ../data\n"
+                     "terrain 1000 100 1000 10 10\n"
+                     "start\n"
+                     "command Rerovide 1\n"
+                     "answer file ../data/types.fscr\n"
+                     "click panel 2244\n"
+                     "dump treetypes\n");
+  const std::string command = "cd '" + Path("program") + "' && " + EDITORHOST_RUN + " --script run.script " +
+                              REROVIDE_PLUGIN + " > out.txt 2> err.txt";
+  EXPECT_EQ(std::system(command.c_str()), 0) << testkit::ReadFile("program/err.txt");
+  const std::string out = testkit::ReadFile("program/out.txt");
+  EXPECT_EQ(out.rfind("treetype 0 \"trees\\oak.3da\" ", 0), 0u) << out << testkit::ReadFile("program/err.txt");
+  EXPECT_EQ(testkit::ReadFile("program/err.txt").find("Failed to import"), std::string::npos);
 }
 
 TEST_F(RerovideTest, BadScriptsLeaveTheListAlone) {

@@ -1,6 +1,7 @@
 // Key kinds, the display records and the key-parameter files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "plugins/zozur/tests/main_ctrl_fixture.h"
@@ -197,6 +198,19 @@ TEST_F(KeyParamsTest, AMissingOrDamagedDefaultFileGivesTheMessageAndTheDefaults)
   EXPECT_EQ(alone.GetKeyDisplayParams(4)->name, "FX trace keys");
   EXPECT_EQ(alone.GetKeyDisplayParams(4)->rectHeight, 15);
   Plugin_InitializeMe(plugin(), host.get(), 3, &host->scene());
+}
+
+// The editor data the test editor ships holds exactly the defaults, and a
+// new user's first session (the panel and its timeline in the runner) shows
+// no message about it.
+TEST_F(KeyParamsTest, TheShippedDefaultFileHoldsTheDefaults) {
+  EXPECT_EQ(ReadBytes(editorhost::ShippedEditorData() + "DefaultKeysParams.fkd"), DefaultFkd("\r\n"));
+  testkit::WriteFile("run.script", "start\ncommand Zozur 1\n");
+  const std::string command =
+      std::string(EDITORHOST_RUN) + " --script run.script " + ZOZUR_PLUGIN + " > out.txt 2> err.txt";
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes("err.txt");
+  EXPECT_NE(ReadBytes("out.txt").find("IEditorApp::GetEditorDataPath(DefaultKeysParams.fkd)"), std::string::npos);
+  EXPECT_EQ(ReadBytes("err.txt").find("DefaultKeysParams.fkd"), std::string::npos) << ReadBytes("err.txt");
 }
 
 }  // namespace
