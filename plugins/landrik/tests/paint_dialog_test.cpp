@@ -278,16 +278,16 @@ TEST_F(PaintDialogTest, BrushButtonDrawsAtTheScreenDepth) {
 
 // The same path from a runner script with the loaded module, started in
 // folders of two depths: the dialog's relative answer and the mode's read
-// share the program folder, wherever it lies.
+// share the program folder, wherever it lies (the data path is the default
+// "./", where a flat brush stands before the shipped round one).
 TEST_F(LandrikPluginTest, RunnerPaintsThePaletteTerrainType) {
   for (const std::string folder : {"run", "a/b/c/run"}) {
     SCOPED_TRACE(folder);
-    std::filesystem::create_directories(Path(folder));
+    std::filesystem::create_directories(Path(folder + "/data/brushes"));
+    WriteGreyPng(Path(folder + "/data/brushes/round.png"), 4, 4, std::vector<uint8_t>(16, 255));
     const std::string picture = Path(folder + "/types.png");
     WritePalettePng(picture);
-    testkit::WriteFile(Path(folder + "/run.script"), "data " + Path(folder) +
-                                                         "\n"
-                                                         "terrain 2000 1000 2000 8 8 0\n"
+    testkit::WriteFile(Path(folder + "/run.script"), "terrain 2000 1000 2000 8 8 0\n"
                                                          "start\n"
                                                          "command Landrik 5\n"
                                                          "answer file " + picture +
