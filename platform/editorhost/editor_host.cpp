@@ -8,7 +8,7 @@
 #include <exception>
 
 #include "platform/mfc/module_state.h"
-#include "platform/win32/module.h"
+#include "platform/win32/program_folder.h"
 #include "platform/win32/msgbox.h"
 #include "shared/plugin/editor_action.h"
 #include "shared/props/class_definition.h"

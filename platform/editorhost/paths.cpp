@@ -8,7 +8,7 @@
 
 #include "platform/editorhost/editor_host.h"
 #include "platform/filesystem/filesystem.h"
-#include "platform/win32/module.h"
+#include "platform/win32/program_folder.h"
 
 namespace editorhost {
 

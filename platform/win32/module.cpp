@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32/core_internal.h"
+#include "platform/win32/program_folder.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <initializer_list>
-#include <string>
 
 #include "platform/win32/types.h"
 
@@ -22,8 +21,8 @@ BOOL FreeLibrary(HMODULE module);
 // Null: the program's own instance. Otherwise a loaded module or null.
 HMODULE GetModuleHandleA(LPCSTR name);
 // The path of a module: for null or the program's instance the running
-// program (/proc/self/exe; its file name inside the program folder when one
-// is set), for a loaded module of the table its registered name. Copies at most `size` bytes with the terminator; returns the length
+// program (/proc/self/exe), for a loaded module of the table its registered
+// name. Copies at most `size` bytes with the terminator; returns the length
 // copied, `size` when the path was cut, 0 for an unknown handle or a path
 // that cannot be read.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
@@ -42,11 +41,5 @@ void RegisterModule(const char* name, const ModuleSymbol* symbols, size_t count)
 bool UnregisterModule(const char* name);
 // Current load count of a registered module (0 when not loaded or unknown).
 int ModuleLoadCount(const char* name);
-
-// The folder the program is taken to run from, as an installed program lies
-// in its own folder: GetModuleFileNameA(null) answers the running program's
-// file name inside it. Empty (also after ResetWin32): where it really lies.
-void SetProgramFolder(const std::string& folder);
-const std::string& ProgramFolder();
 
 }  // namespace headless

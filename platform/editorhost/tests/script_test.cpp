@@ -10,6 +10,7 @@
 #include "platform/editorhost/script.h"
 #include "platform/testkit/testkit.h"
 #include "platform/win32/module.h"
+#include "platform/win32/program_folder.h"
 #include "shared/file/file.h"
 
 using editorhost::EditorHost;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/win32/program_folder.h"
 #include "platform/win32/reset.h"
 #include "platform/win32/windows.h"
 
