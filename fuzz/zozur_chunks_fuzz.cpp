@@ -13,8 +13,6 @@
 #include "plugins/zozur/plugin/plugin.h"
 #include "shared/file/file.h"
 #include "shared/plugin/plugin_module.h"
-#include "shared/props/class_definition.h"
-#include "shared/props/class_registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
@@ -30,16 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(out);
 
   editorhost::EditorHost host;
-  for (const char* name : {"GLLightEditorObject", "ZozurDynLightEditorObject", "VirtualObjEditorObject"}) {
-    auto* definition = new CClassDefinition;
-    definition->SetName(name);
-    if (name[0] == 'V') definition->AddBaseClass("HelperEditorObject");
-    host.classRegistry().Register(definition);
-  }
+  host.RegisterEditorClasses();
   Zozur::IPluginImpl& plugin = Zozur::Plugin();
   Plugin_InitializeMe(plugin, &host, 0, &host.scene());
   host.AddInProcess(&plugin, "Zozur", 0);
   editorhost::SceneObject* level = host.NewLevel();
+  level->name = folder + "/Level";  // its validation report goes to the scratch folder
   editorhost::SceneObject* model = host.scene().AddSceneObject("m", "Model", editorhost::KIND_MODEL, level);
   if (IEngineFilm* film = host.scene().films().GetFilm(plugin.AddFilm())) {
     film->AddTrack(film->CreateGLLightTrack());

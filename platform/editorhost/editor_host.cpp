@@ -46,6 +46,16 @@ std::string BaseName(const std::string& path) {
 
 bool SameName(const char* a, const std::string& b) { return a && strcasecmp(a, b.c_str()) == 0; }
 
+// Each (name, base or null) as a class of the registry.
+void RegisterClasses(CClassRegistry& registry, std::initializer_list<std::pair<const char*, const char*>> classes) {
+  for (const auto& entry : classes) {
+    auto* definition = new CClassDefinition;
+    definition->SetName(entry.first);
+    if (entry.second) definition->AddBaseClass(entry.second);
+    registry.Register(definition);
+  }
+}
+
 std::string Ptr(const void* p) {
   char text[32];
   std::snprintf(text, sizeof text, "%p", p);
@@ -66,14 +76,9 @@ EditorHost::EditorHost() : m_scene(*this), m_modes(*this) {
   if (dladdr(reinterpret_cast<void*>(&BaseName), &info) && info.dli_fbase)
     m_instance = static_cast<HINSTANCE>(info.dli_fbase);
   headless::SetAppModule(m_instance, &kHostResources);
-  const std::pair<const char*, const char*> classes[] = {
-      {"HelperEditorObject", nullptr}, {"MeshObject", "HelperEditorObject"}, {"LightEditorObject", nullptr}};
-  for (const auto& entry : classes) {
-    auto* definition = new CClassDefinition;
-    definition->SetName(entry.first);
-    if (entry.second) definition->AddBaseClass(entry.second);
-    m_classes.Register(definition);
-  }
+  RegisterClasses(m_classes, {{"HelperEditorObject", nullptr},
+                              {"MeshObject", "HelperEditorObject"},
+                              {"LightEditorObject", nullptr}});
   m_outerProgramFolder = headless::ProgramFolder();
   SetProgramFolder(".");
 }
@@ -91,6 +96,16 @@ EditorHost::~EditorHost() {
   headless::SetAppModule(nullptr, nullptr);
   AfxSetResourceHandle(nullptr);
   headless::SetProgramFolder(m_outerProgramFolder);
+}
+
+void EditorHost::RegisterEditorClasses() {
+  RegisterClasses(m_classes, {{"GLLightEditorObject", nullptr},
+                              {"ZozurDynLightEditorObject", nullptr},
+                              {"VirtualObjEditorObject", "HelperEditorObject"},
+                              {"HelperCwOEditorObject", "HelperEditorObject"},
+                              {"CameraPositionEditorObject", "HelperEditorObject"},
+                              {"CameraTargetEditorObject", "HelperEditorObject"},
+                              {"CameraControlPointEditorObject", "HelperEditorObject"}});
 }
 
 // --- Records -------------------------------------------------------------------

@@ -559,6 +559,10 @@ class EditorHost : public IEditorApp {
   // The file system's sources become the program folder, where relative
   // names resolve, then the editor's data folder behind it.
   void MountFolders();
+  // Registers the editor's classes the plug-ins need besides the host's own
+  // (the film plug-in's light helpers, virtual objects and camera helpers),
+  // as the editor's class list holds them. The runner calls it.
+  void RegisterEditorClasses();
   // A file name joined to the data path (absolute names stay).
   std::string DataFile(const std::string& name) const;
   bool keyRotation = false;
