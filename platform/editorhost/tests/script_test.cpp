@@ -120,6 +120,10 @@ TEST_F(ScriptTest, BadLinesStopTheRunNamingTheLine) {
       {"raylet maybe\n", "line 1: bad arguments"},
       {"raylet on x\n", "line 1: bad arguments"},
       {"job \"No such action\" job.txt\n", "line 1: no such action"},
+      {"modal press 1\n", "line 1: bad arguments"},
+      {"modal text 311\n", "line 1: bad arguments"},
+      {"modal choose 312 -1\n", "line 1: bad arguments"},
+      {"mouse down 0 1 1 meta\n", "line 1: bad arguments"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = RunText(c.text);
@@ -174,6 +178,58 @@ TEST_F(ScriptTest, ProgramAndEditorDataFoldersResolveRelativeNames) {
   const Outcome missing = RunText("program nowhere\n");
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err.rfind("line 1: no folder nowhere: program nowhere", 0), 0u) << missing.err;
+}
+
+// The mode texts the full test plug-in set, in order.
+std::vector<std::string> ModeTexts(const Outcome& outcome) {
+  std::vector<std::string> texts;
+  const std::string op = "IEditorApp::SetModeText(";
+  std::istringstream calls(outcome.calls);
+  for (std::string line; std::getline(calls, line);)
+    if (line.rfind(op, 0) == 0) texts.push_back(line.substr(op.size(), line.size() - op.size() - 1));
+  return texts;
+}
+
+// "modal" lines in a row are the next modal dialog's steps; a dialog without
+// any is cancelled. Mouse lines hold the modifier keys they name.
+TEST_F(ScriptTest, ModalStepsAndMouseModifiers) {
+  const Outcome outcome = RunText(R"(start
+command test_plugin_full 3
+modal text 311 "typed words"
+modal choose 312 2
+modal click 1
+command test_plugin_full 3
+modal choose 312 1
+modal cancel
+command test_plugin_full 3
+mouse down 0 5 5 ctrl alt
+key shift down
+mouse down 0 5 5 shift
+mouse up 0 5 5
+mouse down 0 5 5
+)");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.failures, 0u);
+  EXPECT_EQ(ModeTexts(outcome), (std::vector<std::string>{"ask 2 -1 ", "ask 1 2 typed words", "ask 2 -1 ",
+                                                          "mouse 9 1 0 1", "mouse 5 0 1 0", "mouse 1 0 1 0"}));
+
+  const struct {
+    const char* text;
+    const char* failure;
+  } faults[] = {
+      {"start\nmodal click 999\ncommand test_plugin_full 3\n", "modal click in dialog 310: no control 999"},
+      {"start\nmodal choose 312 7\nmodal ok\ncommand test_plugin_full 3\n", "modal choose in dialog 310: no item 7"},
+      {"start\nmodal ok\n", "modal: the steps of 1 dialog(s) found no modal dialog"},
+  };
+  for (const auto& fault : faults) {
+    EditorHost host;
+    ASSERT_EQ(host.Load(TEST_PLUGIN_FULL), LoadResult::Ok);
+    std::istringstream in(fault.text);
+    std::ostringstream out, err;
+    EXPECT_EQ(editorhost::RunScriptMode(host, in, out, err), 0) << err.str();
+    ASSERT_EQ(host.failures.size(), 1u) << fault.text;
+    EXPECT_EQ(host.failures[0], fault.failure);
+  }
 }
 
 TEST_F(ScriptTest, VegetationVerbsBuildAndDumpTheManagers) {
