@@ -3,13 +3,13 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/editorhost/host_files.h"
 #include "platform/mfc/module_state.h"
 #include "platform/mfc/wnd.h"
+#include "platform/testkit/child_run.h"
 #include "plugins/landrik/heightmap/height_map_data.h"
 #include "plugins/landrik/heightmap/stl_action.h"
 #include "plugins/landrik/tests/plugin_fixture.h"
@@ -156,9 +156,8 @@ TEST_F(HeightMapTest, RunnerChangesTheResolutionInTheDataFolder) {
                      "start\n"
                      "command Landrik 1\n"
                      "choose panel 2138 1\n");
-  const std::string command = "cd '" + Path("program") + "' && " + EDITORHOST_RUN + " --script run.script " +
-                              LANDRIK_PLUGIN + " > run.txt 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << testkit::ReadFile(Path("program/run.txt"));
+  const testkit::ChildRun run = testkit::RunChild(Path("program"), {EDITORHOST_RUN, "--script", "run.script", LANDRIK_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
   EXPECT_EQ(testkit::ReadFile(Path("data/map.height.bak")), std::string(old.begin(), old.end()));
   editorhost::HeightMap map;
   std::string error;

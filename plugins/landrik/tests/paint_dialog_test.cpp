@@ -8,6 +8,7 @@
 
 #include "platform/mfc/color_dialog.h"
 #include "platform/mfc/driver.h"
+#include "platform/testkit/child_run.h"
 #include "platform/win32/window.h"
 #include "plugins/landrik/modes/mode_edit_terrain_type.h"
 #include "plugins/landrik/tests/plugin_fixture.h"
@@ -300,9 +301,8 @@ TEST_F(LandrikPluginTest, RunnerPaintsThePaletteTerrainType) {
                                                          "click dialog 2117\n"
                                                          "click dialog 2118\n"
                                                          "click dialog 2156\n");
-    const std::string command = "cd '" + Path(folder) + "' && " + EDITORHOST_RUN + " --script run.script " +
-                                LANDRIK_PLUGIN + " > run.txt 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << testkit::ReadFile(Path(folder + "/run.txt"));
+    const testkit::ChildRun run = testkit::RunChild(Path(folder), {EDITORHOST_RUN, "--script", "run.script", LANDRIK_PLUGIN});
+    EXPECT_EQ(run.status, 0) << run.Report();
     std::unique_ptr<CRawImage> indices(CImageLib::Load(picture.c_str()));
     ASSERT_NE(indices, nullptr);
     ASSERT_EQ(indices->format, IMG_L8);

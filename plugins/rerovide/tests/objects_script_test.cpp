@@ -1,11 +1,11 @@
 // Vegetation types through objects scripts and the engine's type records.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/testkit/child_run.h"
 #include "platform/win32/msgbox.h"
 #include "plugins/rerovide/tests/rerovide_fixture.h"
 #include "shared/log/log.h"
@@ -81,12 +81,10 @@ TEST_F(RerovideTest, RunnerImportsAScriptWithTheDataFolderApart) {
                      "answer file ../data/types.fscr\n"
                      "click panel 2244\n"
                      "dump treetypes\n");
-  const std::string command = "cd '" + Path("program") + "' && " + EDITORHOST_RUN + " --script run.script " +
-                              REROVIDE_PLUGIN + " > out.txt 2> err.txt";
-  EXPECT_EQ(std::system(command.c_str()), 0) << testkit::ReadFile("program/err.txt");
-  const std::string out = testkit::ReadFile("program/out.txt");
-  EXPECT_EQ(out.rfind("treetype 0 \"trees\\oak.3da\" ", 0), 0u) << out << testkit::ReadFile("program/err.txt");
-  EXPECT_EQ(testkit::ReadFile("program/err.txt").find("Failed to import"), std::string::npos);
+  const testkit::ChildRun run = testkit::RunChild("program", {EDITORHOST_RUN, "--script", "run.script", REROVIDE_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  EXPECT_EQ(run.out.rfind("treetype 0 \"trees\\oak.3da\" ", 0), 0u) << run.Report();
+  EXPECT_EQ(run.err.find("Failed to import"), std::string::npos);
 }
 
 TEST_F(RerovideTest, BadScriptsLeaveTheListAlone) {

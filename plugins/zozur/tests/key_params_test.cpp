@@ -1,9 +1,10 @@
 // Key kinds, the display records and the key-parameter files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "platform/testkit/child_run.h"
 #include "plugins/zozur/tests/main_ctrl_fixture.h"
 #include "plugins/zozur/timeline/key_params_file.h"
 
@@ -205,12 +206,12 @@ TEST_F(KeyParamsTest, AMissingOrDamagedDefaultFileGivesTheMessageAndTheDefaults)
 // no message about it.
 TEST_F(KeyParamsTest, TheShippedDefaultFileHoldsTheDefaults) {
   EXPECT_EQ(ReadBytes(editorhost::ShippedEditorData() + "DefaultKeysParams.fkd"), DefaultFkd("\r\n"));
-  testkit::WriteFile("run.script", "start\ncommand Zozur 1\n");
-  const std::string command =
-      std::string(EDITORHOST_RUN) + " --script run.script " + ZOZUR_PLUGIN + " > out.txt 2> err.txt";
-  EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes("err.txt");
-  EXPECT_NE(ReadBytes("out.txt").find("IEditorApp::GetEditorDataPath(DefaultKeysParams.fkd)"), std::string::npos);
-  EXPECT_EQ(ReadBytes("err.txt").find("DefaultKeysParams.fkd"), std::string::npos) << ReadBytes("err.txt");
+  std::filesystem::create_directories("runner");
+  testkit::WriteFile("runner/run.script", "start\ncommand Zozur 1\n");
+  const testkit::ChildRun run = testkit::RunChild("runner", {EDITORHOST_RUN, "--script", "run.script", ZOZUR_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  EXPECT_NE(run.out.find("IEditorApp::GetEditorDataPath(DefaultKeysParams.fkd)"), std::string::npos);
+  EXPECT_EQ(run.err.find("DefaultKeysParams.fkd"), std::string::npos) << run.Report();
 }
 
 }  // namespace
