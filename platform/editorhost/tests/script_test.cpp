@@ -9,6 +9,7 @@
 
 #include "platform/editorhost/script.h"
 #include "platform/testkit/testkit.h"
+#include "platform/win32/input.h"
 #include "platform/win32/module.h"
 #include "platform/win32/program_folder.h"
 #include "shared/file/file.h"
@@ -80,6 +81,7 @@ write-heights heights.txt
 save-level a.lvl
 load-level a.lvl
 new
+key ctrl up
 )";
 
 TEST_F(ScriptTest, EveryCommandRunsAndTheOutputRepeats) {
@@ -157,7 +159,7 @@ TEST_F(ScriptTest, ProgramAndEditorDataFoldersResolveRelativeNames) {
     for (const char* file : {"DefaultKeysParams.fkd", "round.png", "data/brushes/round.png", "data/brushes/white.png"})
       EXPECT_TRUE(testkit::PathExists(host.editorDataPath + file)) << file;
     ASSERT_EQ(host.Load(TEST_PLUGIN_FULL), LoadResult::Ok);
-    std::istringstream script("program prog/sub/..\neditor-data ed\n");
+    std::istringstream script("program prog/sub/..\neditor-data ../ed\n");
     std::ostringstream out, err;
     ASSERT_EQ(editorhost::RunScriptMode(host, script, out, err), 0) << err.str();
     EXPECT_EQ(host.ProgramFolder(), Path("prog"));
@@ -165,7 +167,7 @@ TEST_F(ScriptTest, ProgramAndEditorDataFoldersResolveRelativeNames) {
     char module[4096];
     ASSERT_GT(GetModuleFileNameA(nullptr, module, sizeof module), 0u);
     EXPECT_EQ(std::string(module), Path("prog/" + name));
-    EXPECT_STREQ(host.GetEditorDataPath("x.fkd"), "ed/x.fkd");
+    EXPECT_STREQ(host.GetEditorDataPath("x.fkd"), "../ed/x.fkd");  // relative: to the program folder
     EXPECT_EQ(read("a.txt"), "program");
     EXPECT_EQ(read("b.txt"), "editor data only");
     EXPECT_EQ(read("sub/../a.txt"), "program");
@@ -193,6 +195,7 @@ std::vector<std::string> ModeTexts(const Outcome& outcome) {
 // "modal" lines in a row are the next modal dialog's steps; a dialog without
 // any is cancelled. Mouse lines hold the modifier keys they name.
 TEST_F(ScriptTest, ModalStepsAndMouseModifiers) {
+  for (int key : {VK_CONTROL, VK_SHIFT, VK_MENU}) headless::SetKeyDown(key, false);
   const Outcome outcome = RunText(R"(start
 command test_plugin_full 3
 modal text 311 "typed words"
@@ -207,6 +210,7 @@ key shift down
 mouse down 0 5 5 shift
 mouse up 0 5 5
 mouse down 0 5 5
+key shift up
 )");
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.failures, 0u);
