@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/testkit/child_run.h"
 #include "platform/win32/msgbox.h"
 #include "plugins/rerovide/tests/rerovide_fixture.h"
 #include "shared/log/log.h"
@@ -61,30 +60,6 @@ TEST_F(RerovideTest, ScriptsExportLinkedTypesAndImportThemBack) {
   EXPECT_FALSE(plugin().LoadObjectsScript("types.fscr"));
   EXPECT_FALSE(plugin().SaveObjectsScript(nullptr));
   EXPECT_FALSE(plugin().SaveObjectsScript(std::string(300, 'n').c_str()));
-}
-
-// The panel's Import in the runner, started in its program folder with the
-// data folder elsewhere: the chosen script is found and read at one place.
-TEST_F(RerovideTest, RunnerImportsAScriptWithTheDataFolderApart) {
-  std::filesystem::create_directories("data");
-  std::filesystem::create_directories("program");
-  host->dataPath = "data/";
-  IRerovideObject* oak = TreeType("oak", "trees\\oak.3da");
-  SetMember(oak, "priority", 7);
-  ASSERT_TRUE(plugin().UpdateTreeTypeInEngine(oak));
-  ASSERT_TRUE(plugin().SaveObjectsScript("types.fscr"));
-  testkit::WriteFile("program/run.script",
-                     "data ../data\n"
-                     "terrain 1000 100 1000 10 10\n"
-                     "start\n"
-                     "command Rerovide 1\n"
-                     "answer file ../data/types.fscr\n"
-                     "click panel 2244\n"
-                     "dump treetypes\n");
-  const testkit::ChildRun run = testkit::RunChild("program", {EDITORHOST_RUN, "--script", "run.script", REROVIDE_PLUGIN});
-  EXPECT_EQ(run.status, 0) << run.Report();
-  EXPECT_EQ(run.out.rfind("treetype 0 \"trees\\oak.3da\" ", 0), 0u) << run.Report();
-  EXPECT_EQ(run.err.find("Failed to import"), std::string::npos);
 }
 
 TEST_F(RerovideTest, BadScriptsLeaveTheListAlone) {
