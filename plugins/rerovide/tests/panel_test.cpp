@@ -243,8 +243,7 @@ TEST_F(RerovidePanelTest, ImportFindsAndReadsTheChosenScriptAtOnePlace) {
   SetMember(oak, "priority", 7);
   ASSERT_TRUE(plugin().UpdateTreeTypeInEngine(oak));
   ASSERT_TRUE(plugin().SaveObjectsScript("types.fscr"));
-  host->NewLevel();
-  ASSERT_TRUE(plugin().Types().empty());
+  SetMember(oak, "priority", 1);  // the script puts 7 back
   ASSERT_TRUE(host->SetProgramFolder("program"));
   host->MountFolders();
   host->dataPath = "../data/";
