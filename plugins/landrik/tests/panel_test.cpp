@@ -296,6 +296,32 @@ TEST_F(LandrikPanelTest, ResolutionListOffersEightSizesAndSelectsTheTerrains) {
   view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_COMBO_RESOLUTION, CBN_SELCHANGE),
                     reinterpret_cast<LPARAM>(combo.m_hWnd));
   EXPECT_EQ(Count("IEditorApp::IsPluginLoaded"), asked + 1);
+  // Refused (no "Environment" here): the list shows the size in force again.
+  EXPECT_EQ(combo.GetCurSel(), 7);
+  ASSERT_FALSE(headless::MessageBoxes().empty());
+  EXPECT_EQ(headless::MessageBoxes().back().text,
+            "The height map cannot be changed to 65x65: the plug-in Environment is necessary.");
+}
+
+// Choosing a preset first thing after start-up (no brush current yet)
+// makes its brush current and the mode active, so the next stroke works.
+TEST_F(LandrikPanelTest, FirstChoiceOfAPresetStartsTerraforming) {
+  editorhost::Terrain* terrain = MakeTerrain(64);
+  ILandrikBrush* working = plugin().Brushes().FindBrushByFunction("RelativeHeightFunction");
+  working->SetName("raise");
+  plugin().Brushes().AddPredefined(working, false);
+  view->AddBrushToList();
+  ASSERT_EQ(plugin().CurrentBrush(), nullptr);
+  driver.Click(&view->PresetList(), 4, 4);
+  ASSERT_NE(plugin().CurrentBrush(), nullptr);
+  EXPECT_STREQ(plugin().CurrentBrush()->GetFunctionName(), "RelativeHeightFunction");
+  EXPECT_TRUE(plugin().IsTerraforming());
+  IEditorModeManager* modes = host->GetModeManager();
+  const POINT p{32, 32};
+  modes->OnMouseDown(0, 1, &p);
+  modes->OnMouseMove(0, 1, &p, &p, &p);
+  modes->OnMouseUp(0, 1, &p);
+  EXPECT_NE(terrain->At(4, 4), 100.0f);
 }
 
 TEST_F(LandrikPanelTest, UndoRedoAndNormalsNeedATerrain) {
