@@ -94,6 +94,35 @@ TEST_F(LandrikPanelTest, EditsClampTheirValueIntoTheBrushAndSlider) {
   EXPECT_FLOAT_EQ(brush->GetPower(), 0.25f);
 }
 
+// A typed value that is no finite number never reaches the brush: each
+// field keeps the brush's value.
+TEST_F(LandrikPanelTest, NonFiniteTypedValuesAreRefused) {
+  ILandrikBrush* brush = UseBrush("RelativeHeightFunction");
+  brush->SetPower(0.5f);
+  brush->SetUsageDensity(2.0f);
+  brush->SetFadeFactor(30.0f);
+  brush->SetHardness(0.25f);
+  brush->SetExtent(400.0f);
+  plugin().SetCurrentBrush(brush);
+  struct Case {
+    int edit;
+    const char* typed;
+    float (ILandrikBrush::*get)();
+    float kept;
+  } cases[] = {
+      {IDC_EDIT_EXTENT, "1e39", &ILandrikBrush::GetExtent, 400.0f},
+      {IDC_EDIT_POWER, "nan", &ILandrikBrush::GetPower, 0.5f},
+      {IDC_EDIT_HARDNESS, "inf", &ILandrikBrush::GetHardness, 0.25f},
+      {IDC_EDIT_DENSITY, "-inf", &ILandrikBrush::GetUsageDensity, 2.0f},
+      {IDC_EDIT_FADE, "1e40", &ILandrikBrush::GetFadeFactor, 30.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Type(c.edit, c.typed);
+    EXPECT_EQ((brush->*c.get)(), c.kept);
+  }
+}
+
 TEST_F(LandrikPanelTest, FadeAndExtentSlidersSpanAQuarterOfTheTerrain) {
   ILandrikBrush* brush = UseBrush("RelativeHeightFunction");
   // No terrain: positions 0, moving stores 0.
