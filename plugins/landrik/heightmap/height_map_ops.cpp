@@ -99,15 +99,16 @@ bool IPluginImpl::ChangeHeightMapResolution(int target) {
   const char* levelFile = level->GetFileName();
   const std::string name = AskHeightMapName(std::string(dataPath ? dataPath : "") + (levelFile ? levelFile : ""));
   if (name.empty()) return TellResolutionKept(target, "the level names no height-map file.");
-  // The old map stays under its own name until the new one is in place;
-  // an existing backup is kept.
-  if (FS_exists(name.c_str())) {
-    char full[MAX_PATH];
-    if (PathCombineA(full, dataPath ? dataPath : "", name.c_str())) {
-      const std::string backup = std::string(full) + ".bak";
-      if (FileReadable(backup.c_str()) || !CopyWholeFile(full, backup.c_str()))
-        Log_Printf("[IPluginImpl::ChangeHeightMapResolution] cannot back up %s\n", full);
-    }
+  // The old map is looked for where it is written: under the data path. It
+  // stays under its own name until the new one is in place; an existing
+  // backup is kept.
+  char full[MAX_PATH];
+  if (!PathCombineA(full, dataPath ? dataPath : "", name.c_str()))
+    return TellResolutionKept(target, "the height-map file name is too long.");
+  if (FS_exists(full)) {
+    const std::string backup = std::string(full) + ".bak";
+    if (FileReadable(backup.c_str()) || !CopyWholeFile(full, backup.c_str()))
+      Log_Printf("[IPluginImpl::ChangeHeightMapResolution] cannot back up %s\n", full);
   }
   if (!terrain->WriteHeightMap(name.c_str(), map->heights.data(), map->side, map->side)) {
     Log_Printf("[IPluginImpl::ChangeHeightMapResolution] failed to save file %s\n", name.c_str());

@@ -104,7 +104,9 @@ TEST_F(HeightMapTest, ResolutionChangesStepToTheTarget) {
     headless::ClearMessageBoxes();
     EXPECT_EQ(ChangeTo(c.to), c.console);
     ASSERT_EQ(headless::MessageBoxes().size(), c.told ? 1u : 0u);
-    if (c.told) EXPECT_EQ(headless::MessageBoxes()[0].text, c.told);
+    if (c.told) {
+      EXPECT_EQ(headless::MessageBoxes()[0].text, c.told);
+    }
     EXPECT_EQ(Exists("map.height"), c.written);
     EXPECT_EQ(Count("Environment::OnRequest"), c.written ? 1u : 0u);  // code 17
     if (c.written) {

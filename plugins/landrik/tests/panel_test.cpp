@@ -336,11 +336,13 @@ TEST_F(LandrikPanelTest, ResolutionListOffersEightSizesAndSelectsTheTerrains) {
 // makes its brush current and the mode active, so the next stroke works.
 TEST_F(LandrikPanelTest, FirstChoiceOfAPresetStartsTerraforming) {
   editorhost::Terrain* terrain = MakeTerrain(64);
-  ILandrikBrush* working = plugin().Brushes().FindBrushByFunction("RelativeHeightFunction");
-  working->SetName("raise");
-  plugin().Brushes().AddPredefined(working, false);
-  view->AddBrushToList();
-  ASSERT_EQ(plugin().CurrentBrush(), nullptr);
+  UseBrush("RelativeHeightFunction");
+  host->inputAnswers.push_back({true, "raise"});
+  Press(IDC_ADD_TO_DEFINED);
+  ASSERT_EQ(view->PresetList().GetCount(), 1);
+  // Back to the state after start-up: no brush, the mode off.
+  plugin().SetCurrentBrush(nullptr);
+  ASSERT_FALSE(plugin().IsTerraforming());
   driver.Click(&view->PresetList(), 4, 4);
   ASSERT_NE(plugin().CurrentBrush(), nullptr);
   EXPECT_STREQ(plugin().CurrentBrush()->GetFunctionName(), "RelativeHeightFunction");
