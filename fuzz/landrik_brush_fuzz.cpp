@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setup setup;
   editorhost::Scene& scene = setup.host->scene();
   const std::string picture = setup.folder + "/brushes/round.png";
-  const auto* end = static_cast<const uint8_t*>(std::memchr(data, 0, size));
+  const auto* end = size ? static_cast<const uint8_t*>(std::memchr(data, 0, size)) : nullptr;
   const size_t textSize = end ? static_cast<size_t>(end - data) : size;
   if (end)
     WriteFuzzInput(picture, end + 1, size - textSize - 1);

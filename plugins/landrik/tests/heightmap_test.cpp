@@ -131,9 +131,9 @@ TEST_F(HeightMapTest, ResolutionChangesStepToTheTarget) {
             "The height map cannot be changed to 129x129: the plug-in Environment is necessary.");
   host->environmentName = "map.height";
   host->filesNeedingConsent.insert("map.height");
+  headless::ClearMessageBoxes();
   headless::QueueMessageBoxAnswer(IDNO);
   host->calls.clear();
-  headless::ClearMessageBoxes();
   ChangeTo(129);
   EXPECT_EQ(headless::MessageBoxes().size(), 1u);  // the question only
   EXPECT_EQ(Count("IEngineTerrain::ReadHeights"), 0u);
