@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crt/disk_write.h"
 #include "platform/host/film.h"
 #include "platform/mfc/file_dialog.h"
 #include "plugins/zozur/tests/commands_fixture.h"
@@ -142,11 +143,13 @@ TEST_F(TrackFilesTest, DamagedMissingOrCancelledFilesChangeNothing) {
                                       good.substr(16, 52));
   WriteBytes(Path("magic.track"), good.substr(0, 4) + "XXXX" + good.substr(8));
   ::mkdir(Path("folder.track").c_str(), 0755);
+  WriteBytes(Path("old.track"), "old bytes");
   struct Case {
     bool import;
     const char* name;
     const char* box;  // the message after the path; null: none
     bool rebuilt;
+    bool failCommit = false;  // the export's final sync fails
   } cases[] = {
       {true, "short.track", " for reading:\nError reading file", false},
       {true, "body.track", " for reading:\nError reading file", true},
@@ -154,15 +157,18 @@ TEST_F(TrackFilesTest, DamagedMissingOrCancelledFilesChangeNothing) {
       {true, "missing.track", " for reading:\nError opening file", false},
       {false, "nofolder/x.track", " for writing : Error opening file", false},
       {false, "folder.track", " for writing : Error opening file", false},
+      {false, "old.track", " for writing : Error writing file", false, true},
       {true, "", nullptr, false},
       {false, "", nullptr, false},
   };
   for (const Case& c : cases) {
     Mark();
+    headless::FailCommits(c.failCommit);
     if (c.import)
       Import(Sub(FILMKEY_POSITION), c.name);
     else
       Export(Sub(FILMKEY_POSITION), c.name);
+    headless::FailCommits(false);
     const std::vector<std::string> boxes = Boxes();
     if (!c.box) {
       EXPECT_TRUE(boxes.empty()) << c.name;
@@ -179,6 +185,7 @@ TEST_F(TrackFilesTest, DamagedMissingOrCancelledFilesChangeNothing) {
     for (size_t i = 0; i < now.size(); ++i) EXPECT_TRUE(now[i]->IsEqual(before[i], true)) << c.name << " " << i;
   }
   EXPECT_EQ(ReadBytes(Path("good.track")), good) << "a cancelled export writes nothing";
+  EXPECT_EQ(ReadBytes(Path("old.track")), "old bytes");
   // Without a row, or a row without a track, no dialog opens.
   const size_t dialogs = headless::FileDialogs().size();
   Run(Zozur::ID_TL_EXPORT, nullptr);

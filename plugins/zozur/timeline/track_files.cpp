@@ -62,7 +62,10 @@ TrackFileResult ExportTrackFile(const std::string& path, CFilmTrack* track, int 
     *error = fs::file_exception::GetText(failure);
     result = TrackFileResult::kWriteFailed;
   }
-  file.Close();
+  if (!file.Close() && result == TrackFileResult::kDone) {
+    *error = fs::file_exception::GetText(fs::file_exception(2));
+    result = TrackFileResult::kWriteFailed;
+  }
   return result;
 }
 
