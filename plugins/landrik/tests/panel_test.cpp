@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/crt/disk_write.h"
 #include "platform/editorhost/tests/fakes.h"
+#include "platform/testkit/child_run.h"
 #include "platform/win32/msgbox.h"
 #include "plugins/landrik/tests/panel_fixture.h"
 
@@ -253,21 +255,31 @@ TEST_F(LandrikPanelTest, SavingBrushesKeepsTheOldFileUntilTheNewOneIsWritten) {
   struct Case {
     const char* old;  // null: no file
     int64_t failAfter;
+    bool failCommit;  // the final sync fails
     bool failed;
-  } cases[] = {{nullptr, -1, false}, {"old presets\n", -1, false}, {"old presets\n", 10, true}};
+  } cases[] = {{nullptr, -1, false, false},
+               {"old presets\n", -1, false, false},
+               {"old presets\n", 10, false, true},
+               {"old presets\n", -1, true, true},
+               {nullptr, -1, true, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.old ? c.old : "no file");
+    SCOPED_TRACE(std::string(c.old ? c.old : "no file") + (c.failCommit ? " commit fails" : ""));
     std::remove(file.c_str());
     if (c.old) testkit::WriteFile(file, c.old);
     headless::ClearMessageBoxes();
     headless::FailWritesAfter(c.failAfter);
+    headless::FailCommits(c.failCommit);
     Press(IDC_SAVE_BRUSHES);
     headless::FailWritesAfter(-1);
+    headless::FailCommits(false);
     EXPECT_NE(access(backup.c_str(), F_OK), 0);
     if (c.failed) {
       ASSERT_EQ(headless::MessageBoxes().size(), 1u);
       EXPECT_EQ(headless::MessageBoxes()[0].text, "Failed to save brushes");
-      EXPECT_EQ(testkit::ReadFile(file), c.old);
+      if (c.old)
+        EXPECT_EQ(testkit::ReadFile(file), c.old);
+      else
+        EXPECT_NE(access(file.c_str(), F_OK), 0);
     } else {
       EXPECT_TRUE(headless::MessageBoxes().empty());
       EXPECT_NE(testkit::ReadFile(file).find("\"mine\""), std::string::npos) << testkit::ReadFile(file);
@@ -339,10 +351,10 @@ TEST_F(LandrikPluginTest, RunnerSculptsThroughThePanel) {
                        "write-heights undone.txt\n"
                        "click panel 2118\n"
                        "write-heights redone.txt\n";
-  testkit::WriteFile(Path("run.script"), script);
-  const std::string command =
-      std::string(EDITORHOST_RUN) + " --script run.script " + LANDRIK_PLUGIN + " > run.txt 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << testkit::ReadFile(Path("run.txt"));
+  std::filesystem::create_directories(Path("runner"));
+  testkit::WriteFile(Path("runner/run.script"), script);
+  const testkit::ChildRun run = testkit::RunChild(Path("runner"), {EDITORHOST_RUN, "--script", "run.script", LANDRIK_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
   auto all = [](const std::string& value) {
     std::string row;
     for (int i = 0; i < 9; ++i) row += (i ? " " : "") + value;
@@ -350,9 +362,9 @@ TEST_F(LandrikPluginTest, RunnerSculptsThroughThePanel) {
     for (int i = 0; i < 9; ++i) rows += row + "\n";
     return rows;
   };
-  EXPECT_EQ(testkit::ReadFile(Path("stroke.txt")), all("600")) << testkit::ReadFile(Path("run.txt"));
-  EXPECT_EQ(testkit::ReadFile(Path("undone.txt")), all("100"));
-  EXPECT_EQ(testkit::ReadFile(Path("redone.txt")), all("600"));
+  EXPECT_EQ(testkit::ReadFile(Path("runner/stroke.txt")), all("600")) << run.Report();
+  EXPECT_EQ(testkit::ReadFile(Path("runner/undone.txt")), all("100"));
+  EXPECT_EQ(testkit::ReadFile(Path("runner/redone.txt")), all("600"));
 }
 
 }  // namespace

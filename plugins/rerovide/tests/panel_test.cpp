@@ -1,5 +1,7 @@
 // The vegetation panel: first display, brush sliders and fields, tool
 // choice and presets, the engine's switches, the jobs and scripts.
+#include <filesystem>
+
 #include "platform/host/vegetation.h"
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/file_dialog.h"
@@ -84,13 +86,18 @@ TEST_F(RerovidePanelTest, SlidersScaleToTheTerrainAndFieldsOnlyMoveThem) {
       {Rerovide::IDC_EDIT_EXTENTS, "2500", "2500", view->ExtentsSlider(), 8000},
       {Rerovide::IDC_EDIT_POWER, "3", "1", view->PowerSlider(), 100},
       {Rerovide::IDC_EDIT_HARDNESS, "-2", "0", view->HardnessSlider(), 0},
-      {Rerovide::IDC_EDIT_POWER, "nan", "0", view->PowerSlider(), 0},
   };
   for (const auto& f : fields) {
     Type(f.edit, f.typed);
     EXPECT_EQ(Text(f.edit), f.shown) << f.typed;
     EXPECT_EQ(f.slider.GetPos(), f.position) << f.typed;
   }
+  // A text that is no number is refused; the slider stays.
+  headless::ClearMessageBoxes();
+  Type(Rerovide::IDC_EDIT_POWER, "nan");
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Please enter a number."});
+  EXPECT_EQ(view->PowerSlider().GetPos(), 100);
+  headless::ClearMessageBoxes();
   EXPECT_FLOAT_EQ(tool->GetBrush()->GetExtents(), 10000.0f);
   EXPECT_FLOAT_EQ(tool->GetBrush()->GetPower(), 0.4f);
   EXPECT_FLOAT_EQ(tool->GetBrush()->GetHardness(), 0.25f);
@@ -229,6 +236,28 @@ TEST_F(RerovidePanelTest, JobButtonsRunTheActionsWithTheirBlocks) {
   });
   Press(Rerovide::IDC_BUTTON_STATISTICS);
   EXPECT_TRUE(statisticsShown);
+}
+
+// Import with the program folder apart from the data folder: the chosen
+// script is found and read at one place, relative to the program folder.
+TEST_F(RerovidePanelTest, ImportFindsAndReadsTheChosenScriptAtOnePlace) {
+  std::filesystem::create_directories("data");
+  std::filesystem::create_directories("program");
+  host->dataPath = "data/";
+  IRerovideObject* oak = TreeType("oak", "trees\\oak.3da");
+  SetMember(oak, "priority", 7);
+  ASSERT_TRUE(plugin().UpdateTreeTypeInEngine(oak));
+  ASSERT_TRUE(plugin().SaveObjectsScript("types.fscr"));
+  SetMember(oak, "priority", 1);  // the script puts 7 back
+  ASSERT_TRUE(host->SetProgramFolder("program"));
+  host->MountFolders();
+  host->dataPath = "../data/";
+  headless::QueueFileDialogScript({{}, "../data/types.fscr", true});
+  Press(Rerovide::IDC_BUTTON_IMPORT);
+  EXPECT_TRUE(MessageTexts().empty());
+  ASSERT_EQ(plugin().Types().size(), 1u);
+  EXPECT_STREQ(plugin().Types().front()->GetName(), "oak");
+  EXPECT_EQ(plugin().Types().front()->FindMember("priority")->GetValue().GetInt(), 7);
 }
 
 TEST_F(RerovidePanelTest, ScriptFailuresAreReportedWithThePath) {
