@@ -69,6 +69,17 @@ void AddTweak(const CTCPARSE_KEYWORD* node, uint32_t* word) {
   Log_Printf("TweakSelected: %s\n", spelling);
 }
 
+// The script's tree; throws `missing` when it gives none, or, when it exists
+// but does not parse, "<where>: cannot parse <file>: " and the parser's report
+// (its message, file and line).
+Tree ReadConfig(const char* file, const char* missing, const char* where, const char* source, int line) {
+  Tree tree(Parser_GetTreeFromTextFile(file));
+  if (tree) return tree;
+  const std::string report = Parser_GetLastError();
+  if (report.empty()) throw CEngineException(missing, source, line);
+  throw CEngineException((std::string(where) + ": cannot parse " + file + ": " + report).c_str(), source, line);
+}
+
 // The debug-model slot of an r_init.scr keyword, or -1.
 int DebugModelSlot(const CTCPARSE_KEYWORD* node) {
   static const char* const kKeywords[r_DEBUG_MODELS] = {"BBoxModel",      "BSphereModel",     "ODEBoxModel",
@@ -93,10 +104,9 @@ uint32_t TweakBit(const char* name, const char** spelling) {
 }
 
 void CD3DRenderer::SetupDeviceInformation() {
-  Tree tree(Parser_GetTreeFromTextFile(kDeviceConfigFile));
-  if (!tree)
-    throw CEngineException("CD3DRenderer::SetupDeviceInformation(..): No device config file: r_device.scr",
-                           ".\\RendererD3D.cpp", 365);
+  Tree tree = ReadConfig(kDeviceConfigFile,
+                         "CD3DRenderer::SetupDeviceInformation(..): No device config file: r_device.scr",
+                         "CD3DRenderer::SetupDeviceInformation(..)", ".\\RendererD3D.cpp", 365);
 
   uint32_t word = 0;
   D3DADAPTER_IDENTIFIER9 id = {};
@@ -133,8 +143,8 @@ void CD3DRenderer::SetupDeviceInformation() {
 }
 
 bool CRenderer::Initialize(HWND, int, int, int, int, int) {
-  Tree tree(Parser_GetTreeFromTextFile(kInitConfigFile));
-  if (!tree) throw CEngineException("CD3DRenderer::Initialize(..): No config: r_init.scr", ".\\Renderer.cpp", 121);
+  Tree tree = ReadConfig(kInitConfigFile, "CD3DRenderer::Initialize(..): No config: r_init.scr",
+                         "CD3DRenderer::Initialize(..)", ".\\Renderer.cpp", 121);
 
   for (const CTCPARSE_KEYWORD* node = tree.get(); node; node = node->next) {
     const char* name = NameOf(node);

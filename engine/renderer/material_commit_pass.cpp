@@ -81,11 +81,10 @@ void CD3DRenderer::CommitPassStep() {
     SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, FloatBits(pass->slope_scale_depth_bias.Float()));
   }
 
-  if (m_bLightingEnabled) {
-    const DWORD lit = (pass->flags & PASS_LIT) ? TRUE : FALSE;
-    SetRenderState(D3DRS_LIGHTING, lit);
-    SetRenderState(D3DRS_SPECULARENABLE, lit);
-  }
+  // With the switch off every pass draws unlit, whatever the last one set.
+  const DWORD lit = m_bLightingEnabled && (pass->flags & PASS_LIT) ? TRUE : FALSE;
+  SetRenderState(D3DRS_LIGHTING, lit);
+  SetRenderState(D3DRS_SPECULARENABLE, lit);
 
   IDirect3DVertexShader9* vs = pass->vertex_shader ? pass->vertex_shader->shader : nullptr;
   if (vs != m_pCachedVS) {

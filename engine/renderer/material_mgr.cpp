@@ -29,6 +29,7 @@ CMaterialMgr::~CMaterialMgr() = default;
 
 void CMaterialMgr::Init() {
   id_counter = 0;
+  explained_.clear();
   MaterialMaps_Fill();
   if (!ps_mgr_) ps_mgr_ = new CPSManager();
   if (!vs_mgr_) vs_mgr_ = new CVSManager();
@@ -47,6 +48,7 @@ void CMaterialMgr::Shutdown() {
   delete vs_mgr_;
   ps_mgr_ = nullptr;
   vs_mgr_ = nullptr;
+  explained_.clear();
 }
 
 void CMaterialMgr::FreeAllMaterials() {
@@ -82,8 +84,15 @@ SMaterial* CMaterialMgr::FindMaterialByName(const char* name) const {
 
 SMaterial* CMaterialMgr::UseDefault(const std::string& name) {
   Log_Printf("[LoadMaterial] Default mat used instead of %s\n", name.c_str());
+  std::string key = name;
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (explained_.insert(key).second) LogFailures(name);
   if (default_material_) ++default_material_->reference_count;
   return default_material_;
+}
+
+void CMaterialMgr::LogFailures(const std::string& name) const {
+  for (const std::string& reason : failures_) Log_Printf("[LoadMaterial] %s: %s\n", name.c_str(), reason.c_str());
 }
 
 SMaterial* CMaterialMgr::NewMaterial(const std::string& name, int variant) {
@@ -110,7 +119,10 @@ SMaterial* CMaterialMgr::LoadMaterial(const char* name, int variant, bool deferT
     ++listed->reference_count;
     return listed;
   }
-  if (!FS_exists(normalised.c_str())) return UseDefault(normalised);
+  if (!FS_exists(normalised.c_str())) {
+    failures_.assign(1, "no such file");
+    return UseDefault(normalised);
+  }
 
   SMaterial* material = NewMaterial(normalised, variant);
   if (!LoadMaterialFile(material, normalised.c_str(), variant)) {
@@ -151,7 +163,10 @@ void CMaterialMgr::ReloadMaterials() {
   for (SMaterial* material : materials_) {
     if (FS_write_time(material->name.c_str()) == material->write_time) continue;
     Log_Printf("Reloading material '%s'\n", material->name.c_str());
-    if (!ReloadMaterial(material)) Log_Printf("Reloading material '%s' failed, kept old\n", material->name.c_str());
+    if (!ReloadMaterial(material)) {
+      Log_Printf("Reloading material '%s' failed, kept old\n", material->name.c_str());
+      LogFailures(material->name);
+    }
   }
   if (ps_mgr_) ps_mgr_->ReloadPS(true);
   if (vs_mgr_) vs_mgr_->ReloadVertexShaders(true);
@@ -211,27 +226,41 @@ class IncludeByNameScope {
 }  // namespace
 
 bool CMaterialMgr::LoadMaterialFile(SMaterial* material, const char* name, int variant) {
+  failures_.clear();
   std::unique_ptr<CTCPARSE_KEYWORD> tree;
   {
     IncludeByNameScope includeByName;
     tree.reset(Parser_GetTreeFromTextFileDef(name, kDeclarations, ParserVarInt, ParserVarFloat, ParserVarString));
   }
-  if (!tree) return false;
+  if (!tree) {
+    const std::string report = Parser_GetLastError();
+    failures_.push_back(report.empty() ? "no Shader block read (an empty or unreadable file)" : report);
+    return false;
+  }
 
   bool taken = false;
+  int block = 0;
   for (const CTCPARSE_KEYWORD* entry = tree.get(); entry && !taken; entry = entry->next) {
+    ++block;
     BeginMaterial(material);
+    std::string failure;
     try {
       ParseEntry(entry, material, variant);
-      if (ValidateMaterial(material)) {
+      if (ValidateMaterial(material, &failure)) {
         FinishMaterial(material);
         taken = true;
+      } else {
+        failure = "the device cannot draw it: " + failure;
       }
-    } catch (const CEngineException&) {
+    } catch (const CEngineException& e) {
       // The block is abandoned; the next one is tried.
+      failure = e.text;
     }
+    if (!taken) failures_.push_back(block > 1 || entry->next ? "Shader block " + std::to_string(block) + ": " + failure
+                                                             : failure);
   }
   if (!taken) return false;
+  failures_.clear();
   material->write_time = FS_write_time(name);
   material->sort_word = (material->sort_word & ~SORT_ID_MASK) | ((material->material_id << SORT_ID_SHIFT) & SORT_ID_MASK);
   return true;

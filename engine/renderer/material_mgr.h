@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/renderer/material_records.h"
@@ -54,9 +55,11 @@ class CMaterialMgr : public IFSNotify {
   void Shutdown();
 
   // The material of the file and variant with one more reference. A missing
-  // or unusable file logs "[LoadMaterial] Default mat used instead of %s"
-  // and gives the default with one more reference, or null when there is no
-  // default. `deferTextures` governs texture loads until the next call.
+  // or unusable file logs "[LoadMaterial] Default mat used instead of %s",
+  // the first time for its name followed by the reasons ("[LoadMaterial]
+  // <name>: <reason>", one line per failed Shader block), and gives the
+  // default with one more reference, or null when there is no default.
+  // `deferTextures` governs texture loads until the next call.
   SMaterial* LoadMaterial(const char* name, int variant, bool deferTextures);
   // One reference less; the last frees the material. Null, and any call
   // while the manager is not initialised, do nothing.
@@ -79,8 +82,11 @@ class CMaterialMgr : public IFSNotify {
   // Parses the file (normalised name) and takes the first Shader block that
   // walks, validates and finishes; the material id goes into the sort word
   // and the file's write time into the material. False when the file does
-  // not parse or no block is taken.
+  // not parse or no block is taken; Failures() then tells why.
   bool LoadMaterialFile(SMaterial* material, const char* name, int variant);
+  // Why the latest LoadMaterialFile failed: the parser's report, or per
+  // Shader block the walker's, validation's or a load's text.
+  const std::vector<std::string>& Failures() const { return failures_; }
 
   // One top-level entry of a file: a Shader block, walked with lightmaps
   // allowed when the variant is not -1; anything else throws "unknown
@@ -94,9 +100,9 @@ class CMaterialMgr : public IFSNotify {
   // Gives the pass's shaders and textures back and deletes it.
   void FreePass(SMaterialPass* pass);
   // Whether the walked block can be drawn on the renderer's device (every
-  // block is accepted without a renderer). A failing check is logged
-  // nowhere; its text is dropped.
-  bool ValidateMaterial(SMaterial* material);
+  // block is accepted without a renderer). The first failing check's text
+  // goes to `failure` when given.
+  bool ValidateMaterial(SMaterial* material, std::string* failure = nullptr);
   // The first failing check of a pass as text, "" when it passes. A LOD bias
   // the device cannot apply is set to 0.
   static std::string ValidatePass(const D3DCAPS9& caps, SMaterialPass* pass, int index);
@@ -148,8 +154,11 @@ class CMaterialMgr : public IFSNotify {
  private:
   // A zeroed material with one reference, the next id and its name group.
   SMaterial* NewMaterial(const std::string& name, int variant);
-  // The fallback of LoadMaterial: the message, then the default.
+  // The fallback of LoadMaterial: the message and, the first time for the
+  // name, the reasons `failures_` holds; then the default.
   SMaterial* UseDefault(const std::string& name);
+  // One line per reason of failures_: "[LoadMaterial] <name>: <reason>".
+  void LogFailures(const std::string& name) const;
   // Loads the changed file into a scratch record and moves it into
   // `material` on success; false leaves `material` untouched.
   bool ReloadMaterial(SMaterial* material);
@@ -168,6 +177,8 @@ class CMaterialMgr : public IFSNotify {
   CVSManager* vs_mgr_ = nullptr;
   SMaterial* default_material_ = nullptr;
   bool registered_ = false;
+  std::vector<std::string> failures_;      // of the latest LoadMaterialFile
+  std::unordered_set<std::string> explained_;  // lower-cased names whose reasons were logged
 
   // The scratch of a pass place, cleared for a pass that takes the place.
   SPassScratch* TakeScratch(int place);

@@ -60,16 +60,22 @@ std::string CMaterialMgr::ValidatePass(const D3DCAPS9& caps, SMaterialPass* pass
   return std::string();
 }
 
-bool CMaterialMgr::ValidateMaterial(SMaterial* material) {
+bool CMaterialMgr::ValidateMaterial(SMaterial* material, std::string* failure) {
   const D3DCAPS9* caps = Material_DeviceCaps();
   if (!caps) return true;
+  auto passes = [&](SMaterialPass* pass, int index) {
+    std::string text = ValidatePass(*caps, pass, index);
+    if (text.empty()) return true;
+    if (failure) *failure = text;
+    return false;
+  };
   for (int p = 0; p < r_MAT_MAX_PASSES && material->passes[p]; ++p) {
     SMaterialPass* pass = material->passes[p];
     if (pass->flags & PASS_LIGHT_PASS) continue;  // a light-pass marker
-    if (!ValidatePass(*caps, pass, p).empty()) return false;
+    if (!passes(pass, p)) return false;
   }
   for (auto& group : material->light_passes)
     for (int k = 0; k < r_MAT_MAX_LIGHT_PASSES && group[k]; ++k)
-      if (!ValidatePass(*caps, group[k], k).empty()) return false;
+      if (!passes(group[k], k)) return false;
   return true;
 }

@@ -34,6 +34,8 @@ void TexErrorLog(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  // The program's log gets the line too: the folder "logs" may not exist.
+  Log_Printf("%s", line);
   FILE* file = std::fopen(kTexErrorLog, "at+");
   if (!file) return;
   std::fputs(line, file);

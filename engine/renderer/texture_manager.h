@@ -1,8 +1,8 @@
 // The texture manager: one global instance, g_TextureMgr. Turns image files
 // into Direct3D 9 textures shared by name and kind, makes textures from fill
 // callbacks and render targets, and never hands out null: a missing or
-// unreadable image gets the built-in default texture and a line in
-// "logs/TexError.log". Constructing it needs no renderer.
+// unreadable image gets the built-in default texture and a line in the log
+// and in "logs/TexError.log". Constructing it needs no renderer.
 #pragma once
 
 #include "engine/renderer/texture.h"
@@ -48,8 +48,8 @@ const char* TextureImageFormatName(ImageFormat format);
 // The image format a texture kind uploads `format` as.
 ImageFormat TextureHintFormat(ImageFormat format, int kind);
 
-// Appends one formatted line (at most 256 characters) to "logs/TexError.log";
-// nothing happens when the file cannot be opened.
+// Writes one formatted line (at most 256 characters) to the log and appends
+// it to "logs/TexError.log" (skipped when that cannot be opened).
 void TexErrorLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 class CTextureManager {

@@ -33,6 +33,7 @@ constexpr int kCentreY = 300;
 constexpr float kDegreesPerPixel = 0.25f;
 constexpr float kRadiansPerDegree = 0.017453279f;
 constexpr int kModelObjectId = 10;
+const char kPackFile[] = "test.pak";
 
 const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
@@ -124,7 +125,9 @@ bool ViewerFrame_c::OnCreate() {
 
     FS_init();
     FS_add_source(dataDir, 1, 1, 1);
-    FS_add_source("test.pak", 1, 1, 1);
+    // A pack that is there but not mounted says so: its files would be missed.
+    if (!FS_add_source(kPackFile, 1, 1, 1) && GetFileAttributesA(kPackFile) != INVALID_FILE_ATTRIBUTES)
+      Log_Printf("[MainFrame_c::OnCreate] %s not added: it is not a readable ZIP archive\n", kPackFile);
     if (!r_Initialize(false)) return false;
     g_pVarMgr->LoadScripted("data/varlist.scr");
     if (!g_pRenderer->Initialize(GetWindow(), 800, 600, 32, 0, 0)) return false;

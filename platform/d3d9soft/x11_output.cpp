@@ -2,7 +2,6 @@
 
 #include <poll.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -69,18 +68,35 @@ int OnError(Display* display, XErrorEvent* event) {
   return 0;
 }
 
+// The frame stretched to `width` x `height` (nearest texel), as a windowed
+// Direct3D 9 device presents its back buffer over the whole client area.
+std::vector<uint32_t> Stretched(const X11State& x, unsigned width, unsigned height) {
+  std::vector<uint32_t> out(size_t(width) * height);
+  std::vector<unsigned> columns(width);
+  for (unsigned c = 0; c < width; ++c) columns[c] = unsigned(uint64_t(c) * x.frameWidth / width);
+  for (unsigned r = 0; r < height; ++r) {
+    const uint32_t* row = x.pixels.data() + size_t(uint64_t(r) * x.frameHeight / height) * x.frameWidth;
+    uint32_t* to = out.data() + size_t(r) * width;
+    for (unsigned c = 0; c < width; ++c) to[c] = row[columns[c]];
+  }
+  return out;
+}
+
 void Draw() {
   X11State& x = X();
-  if (!x.window || x.pixels.empty()) return;
+  if (!x.window || x.pixels.empty() || x.width <= 0 || x.height <= 0) return;
+  const unsigned w = static_cast<unsigned>(x.width), h = static_cast<unsigned>(x.height);
+  std::vector<uint32_t> stretched;
+  uint32_t* pixels = x.pixels.data();
+  if (w != x.frameWidth || h != x.frameHeight) {
+    stretched = Stretched(x, w, h);
+    pixels = stretched.data();
+  }
   XImage* image = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0,
-                               reinterpret_cast<char*>(x.pixels.data()), x.frameWidth, x.frameHeight, 32,
-                               static_cast<int>(x.frameWidth * 4));
+                               reinterpret_cast<char*>(pixels), w, h, 32, static_cast<int>(w * 4));
   if (!image) return;
   image->byte_order = LSBFirst;  // the buffer holds host (little-endian) words
-  // A window the user resized shows the frame at its own size, top left.
-  const unsigned w = std::min<unsigned>(x.frameWidth, static_cast<unsigned>(std::max(x.width, 0)));
-  const unsigned h = std::min<unsigned>(x.frameHeight, static_cast<unsigned>(std::max(x.height, 0)));
-  if (w && h) XPutImage(x.display, x.window, x.gc, image, 0, 0, 0, 0, w, h);
+  XPutImage(x.display, x.window, x.gc, image, 0, 0, 0, 0, w, h);
   image->data = nullptr;  // the buffer is ours
   XDestroyImage(image);
   XSync(x.display, False);

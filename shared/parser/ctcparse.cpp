@@ -19,6 +19,11 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
+std::string& Parser_LastReport() {
+  static std::string report;
+  return report;
+}
+
 bool Parser_ReadWholeFile(const char* path, std::vector<char>* bytes, size_t limit, bool* tooLong) {
   bytes->clear();
   try {
@@ -39,6 +44,10 @@ bool Parser_ReadWholeFile(const char* path, std::vector<char>* bytes, size_t lim
     bytes->clear();
     return false;
   }
+  // Editors may write one in front of the text; the language has no use for it.
+  static const char kByteOrderMark[] = "\xEF\xBB\xBF";
+  if (bytes->size() >= 3 && std::memcmp(bytes->data(), kByteOrderMark, 3) == 0)
+    bytes->erase(bytes->begin(), bytes->begin() + 3);
   return true;
 }
 
@@ -110,6 +119,10 @@ void CTCParse::Error(const char* format, ...) {
   Log_Printf("[CTCParse] ");
   Log_Printf("%s", message);
   Log_Printf(": in file '%s' in line %d\n", sourceName_.c_str(), line_);
+  std::string& report = Parser_LastReport();
+  report = message;
+  while (!report.empty() && (report.back() == '\n' || report.back() == '\r')) report.pop_back();
+  report += ": in file '" + sourceName_ + "' in line " + std::to_string(line_);
 
   // The source line around the read position, cut to MESSAGE_SIZE - 1.
   size_t at = std::min(pos_, size_);

@@ -47,6 +47,8 @@ class CTCParse {
   // too long or the file cannot be opened, sized or read.
   bool ReadFile(const char* path);
   bool HasText() const { return hasText_; }
+  // The number the text's first line is reported with (1 unless set).
+  void SetFirstLine(int line) { firstLine_ = line; }
 
   // Parses the text as the outermost block; false when an error failed it.
   // The calls stay with the parser until TakeTree.
@@ -280,6 +282,7 @@ class CTCParse {
   size_t size_ = 0;
   size_t pos_ = 0;
   int line_ = 1;
+  int firstLine_ = 1;
   bool hasText_ = false;
 
   Callbacks callbacks_;
@@ -307,8 +310,12 @@ class CTCParse {
   size_t reportLineBegin_ = 0;
 };
 
-// Reads a whole file through fs::file; false when it cannot be opened, sized
-// or read (fs::file's own warning goes to the console sink), or when it is
-// longer than `limit` bytes (`*tooLong` then set when given, nothing read).
+// Reads a whole file through fs::file, without a leading UTF-8 byte-order
+// mark; false when it cannot be opened, sized or read (fs::file's own warning
+// goes to the console sink), or when it is longer than `limit` bytes
+// (`*tooLong` then set when given, nothing read).
 bool Parser_ReadWholeFile(const char* path, std::vector<char>* bytes, size_t limit = SIZE_MAX,
                           bool* tooLong = nullptr);
+
+// The latest error report with its location, as Parser_GetLastError gives it.
+std::string& Parser_LastReport();

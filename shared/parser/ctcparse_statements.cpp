@@ -87,7 +87,7 @@ void CTCParse::Declarations::Close(Block& block) {
 bool CTCParse::Parse() {
   if (!hasText_) return true;
   pos_ = 0;
-  line_ = 1;
+  line_ = firstLine_;
   if (includeDepth_ == 0) *poolStart_ = TreePool::HeldBytes();
   Chain chain{&tree_, nullptr};
   return ParseBlock(*outerBlock_, chain, baseBlockDepth_, true);

@@ -2,6 +2,7 @@
 // tree or report the failure.
 #include "shared/parser/parser.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -25,6 +26,7 @@ CTCParse::Callbacks MakeCallbacks(ParserIntCallback i, ParserFloatCallback f, Pa
 bool TakeParsedTree(CTCParse& parser, const char* registryPath, CTCPARSE_KEYWORD** root) {
   *root = nullptr;
   if (!parser.Parse()) return false;
+  Parser_LastReport().clear();  // reports that fail nothing ("its not c!")
   *root = parser.TakeTree();
   if (*root) {
     (*root)->root = true;
@@ -33,11 +35,27 @@ bool TakeParsedTree(CTCParse& parser, const char* registryPath, CTCPARSE_KEYWORD
   return true;
 }
 
+CTCPARSE_KEYWORD* ParseMemory(const char* data, unsigned length, const char* name, int firstLine,
+                              const CTCParse::Callbacks& callbacks) {
+  Parser_LastReport().clear();
+  if (!name) name = "";
+  if (!data) return nullptr;
+  CTCParse parser(name, callbacks);
+  parser.SetText(data, length);
+  parser.SetFirstLine(firstLine);
+  CTCPARSE_KEYWORD* root;
+  if (!TakeParsedTree(parser, name, &root)) Log_Printf("Parser: cant parse memory buffer!\n");
+  return root;
+}
+
 }  // namespace
+
+const char* Parser_GetLastError() { return Parser_LastReport().c_str(); }
 
 CTCPARSE_KEYWORD* Parser_GetTreeFromTextFile(const char* path, ParserIntCallback intCallback,
                                              ParserFloatCallback floatCallback,
                                              ParserStringCallback stringCallback) {
+  Parser_LastReport().clear();
   if (!path) return nullptr;
   CTCParse parser(path, MakeCallbacks(intCallback, floatCallback, stringCallback));
   if (!parser.ReadFile(path)) return nullptr;
@@ -49,19 +67,14 @@ CTCPARSE_KEYWORD* Parser_GetTreeFromTextFile(const char* path, ParserIntCallback
 CTCPARSE_KEYWORD* Parser_GetTreeFromMemory(const char* data, unsigned length, const char* name,
                                            ParserIntCallback intCallback, ParserFloatCallback floatCallback,
                                            ParserStringCallback stringCallback) {
-  if (!name) name = "";
-  if (!data) return nullptr;
-  CTCParse parser(name, MakeCallbacks(intCallback, floatCallback, stringCallback));
-  parser.SetText(data, length);
-  CTCPARSE_KEYWORD* root;
-  if (!TakeParsedTree(parser, name, &root)) Log_Printf("Parser: cant parse memory buffer!\n");
-  return root;
+  return ParseMemory(data, length, name, 1, MakeCallbacks(intCallback, floatCallback, stringCallback));
 }
 
 CTCPARSE_KEYWORD* Parser_GetTreeFromTextFileDef(const char* path, const char* definitions,
                                                 ParserIntCallback intCallback,
                                                 ParserFloatCallback floatCallback,
                                                 ParserStringCallback stringCallback) {
+  Parser_LastReport().clear();
   if (!path || !definitions) return nullptr;
   std::vector<char> file;
   size_t definitionsLength = std::strlen(definitions);
@@ -74,6 +87,8 @@ CTCPARSE_KEYWORD* Parser_GetTreeFromTextFileDef(const char* path, const char* de
   std::memcpy(text.data(), definitions, definitionsLength);
   if (!file.empty()) std::memcpy(text.data() + definitionsLength, file.data(), file.size());
   text.back() = 0;
-  return Parser_GetTreeFromMemory(text.data(), static_cast<unsigned>(text.size() - 1), path, intCallback,
-                                  floatCallback, stringCallback);
+  // Lines are counted so that the file's first line is 1.
+  const int definitionLines = static_cast<int>(std::count(definitions, definitions + definitionsLength, '\n'));
+  return ParseMemory(text.data(), static_cast<unsigned>(text.size() - 1), path, 1 - definitionLines,
+                     MakeCallbacks(intCallback, floatCallback, stringCallback));
 }

@@ -36,9 +36,14 @@ CTCPARSE_KEYWORD* Parser_GetTreeFromMemory(const char* data, unsigned length, co
                                            ParserStringCallback stringCallback = nullptr);
 
 // Parses the text `definitions` directly followed by the file's contents, as
-// one text named after the file; line numbers count from the definitions'
-// first line. Null path or definitions give null.
+// one text named after the file; reported line numbers are those of the file
+// (its first line is line 1). Null path or definitions give null.
 CTCPARSE_KEYWORD* Parser_GetTreeFromTextFileDef(const char* path, const char* definitions,
                                                 ParserIntCallback intCallback = nullptr,
                                                 ParserFloatCallback floatCallback = nullptr,
                                                 ParserStringCallback stringCallback = nullptr);
+
+// The error report that failed the latest parse, as the log gives its first
+// lines: "<message>: in file '<name>' in line <n>"; "" when that parse did
+// not fail (a file that cannot be read fails no parse).
+const char* Parser_GetLastError();

@@ -107,10 +107,10 @@ TEST_F(VarMgrTest, FailedLoadEmptiesTheLastLoadedPath) {
   EXPECT_TRUE(Logged("CVarMgr::UnloadScripted(..): unable to unload script: '' not on list!\r\n"));
 }
 
-TEST_F(VarMgrTest, ParseErrorLineCountsTheDeclarations) {
+TEST_F(VarMgrTest, ParseErrorLineIsTheFilesOwn) {
   Write("bad.scr", "VarInt(\"x\" 1)\r\n");
   EXPECT_FALSE(Mgr().LoadScripted("bad.scr"));
-  EXPECT_TRUE(Logged("[CTCParse] comma expected: in file 'bad.scr' in line 5\r\n"));
+  EXPECT_TRUE(Logged("[CTCParse] comma expected: in file 'bad.scr' in line 1\r\n"));
   EXPECT_TRUE(Logged("CVarMgr::LoadScripted(..): unable to parse file: bad.scr\r\n"));
 }
 

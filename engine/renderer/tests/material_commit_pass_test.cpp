@@ -60,7 +60,9 @@ TEST_F(CommitTest, PassStepStatesFollowThePass) {
       {"fog colour", "", true, {"SetRenderState(D3DRS_FOGCOLOR, 255)"}, {}},
       {"lit", "Lighting()", true,
        {"SetRenderState(D3DRS_LIGHTING, 1)", "SetRenderState(D3DRS_SPECULARENABLE, 1)"}, {}},
-      {"lighting off", "Lighting()", false, {}, {"D3DRS_LIGHTING", "D3DRS_SPECULARENABLE"}},
+      // After the lit case: the switch off turns the device's lighting off.
+      {"lighting off", "Lighting()", false,
+       {"SetRenderState(D3DRS_LIGHTING, 0)", "SetRenderState(D3DRS_SPECULARENABLE, 0)"}, {}},
       {"alpha test", "AlphaFunc(\"greater\", 128) RGBAWrite(1, 1, 1, 0)", true,
        {"SetRenderState(D3DRS_ALPHATESTENABLE, 1)", "SetRenderState(D3DRS_ALPHAREF, 128)",
         "SetRenderState(D3DRS_ALPHAFUNC, 5)", "SetRenderState(D3DRS_COLORWRITEENABLE, 7)"},

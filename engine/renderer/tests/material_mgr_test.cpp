@@ -100,6 +100,45 @@ TEST_F(MaterialMgrTest, UnusableFilesGiveTheDefaultEachTime) {
   for (int i = 0; i < 9; ++i) g_MaterialMgr.ReleaseMaterial(fallback);
 }
 
+// The line that replaces a material is followed, the first time, by why:
+// the file is missing, the parser's report with the line in the file, or
+// per Shader block the walker's, the device check's or a texture's text.
+TEST_F(MaterialMgrTest, TheFirstReplacementOfAMaterialSaysWhy) {
+  d3d9record::Config config = d3d9record::DefaultConfig();
+  config.caps.PrimitiveMiscCaps &= ~DWORD(D3DPMISCCAPS_BLENDOP);
+  Begin(config);
+  // A PNG cut short after its header: the image library throws.
+  Write("cut.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\x01\x02", 18));
+  struct Case {
+    const char* name;
+    const char* text;  // null: the file is missing
+    std::vector<std::string> reasons;
+  } cases[] = {
+      {"missing.mat", nullptr, {"no such file"}},
+      {"broken.mat", "// comment\r\nShader()\r\n{\r\n  Pass( }\r\n",
+       {"closing bracket expected: in file 'broken.mat' in line 4"}},
+      {"two.mat", "Shader() { Cull(\"sideways\") }\r\nPass() { }\r\n",
+       {"Shader block 1: unknown keyword: 'two.mat: cull: sideways'.",
+        "Shader block 2: unknown keyword: 'global: : pass'."}},
+      {"caps.mat", "Shader() { Pass() { BlendOp(\"max\") } }\r\n", {"the device cannot draw it: unsupported blend op for pass: 0"}},
+      {"texture.mat", "Shader() { Pass() { TMU() { Texture() { Image(\"cut.png\") } } } }\r\n",
+       {"read_png(..): read error."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.text) Write(c.name, c.text);
+    for (int i = 0; i < 2; ++i) g_MaterialMgr.ReleaseMaterial(Load(c.name));
+    // The replacement line each time, the reasons right after the first.
+    const std::string replaced = std::string("[LoadMaterial] Default mat used instead of ") + c.name + "\n";
+    std::string explained = replaced;
+    for (const std::string& reason : c.reasons) explained += std::string("[LoadMaterial] ") + c.name + ": " + reason + "\n";
+    const std::string log = NewLog();
+    EXPECT_EQ(Count(log, replaced), 2) << log;
+    EXPECT_NE(log.find(explained), std::string::npos) << log;
+    EXPECT_EQ(Count(log, std::string("[LoadMaterial] ") + c.name + ": "), static_cast<int>(c.reasons.size())) << log;
+  }
+}
+
 TEST_F(MaterialMgrTest, WithoutADefaultUnusableFilesGiveNull) {
   Begin(d3d9record::DefaultConfig(), false);
   EXPECT_EQ(Default(), nullptr);

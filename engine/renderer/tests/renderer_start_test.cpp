@@ -231,23 +231,38 @@ TEST_F(StartTest, CapabilityAndDesktopFailuresStopInitialize) {
   }
 }
 
-TEST_F(StartTest, MissingScriptsThrowTheirTexts) {
+// A missing script, and one that exists but does not parse: the parse error
+// names the file and the line in it.
+TEST_F(StartTest, MissingOrBrokenScriptsThrowTheirTexts) {
   struct Case {
     const char* file;
+    const char* content;  // null: the file is missing
     const char* text;
     const char* source;
     int line;
     bool deviceMade;
   } cases[] = {
-      {"r_device.scr", "CD3DRenderer::SetupDeviceInformation(..): No device config file: r_device.scr",
+      {"r_device.scr", nullptr, "CD3DRenderer::SetupDeviceInformation(..): No device config file: r_device.scr",
        ".\\RendererD3D.cpp", 365, false},
-      {"r_init.scr", "CD3DRenderer::Initialize(..): No config: r_init.scr", ".\\Renderer.cpp", 121, true},
+      {"r_init.scr", nullptr, "CD3DRenderer::Initialize(..): No config: r_init.scr", ".\\Renderer.cpp", 121, true},
+      {"r_device.scr", "!Vendor(i)\r\n!Tweak(s)\r\nVendor(0)\r\n{\r\n  Tweek(\"A\")\r\n}\r\n",
+       "CD3DRenderer::SetupDeviceInformation(..): cannot parse r_device.scr: unknown keyword tweek: in file "
+       "'r_device.scr' in line 5",
+       ".\\RendererD3D.cpp", 365, false},
+      {"r_init.scr", "!DefaultMaterial(s)\nDefaultMaterial(3)\n",
+       "CD3DRenderer::Initialize(..): cannot parse r_init.scr: unknown const name '3': in file 'r_init.scr' in "
+       "line 2",
+       ".\\Renderer.cpp", 121, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(std::string(c.file) + (c.content ? " broken" : " missing"));
     Write("r_device.scr", kDeviceScript);
     Write("r_init.scr", kInitScript);
-    std::remove(Path(c.file).c_str());
+    if (c.content) {
+      Write(c.file, c.content);
+    } else {
+      std::remove(Path(c.file).c_str());
+    }
     StartRecording();
     try {
       g_pRenderer->Initialize(Window(), 800, 600, 32, 0, 0);
@@ -262,6 +277,14 @@ TEST_F(StartTest, MissingScriptsThrowTheirTexts) {
     Stop();
     EXPECT_TRUE(testkit::D3D9Clean());
   }
+}
+
+// Scripts saved with a UTF-8 byte-order mark start as without one.
+TEST_F(StartTest, ScriptsWithAByteOrderMarkStart) {
+  Write("r_device.scr", std::string("\xEF\xBB\xBF") + kDeviceScript);
+  Write("r_init.scr", std::string("\xEF\xBB\xBF") + kInitScript);
+  EXPECT_TRUE(StartDevice());
+  Stop();
 }
 
 TEST_F(StartTest, AScriptWithoutCallsCountsAsUnreadable) {

@@ -125,6 +125,7 @@ TEST_F(TextureTest, MissingAndUnreadableFilesGetTheDefaultTexture) {
     EXPECT_EQ(Load(c.name.c_str()), fallback);
     EXPECT_EQ(fallback->m_iRefCount, refs + 1);
     EXPECT_EQ(TexErrors(), c.line);
+    EXPECT_NE(Log().find(c.line), std::string::npos);  // the log the user reads has it too
   }
   EXPECT_EQ(Load(nullptr), fallback);
   EXPECT_NE(Log().find("CTextureManager::LoadTexture(..): invalid param: null file name ptr!\r\n"), std::string::npos);
@@ -139,6 +140,7 @@ TEST_F(TextureTest, StartRemovesTheErrorLogAndNoLogFolderIsMade) {
   CTexture* fallback = Load("tex/missing.tga");
   EXPECT_EQ(fallback, g_TextureMgr.GetDefaultTexture());
   EXPECT_FALSE(testkit::PathExists(Path("logs")));
+  EXPECT_NE(Log().find("ERROR: cannot find texture: tex/missing.tga\r\n"), std::string::npos);
   g_TextureMgr.ReleaseTexture(fallback);
 }
 

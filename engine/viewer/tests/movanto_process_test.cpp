@@ -250,15 +250,16 @@ class MovantoWindow : public MovantoProcess {
   }
 
 
-  // What the window shows.
-  d3d9record::Image Capture(::Window window) {
+  // What the window shows (its top-left `width` x `height`).
+  d3d9record::Image Capture(::Window window, unsigned width = 800, unsigned height = 600) {
     d3d9record::Image image;
-    XImage* shown = XGetImage(display_, window, 0, 0, 800, 600, AllPlanes, ZPixmap);
+    XImage* shown = XGetImage(display_, window, 0, 0, width, height, AllPlanes, ZPixmap);
     if (!shown) return image;
-    image.width = 800;
-    image.height = 600;
-    for (int y = 0; y < 600; ++y)
-      for (int x = 0; x < 800; ++x) image.pixels.push_back(0xFF000000u | (XGetPixel(shown, x, y) & 0xFFFFFF));
+    image.width = width;
+    image.height = height;
+    for (unsigned y = 0; y < height; ++y)
+      for (unsigned x = 0; x < width; ++x)
+        image.pixels.push_back(0xFF000000u | (XGetPixel(shown, int(x), int(y)) & 0xFFFFFF));
     XDestroyImage(shown);
     return image;
   }
@@ -299,6 +300,22 @@ TEST_F(MovantoWindow, ShowsTheFramesTakesKeysAndClosesWithZero) {
   const d3d9record::Image paused = Capture(window);
   EXPECT_TRUE(IsViewerFrame(paused));
   EXPECT_TRUE(testkit::MatchesGolden(paused, dir_ / "frame.png"));
+
+  // Resized, the window shows the whole frame stretched over it (nearest
+  // texel), not its top-left corner; back at 800 x 600 it is as before.
+  XResizeWindow(display_, window, 400, 450);
+  XSync(display_, False);
+  ASSERT_TRUE(WaitPresents(Presents(), 3)) << Stderr();
+  const d3d9record::Image small = Capture(window, 400, 450);
+  ASSERT_EQ(small.pixels.size(), 400u * 450u);
+  size_t differ = 0;
+  for (unsigned y = 0; y < 450; ++y)
+    for (unsigned x = 0; x < 400; ++x) differ += small.At(x, y) != paused.At(x * 800 / 400, y * 600 / 450);
+  EXPECT_EQ(differ, 0u);
+  XResizeWindow(display_, window, 800, 600);
+  XSync(display_, False);
+  ASSERT_TRUE(WaitPresents(Presents(), 3)) << Stderr();
+  EXPECT_TRUE(testkit::MatchesGolden(Capture(window), dir_ / "frame.png"));
 
   // The wheel moves the camera forward: the model grows.
   testkit::SendXWheelUp(display_, window, 400, 300);

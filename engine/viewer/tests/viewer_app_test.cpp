@@ -301,6 +301,37 @@ TEST_F(ViewerAppTest, ReplacedModelIsNamedOnStandardError) {
   }
 }
 
+// The pack "test.pak" in the data folder: mounted when it is a ZIP archive;
+// one log line naming it when it is there and is none; nothing without it.
+TEST_F(ViewerAppTest, ADamagedPackIsNamedOnceInTheLog) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    size_t lines;
+  } cases[] = {
+      {"no pack", [] {}, 0},
+      {"damaged pack", [this] { testkit::WriteFile(Path("test.pak"), "PK\x03\x04 cut short"); }, 1},
+      {"a folder of that name", [this] { fs::create_directory(Path("test.pak")); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arrange();
+    fs::remove_all(Path("test.pak"));
+    c.arrange();
+    // The log file may be open from an earlier run: only what this run adds.
+    const size_t before = testkit::PathExists(Path("crash.log")) ? testkit::ReadFile(Path("crash.log")).size() : 0;
+    EXPECT_EQ(Run("models/tank.3da"), 0);
+    const std::string log = testkit::ReadFile(Path("crash.log")).substr(before);
+    size_t lines = 0;
+    for (size_t at = log.find("test.pak"); at != std::string::npos; at = log.find("test.pak", at + 1)) ++lines;
+    EXPECT_EQ(lines, c.lines) << log;
+    if (c.lines) {
+      EXPECT_NE(log.find("[MainFrame_c::OnCreate] test.pak not added: it is not a readable ZIP archive\r\n"),
+                std::string::npos);
+    }
+  }
+}
+
 TEST_F(ViewerAppTest, StartUpFailuresShowTheirTextAtExit) {
   struct Case {
     const char* name;
@@ -503,8 +534,23 @@ TEST_F(ViewerFramesTest, LightingKeySwitchesThePointLight) {
     SCOPED_TRACE(c.keys);
     for (const char* key = c.keys; *key; ++key) frame->WindowProc(frame->m_hWnd, WM_CHAR, *key, 0);
     const size_t from = d3d9record::Calls().size();
+    const size_t firstDraw = d3d9record::Draws().size();
     frame->OnPain();
     EXPECT_EQ(g_pRenderer->m_bLightingEnabled, c.lit);
+    // Off, every draw is unlit; on, the lit body is lit and the axes are not.
+    size_t litDraws = 0;
+    for (size_t i = firstDraw; i < d3d9record::Draws().size(); ++i) {
+      const d3d9record::DrawCall& draw = d3d9record::Draws()[i];
+      const DWORD lighting = draw.state.RenderState(D3DRS_LIGHTING);
+      litDraws += lighting != FALSE;
+      if (draw.type == D3DPT_LINELIST) {
+        EXPECT_EQ(lighting, DWORD(FALSE));
+      }
+      if (!c.lit) {
+        EXPECT_EQ(draw.state.RenderState(D3DRS_SPECULARENABLE), DWORD(FALSE));
+      }
+    }
+    EXPECT_EQ(litDraws > 0, c.lit) << litDraws;
     EXPECT_EQ(g_pD3DRenderer->m_LightCounts[1], 0);  // the flush clears the table
     bool enabled = false, pointLight = false;
     const auto& calls = d3d9record::Calls();

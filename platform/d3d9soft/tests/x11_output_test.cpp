@@ -229,19 +229,26 @@ TEST_F(SoftWindow, KeysWheelAndCloseComeBackAsWindowMessages) {
   EXPECT_EQ(seen.back().hwnd, window);
 }
 
-TEST_F(SoftWindow, AResizedWindowShowsTheFrameAtItsOwnSize) {
+// As a windowed Direct3D 9 device presents: the whole frame stretched over
+// the client area, whatever its size (here half as wide, twice as high).
+TEST_F(SoftWindow, AResizedWindowShowsTheWholeFrameStretched) {
   StartDevice(64, 48);
   PresentPicture();
   const ::Window target = FindWindow();
   ASSERT_NE(target, 0u);
-  XResizeWindow(viewer_, target, 20, 100);
+  XResizeWindow(viewer_, target, 32, 96);
   XSync(viewer_, False);
   MessagesUntil(WM_NULL);  // the device reads the new size
   PresentPicture();
-  XImage* image = XGetImage(viewer_, target, 0, 0, 20, 48, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(viewer_, target, 0, 0, 32, 96, AllPlanes, ZPixmap);
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF, 0xFF8000u);
-  EXPECT_EQ(XGetPixel(image, 19, 47) & 0xFFFFFF, 0x333A33u);
+  // The 16 x 8 corner rectangle shows as 8 x 16.
+  struct Point {
+    int x, y;
+    unsigned long rgb;
+  } points[] = {{0, 0, 0xFF8000}, {7, 15, 0xFF8000}, {8, 0, 0x333A33}, {0, 16, 0x333A33}, {31, 95, 0x333A33}};
+  for (const Point& p : points)
+    EXPECT_EQ(XGetPixel(image, p.x, p.y) & 0xFFFFFF, p.rgb) << p.x << "," << p.y;
   XDestroyImage(image);
 }
 

@@ -89,11 +89,47 @@ TEST_F(ParserFileTest, DefinitionsGoInFrontOfTheFile) {
   EXPECT_EQ(Names(tree.get()), "varint varint");
   EXPECT_STREQ(ParsedTrees_Find(tree.get()), "calls.scr");
 
-  // Line numbers count from the first line of the definitions.
-  Write("bad.scr", "zz()\n");
-  EXPECT_FALSE(Parser_GetTreeFromTextFileDef("bad.scr", "!a(i)\n!b()\n"));
-  EXPECT_NE(Log().find("unknown keyword zz: in file 'bad.scr' in line 3\r\nzz()"), std::string::npos);
-  EXPECT_NE(Log().find("Parser: cant parse memory buffer!\r\n"), std::string::npos);
+  // Line numbers are the file's own, whether or not the definitions end
+  // with a line end; the report is also the last error.
+  struct Case {
+    const char* definitions;
+    const char* file;
+    const char* report;
+  } cases[] = {
+      {"!a(i)\n!b()\n", "zz()\n", "unknown keyword zz: in file 'bad.scr' in line 1"},
+      {"!a(i)\r\n!b()\r\n", "a(1)\r\n\r\nzz()\r\n", "unknown keyword zz: in file 'bad.scr' in line 3"},
+      {"!a(i)\n!b()", " zz()", "unknown keyword zz: in file 'bad.scr' in line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    testkit::ClearDebugOutput();
+    Write("bad.scr", c.file);
+    EXPECT_FALSE(Parser_GetTreeFromTextFileDef("bad.scr", c.definitions));
+    EXPECT_NE(Log().find(std::string("[CTCParse] ") + c.report + "\r\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Parser: cant parse memory buffer!\r\n"), std::string::npos);
+    EXPECT_STREQ(Parser_GetLastError(), c.report);
+  }
+  // A parse that succeeds leaves no last error.
+  EXPECT_TRUE(Tree(Parser_GetTreeFromTextFileDef("calls.scr", "!VarInt(s, i)\n")));
+  EXPECT_STREQ(Parser_GetLastError(), "");
+}
+
+// Editors may save a UTF-8 byte-order mark in front of a script: files, the
+// files behind definitions and included files are read without it.
+TEST_F(ParserFileTest, AByteOrderMarkIsSkipped) {
+  const std::string mark = "\xEF\xBB\xBF";
+  Write("main.scr", mark + "!a()\na()\n!include(\"inc.scr\")\n");
+  Write("inc.scr", mark + "a()\n");
+  Tree tree = ParseFile("main.scr");
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(Names(tree.get()), "a a");
+  Write("calls.scr", mark + "a()\nzz()\n");
+  EXPECT_FALSE(Parser_GetTreeFromTextFileDef("calls.scr", "!a()\n"));
+  EXPECT_STREQ(Parser_GetLastError(), "unknown keyword zz: in file 'calls.scr' in line 2");
+  // Only a whole mark at the very start: a lone 0xEF is still an error.
+  Write("half.scr", "\xEF!a()\na()\n");
+  EXPECT_FALSE(ParseFile("half.scr"));
+  EXPECT_STRNE(Parser_GetLastError(), "");
 }
 
 TEST_F(ParserFileTest, DefinitionsEntryPointRefusals) {
