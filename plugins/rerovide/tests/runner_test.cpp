@@ -1,11 +1,10 @@
 // Both actions as job steps of the test editor's runner, with progress.
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 #include "platform/editorhost/png_writer.h"
+#include "platform/testkit/child_run.h"
 #include "plugins/rerovide/actions/rerovide_actions.h"
 #include "plugins/rerovide/tests/lighting_fixture.h"
 #include "shared/file/file.h"
@@ -30,7 +29,8 @@ TEST_F(LightingTest, RunnerRunsBothActionsAsJobStepsWithProgress) {
   const int four = 4;
   lighting.FindMember("Calculate")->GetValue().SetFromData(&yes);
   lighting.FindMember("Samples")->GetValue().SetFromData(&four);
-  WriteJob(lighting, "lighting.job");
+  std::filesystem::create_directories("runner/data/brushes");
+  WriteJob(lighting, "runner/lighting.job");
   Rerovide::CEAJRerovideAutoTool automatic;
   const float zero = 0;
   const char* name = "RerovideToolRemove";
@@ -38,18 +38,16 @@ TEST_F(LightingTest, RunnerRunsBothActionsAsJobStepsWithProgress) {
   automatic.FindMember("Tool name")->GetValue().SetFromData(&name);
   const char* bitmap = "data/brushes/white.png";
   automatic.Settings().push_back(new CMember("brush bitmap", MEMBER_STRING, &bitmap, "brush", 0));
-  WriteJob(automatic, "auto.job");
-  mkdir("data", 0755);
-  mkdir("data/brushes", 0755);
+  WriteJob(automatic, "runner/auto.job");
   CRawImage image;
   ASSERT_TRUE(image.Create(IMG_L8, 2, 2, 1, false, false));
   std::fill(image.levels[0][0], image.levels[0][0] + 4, 255);
   std::vector<uint8_t> png;
   std::string error;
   ASSERT_TRUE(editorhost::EncodePng(image, nullptr, &png, &error)) << error;
-  testkit::WriteFile("data/brushes/white.png", std::string(png.begin(), png.end()));
+  testkit::WriteFile("runner/data/brushes/white.png", std::string(png.begin(), png.end()));
   // Three trees; the one at 500 stands in the shadow of the one at 505.
-  testkit::WriteFile("script.txt", R"(terrain 1000 100 1000 10 10
+  testkit::WriteFile("runner/script.txt", R"(terrain 1000 100 1000 10 10
 trees 10 10
 start
 treetype oak.3da -1 0 -1 1 10 1
@@ -64,9 +62,10 @@ raylet off
 job "Rerovide automatic tool" auto.job
 dump trees
 )");
-  EXPECT_EQ(testkit::RunProgram({EDITORHOST_RUN, "--script", "script.txt", REROVIDE_PLUGIN}, "out.txt", "err.txt"), 0)
-      << testkit::ReadFile("err.txt");
-  const std::string out = testkit::ReadFile("out.txt"), err = testkit::ReadFile("err.txt");
+  const testkit::ChildRun run = testkit::RunChild("runner", {EDITORHOST_RUN, "--script", "script.txt", REROVIDE_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  const std::string& out = run.out;
+  const std::string& err = run.err;
   EXPECT_NE(out.find("action Calculate plants lighting -> 1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("tree 0 500.000 0.000 500.000 "), std::string::npos) << out;
   EXPECT_EQ(out.find("tree 0 500.000 0.000 500.000 255\n"), std::string::npos) << out;  // shadowed
