@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "platform/mfc/color_dialog.h"
+#include "platform/mfc/msgbox.h"
 #include "plugins/raylet/lighting_model.h"
 #include "plugins/raylet/plugin.h"
 #include "plugins/raylet/resources.h"
 #include "shared/plugin/pooled_list.h"
+#include "shared/props/number_text.h"
 
 namespace Raylet {
 
@@ -52,10 +54,14 @@ void ShowCheck(CDVCheckBox& box, const Merged<int>& merged) {
 
 }  // namespace
 
-float FiniteValue(const std::string& text) {
-  const float value = static_cast<float>(std::atof(text.c_str()));
-  return std::isfinite(value) ? value : 0.0f;
+bool ReadTypedField(const std::string& text, float* value, bool* refused) {
+  if (text.empty()) return false;
+  if (Props_ReadTypedFloat(text.c_str(), value)) return true;
+  *refused = true;
+  return false;
 }
+
+void RefuseTypedValue() { AfxMessageBox("Please enter a number.", MB_ICONEXCLAMATION); }
 
 BEGIN_MESSAGE_MAP(CLightSpecTab, CDialog)
 // Both notifications of a choice (the handler does the same twice).
@@ -164,15 +170,21 @@ void CLightSpecTab::ApplyChanges(CPooledList* selection) {
   const std::string rangeText = m_range.GetWindowText();
   const std::string hotText = m_hotSpot.GetWindowText();
   const std::string fallText = m_fallOff.GetWindowText();
-  const float fallOff = std::clamp(FiniteValue(fallText), 0.0f, 180.0f);
-  const float hotSpot = FiniteValue(hotText);
+  // A text that is not a number changes nothing; a negative range is refused too.
+  bool refused = false;
+  float range = 0.0f, fallOff = 0.0f, hotSpot = 0.0f;
+  bool setRange = ReadTypedField(rangeText, &range, &refused);
+  if (setRange && range < 0.0f) setRange = false, refused = true;
+  const bool setFallOff = ReadTypedField(fallText, &fallOff, &refused);
+  const bool setHotSpot = ReadTypedField(hotText, &hotSpot, &refused);
+  fallOff = std::clamp(fallOff, 0.0f, 180.0f);
   float rgba[4];
   m_color.GetColor(rgba);
   rgba[3] = 1.0f;
   const int entry = m_type.GetCurSel();
   for (CLightEdObject* light : SelectedLights(selection)) {
-    if (!rangeText.empty()) {
-      light->range = FiniteValue(rangeText);
+    if (setRange) {
+      light->range = range;
       light->transformDirty = 1;
     }
     if (!m_color.IsUndefined()) light->SetColor(rgba);
@@ -181,11 +193,11 @@ void CLightSpecTab::ApplyChanges(CPooledList* selection) {
     if (!m_renderRange.IsIndeterminate()) light->renderRange = m_renderRange.GetCheck();
     if (entry == TYPE_OMNI_ENTRY || entry == TYPE_SPOT_ENTRY)
       light->SetLightType(entry == TYPE_OMNI_ENTRY ? LIGHT_OMNI : LIGHT_SPOT);
-    if (!fallText.empty()) {
+    if (setFallOff) {
       light->fallOff = fallOff;
       light->transformDirty = 1;
     }
-    if (!hotText.empty()) {
+    if (setHotSpot) {
       // Against the light's own fall off when the fall-off text is mixed.
       light->hotSpot = std::clamp(hotSpot, 0.0f, std::max(light->fallOff, 0.0f));
       light->transformDirty = 1;
@@ -195,6 +207,7 @@ void CLightSpecTab::ApplyChanges(CPooledList* selection) {
       if (IEngineObjectInfo* info = light->object->GetEditorInfo()) info->SetFlags(LIGHTING_MODEL_FLAG, false);
   }
   m_clearModelFlag = false;
+  if (refused) RefuseTypedValue();
 }
 
 }  // namespace Raylet

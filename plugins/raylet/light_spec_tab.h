@@ -34,7 +34,10 @@ class CLightSpecTab : public CDialog {
   bool m_modelLight = false;
 };
 
-// The text's number (atof); a value that is not finite counts as 0.
-float FiniteValue(const std::string& text);
+// A typed field of the tabs: false for an empty text (left as it is) and for
+// a text that is not a finite number, which also sets `refused`.
+bool ReadTypedField(const std::string& text, float* value, bool* refused);
+// The framework's "Please enter a number." for a refused typed value.
+void RefuseTypedValue();
 
 }  // namespace Raylet

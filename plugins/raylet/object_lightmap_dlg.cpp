@@ -17,6 +17,7 @@
 #include "shared/controls/job_list_message.h"
 #include "shared/log/log.h"
 #include "shared/plugin/pooled_list.h"
+#include "shared/props/number_text.h"
 
 namespace Raylet {
 
@@ -224,8 +225,26 @@ bool CObjectLightmapDlg::ApplyToSelection(CPooledList* selection) {
   values.receiveShadows = ReadCheck(m_receiveShadows);
   values.useAllEditorLights = ReadCheck(m_allLights);
   values.useSun = ReadCheck(m_useSun);
-  values.samples = m_samples.IsIndeterminate() ? -1 : m_samples.GetIntValue();
-  values.texels = m_texels.IsIndeterminate() ? -1.0f : FiniteValue(m_texels.GetWindowText());
+  // An empty text, a typed value that is not a number, a negative one and a
+  // count past an int change nothing.
+  bool refused = false;
+  values.samples = -1;
+  const std::string samplesText = m_samples.GetWindowText();
+  if (!m_samples.IsIndeterminate() && !samplesText.empty()) {
+    int samples = 0;
+    if (Props_ReadTypedInt(samplesText.c_str(), &samples) && samples >= 0)
+      values.samples = samples;
+    else
+      refused = true;
+  }
+  values.texels = -1.0f;
+  float texels = 0.0f;
+  if (!m_texels.IsIndeterminate() && ReadTypedField(m_texels.GetWindowText(), &texels, &refused)) {
+    if (texels >= 0.0f)
+      values.texels = texels;
+    else
+      refused = true;
+  }
   if (m_ambient.IsUndefined()) {
     values.ambient[0] = -1.0f;
   } else {
@@ -233,6 +252,7 @@ bool CObjectLightmapDlg::ApplyToSelection(CPooledList* selection) {
     values.ambient[3] = 1.0f;
   }
   ForEachTarget(selection, [&](IEngineObject* object) { StoreObjectParams(object, values); });
+  if (refused) RefuseTypedValue();
   return true;
 }
 

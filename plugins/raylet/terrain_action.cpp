@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/filesystem/filesystem.h"
+#include "platform/mfc/msgbox.h"
 #include "plugins/raylet/editor_actions.h"
 #include "plugins/raylet/generate_terrain_dlg.h"
 #include "plugins/raylet/light_container.h"
@@ -38,16 +39,27 @@ STerrainLightmapParams ParamsFromMembers(const CEditorActionJobList& action) {
   return params;
 }
 
+
+// A run started from the tab tells the user when nothing was written.
+int NotGenerated(bool tellUser) {
+  if (tellUser) AfxMessageBox("Terrain lightmap was not generated (the log says why).", MB_OK | MB_ICONEXCLAMATION);
+  return 0;
+}
+
 }  // namespace
 
 int CEAJGenerateTerrainLightmap::Process(void*, void* parameters) {
+  const bool fromTab = parameters != nullptr;
   STerrainLightmapParams params =
       parameters ? *static_cast<const STerrainLightmapParams*>(parameters) : ParamsFromMembers(*this);
-  if (params.fileName.empty()) return 0;
-  if (!CLightMapTerrGen::SizeAllowed(params.width, params.height)) return 0;
+  if (params.fileName.empty()) {
+    Log_Printf("[CEAJGenerateTerrainLightmap] no lightmap file name.\n");
+    return NotGenerated(fromTab);
+  }
+  if (!CLightMapTerrGen::SizeAllowed(params.width, params.height)) return NotGenerated(fromTab);
   IPluginImpl& plugin = Plugin();
   IEngineCore* core = plugin.GetCore();
-  if (!core || !plugin.GetApp()) return 0;
+  if (!core || !plugin.GetApp()) return NotGenerated(fromTab);
 
   UpdatesOffGuard updates(core);
   HelpersOutGuard helpers(plugin);
@@ -82,6 +94,7 @@ int CEAJGenerateTerrainLightmap::Process(void*, void* parameters) {
   CResourceSwitch resources;
   CGenerateTerrainLightmapDlg dialog(params, generator);
   const INT_PTR result = dialog.DoModal();
+  if (result != IDOK && !dialog.cancelled) return NotGenerated(fromTab);
   return result == IDOK || result == IDCANCEL ? static_cast<int>(result) : 0;
 }
 

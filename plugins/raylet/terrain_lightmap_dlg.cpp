@@ -2,13 +2,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/mfc/color_dialog.h"
 #include "platform/mfc/msgbox.h"
 #include "plugins/raylet/plugin.h"
 #include "plugins/raylet/resources.h"
+#include "plugins/raylet/terrain_lightmap_gen.h"
 #include "shared/controls/tavisk_file_dialog.h"
 #include "shared/plugin/resource_switch.h"
+#include "shared/props/number_text.h"
 
 namespace Raylet {
 
@@ -82,14 +85,29 @@ void CTerrainLightmapDlg::LoadSettings() {
   m_sun.Invalidate();
 }
 
-void CTerrainLightmapDlg::StoreSettings() {
+bool CTerrainLightmapDlg::StoreSettings() {
   IPluginImpl& plugin = Plugin();
   plugin.terrainFileName = Text(this, IDC_EDIT_FILE);
-  plugin.terrainWidth = std::atoi(Text(this, IDC_EDIT_WIDTH).c_str());
-  plugin.terrainHeight = std::atoi(Text(this, IDC_EDIT_HEIGHT).c_str());
+  // A size that is not a whole number of texels in the generator's range keeps
+  // the one in force.
+  bool refused = false;
+  for (auto [id, side] : {std::pair<int, int*>{IDC_EDIT_WIDTH, &plugin.terrainWidth},
+                          std::pair<int, int*>{IDC_EDIT_HEIGHT, &plugin.terrainHeight}}) {
+    int value = 0;
+    if (Props_ReadTypedInt(Text(this, id).c_str(), &value) && value >= 1 && value <= CLightMapTerrGen::kMaxSide)
+      *side = value;
+    else
+      refused = true;
+  }
   plugin.terrainRaytraceBoth = GetCheck(this, IDC_CHECK_RAYTRACE_BOTH);
   plugin.useSun = GetCheck(this, IDC_CHECK_USE_SUN);
   plugin.preview = GetCheck(this, IDC_CHECK_PREVIEW);
+  if (refused) {
+    AfxMessageBox("Please enter a number.", MB_ICONEXCLAMATION);
+    SetText(this, IDC_EDIT_WIDTH, std::to_string(plugin.terrainWidth));
+    SetText(this, IDC_EDIT_HEIGHT, std::to_string(plugin.terrainHeight));
+  }
+  return !refused;
 }
 
 void CTerrainLightmapDlg::OnBrowseFile() {
@@ -101,7 +119,7 @@ void CTerrainLightmapDlg::OnBrowseFile() {
 }
 
 void CTerrainLightmapDlg::OnButtonGenerate() {
-  StoreSettings();
+  if (!StoreSettings()) return;
   Plugin().RequestGenerateTerrainLightmap();
 }
 

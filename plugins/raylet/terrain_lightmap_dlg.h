@@ -23,7 +23,9 @@ class CTerrainLightmapDlg : public CDialog {
 
   BOOL OnInitDialog() override;
   void LoadSettings();
-  void StoreSettings();
+  // False (with the framework's message, the sizes in force shown again) when
+  // a typed size is not a number of texels from 1 to 16384.
+  bool StoreSettings();
 
   void OnBrowseFile();
   void OnButtonGenerate();

@@ -164,15 +164,20 @@ TEST_F(PropertyTabsTest, LightTabClampsAnglesAndRefusesNonNumbers) {
     const char* fall;
     float lightFall;  // before the commit
     float range_, hotSpot, fallOff;
+    bool refused;  // "Please enter a number." shown once
   };
+  // A text that is not a finite number (or a negative range) leaves its value
+  // as it was: range 7, hot spot 5, the light's fall off.
   const Case cases[] = {
-      {"300", "10", "200", 90, 300, 10, 180},  // fall off at most 180
-      {"300", "50", "40", 90, 300, 40, 40},    // hot spot at most the fall off
-      {"300", "-5", "-1", 90, 300, 0, 0},
-      {"nan", "nan", "nan", 90, 0, 0, 0},
-      {"inf", "10", "-inf", 90, 0, 0, 0},
-      {"300", "50", "", 30, 300, 30, 30},  // mixed fall off: the light's own bounds the hot spot
-      {"", "", "", 30, 7, 5, 30},          // empty texts change nothing
+      {"300", "10", "200", 90, 300, 10, 180, false},  // fall off at most 180
+      {"300", "50", "40", 90, 300, 40, 40, false},    // hot spot at most the fall off
+      {"300", "-5", "-1", 90, 300, 0, 0, false},
+      {"nan", "nan", "nan", 90, 7, 5, 90, true},
+      {"inf", "10", "-inf", 90, 7, 10, 90, true},
+      {"1e39", "20", "12abc", 90, 7, 20, 90, true},
+      {"-5", "", "", 30, 7, 5, 30, true},
+      {"300", "50", "", 30, 300, 30, 30, false},  // mixed fall off: the light's own bounds the hot spot
+      {"", "", "", 30, 7, 5, 30, false},          // empty texts change nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.range) + "/" + c.hot + "/" + c.fall);
@@ -186,11 +191,45 @@ TEST_F(PropertyTabsTest, LightTabClampsAnglesAndRefusesNonNumbers) {
     SetText(tab, IDC_EDIT_RANGE, c.range);
     SetText(tab, IDC_EDIT_HOTSPOT, c.hot);
     SetText(tab, IDC_EDIT_FALLOFF, c.fall);
+    headless::ClearMessageBoxes();
     plugin().UpdatePropertyTabs();
     EXPECT_EQ(light->range, c.range_);
     EXPECT_EQ(light->hotSpot, c.hotSpot);
     EXPECT_EQ(light->fallOff, c.fallOff);
-    EXPECT_TRUE(std::isfinite(light->range));
+    ASSERT_EQ(headless::MessageBoxes().size(), c.refused ? 1u : 0u);
+    if (c.refused) EXPECT_EQ(headless::MessageBoxes()[0].text, "Please enter a number.");
+  }
+}
+
+TEST_F(PropertyTabsTest, ObjectTabRefusesTypedValuesThatAreNotCounts) {
+  struct Case {
+    const char* texels;
+    const char* samples;
+    float texels_;
+    int samples_;
+    bool refused;
+  };
+  // Before each commit: texels 3, samples 2.
+  const Case cases[] = {
+      {"2.5", "6", 2.5f, 6, false}, {"nan", "4", 3, 4, true},         {"inf", "4", 3, 4, true},
+      {"1e39", "4", 3, 4, true},    {"-1", "4", 3, 4, true},          {"2", "-3", 2, 2, true},
+      {"2", "99999999999", 2, 2, true}, {"2", "4x", 2, 2, true},      {"", "", 3, 2, false},
+  };
+  SceneObject* model = Model("m");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.texels) + "/" + c.samples);
+    Params(model)->texels = 3;
+    Params(model)->samples = 2;
+    Show({model});
+    CWnd* tab = plugin().ObjectTab();
+    SetText(tab, IDC_EDIT_TEXELS, c.texels);
+    SetText(tab, IDC_EDIT_SAMPLES, c.samples);
+    headless::ClearMessageBoxes();
+    plugin().UpdatePropertyTabs();
+    EXPECT_EQ(Params(model)->texels, c.texels_);
+    EXPECT_EQ(Params(model)->samples, c.samples_);
+    ASSERT_EQ(headless::MessageBoxes().size(), c.refused ? 1u : 0u);
+    if (c.refused) EXPECT_EQ(headless::MessageBoxes()[0].text, "Please enter a number.");
   }
 }
 
@@ -514,6 +553,41 @@ TEST_F(PropertyTabsTest, TerrainTabGenerateWritesTheWholeTerrain) {
   for (unsigned i = 0; i < 256 * 2; ++i) lit += texel[3 * i] == 31 && texel[3 * i + 1] == 63 && texel[3 * i + 2] == 127;
   EXPECT_EQ(lit, 256 * 2) << int(texel[0]) << "," << int(texel[1]) << "," << int(texel[2]);
   EXPECT_TRUE(host->failures.empty());
+}
+
+TEST_F(PropertyTabsTest, TerrainTabRefusesSizesAndReportsBakesThatWriteNothing) {
+  ASSERT_TRUE(FS_add_source("", 0, 0, 0));
+  SceneObject* level = host->NewLevel();
+  host->scene().CreateTerrain(4, 4, 100, 10, 100, 0);
+  plugin().terrainFileName = "lit.tga";
+  plugin().useExtents = 0;
+  plugin().terrainWidth = plugin().terrainHeight = 8;
+  Show({level});
+  CWnd* tab = plugin().TerrainTab();
+  ASSERT_NE(tab, nullptr);
+  // A size that is not a number of texels from 1 to 16384 bakes nothing.
+  for (const char* size : {"nan", "0", "-5", "70000", "1e39", "99999999999", "12x"}) {
+    SCOPED_TRACE(size);
+    SetText(tab, IDC_EDIT_WIDTH, size);
+    headless::ClearMessageBoxes();
+    const size_t ran = actions.size();
+    Press(tab, IDC_BUTTON_GENERATE);
+    EXPECT_EQ(actions.size(), ran);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Please enter a number."});
+    EXPECT_EQ(plugin().terrainWidth, 8);
+    EXPECT_EQ(Text(tab, IDC_EDIT_WIDTH), "8");
+  }
+  // A bake that cannot write says so.
+  SetText(tab, IDC_EDIT_WIDTH, "8");
+  for (const char* file : {"", "no/such/folder/lit.tga"}) {
+    SCOPED_TRACE(file);
+    SetText(tab, IDC_EDIT_FILE, file);
+    headless::ClearMessageBoxes();
+    if (*file) driver.OnNextModal([&](CDialog&) { driver.Advance(500); });  // the run's progress dialog
+    Press(tab, IDC_BUTTON_GENERATE);
+    EXPECT_EQ(host->lastActionResult, 0);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Terrain lightmap was not generated (the log says why)."});
+  }
 }
 
 // "Delete lightmaps" takes the selection, "... for all objects" every scene
