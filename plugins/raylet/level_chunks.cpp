@@ -1,6 +1,7 @@
 // The plug-in's chunks in the level file and its light objects' own data.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "plugins/raylet/chunk_reader.h"
 #include "plugins/raylet/plugin.h"
@@ -31,16 +32,21 @@ bool ReadRecordHeader(const std::string& bytes, int at, uint16_t* id, uint32_t* 
   return *size <= static_cast<uint32_t>(end - at - 6);
 }
 
-// True when light records from `at` follow one another exactly to the end.
-bool RecordsReachEnd(const std::string& bytes, int at) {
+// The first position after `from` whose light records follow one another
+// exactly to the end; -1 when there is none.
+int NextRecordsToTheEnd(const std::string& bytes, int from) {
   const int end = static_cast<int>(bytes.size());
-  while (at < end) {
+  std::vector<char> reachesEnd(static_cast<size_t>(end) + 1, 0);
+  reachesEnd[static_cast<size_t>(end)] = 1;
+  for (int q = end - 6; q > from; --q) {
     uint16_t id = 0;
     uint32_t size = 0;
-    if (!ReadRecordHeader(bytes, at, &id, &size) || !IsLightRecord(id)) return false;
-    at += 6 + static_cast<int>(size);
+    reachesEnd[static_cast<size_t>(q)] = ReadRecordHeader(bytes, q, &id, &size) && IsLightRecord(id) &&
+                                         reachesEnd[static_cast<size_t>(q) + 6 + size];
   }
-  return true;
+  for (int q = from + 1; q <= end - 6; ++q)
+    if (reachesEnd[static_cast<size_t>(q)]) return q;
+  return -1;
 }
 
 }  // namespace
@@ -213,9 +219,7 @@ void IPluginImpl::LoadLightList(IEngineObject* level, ChunkReader& in) {
       continue;
     }
     // A wrong size: the records after it are found again where their sizes lead exactly to the end.
-    int resume = -1;
-    for (int q = at + 1; !resynced && q <= end - 6 && resume < 0; ++q)
-      if (RecordsReachEnd(bytes, q)) resume = q;
+    const int resume = resynced ? -1 : NextRecordsToTheEnd(bytes, at);
     Log_Printf("[Raylet::IPluginImpl::LoadChunk] light record %d (byte %d of the list) is damaged, %s\n", record,
                at, resume < 0 ? "the lights after it are lost" : "the lights after it are kept");
     if (resume < 0) break;
