@@ -245,7 +245,7 @@ std::vector<int> SavedAttachments(const std::string& file) {
   std::vector<int> ids;
   const std::string list = Le<uint16_t>(5402), record = Le<uint16_t>(5412);
   for (size_t at = file.find(list); at != std::string::npos; at = file.find(list, at + 1)) {
-    if (file.compare(at + 6, 2, record) != 0) continue;
+    if (at + 8 > file.size() || file.compare(at + 6, 2, record) != 0) continue;
     uint32_t size = 0;
     std::memcpy(&size, &file[at + 2], 4);
     for (size_t pos = at + 6; pos + 6 + 46 <= at + 6 + size && pos + 6 + 46 <= file.size();) {
