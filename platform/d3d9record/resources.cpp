@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/d3d9record/buffers.h"
 #include "platform/d3d9record/device.h"
 #include "platform/d3d9record/names.h"
 
@@ -69,7 +70,7 @@ HRESULT FreePrivate(CallScope& call, ResourceExtras& extras, REFGUID guid) {
 
 // Pixel storage
 
-void PixelStore::Allocate(UINT w, UINT h, UINT d, D3DFORMAT f) {
+void PixelStore::Allocate(UINT w, UINT h, UINT d, D3DFORMAT f, SpareBufferStorage* spare) {
   width = w;
   height = h;
   depth = d;
@@ -77,9 +78,28 @@ void PixelStore::Allocate(UINT w, UINT h, UINT d, D3DFORMAT f) {
   GetFormatInfo(f, &info);
   rowPitch = RowPitch(info, w);
   slicePitch = rowPitch * RowCount(info, h);
-  bytes.assign(static_cast<size_t>(slicePitch) * d, 0);
+  const size_t size = static_cast<size_t>(slicePitch) * d;
+  if (spare && bytes.size() != size) {
+    // Kept storage was touched before: no fresh pages to fault in.
+    std::vector<BYTE> kept = spare->Take(size);
+    if (kept.size() == size) {
+      Release(spare);
+      bytes = std::move(kept);
+    }
+  }
+  if (bytes.size() == size)
+    std::fill(bytes.begin(), bytes.end(), 0);
+  else
+    bytes.assign(size, 0);
   locked = false;
   decoded.clear();
+}
+
+void PixelStore::Release(SpareBufferStorage* spare) {
+  if (spare)
+    spare->Keep(std::move(bytes));
+  bytes = std::vector<BYTE>();
+  decoded = std::vector<D3DCOLOR>();
 }
 
 SurfaceView PixelStore::View() {
@@ -179,10 +199,18 @@ Surface::Surface(Device* device, UINT width, UINT height, D3DFORMAT format, DWOR
       quality(quality_),
       lockable(lockable_),
       dynamic((usage_ & D3DUSAGE_DYNAMIC) != 0) {
-  store.Allocate(width, height, 1, format);
+  store.Allocate(width, height, 1, format, device ? &device->SpareBuffers() : nullptr);
 }
 
-void Surface::Resize(UINT width, UINT height, D3DFORMAT format) { store.Allocate(width, height, 1, format); }
+void Surface::Resize(UINT width, UINT height, D3DFORMAT format) {
+  Device* device = OwnerDevice();
+  store.Allocate(width, height, 1, format, device && !device->dead ? &device->SpareBuffers() : nullptr);
+}
+
+void Surface::OnDeath() {
+  Device* device = OwnerDevice();
+  store.Release(device && !device->dead ? &device->SpareBuffers() : nullptr);
+}
 
 void Surface::FillDesc(D3DSURFACE_DESC* desc) const {
   desc->Format = store.format;
@@ -237,8 +265,10 @@ Volume::Volume(Device* owner, ObjectCore* parent, UINT width, UINT height, UINT 
                DWORD usage_, D3DPOOL pool_)
     : Object<IDirect3DVolume9>("Volume", "volume"), device(owner), usage(usage_), pool(pool_) {
   container = parent;
-  store.Allocate(width, height, depth, format);
+  store.Allocate(width, height, depth, format, owner ? &owner->SpareBuffers() : nullptr);
 }
+
+void Volume::OnDeath() { store.Release(device && !device->dead ? &device->SpareBuffers() : nullptr); }
 
 void Volume::FillDesc(D3DVOLUME_DESC* desc) const {
   desc->Format = store.format;

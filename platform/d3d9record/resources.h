@@ -12,6 +12,7 @@
 namespace d3d9record {
 
 class Device;
+class SpareBufferStorage;
 
 // What a discard leaves in a dynamic resource's memory.
 constexpr BYTE kDiscardFill = 0xCD;
@@ -108,7 +109,12 @@ struct PixelStore {
   // first; every write through the device drops it.
   std::vector<D3DCOLOR> decoded;
 
-  void Allocate(UINT w, UINT h, UINT d, D3DFORMAT f);
+  // Zero pixels of the size and format; `spare`, when given, lends kept
+  // storage of that size.
+  void Allocate(UINT w, UINT h, UINT d, D3DFORMAT f, SpareBufferStorage* spare = nullptr);
+  // Hands the storage to `spare` (when given) for a later store; the store
+  // is empty after.
+  void Release(SpareBufferStorage* spare);
   SurfaceView View();
 };
 
@@ -125,7 +131,7 @@ class Surface : public Resource<IDirect3DSurface9> {
   HRESULT ReleaseDC(HDC hdc) override;
 
   std::vector<BYTE>* Storage(UINT, UINT) override { return &store.bytes; }
-  void OnDeath() override { store.bytes = std::vector<BYTE>(); }
+  void OnDeath() override;
   void Resize(UINT width, UINT height, D3DFORMAT format);
   void FillDesc(D3DSURFACE_DESC* desc) const;
 
@@ -158,7 +164,7 @@ class Volume : public Object<IDirect3DVolume9> {
   HRESULT UnlockBox() override;
 
   std::vector<BYTE>* Storage(UINT, UINT) override { return &store.bytes; }
-  void OnDeath() override { store.bytes = std::vector<BYTE>(); }
+  void OnDeath() override;
   void FillDesc(D3DVOLUME_DESC* desc) const;
 
   PixelStore store;

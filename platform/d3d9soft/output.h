@@ -11,5 +11,8 @@ namespace d3d9soft {
 void StartOutput(const OutputOptions& options);
 // Shows or writes one presented frame of the device window `window`.
 void PresentFrame(const d3d9record::Image& frame, HWND window);
+// From the first frame held back on: FinishOutput when the program returns
+// from main, calls ExitProcess or is stopped by SIGINT, SIGTERM or SIGHUP.
+void FinishAtProgramEnd();
 
 }  // namespace d3d9soft

@@ -75,6 +75,7 @@ bool ProgramOutput(OutputOptions* options, std::string* error) {
     }
   }
   options->pngPath = name;
+  options->pngAtEnd = name.find("%d") == std::string::npos;
   return true;
 }
 
@@ -82,6 +83,7 @@ bool InstallForProgram(std::string* error) {
   OutputOptions output;
   if (!ProgramOutput(&output, error)) return false;
   Reset(SoftConfig(), output);
+  FinishAtProgramEnd();
   if (!d3d9record::ApplyEnvironment(error)) return false;
   // A program runs for long: no calls or draws piled up in memory.
   d3d9record::CurrentConfig().keepRecords = false;

@@ -25,6 +25,9 @@ struct OutputOptions {
   std::string pngPath;
   // Whether the PNG is written while a window shows the frames.
   bool pngWithWindow = true;
+  // A name without "%d" while no window shows the frames: only the newest
+  // frame is kept, in memory, and written when the run ends (FinishOutput).
+  bool pngAtEnd = false;
   // Show the frames in a window on the X server named by DISPLAY.
   bool useDisplay = false;
 };
@@ -36,9 +39,15 @@ void Reset(const d3d9record::Config& config, const OutputOptions& output = Outpu
 // Reads PLATFORM_PRESENT_PNG and DISPLAY into options for a program: PNG
 // output to "frame.png" in the current directory (made absolute now) unless
 // the switch names another file or "none"; while a window shows the frames,
-// PNG only when the switch is set. False with a message for a bad switch (a
-// second "%" field, over 4096 characters).
+// PNG only when the switch is set; a name without "%d" written at the end.
+// False with a message for a bad switch (a second "%" field, over 4096
+// characters).
 bool ProgramOutput(OutputOptions* options, std::string* error);
+
+// Writes the frame that the PNG output holds back, if any. A program's
+// device does so itself when the program returns from main, calls
+// ExitProcess or is stopped by SIGINT, SIGTERM or SIGHUP.
+void FinishOutput();
 
 // Registers this device as the program's "d3d9.dll" with the program's
 // output switches and the recorder's environment switches.

@@ -75,6 +75,23 @@ bool SceneObject::IntersectSegment(const Vector3& from, Vector3* to) {
 
 namespace {
 
+// The segment's own box, widened by far more than the slab test's rounding:
+// a box apart from it cannot meet the segment.
+struct SegmentBounds {
+  SegmentBounds(const float from[3], const float to[3]) {
+    for (int i = 0; i < 3; ++i) {
+      const float margin = 1e-3f + 1e-5f * std::max(std::fabs(from[i]), std::fabs(to[i]));
+      lo[i] = std::min(from[i], to[i]) - margin;
+      hi[i] = std::max(from[i], to[i]) + margin;
+    }
+  }
+  bool Apart(const float box[6]) const {
+    return box[0] > hi[0] || box[1] > hi[1] || box[2] > hi[2] || box[3] < lo[0] || box[4] < lo[1] ||
+           box[5] < lo[2];
+  }
+  float lo[3], hi[3];
+};
+
 struct SegmentHit {
   float distance = 0;
   float position[3] = {0, 0, 0};
@@ -102,10 +119,11 @@ struct SegmentHit {
 // their world boxes; and the terrain.
 template <typename Accept>
 SegmentHit NearestHit(Scene& scene, const float from[3], const float to[3], Accept accept,
-                      const TreeManager* trees = nullptr) {
+                      TreeManager* trees = nullptr) {
   SegmentHit best;
   const float length = Length(from, to);
   if (length <= kMinDistance) return best;
+  const SegmentBounds bounds(from, to);
   float box[6];
   const float direction[3] = {(to[0] - from[0]) / length, (to[1] - from[1]) / length, (to[2] - from[2]) / length};
   for (const auto& object : scene.Objects()) {
@@ -123,13 +141,12 @@ SegmentHit NearestHit(Scene& scene, const float from[3], const float to[3], Acce
       continue;
     }
     object->WorldBox(box);
-    if (best.Consider(from, to, length, box)) best.object = object.get();
+    if (!bounds.Apart(box) && best.Consider(from, to, length, box)) best.object = object.get();
   }
   if (trees) {
-    for (const EngineTreeInstance* instance : trees->Instances()) {
-      if (instance->flags & 8u) continue;
-      trees->WorldBox(*instance, box);
-      if (best.Consider(from, to, length, box)) best.object = nullptr;
+    for (const TreeManager::BoxedInstance& tree : trees->RayBoxes()) {
+      if ((tree.instance->flags & 8u) || bounds.Apart(tree.box)) continue;
+      if (best.Consider(from, to, length, tree.box)) best.object = nullptr;
     }
   }
   if (Terrain* terrain = scene.terrain()) {
@@ -171,6 +188,8 @@ void EditorHost::PrepareRayTests(CPooledList* objects) {
   Record("IEditorApp::PrepareRayTests", std::to_string(objects ? objects->GetCount() : 0));
   if (rayTestsPrepared) Fail("PrepareRayTests: already prepared");
   rayTestsPrepared = true;
+  // The tree set and boxes are taken again for this run of tests.
+  m_scene.trees().TakeRayBoxes();
 }
 
 void EditorHost::FinishRayTests() {
@@ -186,7 +205,7 @@ bool EditorHost::RayIntersects(const Vector3& from, const Vector3& to, RayQuery*
     return false;
   }
   const float a[3] = {from.x, from.y, from.z}, b[3] = {to.x, to.y, to.z};
-  const TreeManager* trees = m_scene.hasTreeManager ? &m_scene.trees() : nullptr;
+  TreeManager* trees = m_scene.hasTreeManager ? &m_scene.trees() : nullptr;
   const SegmentHit best =
       NearestHit(m_scene, a, b, [](SceneObject& object) { return (object.flags & 8u) != 0; }, trees);
   if (query) {

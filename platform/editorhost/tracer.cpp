@@ -1,8 +1,14 @@
 #include "platform/editorhost/tracer.h"
 
+#include <emmintrin.h>
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <cstdlib>
 #include <limits>
+#include <new>
 
 namespace editorhost {
 
@@ -15,23 +21,6 @@ void Grow(float lo[3], float hi[3], const float p[3]) {
     lo[i] = std::min(lo[i], p[i]);
     hi[i] = std::max(hi[i], p[i]);
   }
-}
-
-// The part [t0, t1] of the ray inside the box; false when it misses.
-// *entry is where the ray enters it (t0 at the latest).
-inline __attribute__((always_inline)) bool SlabTest(const float lo[3], const float hi[3], const float origin[3],
-                                                    const float inverse[3], float t0, float t1, float* entry) {
-  for (int i = 0; i < 3; ++i) {
-    float a = (lo[i] - origin[i]) * inverse[i];
-    float b = (hi[i] - origin[i]) * inverse[i];
-    if (a > b) std::swap(a, b);
-    // NaN (0 x inf, a ray along a face) keeps the old bounds.
-    if (a > t0) t0 = a;
-    if (b < t1) t1 = b;
-    if (t0 > t1) return false;
-  }
-  *entry = t0;
-  return true;
 }
 
 }  // namespace
@@ -67,11 +56,36 @@ bool IntersectTriangle(const TraceTriangle& tri, const float o[3], const float d
   return IntersectEdges(p0, e1, e2, o, d, t, b1, b2);
 }
 
+namespace {
+
+const size_t kLargePage = size_t(2) << 20;
+
+}  // namespace
+
+void* AllocateLargePages(size_t bytes, size_t alignment) {
+  if (bytes < kLargePage) return ::operator new(bytes, std::align_val_t(alignment));
+  const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+  void* p = std::aligned_alloc(kLargePage, rounded);
+  if (!p) throw std::bad_alloc();
+  madvise(p, rounded, MADV_HUGEPAGE);  // a hint: refused, the pages stay small
+  return p;
+}
+
+void FreeLargePages(void* p, size_t bytes, size_t alignment) {
+  if (bytes < kLargePage)
+    ::operator delete(p, std::align_val_t(alignment));
+  else
+    std::free(p);
+}
+
 void TriangleBvh::Update(const std::vector<TraceTriangle>& triangles) {
-  if (m_source == triangles.data() && m_sourceCount == triangles.size() && !m_nodes.empty()) return;
+  if (m_source == triangles.data() && m_sourceCount == triangles.size() && m_nodeCount) return;
   m_source = triangles.data();
   m_sourceCount = triangles.size();
   m_nodes.clear();
+  m_inner.clear();
+  m_blocks.clear();
+  m_root = {0, 0};
   m_order.resize(triangles.size());
   m_centres.resize(triangles.size() * 3);
   for (uint32_t k = 0; k < m_order.size(); ++k) {
@@ -80,19 +94,69 @@ void TriangleBvh::Update(const std::vector<TraceTriangle>& triangles) {
       m_centres[k * 3 + i] =
           (triangles[k].corner[0][i] + triangles[k].corner[1][i] + triangles[k].corner[2][i]) / 3.0f;
   }
-  if (!triangles.empty()) Build(0, static_cast<uint32_t>(triangles.size()), 0);
-  m_edges.resize(triangles.size());
-  for (size_t k = 0; k < m_order.size(); ++k) {
-    const TraceTriangle& tri = triangles[m_order[k]];
-    Edges& e = m_edges[k];
+  if (!triangles.empty()) {
+    Build(0, static_cast<uint32_t>(triangles.size()), 0);
     for (int i = 0; i < 3; ++i) {
-      e.p0[i] = tri.corner[0][i];
-      e.e1[i] = tri.corner[1][i] - tri.corner[0][i];
-      e.e2[i] = tri.corner[2][i] - tri.corner[0][i];
+      m_rootLo[i] = m_nodes[0].lo[i];
+      m_rootHi[i] = m_nodes[0].hi[i];
     }
+    m_root = LayGroup(0);
   }
+  m_nodeCount = m_nodes.size();
+  m_nodes.clear();
+  m_nodes.shrink_to_fit();
   m_centres.clear();
   m_centres.shrink_to_fit();
+}
+
+TriangleBvh::Link TriangleBvh::LayLeaf(uint32_t index) {
+  // The leaf's triangles four to a block, in m_order order.
+  const Node& node = m_nodes[index];
+  const Link leaf{static_cast<uint32_t>(m_blocks.size()), node.count};
+  for (uint32_t k = 0; k < node.count; ++k) {
+    if (k % 4 == 0) m_blocks.push_back({});
+    Block& block = m_blocks.back();
+    const uint32_t lane = k % 4;
+    const uint32_t at = node.first + k;
+    const TraceTriangle& tri = m_source[m_order[at]];
+    for (int i = 0; i < 3; ++i) {
+      block.p0[i][lane] = tri.corner[0][i];
+      block.e1[i][lane] = tri.corner[1][i] - tri.corner[0][i];
+      block.e2[i][lane] = tri.corner[2][i] - tri.corner[0][i];
+    }
+    block.index[lane] = at;
+  }
+  return leaf;
+}
+
+TriangleBvh::Link TriangleBvh::LayGroup(uint32_t index) {
+  if (m_nodes[index].count > 0) return LayLeaf(index);
+  // The group: `index` and the inner nodes below it, breadth first.
+  uint32_t members[kGroupNodes];
+  uint32_t size = 0;
+  members[size++] = index;
+  for (uint32_t i = 0; i < size && size < kGroupNodes; ++i) {
+    const uint32_t children[2] = {members[i] + 1, m_nodes[members[i]].first};
+    for (uint32_t child : children)
+      if (m_nodes[child].count == 0 && size < kGroupNodes) members[size++] = child;
+  }
+  const uint32_t base = static_cast<uint32_t>(m_inner.size());
+  m_inner.resize(m_inner.size() + size);
+  for (uint32_t i = 0; i < size; ++i) {
+    const uint32_t children[2] = {members[i] + 1, m_nodes[members[i]].first};
+    for (int c = 0; c < 2; ++c) {
+      const Node& child = m_nodes[children[c]];
+      for (int k = 0; k < 3; ++k) {
+        m_inner[base + i].box[c * 6 + k] = child.lo[k];
+        m_inner[base + i].box[c * 6 + 3 + k] = child.hi[k];
+      }
+      const uint32_t* member = std::find(members, members + size, children[c]);
+      const Link link = member != members + size ? Link{base + static_cast<uint32_t>(member - members), 0}
+                                                 : LayGroup(children[c]);
+      m_inner[base + i].child[c] = link;
+    }
+  }
+  return {base, kGroup};
 }
 
 namespace {
@@ -206,59 +270,154 @@ uint32_t TriangleBvh::Build(uint32_t first, uint32_t count, uint32_t depth) {
   return index;
 }
 
+namespace {
+
+// SlabTest on one box with its axes in lanes 0-2: the same operations lane
+// by lane, so the same answer bit for bit. Lane 3 of `origin` and `inverse`
+// is NaN, which both reductions pass over as SlabTest passes over NaN, so
+// lane 3 of `lo` and `hi` may hold anything.
+inline __attribute__((always_inline)) bool SlabTest4(const float* lo, const float* hi, __m128 origin,
+                                                     __m128 inverse, __m128 t0, __m128 t1, float* entry) {
+  const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(lo), origin), inverse);
+  const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(hi), origin), inverse);
+  // Swapped where a > b; a NaN keeps its place, as in SlabTest.
+  const __m128 near = _mm_min_ps(b, a), far = _mm_max_ps(a, b);
+  // A NaN lane leaves the bound as it was.
+  __m128 enter = _mm_max_ps(near, t0), leave = _mm_min_ps(far, t1);
+  enter = _mm_max_ps(enter, _mm_shuffle_ps(enter, enter, _MM_SHUFFLE(2, 3, 0, 1)));
+  enter = _mm_max_ps(enter, _mm_shuffle_ps(enter, enter, _MM_SHUFFLE(1, 0, 3, 2)));
+  leave = _mm_min_ps(leave, _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(2, 3, 0, 1)));
+  leave = _mm_min_ps(leave, _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(1, 0, 3, 2)));
+  if (_mm_comigt_ss(enter, leave)) return false;
+  *entry = _mm_cvtss_f32(enter);
+  return true;
+}
+
+// IntersectEdges on four triangles, lane by lane with the same operations:
+// the lanes that hit, and t, b1 and b2 of each.
+inline __attribute__((always_inline)) int IntersectBlock(const float (*p0)[4], const float (*e1)[4],
+                                                         const float (*e2)[4], const __m128 o[3],
+                                                         const __m128 d[3], __m128* t, __m128* b1, __m128* b2) {
+  const __m128 e1x = _mm_load_ps(e1[0]), e1y = _mm_load_ps(e1[1]), e1z = _mm_load_ps(e1[2]);
+  const __m128 e2x = _mm_load_ps(e2[0]), e2y = _mm_load_ps(e2[1]), e2z = _mm_load_ps(e2[2]);
+  const __m128 px = _mm_sub_ps(_mm_mul_ps(d[1], e2z), _mm_mul_ps(d[2], e2y));
+  const __m128 py = _mm_sub_ps(_mm_mul_ps(d[2], e2x), _mm_mul_ps(d[0], e2z));
+  const __m128 pz = _mm_sub_ps(_mm_mul_ps(d[0], e2y), _mm_mul_ps(d[1], e2x));
+  const __m128 det = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e1x, px), _mm_mul_ps(e1y, py)), _mm_mul_ps(e1z, pz));
+  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), det);
+  __m128 ok = _mm_cmpgt_ps(magnitude, _mm_set1_ps(1e-12f));
+  if (!_mm_movemask_ps(ok)) return 0;
+  const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), det);
+  const __m128 sx = _mm_sub_ps(o[0], _mm_load_ps(p0[0]));
+  const __m128 sy = _mm_sub_ps(o[1], _mm_load_ps(p0[1]));
+  const __m128 sz = _mm_sub_ps(o[2], _mm_load_ps(p0[2]));
+  const __m128 u =
+      _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(sx, px), _mm_mul_ps(sy, py)), _mm_mul_ps(sz, pz)), inv);
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+  ok = _mm_andnot_ps(_mm_or_ps(_mm_cmplt_ps(u, zero), _mm_cmpgt_ps(u, one)), ok);
+  const __m128 qx = _mm_sub_ps(_mm_mul_ps(sy, e1z), _mm_mul_ps(sz, e1y));
+  const __m128 qy = _mm_sub_ps(_mm_mul_ps(sz, e1x), _mm_mul_ps(sx, e1z));
+  const __m128 qz = _mm_sub_ps(_mm_mul_ps(sx, e1y), _mm_mul_ps(sy, e1x));
+  const __m128 v =
+      _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(d[0], qx), _mm_mul_ps(d[1], qy)), _mm_mul_ps(d[2], qz)), inv);
+  ok = _mm_andnot_ps(_mm_or_ps(_mm_cmplt_ps(v, zero), _mm_cmpgt_ps(_mm_add_ps(u, v), one)), ok);
+  *t = _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(e2x, qx), _mm_mul_ps(e2y, qy)), _mm_mul_ps(e2z, qz)), inv);
+  // Finite: |t| below infinity (false for NaN).
+  ok = _mm_and_ps(ok, _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), *t),
+                                   _mm_set1_ps(std::numeric_limits<float>::infinity())));
+  *b1 = u;
+  *b2 = v;
+  return _mm_movemask_ps(ok);
+}
+
+}  // namespace
+
 bool TriangleBvh::Nearest(const float origin[3], const float direction[3], float minDistance, float maxDistance,
                           TriangleHit* hit) const {
-  if (m_nodes.empty()) return false;
+  if (!m_nodeCount) return false;
   float inverse[3];
   for (int i = 0; i < 3; ++i) inverse[i] = 1.0f / direction[i];
   bool found = false;
   float best = maxDistance;
   float entry;
-  if (!SlabTest(m_nodes[0].lo, m_nodes[0].hi, origin, inverse, minDistance, best, &entry)) return false;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const __m128 o4 = _mm_setr_ps(origin[0], origin[1], origin[2], nan);
+  const __m128 inverse4 = _mm_setr_ps(inverse[0], inverse[1], inverse[2], nan);
+  const __m128 t0 = _mm_set1_ps(minDistance);
+  {
+    alignas(16) const float lo[4] = {m_rootLo[0], m_rootLo[1], m_rootLo[2], 0};
+    alignas(16) const float hi[4] = {m_rootHi[0], m_rootHi[1], m_rootHi[2], 0};
+    if (!SlabTest4(lo, hi, o4, inverse4, t0, _mm_set1_ps(best), &entry)) return false;
+  }
+  const __m128 o[3] = {_mm_set1_ps(origin[0]), _mm_set1_ps(origin[1]), _mm_set1_ps(origin[2])};
+  const __m128 d[3] = {_mm_set1_ps(direction[0]), _mm_set1_ps(direction[1]), _mm_set1_ps(direction[2])};
   // Children are tested before they are visited; the farther one waits on
   // the stack with its entry distance and is dropped once a hit is nearer.
   struct Pending {
-    uint32_t node;
+    Link link;
     float entry;
   } stack[kMaxCostDepth + 40];
+  // A node or leaf about to be read: a group's lines are asked for at once.
+  const auto fetch = [this](Link link) {
+    if (link.count == kGroup) {
+      const char* at = reinterpret_cast<const char*>(m_inner.data() + link.link);
+      const size_t lines = std::min<size_t>(kGroupNodes, m_inner.size() - link.link);
+      for (size_t k = 0; k < lines; ++k) __builtin_prefetch(at + k * sizeof(Inner));
+    } else if (link.count > 0) {
+      const char* at = reinterpret_cast<const char*>(m_blocks.data() + link.link);
+      for (size_t k = 0; k < sizeof(Block); k += 64) __builtin_prefetch(at + k);
+    }
+  };
   int top = 0;
-  uint32_t current = 0;
+  Link current = m_root;
+  fetch(current);
   for (;;) {
-    const Node& node = m_nodes[current];
-    if (node.count == 0) {
-      const uint32_t left = current + 1, right = node.first;
+    if (current.count == 0 || current.count == kGroup) {
+      const Inner& node = m_inner[current.link];
+      const __m128 t1 = _mm_set1_ps(best);
       float leftEntry, rightEntry;
-      const bool hitLeft = SlabTest(m_nodes[left].lo, m_nodes[left].hi, origin, inverse, minDistance, best, &leftEntry);
-      const bool hitRight =
-          SlabTest(m_nodes[right].lo, m_nodes[right].hi, origin, inverse, minDistance, best, &rightEntry);
+      const bool hitLeft = SlabTest4(node.box, node.box + 3, o4, inverse4, t0, t1, &leftEntry);
+      const bool hitRight = SlabTest4(node.box + 6, node.box + 9, o4, inverse4, t0, t1, &rightEntry);
       if (hitLeft && hitRight) {
-        if (leftEntry <= rightEntry) {
-          stack[top++] = {right, rightEntry};
-          current = left;
-        } else {
-          stack[top++] = {left, leftEntry};
-          current = right;
-        }
+        const int near = leftEntry <= rightEntry ? 0 : 1;
+        stack[top++] = {node.child[1 - near], near ? leftEntry : rightEntry};
+        fetch(node.child[1 - near]);
+        current = node.child[near];
+        fetch(current);
         continue;
       }
       if (hitLeft || hitRight) {
-        current = hitLeft ? left : right;
+        current = node.child[hitLeft ? 0 : 1];
+        fetch(current);
         continue;
       }
     } else {
-      for (uint32_t k = node.first; k < node.first + node.count; ++k) {
-        const Edges& e = m_edges[k];
-        float t, b1, b2;
-        if (!IntersectEdges(e.p0, e.e1, e.e2, origin, direction, &t, &b1, &b2)) continue;
-        if (t <= minDistance || t > best) continue;
-        best = t;
-        *hit = {t, &m_source[m_order[k]], b1, b2};
-        found = true;
+      // The leaf's triangles in order: a later one at the same distance
+      // replaces an earlier one.
+      const Block* block = &m_blocks[current.link];
+      for (uint32_t left = current.count;; ++block, left -= 4) {
+        __m128 t4, u4, v4;
+        int mask = IntersectBlock(block->p0, block->e1, block->e2, o, d, &t4, &u4, &v4);
+        if (left < 4) mask &= (1 << left) - 1;
+        if (mask) {
+          alignas(16) float t[4], u[4], v[4];
+          _mm_store_ps(t, t4);
+          _mm_store_ps(u, u4);
+          _mm_store_ps(v, v4);
+          for (; mask; mask &= mask - 1) {
+            const int lane = __builtin_ctz(static_cast<unsigned>(mask));
+            if (t[lane] <= minDistance || t[lane] > best) continue;
+            best = t[lane];
+            *hit = {t[lane], &m_source[m_order[block->index[lane]]], u[lane], v[lane]};
+            found = true;
+          }
+        }
+        if (left <= 4) break;
       }
     }
     while (top > 0 && stack[top - 1].entry > best) --top;
     if (top == 0) break;
-    current = stack[--top].node;
+    current = stack[--top].link;
   }
   return found;
 }

@@ -18,6 +18,25 @@ struct TriangleHit {
   float b1, b2;
 };
 
+// Storage for the walk's arrays: a large one on 2 MB pages where the
+// system grants them, so that a walk through it misses fewer page-table
+// entries.
+void* AllocateLargePages(size_t bytes, size_t alignment);
+void FreeLargePages(void* p, size_t bytes, size_t alignment);
+template <class T>
+struct LargePageAllocator {
+  using value_type = T;
+  LargePageAllocator() = default;
+  template <class U>
+  LargePageAllocator(const LargePageAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocateLargePages(n * sizeof(T), alignof(T))); }
+  void deallocate(T* p, size_t n) { FreeLargePages(p, n * sizeof(T), alignof(T)); }
+  template <class U>
+  bool operator==(const LargePageAllocator<U>&) const { return true; }
+  template <class U>
+  bool operator!=(const LargePageAllocator<U>&) const { return false; }
+};
+
 class TriangleBvh {
  public:
   // Built again when the triangles' storage or count differs from the last
@@ -28,7 +47,7 @@ class TriangleBvh {
   // direction; false when there is none.
   bool Nearest(const float origin[3], const float direction[3], float minDistance, float maxDistance,
                TriangleHit* hit) const;
-  size_t NodeCount() const { return m_nodes.size(); }
+  size_t NodeCount() const { return m_nodeCount; }
 
  private:
   struct Node {
@@ -37,16 +56,41 @@ class TriangleBvh {
     uint32_t count;  // triangles of a leaf; 0 for an inner node (left child is next)
   };
   uint32_t Build(uint32_t first, uint32_t count, uint32_t depth);
+  // What the walk reaches: an inner node (count 0, or kGroup for the first
+  // of a group) or a leaf's triangles, `count` of them from block `link`.
+  struct Link {
+    uint32_t link, count;
+  };
+  static constexpr uint32_t kGroup = 0x80000000u;
+  // Inner nodes are laid out in groups of up to kGroupNodes, a node and the
+  // nodes below it breadth first, so that a walk entering a group fetches
+  // all of its lines at once.
+  static constexpr uint32_t kGroupNodes = 7;
+  Link LayGroup(uint32_t node);
+  Link LayLeaf(uint32_t node);
   const TraceTriangle* m_source = nullptr;
   size_t m_sourceCount = 0;
-  std::vector<Node> m_nodes;
+  std::vector<Node> m_nodes;  // during the build
+  size_t m_nodeCount = 0;
   std::vector<uint32_t> m_order;
-  // The triangles in leaf order as a corner and its two edges, for the
-  // intersection tests.
-  struct Edges {
-    float p0[3], e1[3], e2[3];
+  // An inner node as the walk reads it, one cache line: its children's
+  // boxes (minimum and maximum x, y, z of the left one, then of the right
+  // one) and where each child leads.
+  struct alignas(64) Inner {
+    float box[12];
+    Link child[2];
   };
-  std::vector<Edges> m_edges;
+  std::vector<Inner, LargePageAllocator<Inner>> m_inner;
+  float m_rootLo[3] = {0, 0, 0}, m_rootHi[3] = {0, 0, 0};
+  Link m_root{0, 0};
+  // Four triangles of a leaf side by side, as a corner and its two edges
+  // (axis by axis); `index` is each one's place in m_order, and a missing
+  // one has zero edges.
+  struct alignas(16) Block {
+    float p0[3][4], e1[3][4], e2[3][4];
+    uint32_t index[4];
+  };
+  std::vector<Block, LargePageAllocator<Block>> m_blocks;
   std::vector<float> m_centres;  // 3 per triangle, during the build
 };
 

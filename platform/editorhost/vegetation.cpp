@@ -76,6 +76,7 @@ TreeManager::~TreeManager() {
 }
 
 void TreeManager::Rebuild(const MinMaxBox& box, int countX, int countZ) {
+  m_rayBoxesValid = false;
   DropInstances();
   countX = std::max(countX, 1);
   countZ = std::max(countZ, 1);
@@ -144,12 +145,14 @@ TreeManager::NodePool::Slot* TreeManager::NodePool::SlotOf(const EngineTreeInsta
 }
 
 void TreeManager::DropInstances() {
+  m_rayBoxesValid = false;
   for (EngineTreeCell& cell : m_cells) cell = {nullptr, 0};
   m_nodes.Reset();
   std::fill(m_tails.begin(), m_tails.end(), nullptr);
 }
 
 void TreeManager::ClearType(int type) {
+  m_rayBoxesValid = false;
   std::free(types[type].meshName);
   std::free(types[type].typeName);
   std::memset(&types[type], 0, sizeof types[type]);
@@ -166,6 +169,7 @@ int TreeManager::CellOf(float x, float z) const {
 }
 
 EngineTreeInstance* TreeManager::Insert(const EngineTreeInstance& instance) {
+  m_rayBoxesValid = false;
   const int cell = CellOf(instance.transform.m[3][0], instance.transform.m[3][2]);
   if (cell < 0) return nullptr;
   EngineTreeNode* node = &m_nodes.Take(cell)->node;
@@ -208,6 +212,7 @@ EngineTreeInstance* TreeManager::AddTree(int type, const Matrix4* transform, int
 }
 
 void TreeManager::RemoveTree(EngineTreeInstance* instance) {
+  m_rayBoxesValid = false;
   m_host.Record("IEngineTreeManager::RemoveTree");
   NodePool::Slot* slot = m_nodes.SlotOf(instance);
   if (!slot) return m_host.Fail("IEngineTreeManager::RemoveTree: unknown instance");
@@ -232,6 +237,18 @@ std::vector<EngineTreeInstance*> TreeManager::Instances() const {
   return out;
 }
 
+const std::vector<TreeManager::BoxedInstance>& TreeManager::RayBoxes() {
+  if (m_rayBoxesValid) return m_rayBoxes;
+  m_rayBoxes.clear();
+  for (const EngineTreeCell& cell : m_cells)
+    for (EngineTreeNode* node = cell.first; node; node = node->next) {
+      m_rayBoxes.push_back({&node->inst, {}});
+      WorldBox(node->inst, m_rayBoxes.back().box);
+    }
+  m_rayBoxesValid = true;
+  return m_rayBoxes;
+}
+
 void TreeManager::WorldBox(const EngineTreeInstance& instance, float out[6]) const {
   const EngineTreeModel* model = types[instance.type].model;
   const MinMaxBox box = model ? model->box : MinMaxBox{{-1, 0, -1}, {1, 10, 1}};
@@ -249,6 +266,7 @@ void TreeManager::WorldBox(const EngineTreeInstance& instance, float out[6]) con
 }
 
 void TreeManager::LoadType(int index, const EngineTreeType& record, const MinMaxBox& box) {
+  m_rayBoxesValid = false;
   if (!types[index].inUse) ++typesInUse;
   ClearType(index);
   types[index] = record;
@@ -259,6 +277,7 @@ void TreeManager::LoadType(int index, const EngineTreeType& record, const MinMax
 }
 
 int TreeManager::FindTreeType(const char* mesh, bool create) {
+  m_rayBoxesValid = false;
   m_host.Record("IEngineTreeManager::FindTreeType", Args({mesh ? mesh : "(null)", create ? "1" : "0"}));
   if (!mesh) {
     m_host.Fail("IEngineTreeManager::FindTreeType: null mesh name");
@@ -320,6 +339,7 @@ int TreeManager::CountInstances(int type) {
 }
 
 void TreeManager::FitToTerrain(IEngineTerrain* terrain) {
+  m_rayBoxesValid = false;
   m_host.Record("IEngineTreeManager::FitToTerrain");
   if (!terrain) return m_host.Fail("IEngineTreeManager::FitToTerrain: no terrain");
   for (EngineTreeInstance* instance : Instances())

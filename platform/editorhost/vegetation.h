@@ -38,6 +38,17 @@ class TreeManager final : public IEngineTreeManager {
   bool IsLive(const EngineTreeInstance* instance) const { return m_nodes.SlotOf(instance) != nullptr; }
   // Instances in cell order, chain order.
   std::vector<EngineTreeInstance*> Instances() const;
+  // An instance with its world box, as ray tests see it.
+  struct BoxedInstance {
+    EngineTreeInstance* instance;
+    float box[6];
+  };
+  // The instances in Instances() order with their world boxes, taken at the
+  // first call after TakeRayBoxes or a change through the manager; changes
+  // the plug-in makes to instances or chains itself are seen after the next
+  // TakeRayBoxes.
+  const std::vector<BoxedInstance>& RayBoxes();
+  void TakeRayBoxes() { m_rayBoxesValid = false; }
   // The instance's world box (its type's model box through its transform):
   // minimum x, y, z, then maximum x, y, z.
   void WorldBox(const EngineTreeInstance& instance, float out[6]) const;
@@ -54,6 +65,8 @@ class TreeManager final : public IEngineTreeManager {
   int CellOf(float x, float z) const;  // -1 outside (strictly inside counts)
   void ClearType(int type);
   EditorHost& m_host;
+  std::vector<BoxedInstance> m_rayBoxes;
+  bool m_rayBoxesValid = false;
   std::vector<EngineTreeCell> m_cells;
   std::vector<EngineTreeNode*> m_tails;  // the last node of each cell's chain
   std::unique_ptr<EngineTreeModel> m_models[256];

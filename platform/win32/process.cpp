@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -26,6 +27,7 @@ struct State {
   std::vector<headless::PriorityCall> calls;
   std::vector<headless::ProcessStart> starts;
   headless::ExitHook exitHook = nullptr;
+  std::vector<void (*)()> endCallbacks;
 };
 
 State& state() {
@@ -134,6 +136,7 @@ int Spawn(const std::string& program, const std::vector<std::string>& arguments,
 
 [[noreturn]] void EndProcess(int code) {
   std::fflush(nullptr);
+  for (void (*callback)() : state().endCallbacks) callback();
   if (headless::ExitHook hook = state().exitHook) hook(code);
   std::fflush(nullptr);
   _exit(code & 0xFF);
@@ -296,5 +299,10 @@ const std::vector<PriorityCall>& PriorityCalls() { return state().calls; }
 const std::vector<ProcessStart>& ProcessStarts() { return state().starts; }
 
 void SetExitHook(ExitHook hook) { state().exitHook = hook; }
+
+void AtProcessEnd(void (*callback)()) {
+  std::vector<void (*)()>& callbacks = state().endCallbacks;
+  if (std::find(callbacks.begin(), callbacks.end(), callback) == callbacks.end()) callbacks.push_back(callback);
+}
 
 }  // namespace headless

@@ -133,5 +133,9 @@ const std::vector<PriorityCall>& PriorityCalls();
 // keep a test running; when it returns, the process ends.
 typedef void (*ExitHook)(int exitCode);
 void SetExitHook(ExitHook hook);
+// Runs `callback` when ExitProcess ends the process, before the exit hook,
+// as a DLL is told the process ends; each callback once, in the order
+// added. (A return from main runs what `atexit` holds instead.)
+void AtProcessEnd(void (*callback)());
 
 }  // namespace headless

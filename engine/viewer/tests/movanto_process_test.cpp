@@ -170,6 +170,30 @@ TEST_F(MovantoProcess, HeadlessRunsLeaveTheirFramesAsPngFiles) {
   }
 }
 
+// A headless run stopped by SIGTERM still leaves its newest frame whole, and
+// ends by the signal.
+TEST_F(MovantoProcess, AStoppedHeadlessRunLeavesItsNewestFrame) {
+  const std::string trace = dir_ / "trace.txt";
+  Spawn({{"PLATFORM_AUTOCLOSE_FRAMES", "1000000"}, {"PLATFORM_D3D9_TRACE", trace}});
+  size_t presents = 0;
+  for (int turn = 0; turn < 6000 && presents < 3 && Running(); ++turn) {
+    Pause(10);
+    std::ifstream lines(trace);
+    presents = 0;
+    for (std::string line; std::getline(lines, line);) presents += line.find(" Present(") != std::string::npos;
+  }
+  ASSERT_GE(presents, 3u) << Stderr();
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
+  pid_ = -1;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(NewPngs(), std::set<std::string>{"frame.png"});
+  d3d9record::Image image;
+  ASSERT_TRUE(testkit::ReadPngImage(dir_ / "frame.png", &image));
+  EXPECT_TRUE(IsViewerFrame(image));
+}
+
 // The viewer's window on Xvfb: its title and size, the presented frame in
 // it, keys reaching the viewer, and the close button ending the run.
 class MovantoWindow : public MovantoProcess {

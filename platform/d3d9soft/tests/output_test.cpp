@@ -36,9 +36,10 @@ class SoftOutput : public testkit::DataDirTest {
   }
 
   // A 16 x 8 device writing to `png`; each frame is cleared to its number.
-  void PresentFrames(const std::string& png, int frames) {
+  void PresentFrames(const std::string& png, int frames, bool atEnd = false) {
     d3d9soft::OutputOptions output;
     output.pngPath = png;
+    output.pngAtEnd = atEnd;
     testkit::UseSoftD3D9(d3d9soft::SoftConfig(), output);
     ASSERT_EQ(testkit::CreateWindowedDevice(16, 8, D3DFMT_X8R8G8B8, D3DFMT_UNKNOWN, FakeWindow(), &d3d, &device),
               S_OK);
@@ -61,6 +62,33 @@ TEST_F(SoftOutput, EachPresentReplacesThePngWithTheFrame) {
   EXPECT_EQ(written.pixels, d3d9record::FrontImage().pixels);
   EXPECT_EQ(written.At(5, 5), D3DCOLOR_XRGB(3, 6, 9));
   EXPECT_FALSE(Exists(dir() + "/frame.png.~png"));
+}
+
+// Held back, only the newest frame is written: when the output finishes or
+// the device starts a new run, not at each Present.
+TEST_F(SoftOutput, AFrameHeldBackIsWrittenWhenTheOutputFinishes) {
+  for (const bool byReset : {false, true}) {
+    SCOPED_TRACE(byReset);
+    const std::string png = dir() + "/frame.png";
+    std::remove(png.c_str());
+    PresentFrames(png, 3, true);
+    EXPECT_FALSE(Exists(png));
+    device->Release();
+    d3d->Release();
+    device = nullptr;
+    d3d = nullptr;
+    if (byReset)
+      d3d9soft::Reset(d3d9soft::SoftConfig());
+    else
+      d3d9soft::FinishOutput();
+    d3d9record::Image written;
+    ASSERT_TRUE(testkit::ReadPngImage(png, &written));
+    EXPECT_EQ(written.At(5, 5), D3DCOLOR_XRGB(3, 6, 9));
+    EXPECT_FALSE(Exists(png + ".~png"));
+    std::remove(png.c_str());
+    d3d9soft::FinishOutput();  // nothing held any more
+    EXPECT_FALSE(Exists(png));
+  }
 }
 
 TEST_F(SoftOutput, NumberedNamesKeepEveryFrame) {
@@ -138,6 +166,7 @@ TEST_F(SoftOutput, ProgramSwitchesChooseTheFile) {
     EXPECT_EQ(options.useDisplay, c.display != nullptr);
     if (!c.path.empty()) {
       EXPECT_EQ(options.pngWithWindow, c.withWindow);
+      EXPECT_EQ(options.pngAtEnd, c.path.find("%d") == std::string::npos);
     }
   }
   if (outer) {

@@ -1,6 +1,7 @@
 // Shadow rays over 100 000 triangles: LightMapGen_OcclusionTest over the
 // test editor's tracer, against Intel Embree's occlusion query on the same
-// triangles and rays (when Embree is found).
+// triangles and rays (when Embree is found), from an omni light and from
+// the sun.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -94,7 +95,7 @@ void BM_ShadowRays_Host_Directional(benchmark::State& state) { RunHost(state, Su
 BENCHMARK(BM_ShadowRays_Host_Directional)->Unit(benchmark::kMillisecond);
 
 #ifdef RAYLET_BENCH_EMBREE
-void BM_ShadowRays_Embree(benchmark::State& state) {
+void RunEmbree(benchmark::State& state, const std::vector<Ray>& rays) {
   RTCDevice device = rtcNewDevice(nullptr);
   RTCScene scene = rtcNewScene(device);
   RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
@@ -113,7 +114,6 @@ void BM_ShadowRays_Embree(benchmark::State& state) {
   rtcReleaseGeometry(geometry);
   rtcCommitScene(scene);
 
-  const std::vector<Ray> rays = OmniRays();
   RTCIntersectContext context;
   rtcInitIntersectContext(&context);
   int64_t occluded = 0;
@@ -141,7 +141,13 @@ void BM_ShadowRays_Embree(benchmark::State& state) {
   rtcReleaseScene(scene);
   rtcReleaseDevice(device);
 }
+
+void BM_ShadowRays_Embree(benchmark::State& state) { RunEmbree(state, OmniRays()); }
 BENCHMARK(BM_ShadowRays_Embree);
+
+// The sun rays as one segment each.
+void BM_ShadowRays_Embree_Directional(benchmark::State& state) { RunEmbree(state, SunRays()); }
+BENCHMARK(BM_ShadowRays_Embree_Directional);
 #endif
 
 }  // namespace
