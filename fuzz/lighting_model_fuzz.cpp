@@ -1,5 +1,6 @@
 // Feeds the lighting-model reader arbitrary file bytes, then applies what it
-// read to an object through the "Control" stand-in.
+// read to an object through the "Control" stand-in. Every light read must be
+// sound.
 #include <unistd.h>
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "fuzz/fuzz_scratch.h"
+#include "fuzz/raylet_light_check.h"
 #include "platform/editorhost/editor_host.h"
 #include "plugins/raylet/lighting_model.h"
 #include "plugins/raylet/plugin.h"
@@ -30,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Raylet::CLightingModel model;
     Raylet::SLightingModel* record = model.LoadModel(name.c_str());
     if (!record || record->name.size() > 255) __builtin_trap();
+    for (const Raylet::SLightingModelLight& entry : record->lights)
+      if (!entry.light || !SoundLight(*entry.light) || !Raylet::IsFiniteMatrix(entry.matrix)) __builtin_trap();
     // At most 4096 lights are applied, so a long file cannot slow the run down.
     if (record->lights.size() > 4096) record->lights.resize(4096);
     model.ApplyModelToObject(object, record);

@@ -1,6 +1,6 @@
 // Feeds the lightmap plug-in's chunk loader and object creation arbitrary
 // payloads: byte 0 picks the target object, bytes 1-2 the chunk id, the rest
-// is the payload, read from an in-memory file.
+// is the payload, read from an in-memory file. Every light kept must be sound.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "fuzz/raylet_light_check.h"
 #include "platform/editorhost/editor_host.h"
 #include "plugins/raylet/plugin.h"
 #include "shared/file/file.h"
@@ -45,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       plugin.LoadChunk(targets[data[0] % 3], &in, id, length);
     }
     if (in.Tell() != length) __builtin_trap();  // the file must end at the payload's end
+    for (Raylet::CLightEdObject* light : plugin.EditorLights().Lights())
+      if (!SoundLight(*light)) __builtin_trap();
   } catch (const fs::file_exception&) {
   }
   plugin.OnNew();

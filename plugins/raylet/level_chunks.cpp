@@ -1,5 +1,7 @@
 // The plug-in's chunks in the level file and its light objects' own data.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "plugins/raylet/chunk_reader.h"
 #include "plugins/raylet/plugin.h"
@@ -16,6 +18,37 @@ void LogShort(uint16_t id, int size) {
   Log_Printf("[Raylet::IPluginImpl::LoadChunk] chunk %d of %d bytes is too short, defaults kept\n", id, size);
 }
 
+bool IsLightRecord(uint16_t id) {
+  return id == CHUNK_RAYLET_LIGHT_V1 || id == CHUNK_RAYLET_LIGHT_V2 || id == CHUNK_RAYLET_LIGHT;
+}
+
+// The record header at `at` of a list's bytes; false when it or its payload crosses the end.
+bool ReadRecordHeader(const std::string& bytes, int at, uint16_t* id, uint32_t* size) {
+  const int end = static_cast<int>(bytes.size());
+  if (at < 0 || end - at < 6) return false;
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
+  *id = static_cast<uint16_t>(b[0] | (b[1] << 8));
+  *size = b[2] | (b[3] << 8) | (b[4] << 16) | (static_cast<uint32_t>(b[5]) << 24);
+  return *size <= static_cast<uint32_t>(end - at - 6);
+}
+
+// The first position after `from` whose light records follow one another
+// exactly to the end; -1 when there is none.
+int NextRecordsToTheEnd(const std::string& bytes, int from) {
+  const int end = static_cast<int>(bytes.size());
+  std::vector<char> reachesEnd(static_cast<size_t>(end) + 1, 0);
+  reachesEnd[static_cast<size_t>(end)] = 1;
+  for (int q = end - 6; q > from; --q) {
+    uint16_t id = 0;
+    uint32_t size = 0;
+    reachesEnd[static_cast<size_t>(q)] = ReadRecordHeader(bytes, q, &id, &size) && IsLightRecord(id) &&
+                                         reachesEnd[static_cast<size_t>(q) + 6 + size];
+  }
+  for (int q = from + 1; q <= end - 6; ++q)
+    if (reachesEnd[static_cast<size_t>(q)]) return q;
+  return -1;
+}
+
 }  // namespace
 
 bool IPluginImpl::SaveObjectChunks(fs::file* file, IEngineObject* object) {
@@ -24,7 +57,7 @@ bool IPluginImpl::SaveObjectChunks(fs::file* file, IEngineObject* object) {
     ChunkSaveStart(file, CHUNK_RAYLET_LIGHT_LIST);
     for (CLightEdObject* light : m_lights.Lights()) {
       ChunkSaveStart(file, CHUNK_RAYLET_LIGHT);
-      light->Save(file, true);
+      light->Save(file, true, object);  // loaded under the level again
       ChunkSaveEnd(file, CHUNK_RAYLET_LIGHT);
     }
     ChunkSaveEnd(file, CHUNK_RAYLET_LIGHT_LIST);
@@ -148,24 +181,52 @@ bool IPluginImpl::LoadObjectParams(IEngineObject* object, ChunkReader& in, uint1
 
 void IPluginImpl::LoadLightList(IEngineObject* level, ChunkReader& in) {
   m_lights.Clear();
-  while (in.Remaining() >= 6) {
+  fs::file& file = in.File();
+  const int start = file.Tell();
+  std::string bytes(static_cast<size_t>(in.Remaining()), '\0');
+  if (!bytes.empty()) in.Bytes(&bytes[0], static_cast<int>(bytes.size()));
+  const int end = static_cast<int>(bytes.size());
+  int at = 0;
+  int record = 0;
+  bool resynced = false;
+  while (end - at >= 6) {
+    ++record;
     uint16_t id = 0;
     uint32_t size = 0;
-    in.U16(&id);
-    in.U32(&size);
-    if (size > static_cast<uint32_t>(in.Remaining())) break;  // crosses the payload: the list ends
-    ChunkReader sub = in.Sub(static_cast<int>(size));
-    if (id == CHUNK_RAYLET_LIGHT_V1 || id == CHUNK_RAYLET_LIGHT_V2 || id == CHUNK_RAYLET_LIGHT) {
+    const bool fits = ReadRecordHeader(bytes, at, &id, &size);
+    const int next = at + 6 + static_cast<int>(fits ? size : 0);
+    bool damaged = !fits;
+    if (fits && IsLightRecord(id)) {
+      file.Seek(start + at + 6, 0);
+      ChunkReader sub(file, static_cast<int>(size));
       auto* light = new CLightEdObject;
       if (light->Load(sub, level, id, true)) {
         light->selected = 0;
         m_lights.Add(light);
       } else {
+        if (light->object && GetScene()) GetScene()->ReleaseObject(light->object);
         delete light;
+        uint16_t nextId = 0;
+        uint32_t nextSize = 0;
+        damaged = next < end && !(ReadRecordHeader(bytes, next, &nextId, &nextSize) && IsLightRecord(nextId));
+        if (!damaged)
+          Log_Printf("[Raylet::IPluginImpl::LoadChunk] light record %d (byte %d of the list) cannot be read, "
+                     "skipped\n", record, at);
       }
     }
-    sub.Finish();
+    if (!damaged) {
+      at = next;
+      continue;
+    }
+    // A wrong size: the records after it are found again where their sizes lead exactly to the end.
+    const int resume = resynced ? -1 : NextRecordsToTheEnd(bytes, at);
+    Log_Printf("[Raylet::IPluginImpl::LoadChunk] light record %d (byte %d of the list) is damaged, %s\n", record,
+               at, resume < 0 ? "the lights after it are lost" : "the lights after it are kept");
+    if (resume < 0) break;
+    resynced = true;
+    at = resume;
   }
+  file.Seek(start + end, 0);
 }
 
 void IPluginImpl::LoadOldLights(IEngineObject* level, ChunkReader& in) {
@@ -184,10 +245,15 @@ void IPluginImpl::LoadOldLights(IEngineObject* level, ChunkReader& in) {
     in.I32(&light->attenuationOn);
     in.I32(&light->enabled);
     light->selected = selected;
+    light->ReplaceNonFinite();
     light->object = level->LoadChildObject(&in.File(), 0x4000, perLight);
     if (!light->object) {
       delete light;
       break;
+    }
+    if (!light->DropNonFiniteObject()) {
+      delete light;
+      continue;
     }
     light->object->ClearHostByte();
     light->type = LIGHT_OMNI;

@@ -28,6 +28,13 @@ float ConeRadius(float range, float angle) {
   return range * std::tan(angle * 0.008726646f);
 }
 
+// A value a file holds that no light can: the default in its place, with a log line.
+void KeepFinite(float* value, float fallback, const char* name) {
+  if (std::isfinite(*value)) return;
+  Log_Printf("[CLightEdObject::Load] non-finite %s replaced by %g\n", name, static_cast<double>(fallback));
+  *value = fallback;
+}
+
 }  // namespace
 
 CLightEdObject::~CLightEdObject() {
@@ -145,8 +152,13 @@ bool CLightEdObject::Load(ChunkReader& in, IEngineObject* parent, int version, b
        in.I32(&lightType) && in.F32(&fallOff) && in.F32(&hotSpot);
   if (ok && version != 5403) ok = in.U8(&isNegative);
   selected = selectedByte;
-  type = lightType;  // helpers follow when the level-loaded event switches the type
   if (!ok) return false;
+  if (lightType < LIGHT_NONE || lightType > LIGHT_SUN) {
+    Log_Printf("[CLightEdObject::Load] unknown light type %d, record refused\n", lightType);
+    return false;
+  }
+  type = lightType;  // helpers follow when the level-loaded event switches the type
+  ReplaceNonFinite();
   if (!full) return true;
   if (object) {
     if (IEngineScene* scene = Plugin().GetScene()) scene->ReleaseObject(object);
@@ -155,12 +167,28 @@ bool CLightEdObject::Load(ChunkReader& in, IEngineObject* parent, int version, b
   if (version == 5412 && !in.I32(&attachedId)) return false;
   if (!parent) return false;
   object = parent->LoadChildObject(&in.File(), 0x4000, in.Remaining());
-  if (!object) return false;
+  if (!object || !DropNonFiniteObject()) return false;
   object->ClearHostByte();
   return true;
 }
 
-void CLightEdObject::Save(fs::file* file, bool full) const {
+void CLightEdObject::ReplaceNonFinite() {
+  const float defaultColour[4] = {1, 1, 1, 1};
+  for (int i = 0; i < 4; ++i) KeepFinite(&colour[i], defaultColour[i], "colour");
+  KeepFinite(&range, 300.0f, "range");
+  KeepFinite(&fallOff, 0, "fall off");
+  KeepFinite(&hotSpot, 0, "hot spot");
+}
+
+bool CLightEdObject::DropNonFiniteObject() {
+  if (!object || IsFiniteMatrix(object->GetTransform())) return true;
+  Log_Printf("[CLightEdObject::Load] light object with a non-finite transform, record refused\n");
+  if (IEngineScene* scene = Plugin().GetScene()) scene->ReleaseObject(object);
+  object = nullptr;
+  return false;
+}
+
+void CLightEdObject::Save(fs::file* file, bool full, const IEngineObject* home) const {
   for (float c : colour) WriteF32(file, c);
   WriteF32(file, range);
   WriteU8(file, selected);
@@ -171,8 +199,15 @@ void CLightEdObject::Save(fs::file* file, bool full) const {
   WriteF32(file, hotSpot);
   WriteU8(file, isNegative);
   if (!full) return;
-  WriteI32(file, attached ? attached->GetId() : 0);
+  WriteI32(file, attached && attached != home ? attached->GetId() : 0);
   if (object) object->SaveObject(file);
+}
+
+bool IsFiniteMatrix(const Matrix4& m) {
+  for (const auto& row : m.m)
+    for (float v : row)
+      if (!std::isfinite(v)) return false;
+  return true;
 }
 
 void WriteU8(fs::file* file, uint8_t value) { file->Write(&value, 1); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/host/host.h"
+#include "shared/math/matrix4.h"
 
 namespace fs {
 class ChunkReader;
@@ -64,12 +65,22 @@ class CLightEdObject {
   // `full`, the engine object is loaded as a child of `parent` from the rest
   // of the range. False when the fields or the engine object do not fit.
   bool Load(ChunkReader& in, IEngineObject* parent, int version, bool full);
+  // Non-finite values read from a file take the defaults, with a log line each.
+  void ReplaceNonFinite();
+  // False, with a log line, when the engine object's transform is not finite;
+  // that object is then released.
+  bool DropNonFiniteObject();
   // The 5412 record; with `full` also the attachment and the engine object.
-  void Save(fs::file* file, bool full) const;
+  // `home`, the object the engine object is loaded under again, is written
+  // as no attachment.
+  void Save(fs::file* file, bool full, const IEngineObject* home = nullptr) const;
 
  private:
   void ReleaseHelper(int index);
   void ShowMesh(int index, const char* mesh);
 };
+
+// True when all sixteen elements are finite.
+bool IsFiniteMatrix(const Matrix4& m);
 
 }  // namespace Raylet

@@ -216,6 +216,10 @@ bool CLightingModel::LoadChunk(ChunkReader& in, uint16_t id, SLightingModel* mod
     case CHUNK_LMF_MATRIX: {
       Matrix4 matrix = Identity();
       if (in.Remaining() != 64 || !ReadMatrix(in, &matrix)) matrix = Identity();
+      if (!IsFiniteMatrix(matrix)) {
+        Log_Printf("[CLightingModel::LoadChunk] non-finite light transform replaced by the identity\n");
+        matrix = Identity();
+      }
       if (current) current->matrix = matrix;
       return true;
     }

@@ -117,6 +117,11 @@ TEST_F(LightingModelTest, DamagedFilesLoadWhatTheyCan) {
        nullptr},
       {"root past the end", Header(0, 1000) + NameChunk("a") + LightChunk(1), "", {}, nullptr},
       {"truncated header", std::string("\0\0\x10", 3), "", {}, nullptr},
+      {"type 7", Chunk(0, Chunk(2, Chunk(5411, Record(7, 9, 0, 0)) + Chunk(3, Matrix(1, 0, 0))) + LightChunk(3)), "",
+       {3}, "[CLightEdObject::Load] unknown light type 7, record refused\r\n"},
+      {"range NaN", Chunk(0, LightChunk(4, NAN)), "", {4}, "[CLightEdObject::Load] non-finite range replaced by 300\r\n"},
+      {"transform NaN", Chunk(0, Chunk(2, Chunk(5411, Record(1, 9, 0, 0)) + Chunk(3, Matrix(NAN, 0, 0)))), "",
+       {kIdentity}, "[CLightingModel::LoadChunk] non-finite light transform replaced by the identity\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,6 +135,7 @@ TEST_F(LightingModelTest, DamagedFilesLoadWhatTheyCan) {
     ASSERT_EQ(record->lights.size(), c.lightXs.size());
     for (size_t i = 0; i < c.lightXs.size(); ++i) {
       ASSERT_NE(record->lights[i].light, nullptr);
+      EXPECT_TRUE(std::isfinite(record->lights[i].light->range)) << i;
       const Matrix4& m = record->lights[i].matrix;
       if (std::isnan(c.lightXs[i])) {
         Matrix4 identity;

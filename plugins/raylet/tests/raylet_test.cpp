@@ -240,6 +240,48 @@ TEST_F(RayletTest, LevelRoundTrip) {
   }
 }
 
+// The attached ids of the light records in a saved level's light list.
+std::vector<int> SavedAttachments(const std::string& file) {
+  std::vector<int> ids;
+  const std::string list = Le<uint16_t>(5402), record = Le<uint16_t>(5412);
+  for (size_t at = file.find(list); at != std::string::npos; at = file.find(list, at + 1)) {
+    if (at + 8 > file.size() || file.compare(at + 6, 2, record) != 0) continue;
+    uint32_t size = 0;
+    std::memcpy(&size, &file[at + 2], 4);
+    for (size_t pos = at + 6; pos + 6 + 46 <= at + 6 + size && pos + 6 + 46 <= file.size();) {
+      uint32_t recordSize = 0;
+      int id = 0;
+      std::memcpy(&recordSize, &file[pos + 2], 4);
+      std::memcpy(&id, &file[pos + 6 + 42], 4);
+      ids.push_back(id);
+      pos += 6 + recordSize;
+    }
+    break;
+  }
+  return ids;
+}
+
+TEST_F(RayletTest, AttachmentsSurviveSaveAndLoad) {
+  SceneObject* level = host->NewLevel();
+  SceneObject* model = Add("a", "Model", editorhost::KIND_MODEL, level);
+  ASSERT_TRUE(AddLight(level, Raylet::LIGHT_OMNI) && AddLight(model, Raylet::LIGHT_SPOT) &&
+              AddLight(nullptr, Raylet::LIGHT_SUN));
+  const int modelId = model->id;
+  ASSERT_TRUE(host->SaveLevel("one.lvl"));
+  const std::vector<int> saved = {0, modelId, 0};
+  EXPECT_EQ(SavedAttachments(ReadAll("one.lvl")), saved);
+
+  testkit::ClearDebugOutput();
+  ASSERT_TRUE(host->LoadLevel("one.lvl"));
+  EXPECT_EQ(testkit::DebugOutput().find("supposed to be attached"), std::string::npos) << testkit::DebugOutput();
+  ASSERT_EQ(plugin().EditorLights().GetCount(), 3);
+  const std::vector<CLightEdObject*> lights(plugin().EditorLights().Lights().begin(),
+                                            plugin().EditorLights().Lights().end());
+  EXPECT_EQ(scene().Owned(lights[1]->object)->parent, scene().Find(modelId));
+  ASSERT_TRUE(host->SaveLevel("two.lvl"));
+  EXPECT_EQ(SavedAttachments(ReadAll("two.lvl")), saved);
+}
+
 TEST_F(RayletTest, OldChunks) {
   SceneObject* level = Add("Level", "Level", editorhost::KIND_LEVEL);
   SceneObject* model = Add("m", "Model", editorhost::KIND_MODEL);
@@ -321,6 +363,78 @@ TEST_F(RayletTest, BrokenChunksStayInsideThePayload) {
   EXPECT_EQ(plugin().CreateObject(&in, "LightEditorObject2", level, 47), nullptr);
   EXPECT_EQ(in.Tell(), 67);
   EXPECT_EQ(plugin().EditorLights().GetCount(), 0);
+}
+
+TEST_F(RayletTest, DamagedLightRecordKeepsTheOthers) {
+  SceneObject* level = Add("Level", "Level", editorhost::KIND_LEVEL);
+  auto record = [](float hot, int object) { return LightRecord(2, 40, hot) + '\0' + Le(0) + ObjectData(object); };
+  auto header = [](uint32_t size) { return Le<uint16_t>(5412) + Le<uint32_t>(size); };
+  const std::string first = record(1, 77), middle = record(2, 78), last = record(3, 79);
+  const uint32_t right = static_cast<uint32_t>(middle.size());
+  for (uint32_t size : {10000u, 0u, 10u, right - 1}) {
+    const std::string list = header(static_cast<uint32_t>(first.size())) + first + header(size) + middle +
+                             header(static_cast<uint32_t>(last.size())) + last;
+    testkit::ClearDebugOutput();
+    EXPECT_EQ(LoadPayload(level, 5402, list), static_cast<int>(list.size())) << size;
+    std::vector<float> kept;
+    for (CLightEdObject* light : plugin().EditorLights().Lights()) kept.push_back(light->hotSpot);
+    EXPECT_EQ(kept, (std::vector<float>{1, 3})) << size;
+    EXPECT_NE(testkit::DebugOutput().find("light record 2 (byte " + std::to_string(6 + first.size()) +
+                                          " of the list) is damaged, the lights after it are kept"),
+              std::string::npos)
+        << size << testkit::DebugOutput();
+  }
+
+  // Damaged in its last record: the lights before it stay, the loss is logged.
+  const std::string list = header(static_cast<uint32_t>(first.size())) + first + header(10000) + middle;
+  testkit::ClearDebugOutput();
+  EXPECT_EQ(LoadPayload(level, 5402, list), static_cast<int>(list.size()));
+  EXPECT_EQ(plugin().EditorLights().GetCount(), 1);
+  EXPECT_NE(testkit::DebugOutput().find("light record 2 (byte " + std::to_string(6 + first.size()) +
+                                        " of the list) is damaged, the lights after it are lost"),
+            std::string::npos)
+      << testkit::DebugOutput();
+}
+
+TEST_F(RayletTest, FileValuesNoLightCanHold) {
+  SceneObject* level = Add("Level", "Level", editorhost::KIND_LEVEL);
+  const float inf = INFINITY, nan = NAN;
+  auto record = [](float red, float range, int type, float x) {
+    std::string object = ObjectData(60);
+    std::memcpy(&object[object.size() - 16], &x, 4);  // translation x
+    const std::string fields = Le(red) + Le(0.5f) + Le(0.25f) + Le(1.0f) + Le(range) + std::string(1, '\0') + Le(1) +
+                               Le(1) + Le(type) + Le(0.0f) + Le(0.0f) + '\0' + Le(0) + object;
+    return Le<uint16_t>(5412) + Le<uint32_t>(static_cast<uint32_t>(fields.size())) + fields;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool kept;
+    const char* log;
+  } cases[] = {
+      {"range NaN", record(1, nan, 1, 0), true, "[CLightEdObject::Load] non-finite range replaced by 300\r\n"},
+      {"colour inf", record(inf, 50, 2, 0), true, "[CLightEdObject::Load] non-finite colour replaced by 1\r\n"},
+      {"type 7", record(1, 50, 7, 0), false, "[CLightEdObject::Load] unknown light type 7, record refused\r\n"},
+      {"type 99", record(1, 50, 99, 0), false, "[CLightEdObject::Load] unknown light type 99, record refused\r\n"},
+      {"position NaN", record(1, 50, 1, nan), false,
+       "[CLightEdObject::Load] light object with a non-finite transform, record refused\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::ClearDebugOutput();
+    const std::string list = c.bytes + record(0.5f, 70, 3, 4);  // a good light after it
+    const size_t objects = scene().Objects().size();
+    EXPECT_EQ(LoadPayload(level, 5402, list), static_cast<int>(list.size()));
+    EXPECT_EQ(scene().Objects().size(), objects + (c.kept ? 2 : 1));  // a refused light's object goes with it
+    EXPECT_NE(testkit::DebugOutput().find(c.log), std::string::npos) << testkit::DebugOutput();
+    ASSERT_EQ(plugin().EditorLights().GetCount(), c.kept ? 2 : 1);
+    for (CLightEdObject* light : plugin().EditorLights().Lights()) {
+      EXPECT_GE(light->type, Raylet::LIGHT_OMNI);
+      EXPECT_LE(light->type, Raylet::LIGHT_SUN);
+      EXPECT_TRUE(std::isfinite(light->range) && std::isfinite(light->colour[0]));
+      EXPECT_TRUE(std::isfinite(scene().Owned(light->object)->transform[12]));
+    }
+  }
 }
 
 TEST_F(RayletTest, EventsKeepTheLightsInStep) {
