@@ -100,9 +100,14 @@ class RerovideTest : public testkit::DataDirTest {
     srand(1);
   }
   void TearDown() override {
+    // The session ends as the editor ends it, so what the plug-in still
+    // holds of the host (an image, a registration) is a host failure.
+    if (host) {
+      host->ShutdownAll();
+      host->UnloadAll();
+    }
+    // The next test starts from fresh tools and no types.
     plugin().OnNew();
-    plugin().Shutdown();
-    plugin().DropHostPointers();
     if (host) {
       for (const std::string& failure : host->failures)
         if (std::find(expectedFailures.begin(), expectedFailures.end(), failure) == expectedFailures.end())
