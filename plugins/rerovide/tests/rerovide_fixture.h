@@ -16,6 +16,7 @@
 #include "plugins/rerovide/plugin/plugin.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
 #include "plugins/rerovide/types/rerovide_object.h"
+#include "shared/log/log_testing.h"
 #include "shared/plugin/plugin_module.h"
 #include "shared/props/member.h"
 
@@ -98,6 +99,9 @@ class RerovideTest : public testkit::DataDirTest {
     scene().CreateTerrain(10, 10, 1000, 100, 1000, 0);
     WriteGreyTga("white.tga", 2, 2, {255, 255, 255, 255});
     srand(1);
+    // The tools' lines about a missing "round.png" opened the log; a test
+    // that opens it again gets the file.
+    Log_ResetForTest();
   }
   void TearDown() override {
     // The session ends as the editor ends it, so what the plug-in still
