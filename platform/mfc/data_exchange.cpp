@@ -97,25 +97,37 @@ void DDX_Text(CDataExchange* exchange, int id, int& value) {
   value = static_cast<int>(read);
 }
 
-void DDX_Text(CDataExchange* exchange, int id, float& value) {
+namespace {
+
+float ReadReal(const char* text, char** end, float) { return std::strtof(text, end); }
+double ReadReal(const char* text, char** end, double) { return std::strtod(text, end); }
+
+// Shows `value` with the type's digits; takes back only a finite number in
+// the type's range ("nan", "inf" and an overflow are refused).
+template <typename Real>
+void ExchangeReal(CDataExchange* exchange, int id, Real& value, int digits) {
   HWND control = exchange->PrepareCtrl(id);
   if (!control) return;
   if (!exchange->m_bSaveAndValidate) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.6g", static_cast<double>(value));
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
     SetWindowTextA(control, text);
     return;
   }
   const std::string text = ControlText(control);
   char* end = nullptr;
-  const double read = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || !OnlySpaceAfter(end)) Refuse(exchange, "Please enter a number.");
-  // Past the float range the value is an infinity, as the conversion gives.
-  if (std::isfinite(read) && std::fabs(read) > FLT_MAX)
-    value = std::copysign(HUGE_VALF, static_cast<float>(read > 0 ? 1 : -1));
-  else
-    value = static_cast<float>(read);
+  // An overflow reads as an infinity.
+  const Real read = ReadReal(text.c_str(), &end, Real());
+  if (end == text.c_str() || !OnlySpaceAfter(end) || !std::isfinite(read))
+    Refuse(exchange, "Please enter a number.");
+  value = read;
 }
+
+}  // namespace
+
+void DDX_Text(CDataExchange* exchange, int id, float& value) { ExchangeReal(exchange, id, value, FLT_DIG); }
+
+void DDX_Text(CDataExchange* exchange, int id, double& value) { ExchangeReal(exchange, id, value, DBL_DIG); }
 
 void DDV_MaxChars(CDataExchange* exchange, const std::string& value, int count) {
   if (!exchange->m_bSaveAndValidate || count < 0 || value.size() <= static_cast<size_t>(count)) return;

@@ -27,8 +27,10 @@ void DDX_Control(CDataExchange* exchange, int id, CWnd& control);
 void DDX_Text(CDataExchange* exchange, int id, std::string& value);
 // "%d"; read with strtol, only white space after the number.
 void DDX_Text(CDataExchange* exchange, int id, int& value);
-// "%.6g"; read with strtod, only white space after the number.
+// "%.6g" and "%.15g"; read with strtof/strtod, only white space after the
+// number; "nan", "inf" and a number past the type's range do not read.
 void DDX_Text(CDataExchange* exchange, int id, float& value);
+void DDX_Text(CDataExchange* exchange, int id, double& value);
 // A text longer than `count` characters is refused when reading.
 void DDV_MaxChars(CDataExchange* exchange, const std::string& value, int count);
 // BM_GETCHECK / BM_SETCHECK.

@@ -17,7 +17,7 @@
 
 namespace {
 
-enum { IDD_FORM = 310, IDC_SLIDER = 3101, IDC_SPIN, IDC_PUSH, IDC_FLOAT, IDC_INT, IDC_TEXT, IDC_CHECK };
+enum { IDD_FORM = 310, IDC_SLIDER = 3101, IDC_SPIN, IDC_PUSH, IDC_FLOAT, IDC_INT, IDC_TEXT, IDC_CHECK, IDC_DOUBLE };
 
 const AFX_DIALOG_CONTROL kControls[] = {
     {"msctls_trackbar32", IDC_SLIDER, "", {0, 0, 100, 20}, WS_VISIBLE},
@@ -27,6 +27,7 @@ const AFX_DIALOG_CONTROL kControls[] = {
     {"Edit", IDC_INT, "", {0, 60, 60, 80}, WS_VISIBLE},
     {"Edit", IDC_TEXT, "", {0, 80, 60, 100}, WS_VISIBLE},
     {"Button", IDC_CHECK, "c", {0, 100, 60, 120}, WS_VISIBLE | BS_AUTOCHECKBOX},
+    {"Edit", IDC_DOUBLE, "", {0, 120, 60, 140}, WS_VISIBLE},
 };
 const AFX_DIALOG_RESOURCE kDialogs[] = {
     {IDD_FORM, "", {0, 0, 200, 200}, WS_CHILD, kControls, AfxCountOf(kControls)}};
@@ -49,6 +50,7 @@ class Form : public CFormView {
     DDX_Text(exchange, IDC_TEXT, text);
     DDV_MaxChars(exchange, text, 4);
     DDX_Check(exchange, IDC_CHECK, check);
+    DDX_Text(exchange, IDC_DOUBLE, real);
   }
   void OnUpdate(CWnd*, LPARAM, CObject*) override { updates.push_back(slider.GetSafeHwnd() != nullptr); }
   void OnHScroll(UINT code, UINT position, CScrollBar* bar) {
@@ -64,6 +66,7 @@ class Form : public CFormView {
   int count = 7;
   std::string text = "ab";
   int check = 1;
+  double real = 0.25;
   std::vector<bool> updates;
   std::vector<Scroll> scrolls;
   std::vector<int> deltas;
@@ -104,39 +107,55 @@ TEST_F(FormControlsTest, InitialUpdateWritesTheDataThenUpdatesOnce) {
   EXPECT_EQ(Text(IDC_FLOAT), "0.5");
   EXPECT_EQ(Text(IDC_INT), "7");
   EXPECT_EQ(Text(IDC_TEXT), "ab");
+  EXPECT_EQ(Text(IDC_DOUBLE), "0.25");
   EXPECT_EQ(form.GetDlgItem(IDC_CHECK)->SendMessage(BM_GETCHECK), BST_CHECKED);
 }
 
 TEST_F(FormControlsTest, ReadsNumbersAndRefusesWhatDoesNotRead) {
   struct Case {
-    const char *floatText, *intText, *text;
+    const char *floatText, *intText, *text, *doubleText;
     BOOL ok;
     float number;
     int count;
+    double real;
     const char* message;  // "" for none
     int focus;
   } cases[] = {
-      {"1.25", "-3", "abcd", TRUE, 1.25f, -3, "", 0},
-      {" 2e1 \t", "12  ", "", TRUE, 20.0f, 12, "", 0},
-      {"abc", "5", "x", FALSE, 0.5f, 7, "Please enter a number.", IDC_FLOAT},
-      {"1.5x", "5", "x", FALSE, 0.5f, 7, "Please enter a number.", IDC_FLOAT},
-      {"", "5", "x", FALSE, 0.5f, 7, "Please enter a number.", IDC_FLOAT},
-      {"3", "4.5", "x", FALSE, 3.0f, 7, "Please enter an integer.", IDC_INT},
-      {"3", "99999999999", "x", FALSE, 3.0f, 7, "Please enter an integer.", IDC_INT},
-      {"3", "4", "abcde", FALSE, 3.0f, 4, "Enter no more than 4 characters.", IDC_TEXT},
+      {"1.25", "-3", "abcd", "-0.125", TRUE, 1.25f, -3, -0.125, "", 0},
+      {" 2e1 \t", "12  ", "", "1e300", TRUE, 20.0f, 12, 1e300, "", 0},
+      {"-3.4e38", "0", "", "1e-320", TRUE, -3.4e38f, 0, 1e-320, "", 0},
+      {"1e-50", "0", "", "0x1p3", TRUE, 0.0f, 0, 8.0, "", 0},
+      {"abc", "5", "x", "1", FALSE, 0.5f, 7, 0.25, "Please enter a number.", IDC_FLOAT},
+      {"1.5x", "5", "x", "1", FALSE, 0.5f, 7, 0.25, "Please enter a number.", IDC_FLOAT},
+      {"", "5", "x", "1", FALSE, 0.5f, 7, 0.25, "Please enter a number.", IDC_FLOAT},
+      {"nan", "5", "x", "1", FALSE, 0.5f, 7, 0.25, "Please enter a number.", IDC_FLOAT},
+      {"NAN(1)", "5", "x", "1", FALSE, 0.5f, 7, 0.25, "Please enter a number.", IDC_FLOAT},
+      {"inf", "5", "x", "1", FALSE, 0.5f, 7, 0.25, "Please enter a number.", IDC_FLOAT},
+      {"-Infinity", "5", "x", "1", FALSE, 0.5f, 7, 0.25, "Please enter a number.", IDC_FLOAT},
+      {"1e39", "5", "x", "1", FALSE, 0.5f, 7, 0.25, "Please enter a number.", IDC_FLOAT},
+      {"-1e39", "5", "x", "1", FALSE, 0.5f, 7, 0.25, "Please enter a number.", IDC_FLOAT},
+      {"3", "4.5", "x", "1", FALSE, 3.0f, 7, 0.25, "Please enter an integer.", IDC_INT},
+      {"3", "99999999999", "x", "1", FALSE, 3.0f, 7, 0.25, "Please enter an integer.", IDC_INT},
+      {"3", "4", "abcde", "1", FALSE, 3.0f, 4, 0.25, "Enter no more than 4 characters.", IDC_TEXT},
+      {"3", "4", "", "1e309", FALSE, 3.0f, 4, 0.25, "Please enter a number.", IDC_DOUBLE},
+      {"3", "4", "", "-inf", FALSE, 3.0f, 4, 0.25, "Please enter a number.", IDC_DOUBLE},
+      {"3", "4", "", "nan", FALSE, 3.0f, 4, 0.25, "Please enter a number.", IDC_DOUBLE},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.floatText);
+    SCOPED_TRACE(std::string(c.floatText) + " / " + c.doubleText);
     form.number = 0.5f;
     form.count = 7;
     form.text = "ab";
+    form.real = 0.25;
     headless::ClearMessageBoxes();
     form.GetDlgItem(IDC_FLOAT)->SetWindowText(c.floatText);
     form.GetDlgItem(IDC_INT)->SetWindowText(c.intText);
     form.GetDlgItem(IDC_TEXT)->SetWindowText(c.text);
+    form.GetDlgItem(IDC_DOUBLE)->SetWindowText(c.doubleText);
     EXPECT_EQ(form.UpdateData(TRUE), c.ok);
     EXPECT_EQ(form.number, c.number);
     EXPECT_EQ(form.count, c.count);
+    EXPECT_EQ(form.real, c.real);
     if (*c.message) {
       ASSERT_EQ(headless::MessageBoxes().size(), 1u);
       EXPECT_EQ(headless::MessageBoxes()[0].text, c.message);
@@ -145,14 +164,11 @@ TEST_F(FormControlsTest, ReadsNumbersAndRefusesWhatDoesNotRead) {
       EXPECT_TRUE(headless::MessageBoxes().empty());
     }
   }
-  form.GetDlgItem(IDC_FLOAT)->SetWindowText("1e300");
-  form.GetDlgItem(IDC_INT)->SetWindowText("1");
-  form.GetDlgItem(IDC_TEXT)->SetWindowText("");
-  EXPECT_TRUE(form.UpdateData(TRUE));
-  EXPECT_TRUE(std::isinf(form.number));
   form.number = 1e30f;
+  form.real = 0.1;
   form.UpdateData(FALSE);
   EXPECT_EQ(Text(IDC_FLOAT), "1e+30");
+  EXPECT_EQ(Text(IDC_DOUBLE), "0.1");
 }
 
 TEST_F(FormControlsTest, TrackBarKeepsItsRangeAndReportsMoves) {

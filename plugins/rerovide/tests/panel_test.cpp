@@ -86,13 +86,18 @@ TEST_F(RerovidePanelTest, SlidersScaleToTheTerrainAndFieldsOnlyMoveThem) {
       {Rerovide::IDC_EDIT_EXTENTS, "2500", "2500", view->ExtentsSlider(), 8000},
       {Rerovide::IDC_EDIT_POWER, "3", "1", view->PowerSlider(), 100},
       {Rerovide::IDC_EDIT_HARDNESS, "-2", "0", view->HardnessSlider(), 0},
-      {Rerovide::IDC_EDIT_POWER, "nan", "0", view->PowerSlider(), 0},
   };
   for (const auto& f : fields) {
     Type(f.edit, f.typed);
     EXPECT_EQ(Text(f.edit), f.shown) << f.typed;
     EXPECT_EQ(f.slider.GetPos(), f.position) << f.typed;
   }
+  // A text that is no number is refused; the slider stays.
+  headless::ClearMessageBoxes();
+  Type(Rerovide::IDC_EDIT_POWER, "nan");
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Please enter a number."});
+  EXPECT_EQ(view->PowerSlider().GetPos(), 100);
+  headless::ClearMessageBoxes();
   EXPECT_FLOAT_EQ(tool->GetBrush()->GetExtents(), 10000.0f);
   EXPECT_FLOAT_EQ(tool->GetBrush()->GetPower(), 0.4f);
   EXPECT_FLOAT_EQ(tool->GetBrush()->GetHardness(), 0.25f);
