@@ -1,10 +1,13 @@
 // Feeds the film plug-in's chunk loader arbitrary payloads: byte 0 picks the
 // claimed chunk id and the object it belongs to, the rest is the payload,
 // read from a file. Then the level, the object and the film table are saved
-// and the loaded light helpers are bound to a film's light tracks.
+// and the loaded light helpers are bound to a film's light tracks. One editor
+// with the plug-in serves every input; a new level and a cleared scene reset
+// it between them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "fuzz/fuzz_scratch.h"
@@ -16,29 +19,43 @@
 #include "shared/props/class_definition.h"
 #include "shared/props/class_registry.h"
 
+namespace {
+
+struct Setup {
+  Setup() {
+    Plugin_AttachModule(&Zozur::kResources);
+    folder = FuzzScratchFolder("zozur_chunks_fuzz");
+    host = std::make_unique<editorhost::EditorHost>();
+    host->recording = false;
+    for (const char* name : {"GLLightEditorObject", "ZozurDynLightEditorObject", "VirtualObjEditorObject"}) {
+      auto* definition = new CClassDefinition;
+      definition->SetName(name);
+      if (name[0] == 'V') definition->AddBaseClass("HelperEditorObject");
+      host->classRegistry().Register(definition);
+    }
+    Zozur::IPluginImpl& plugin = Zozur::Plugin();
+    Plugin_InitializeMe(plugin, host.get(), 0, &host->scene());
+    host->AddInProcess(&plugin, "Zozur", 0);
+  }
+  ~Setup() {
+    Zozur::Plugin().DropHostPointers();
+    host.reset();
+    Plugin_DetachModule();
+  }
+  std::string folder;
+  std::unique_ptr<editorhost::EditorHost> host;
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  static const struct Module {
-    Module() { Plugin_AttachModule(&Zozur::kResources); }
-    ~Module() { Plugin_DetachModule(); }
-  } module;
-  static const std::string folder = FuzzScratchFolder("zozur_chunks_fuzz");
-  static const std::string input = folder + "/chunk.bin", output = folder + "/saved.bin";
-  FILE* out = std::fopen(input.c_str(), "wb");
-  if (!out) return 0;
-  if (size > 1) std::fwrite(data + 1, 1, size - 1, out);
-  std::fclose(out);
+  static Setup setup;
+  const std::string input = setup.folder + "/chunk.bin", output = setup.folder + "/saved.bin";
+  if (!WriteFuzzInput(input, data + 1, size - 1)) return 0;
 
-  editorhost::EditorHost host;
-  for (const char* name : {"GLLightEditorObject", "ZozurDynLightEditorObject", "VirtualObjEditorObject"}) {
-    auto* definition = new CClassDefinition;
-    definition->SetName(name);
-    if (name[0] == 'V') definition->AddBaseClass("HelperEditorObject");
-    host.classRegistry().Register(definition);
-  }
+  editorhost::EditorHost& host = *setup.host;
   Zozur::IPluginImpl& plugin = Zozur::Plugin();
-  Plugin_InitializeMe(plugin, &host, 0, &host.scene());
-  host.AddInProcess(&plugin, "Zozur", 0);
   editorhost::SceneObject* level = host.NewLevel();
   editorhost::SceneObject* model = host.scene().AddSceneObject("m", "Model", editorhost::KIND_MODEL, level);
   if (IEngineFilm* film = host.scene().films().GetFilm(plugin.AddFilm())) {
@@ -61,10 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plugin.SaveObjectChunks(&saved, level);
     plugin.SaveObjectChunks(&saved, model);
     plugin.SaveObjectChunks(&saved, host.scene().films().Object());
+    saved.Commit();
   } catch (const fs::file_exception&) {
   }
   plugin.OnNew();
   host.scene().Clear();
-  plugin.DropHostPointers();
+  host.failures.clear();
   return 0;
 }

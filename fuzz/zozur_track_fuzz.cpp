@@ -1,7 +1,8 @@
 // Arbitrary bytes as a ".track" file imported into the position (even
-// sizes) or rotation (odd sizes) keys of a scratch object track. A file that
-// loads must save back to the bytes it was read from when its key times
-// rise.
+// sizes) or rotation (odd sizes) keys of a scratch object track of a film of
+// 60 s. Every key a file brings in must start and end within the film; a
+// refused file leaves the track empty. A file that loads must save back to
+// the bytes it was read from when its key times rise.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,8 @@
 
 #include "fuzz/fuzz_scratch.h"
 
+#include "platform/editorhost/editor_host.h"
+#include "platform/editorhost/films.h"
 #include "platform/host/film.h"
 #include "plugins/zozur/timeline/track_files.h"
 #include "shared/file/file.h"
@@ -19,11 +22,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string in = FuzzScratchFolder("zozur_track_fuzz") + "/in.track";
   static const std::string out = FuzzScratchFolder("zozur_track_fuzz") + "/out.track";
   if (!WriteFuzzInput(in, data, size)) return 0;
+  static editorhost::EditorHost host;
+  static IEngineFilm* const film = [] {
+    host.recording = false;
+    editorhost::FilmTable& films = host.scene().films();
+    IEngineFilm* made = films.GetFilm(films.NewFilm());
+    if (made) made->length = 60.0f;
+    return made;
+  }();
+  if (!film) __builtin_trap();
   const int kind = size % 2 ? FILMKEY_ROTATION : FILMKEY_POSITION;
   CFilmKeyFactory factory;
-  CFilmTrack track(FILMTRACK_OBJECT, nullptr, &factory);
+  CFilmTrack track(FILMTRACK_OBJECT, film, &factory);
   std::string error;
-  if (Zozur::ImportTrackFile(in, &track, kind, &error) != Zozur::TrackFileResult::kDone) return 0;
+  if (Zozur::ImportTrackFile(in, &track, kind, &error) != Zozur::TrackFileResult::kDone) {
+    if (!track.keys.empty() || !track.keyTracks[kind]->loaded.empty()) __builtin_trap();
+    return 0;
+  }
+  for (const CFilmKey* key : track.keys)
+    for (const float time : {key->time, key->endTime})
+      if (!std::isfinite(time) || time < 0.0f || time > film->length) __builtin_trap();
   track.Evaluate(0.5f, -1.0f, 0);
   // The track orders its keys by time: only a file whose times already rise
   // comes back byte for byte.

@@ -7,13 +7,11 @@ find_library(LIBZIP_LIBRARY zip REQUIRED)
 target_include_directories(platform PRIVATE ${LIBZIP_INCLUDE_DIR})
 target_link_libraries(platform PRIVATE ${LIBZIP_LIBRARY})
 
-# The pixel core of the image library (formats, pixel conversion, DXT block
-# decoding) stands in for the outside libraries' own pixel code: a hidden copy
-# inside libplatform, so that libplatform refers to nothing of `shared`.
-set(platform_pixel_core
-    ${CMAKE_SOURCE_DIR}/shared/ImageLib/image_format.cpp
-    ${CMAKE_SOURCE_DIR}/shared/ImageLib/pixel_convert.cpp
-    ${CMAKE_SOURCE_DIR}/shared/ImageLib/dxt_decode.cpp)
+# The image library's format table (sizes of formats and levels): a hidden
+# copy inside libplatform, so that libplatform refers to nothing of `shared`.
+# The layer converts and decodes texels with its own code, as the native
+# libraries do.
+set(platform_pixel_core ${CMAKE_SOURCE_DIR}/shared/ImageLib/image_format.cpp)
 target_sources(platform PRIVATE ${platform_pixel_core})
 set_source_files_properties(${platform_pixel_core} PROPERTIES COMPILE_OPTIONS -fvisibility=hidden)
 

@@ -22,16 +22,18 @@ ScratchBlock& Block() {
   return block;
 }
 
+// The null configuration, whose display formats and modes the wrapper answers.
+const d3d9record::Config& NullConfig() {
+  static const d3d9record::Config config = d3d9record::DefaultConfig();
+  return config;
+}
+
 }  // namespace
 
 const D3DCAPS9& FixedCaps() {
   static const D3DCAPS9 caps = d3d9record::NullDeviceCaps();
   return caps;
 }
-
-UINT ModeCount() { return static_cast<UINT>(d3d9record::NullDeviceModes().size()); }
-
-const D3DDISPLAYMODE& Mode(UINT index) { return d3d9record::NullDeviceModes()[index]; }
 
 void* Scratch(size_t size) {
   ScratchBlock& block = Block();
@@ -61,17 +63,18 @@ HRESULT CDirect3D9Wrapper::GetAdapterIdentifier(UINT, DWORD, D3DADAPTER_IDENTIFI
   return S_OK;
 }
 
-UINT CDirect3D9Wrapper::GetAdapterModeCount(UINT, D3DFORMAT) { return dxwrapper::ModeCount(); }
+UINT CDirect3D9Wrapper::GetAdapterModeCount(UINT, D3DFORMAT Format) {
+  return d3d9record::DisplayModeCount(dxwrapper::NullConfig(), Format);
+}
 
-HRESULT CDirect3D9Wrapper::EnumAdapterModes(UINT, D3DFORMAT, UINT Mode, D3DDISPLAYMODE* pMode) {
-  if (!pMode || Mode >= dxwrapper::ModeCount()) return D3DERR_INVALIDCALL;
-  *pMode = dxwrapper::Mode(Mode);
+HRESULT CDirect3D9Wrapper::EnumAdapterModes(UINT, D3DFORMAT Format, UINT Mode, D3DDISPLAYMODE* pMode) {
+  if (!pMode || !d3d9record::DisplayMode(dxwrapper::NullConfig(), Format, Mode, pMode)) return D3DERR_INVALIDCALL;
   return S_OK;
 }
 
 HRESULT CDirect3D9Wrapper::GetAdapterDisplayMode(UINT, D3DDISPLAYMODE* pMode) {
   if (!pMode) return D3DERR_INVALIDCALL;
-  *pMode = dxwrapper::Mode(0);
+  *pMode = dxwrapper::NullConfig().desktop;
   return S_OK;
 }
 

@@ -13,11 +13,10 @@ namespace dxwrapper {
 // The source name the wrapper's assertions report.
 constexpr const char* kSource = ".\\DXWrapper.cpp";
 
-// The fixed capabilities every wrapper object reports, and its display-mode
-// table (all 60 Hz A8R8G8B8): the recording device's null configuration.
+// The fixed capabilities every wrapper object reports: the recording
+// device's null configuration, whose display formats and modes the wrapper
+// answers too.
 const D3DCAPS9& FixedCaps();
-UINT ModeCount();
-const D3DDISPLAYMODE& Mode(UINT index);
 
 // The lock scratch block shared by every buffer and texture of the process:
 // at least `size` bytes, grown (never shrunk) as locks ask for more; null

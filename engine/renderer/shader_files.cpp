@@ -105,6 +105,7 @@ void DumpDisassembly(const char* name, ID3DXBuffer* code) {
     file.Open(path.c_str(), 1);
     const DWORD size = text->GetBufferSize();
     if (size > 1) file.Write(text->GetBufferPointer(), static_cast<int>(size - 1));
+    file.Commit();
   } catch (const fs::file_exception& e) {
     Log_Printf("dump(): %s: %s\n", fs::file_exception::GetText(e), path.c_str());
   }

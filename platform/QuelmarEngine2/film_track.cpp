@@ -42,7 +42,7 @@ CFilmTrack::~CFilmTrack() {
   if (factory) factory->liveTracks.erase(this);
 }
 
-bool CFilmTrack::AddKey(CFilmKey* key) {
+bool CFilmTrack::Accepts(CFilmKey* key) {
   if (!factory || !factory->IsLiveKey(key)) {
     if (factory) factory->Fail("CFilmTrack::AddKey: unknown or deleted key");
     return false;
@@ -55,12 +55,40 @@ bool CFilmTrack::AddKey(CFilmKey* key) {
     factory->Fail("CFilmTrack::AddKey: kind " + std::to_string(key->kind) + " not allowed in this track");
     return false;
   }
+  return true;
+}
+
+bool CFilmTrack::AddKey(CFilmKey* key) {
+  if (!Accepts(key)) return false;
   auto place = std::upper_bound(keys.begin(), keys.end(), key->time,
                                 [](float v, const CFilmKey* k) { return v < k->time; });
   keys.insert(place, key);
   key->track = this;
   OnSubtrackChanged(key->kind);
   return true;
+}
+
+std::vector<CFilmKey*> CFilmTrack::AddKeysOfKind(const std::vector<CFilmKey*>& added, int kind) {
+  std::vector<CFilmKey*> refused;
+  const size_t before = keys.size();
+  keys.reserve(before + added.size());
+  for (CFilmKey* key : added) {
+    if (key && key->kind == kind && Accepts(key)) {
+      keys.push_back(key);
+      key->track = this;
+    } else if (key) {
+      refused.push_back(key);
+    }
+  }
+  if (keys.size() == before) return refused;
+  // By start, each new key after the keys starting with it, as AddKey puts
+  // them one by one; a start that is no number goes last.
+  std::stable_sort(keys.begin(), keys.end(), [](const CFilmKey* a, const CFilmKey* b) {
+    const bool aNan = std::isnan(a->time), bNan = std::isnan(b->time);
+    return aNan != bNan ? bNan : !aNan && a->time < b->time;
+  });
+  OnSubtrackChanged(kind);
+  return refused;
 }
 
 bool CFilmTrack::RemoveKey(CFilmKey* key, bool destroy) {
@@ -79,9 +107,15 @@ bool CFilmTrack::RemoveKey(CFilmKey* key, bool destroy) {
 
 void CFilmTrack::DropKeys(int kind) {
   std::vector<CFilmKey*> dropped;
-  for (CFilmKey* key : keys)
-    if (key->kind == kind) dropped.push_back(key);
-  for (CFilmKey* key : dropped) RemoveKey(key, true);
+  auto kept = std::stable_partition(keys.begin(), keys.end(), [kind](const CFilmKey* key) { return key->kind != kind; });
+  dropped.assign(kept, keys.end());
+  keys.erase(kept, keys.end());
+  if (dropped.empty()) return;
+  for (CFilmKey* key : dropped) {
+    key->track = nullptr;
+    if (factory) factory->DeleteKey(key);
+  }
+  OnSubtrackChanged(kind);
 }
 
 float CFilmTrack::LoopTime(int kind, float t) const {

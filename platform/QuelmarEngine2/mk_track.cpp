@@ -88,6 +88,7 @@ bool MKTrack::Load(fs::file* file, int /*flag*/, int fileKind) {
       file->Seek(start, 0);
       return false;
     }
+    keys.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
       CFilmKey* key = factory->CreateKey(kind);
       keys.push_back(key);
@@ -116,7 +117,8 @@ bool MKTrack::Load(fs::file* file, int /*flag*/, int fileKind) {
 
 void MKTrack::AddKeysTo(CFilmTrack* target) {
   if (!target) return;
-  for (CFilmKey* key : loaded)
-    if (!target->AddKey(key) && target->factory) target->factory->DeleteKey(key);
+  for (CFilmKey* key : target->AddKeysOfKind(loaded, kind))
+    if (target->factory) target->factory->DeleteKey(key);
   loaded.clear();
+  loaded.shrink_to_fit();
 }

@@ -34,10 +34,10 @@ bool WriteTga(const char* path, unsigned width, unsigned height, unsigned bits, 
   header[17] = uint8_t(0x20 | alphaBits);  // top row first
   int handle = FS_open(path, 1);
   if (!handle) return false;
-  bool ok = WriteAll(handle, header, sizeof header) &&
-            WriteAll(handle, pixels, uint64_t(width) * height * (bits / 8));
-  FS_close(handle);
-  return ok;
+  const bool written = WriteAll(handle, header, sizeof header) &&
+                       WriteAll(handle, pixels, uint64_t(width) * height * (bits / 8));
+  const bool closed = FS_close(handle);
+  return written && closed;
 }
 
 }  // namespace

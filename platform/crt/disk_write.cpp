@@ -12,6 +12,13 @@
 namespace {
 
 int64_t g_write_budget = -1;  // bytes until the disk is "full"; negative: no limit
+bool g_fail_commits = false;
+
+int SyncToDisk(int fd) {
+  if (!g_fail_commits) return fsync(fd);
+  errno = EIO;
+  return -1;
+}
 
 bool IsRegular(int fd) {
   struct stat st;
@@ -40,6 +47,8 @@ bool MayReplace(const std::string& target, struct stat* st, bool* exists) {
 namespace headless {
 
 void FailWritesAfter(int64_t bytes) { g_write_budget = bytes < 0 ? -1 : bytes; }
+
+void FailCommits(bool on) { g_fail_commits = on; }
 
 }  // namespace headless
 
@@ -101,7 +110,7 @@ bool OpenPending(const std::string& target, bool reads, PendingFile* file) {
 
 bool CommitPending(PendingFile* file) {
   if (file->fd < 0) return false;
-  bool ok = !file->failed && fsync(file->fd) == 0;
+  bool ok = !file->failed && SyncToDisk(file->fd) == 0;
   int saved = errno;
   if (close(file->fd) != 0 && ok) {
     ok = false;

@@ -48,5 +48,8 @@ namespace headless {
 // full: a write takes what still fits, then every write fails with ENOSPC.
 // Negative (the default): off.
 void FailWritesAfter(int64_t bytes);
+// Test switch: while on, every commit of a pending file fails at its final
+// flush (fsync answers EIO, as a failing disk does). Off by default.
+void FailCommits(bool on);
 
 }  // namespace headless

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "platform/d3d9record/record.h"
@@ -54,12 +55,42 @@ const std::vector<D3DDISPLAYMODE>& NullDeviceModes() {
   return modes;
 }
 
+const std::vector<D3DFORMAT>& NullDeviceDisplayFormats() {
+  static const std::vector<D3DFORMAT> formats = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5};
+  return formats;
+}
+
+namespace {
+
+const std::vector<D3DDISPLAYMODE>* ModesOf(const Config& config, D3DFORMAT format) {
+  if (std::find(config.displayFormats.begin(), config.displayFormats.end(), format) == config.displayFormats.end())
+    return nullptr;
+  const auto found = config.modes.find(format);
+  return found != config.modes.end() ? &found->second : &config.defaultModes;
+}
+
+}  // namespace
+
+UINT DisplayModeCount(const Config& config, D3DFORMAT format) {
+  const std::vector<D3DDISPLAYMODE>* modes = ModesOf(config, format);
+  return modes ? static_cast<UINT>(modes->size()) : 0;
+}
+
+bool DisplayMode(const Config& config, D3DFORMAT format, UINT index, D3DDISPLAYMODE* mode) {
+  const std::vector<D3DDISPLAYMODE>* modes = ModesOf(config, format);
+  if (!modes || index >= modes->size()) return false;
+  *mode = (*modes)[index];
+  mode->Format = format;
+  return true;
+}
+
 Config DefaultConfig() {
   Config config;
   config.caps = NullDeviceCaps();
   std::memset(&config.identifier, 0, sizeof config.identifier);
   std::strcpy(config.identifier.Driver, "d3d9record");
   std::strcpy(config.identifier.Description, "Recording Direct3D 9 device");
+  config.displayFormats = NullDeviceDisplayFormats();
   config.defaultModes = NullDeviceModes();
   config.desktop = config.defaultModes[0];
   return config;

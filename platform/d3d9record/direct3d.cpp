@@ -7,12 +7,6 @@ namespace d3d9record {
 
 namespace {
 
-const std::vector<D3DDISPLAYMODE>& ModesOf(D3DFORMAT format) {
-  const Config& config = Rec().config;
-  auto found = config.modes.find(format);
-  return found != config.modes.end() ? found->second : config.defaultModes;
-}
-
 bool BadAdapter(CallScope& call, UINT adapter) {
   if (adapter < Rec().config.adapterCount) return false;
   call.Fault("adapter " + U(adapter) + " does not exist");
@@ -81,7 +75,7 @@ HRESULT Direct3D::GetAdapterIdentifier(UINT Adapter, DWORD Flags, D3DADAPTER_IDE
 
 UINT Direct3D::GetAdapterModeCount(UINT Adapter, D3DFORMAT Format) {
   CallScope call(this, "GetAdapterModeCount", Join({U(Adapter), FormatName(Format)}));
-  const UINT count = Adapter < Rec().config.adapterCount ? static_cast<UINT>(ModesOf(Format).size()) : 0;
+  const UINT count = Adapter < Rec().config.adapterCount ? DisplayModeCount(Rec().config, Format) : 0;
   call.Value(U(count));
   return count;
 }
@@ -90,10 +84,9 @@ HRESULT Direct3D::EnumAdapterModes(UINT Adapter, D3DFORMAT Format, UINT Mode, D3
   CallScope call(this, "EnumAdapterModes", Join({U(Adapter), FormatName(Format), U(Mode), Ptr(pMode)}));
   if (call.Injected()) return call.Done(call.InjectedResult());
   if (BadAdapter(call, Adapter) || !pMode) return call.Invalid("bad adapter or null mode");
-  const std::vector<D3DDISPLAYMODE>& modes = ModesOf(Format);
-  if (Mode >= modes.size())
-    return call.Invalid("mode " + U(Mode) + " of " + U(static_cast<UINT>(modes.size())));
-  *pMode = modes[Mode];
+  if (!DisplayMode(Rec().config, Format, Mode, pMode))
+    return call.Invalid("mode " + U(Mode) + " of " + U(DisplayModeCount(Rec().config, Format)) + " of " +
+                        FormatName(Format));
   return call.Done(S_OK);
 }
 

@@ -39,8 +39,10 @@ struct Config {
   D3DADAPTER_IDENTIFIER9 identifier;
   UINT adapterCount = 1;
   D3DDISPLAYMODE desktop;
-  // Display modes per adapter format; formats absent from the map get
-  // `defaultModes`.
+  // The display formats the adapter offers: only these have modes, each
+  // mode with the format asked for. Their modes per format; formats absent
+  // from the map get `defaultModes`.
+  std::vector<D3DFORMAT> displayFormats;
   std::map<D3DFORMAT, std::vector<D3DDISPLAYMODE>> modes;
   std::vector<D3DDISPLAYMODE> defaultModes;
   // Format answers; each defaults to S_OK for every format.
@@ -60,15 +62,24 @@ struct Config {
   bool keepRecords = true;
 };
 
-// The default configuration: the null device's fixed capabilities and its
-// nine 60 Hz A8R8G8B8 modes, a 640 x 480 desktop, every format accepted.
+// The default configuration: the null device's fixed capabilities, display
+// formats and nine 60 Hz modes, a 640 x 480 A8R8G8B8 desktop, every format
+// accepted.
 Config DefaultConfig();
 
-// The null device's fixed capabilities, and its nine 60 Hz A8R8G8B8 display
-// modes from 640 x 480 to 1600 x 1200; the engine's null Direct3D wrapper
-// reports the same.
+// The null device's fixed capabilities, its display formats (X8R8G8B8,
+// R5G6B5, X1R5G5B5) and its nine 60 Hz display modes from 640 x 480 to
+// 1600 x 1200 (format A8R8G8B8, the desktop's); the engine's null Direct3D
+// wrapper reports the same.
 D3DCAPS9 NullDeviceCaps();
+const std::vector<D3DFORMAT>& NullDeviceDisplayFormats();
 const std::vector<D3DDISPLAYMODE>& NullDeviceModes();
+
+// Mode `index` of the modes of `format` as an adapter of `config` answers:
+// false past the list, which is empty for a format not among its display
+// formats.
+UINT DisplayModeCount(const Config& config, D3DFORMAT format);
+bool DisplayMode(const Config& config, D3DFORMAT format, UINT index, D3DDISPLAYMODE* mode);
 
 // Drops every record, object and fault of the previous run and applies the
 // configuration. Objects handed out before must no longer be used.

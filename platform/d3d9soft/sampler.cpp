@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/d3d9record/dxt_blocks.h"
 #include "platform/d3d9record/names.h"
 #include "platform/d3d9soft/unsupported.h"
-#include "shared/ImageLib/raw_image.h"
 
 namespace d3d9soft {
 
@@ -39,23 +39,12 @@ void DecodeBlocks(PixelStore& store) {
     for (UINT bx = 0; bx < bw; ++bx) {
       const size_t at = static_cast<size_t>(by) * store.rowPitch + static_cast<size_t>(bx) * blockBytes;
       if (at + blockBytes > store.bytes.size()) continue;
-      ImagePixel pixels[16] = {};
-      const uint8_t* block = store.bytes.data() + at;
-      if (store.format == D3DFMT_DXT1) {
-        for (ImagePixel& p : pixels) p.a = 255;
-        Image_DecodeDXT1Block(block, pixels);
-      } else if (store.format == D3DFMT_DXT3) {
-        Image_DecodeDXT3Block(block, pixels);
-      } else {
-        Image_DecodeDXT5Block(block, pixels);
-      }
+      D3DCOLOR texels[16];
+      d3d9record::DecodeDxtBlock(store.format, store.bytes.data() + at, texels);
       for (UINT k = 0; k < 16; ++k) {
         const UINT x = bx * 4 + k % 4, y = by * 4 + k / 4;
         if (x >= w || y >= h) continue;
-        const ImagePixel& p = pixels[k];
-        store.decoded[static_cast<size_t>(y) * w + x] =
-            static_cast<uint32_t>(p.a) << 24 | static_cast<uint32_t>(p.r) << 16 |
-            static_cast<uint32_t>(p.g) << 8 | static_cast<uint32_t>(p.b);
+        store.decoded[static_cast<size_t>(y) * w + x] = texels[k];
       }
     }
   }

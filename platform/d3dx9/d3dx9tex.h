@@ -4,13 +4,16 @@
 //
 // Formats: R8G8B8, A8R8G8B8, X8R8G8B8, A8B8G8R8, X8B8G8R8, R5G6B5, X1R5G5B5,
 // A1R5G5B5, A4R4G4B4, X4R4G4B4, A8, L8, A8L8, A4L4, DXT1, DXT3, DXT5, V8U8,
-// L6V5U5, X8L8V8U8, Q8W8V8U8 and CxV8U8, any pair. Colour channels widen by
-// shifts (5 bits << 3), luminance is the grey of R, G, B (from a luminance
-// format it stays as it is); when either side is a bump format, channels
-// map one by one (R, G, B, A to U, V, L or W, Q, unsigned 0x80 being signed
-// 0). A DXT destination is copied block for block
-// from the same format and size, else encoded (a range fit: end points the
-// block's two most distant colours, each texel the nearest of the palette).
+// L6V5U5, X8L8V8U8, Q8W8V8U8 and CxV8U8, any pair, converted as the native
+// library converts (texel_codes.h): channels widen by repeating their bits
+// and narrow by rounding, luminance is 0.2125 R + 0.7154 G + 0.0721 B,
+// signed channels read into unsigned ones as (s / 127 + 1) / 2; into a bump
+// format channels map one by one (R, G, B, A to U, V, L or W, Q, unsigned
+// 0x80 being signed 0), and between luminance formats L stays L. DXT blocks
+// decode as Direct3D decodes them. A DXT destination is copied block for
+// block from the same format and size, else encoded (a range fit: end
+// points the block's two most distant colours, each texel the nearest of
+// the palette).
 //
 // Filters: NONE copies without scaling (destination texels outside the
 // source become transparent black); POINT takes the nearest source texel;
@@ -19,11 +22,16 @@
 // and sRGB flags are not applied.
 //
 // Rectangles and boxes must lie inside their side (the source side: inside
-// the pitch, and for volumes inside the slice pitch) and not be empty;
-// anything else, an unknown format or filter, or a null surface, memory or
-// memory source rectangle is D3DERR_INVALIDCALL with nothing written.
-// Palettes are not used (no palette formats). A colour key other than 0 turns source
-// texels of that A8R8G8B8 value into transparent black.
+// the pitch, and for volumes inside the slice pitch); a surface rectangle of
+// no texels (right = left or bottom = top) loads nothing, D3D_OK with
+// D3DX_FILTER_NONE and E_FAIL with any other filter. A source format outside
+// the list is E_FAIL; a reversed or outside rectangle or box, an empty box,
+// a destination format outside the list, an unknown filter, or a null
+// surface, memory or memory source rectangle is D3DERR_INVALIDCALL, with
+// nothing written. A default-pool destination surface that is not dynamic
+// is loaded through a system-memory surface and its device's UpdateSurface.
+// Palettes are not used (no palette formats). A colour key other than 0
+// turns source texels of that A8R8G8B8 value into transparent black.
 #pragma once
 
 #include "platform/d3d9/d3d9.h"

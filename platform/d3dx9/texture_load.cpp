@@ -7,8 +7,38 @@
 
 namespace {
 
+// A rectangle of no texels (right = left or bottom = top), which native
+// takes as nothing to do without scaling and as a failure with a filter.
+bool EmptyRect(const RECT* rect) {
+  return rect && rect->left >= 0 && rect->top >= 0 && rect->right >= rect->left && rect->bottom >= rect->top &&
+         (rect->right == rect->left || rect->bottom == rect->top);
+}
+
+HRESULT EmptyLoad(DWORD filter) { return filter == D3DX_FILTER_NONE ? D3D_OK : E_FAIL; }
+
+// Locks `surface` whole and copies `srcBox` of `src` into `box` of it.
+HRESULT WriteSurface(IDirect3DSurface9* surface, UINT width, UINT height, d3dx::PixelMemory memory,
+                     const D3DBOX& box, const d3dx::PixelMemory& src, const D3DBOX& srcBox, d3dx::Filter filter,
+                     D3DCOLOR key) {
+  D3DLOCKED_RECT locked;
+  HRESULT hr = surface->LockRect(&locked, nullptr, 0);
+  if (FAILED(hr)) return hr;
+  if (locked.Pitch <= 0 || !locked.pBits) {
+    surface->UnlockRect();
+    return D3DERR_INVALIDCALL;
+  }
+  memory.bits = static_cast<uint8_t*>(locked.pBits);
+  memory.rowPitch = size_t(locked.Pitch);
+  hr = d3dx::CopyPixels(memory, width, height, box, src, srcBox, filter, key);
+  const HRESULT unlocked = surface->UnlockRect();
+  return FAILED(hr) ? hr : unlocked;
+}
+
 // The destination side of a surface load: its format and rectangle checked,
-// then the whole surface locked for the copy.
+// then the whole surface locked for the copy. A default-pool surface that
+// is not dynamic (a texture level, a render target, the back buffer) does
+// not lock: the texels go into a system-memory surface of the rectangle's
+// size first, which its device's UpdateSurface copies in.
 struct SurfaceTarget {
   IDirect3DSurface9* surface = nullptr;
   D3DSURFACE_DESC desc{};
@@ -26,27 +56,34 @@ struct SurfaceTarget {
   }
 
   HRESULT Load(const d3dx::PixelMemory& src, const D3DBOX& srcBox, d3dx::Filter filter, D3DCOLOR key) {
-    D3DLOCKED_RECT locked;
-    HRESULT hr = surface->LockRect(&locked, nullptr, 0);
+    if (desc.Pool != D3DPOOL_DEFAULT || (desc.Usage & D3DUSAGE_DYNAMIC))
+      return WriteSurface(surface, desc.Width, desc.Height, memory, box, src, srcBox, filter, key);
+    IDirect3DDevice9* device = nullptr;
+    HRESULT hr = surface->GetDevice(&device);
     if (FAILED(hr)) return hr;
-    if (locked.Pitch <= 0 || !locked.pBits) {
-      surface->UnlockRect();
-      return D3DERR_INVALIDCALL;
+    const UINT width = box.Right - box.Left, height = box.Bottom - box.Top;
+    IDirect3DSurface9* staging = nullptr;
+    hr = device->CreateOffscreenPlainSurface(width, height, desc.Format, D3DPOOL_SYSTEMMEM, &staging, nullptr);
+    if (SUCCEEDED(hr)) {
+      hr = WriteSurface(staging, width, height, memory, {0, 0, width, height, 0, 1}, src, srcBox, filter, key);
+      const POINT at = {LONG(box.Left), LONG(box.Top)};
+      if (SUCCEEDED(hr)) hr = device->UpdateSurface(staging, nullptr, surface, &at);
+      staging->Release();
     }
-    memory.bits = static_cast<uint8_t*>(locked.pBits);
-    memory.rowPitch = size_t(locked.Pitch);
-    hr = d3dx::CopyPixels(memory, desc.Width, desc.Height, box, src, srcBox, filter, key);
-    const HRESULT unlocked = surface->UnlockRect();
-    return FAILED(hr) ? hr : unlocked;
+    device->Release();
+    return hr;
   }
 };
 
 // Everything about a memory source that can be checked before the
 // destination is touched.
+// A source format the loaders do not convert fails as native fails an
+// unknown one.
 HRESULT CheckSource(LPCVOID memory, D3DFORMAT format, DWORD filter, d3dx::PixelMemory* src,
                     d3dx::Filter* parsed) {
+  if (!memory || !d3dx::ParseFilter(filter, parsed)) return D3DERR_INVALIDCALL;
   src->format = d3dx::ToImageFormat(format);
-  if (!memory || src->format == IMG_NONE || !d3dx::ParseFilter(filter, parsed)) return D3DERR_INVALIDCALL;
+  if (src->format == IMG_NONE) return E_FAIL;
   src->bits = static_cast<uint8_t*>(const_cast<void*>(memory));
   return S_OK;
 }
@@ -100,6 +137,7 @@ HRESULT WINAPI D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE9 pDestSurface, const 
   if (!pDestSurface || !pSrcRect) return D3DERR_INVALIDCALL;
   HRESULT hr = CheckSource(pSrcMemory, SrcFormat, Filter, &src, &filter);
   if (FAILED(hr)) return hr;
+  if (EmptyRect(pSrcRect) || EmptyRect(pDestRect)) return EmptyLoad(Filter);
   D3DBOX srcBox;
   src.rowPitch = SrcPitch;
   if (!d3dx::CheckRect(pSrcRect, UINT_MAX, UINT_MAX, &srcBox) ||
@@ -121,9 +159,10 @@ HRESULT WINAPI D3DXLoadSurfaceFromSurface(LPDIRECT3DSURFACE9 pDestSurface, const
   if (FAILED(hr)) return hr;
   d3dx::PixelMemory src;
   src.format = d3dx::ToImageFormat(desc.Format);
+  if (src.format == IMG_NONE) return E_FAIL;
+  if (EmptyRect(pSrcRect) || EmptyRect(pDestRect)) return EmptyLoad(Filter);
   D3DBOX srcBox;
-  if (src.format == IMG_NONE || !d3dx::CheckRect(pSrcRect, desc.Width, desc.Height, &srcBox))
-    return D3DERR_INVALIDCALL;
+  if (!d3dx::CheckRect(pSrcRect, desc.Width, desc.Height, &srcBox)) return D3DERR_INVALIDCALL;
   SurfaceTarget target;
   hr = target.Check(pDestSurface, pDestRect);
   if (FAILED(hr)) return hr;

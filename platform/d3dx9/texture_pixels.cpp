@@ -8,7 +8,7 @@
 
 #include "platform/d3dx9/d3dx9tex.h"
 #include "platform/d3dx9/dxt_encode.h"
-#include "shared/ImageLib/raw_image.h"
+#include "platform/d3dx9/texel_codes.h"
 
 namespace d3dx {
 
@@ -31,29 +31,19 @@ size_t ColumnOffset(ImageFormat format, UINT x) {
   return Image_IsDXT(format) ? size_t(x / 4) * BlockBytes(format) : size_t(x) * Image_GetBitsPerPixel(format) / 8;
 }
 
-void DecodeBlock(ImageFormat format, const uint8_t* block, ImagePixel texels[16]) {
-  for (int k = 0; k < 16; ++k) texels[k] = {0, 0, 0, 255};
-  if (format == IMG_DXT1)
-    Image_DecodeDXT1Block(block, texels);
-  else if (format == IMG_DXT3)
-    Image_DecodeDXT3Block(block, texels);
-  else
-    Image_DecodeDXT5Block(block, texels);
-}
-
-std::vector<ImagePixel> ReadBox(const PixelMemory& src, const D3DBOX& box, PixelChannels channels) {
+std::vector<Texel> ReadBox(const PixelMemory& src, const D3DBOX& box, Channels channels) {
   const Size3 size = SizeOf(box);
-  std::vector<ImagePixel> texels(size.Count());
+  std::vector<Texel> texels(size.Count());
   for (UINT z = 0; z < size.d; ++z) {
     const uint8_t* slice = src.bits + size_t(box.Front + z) * src.slicePitch;
-    ImagePixel* out = texels.data() + size_t(z) * size.w * size.h;
+    Texel* out = texels.data() + size_t(z) * size.w * size.h;
     if (!Image_IsDXT(src.format)) {
       for (UINT y = 0; y < size.h; ++y)
-        Image_ReadPixels(src.format, slice + size_t(box.Top + y) * src.rowPitch + ColumnOffset(src.format, box.Left),
+        ReadTexels(src.format, slice + size_t(box.Top + y) * src.rowPitch + ColumnOffset(src.format, box.Left),
                          size.w, out + size_t(y) * size.w, channels);
       continue;
     }
-    ImagePixel block[16];
+    Texel block[16];
     for (UINT by = box.Top / 4; by <= (box.Bottom - 1) / 4; ++by)
       for (UINT bx = box.Left / 4; bx <= (box.Right - 1) / 4; ++bx) {
         DecodeBlock(src.format, slice + size_t(by) * src.rowPitch + ColumnOffset(src.format, bx * 4), block);
@@ -67,12 +57,10 @@ std::vector<ImagePixel> ReadBox(const PixelMemory& src, const D3DBOX& box, Pixel
   return texels;
 }
 
-void ApplyColorKey(std::vector<ImagePixel>& texels, D3DCOLOR key) {
+void ApplyColorKey(std::vector<Texel>& texels, D3DCOLOR key) {
   if (key == 0) return;
-  for (ImagePixel& t : texels) {
-    const D3DCOLOR argb = D3DCOLOR(t.a) << 24 | D3DCOLOR(t.r) << 16 | D3DCOLOR(t.g) << 8 | D3DCOLOR(t.b);
-    if (argb == key) t = {0, 0, 0, 0};
-  }
+  for (Texel& t : texels)
+    if (ToArgb(t) == key) t = {0, 0, 0, 0};
 }
 
 // Source span [first, last) of each destination index along one axis.
@@ -95,16 +83,16 @@ std::vector<Span> Spans(UINT from, UINT to, Filter filter) {
   return spans;
 }
 
-std::vector<ImagePixel> Resample(std::vector<ImagePixel> in, Size3 from, Size3 to, Filter filter) {
+std::vector<Texel> Resample(std::vector<Texel> in, Size3 from, Size3 to, Filter filter) {
   if (from.w == to.w && from.h == to.h && from.d == to.d) return in;
-  std::vector<ImagePixel> out(to.Count());
+  std::vector<Texel> out(to.Count());
   if (filter == Filter::kNone) {
     for (UINT z = 0; z < to.d; ++z)
       for (UINT y = 0; y < to.h; ++y)
         for (UINT x = 0; x < to.w; ++x)
           out[(size_t(z) * to.h + y) * to.w + x] = x < from.w && y < from.h && z < from.d
                                                        ? in[(size_t(z) * from.h + y) * from.w + x]
-                                                       : ImagePixel{0, 0, 0, 0};
+                                                       : Texel{0, 0, 0, 0};
     return out;
   }
   const std::vector<Span> xs = Spans(from.w, to.w, filter), ys = Spans(from.h, to.h, filter),
@@ -112,31 +100,30 @@ std::vector<ImagePixel> Resample(std::vector<ImagePixel> in, Size3 from, Size3 t
   for (UINT z = 0; z < to.d; ++z)
     for (UINT y = 0; y < to.h; ++y)
       for (UINT x = 0; x < to.w; ++x) {
-        uint64_t r = 0, g = 0, b = 0, a = 0, n = 0;
+        double r = 0, g = 0, b = 0, a = 0, n = 0;
         for (UINT sz = zs[z].first; sz < zs[z].last; ++sz)
           for (UINT sy = ys[y].first; sy < ys[y].last; ++sy)
             for (UINT sx = xs[x].first; sx < xs[x].last; ++sx) {
-              const ImagePixel& t = in[(size_t(sz) * from.h + sy) * from.w + sx];
-              r += uint64_t(t.r), g += uint64_t(t.g), b += uint64_t(t.b), a += uint64_t(t.a), ++n;
+              const Texel& t = in[(size_t(sz) * from.h + sy) * from.w + sx];
+              r += t.r, g += t.g, b += t.b, a += t.a, ++n;
             }
-        out[(size_t(z) * to.h + y) * to.w + x] = {int((r + n / 2) / n), int((g + n / 2) / n),
-                                                   int((b + n / 2) / n), int((a + n / 2) / n)};
+        out[(size_t(z) * to.h + y) * to.w + x] = {float(r / n), float(g / n), float(b / n), float(a / n)};
       }
   return out;
 }
 
 // Box and point filters (and copies of the same size) between formats
-// other than DXT, a destination row at a time: the same sums and rounding
-// as Resample, with one source row in memory instead of the whole box.
+// other than DXT, a destination row at a time: the same sums as Resample,
+// with one source row in memory instead of the whole box.
 void ResampleRows(const PixelMemory& dst, const D3DBOX& dstBox, const PixelMemory& src, const D3DBOX& srcBox,
-                  Filter filter, D3DCOLOR colorKey, PixelChannels channels) {
+                  Filter filter, D3DCOLOR colorKey, Channels channels) {
   const Size3 from = SizeOf(srcBox), to = SizeOf(dstBox);
   const Filter spans = filter == Filter::kNone ? Filter::kBox : filter;  // equal sizes: one texel each
   const std::vector<Span> xs = Spans(from.w, to.w, spans), ys = Spans(from.h, to.h, spans),
                           zs = Spans(from.d, to.d, spans);
   const bool sameSize = from.w == to.w && from.h == to.h && from.d == to.d;
-  std::vector<ImagePixel> row(from.w), out(to.w);
-  std::vector<uint64_t> sums(size_t(to.w) * 4);
+  std::vector<Texel> row(from.w), out(to.w);
+  std::vector<double> sums(size_t(to.w) * 4);
   for (UINT z = 0; z < to.d; ++z) {
     uint8_t* slice = dst.bits + size_t(dstBox.Front + z) * dst.slicePitch;
     for (UINT y = 0; y < to.h; ++y) {
@@ -144,63 +131,55 @@ void ResampleRows(const PixelMemory& dst, const D3DBOX& dstBox, const PixelMemor
       if (sameSize) {
         const uint8_t* source = src.bits + size_t(srcBox.Front + z) * src.slicePitch +
                                 size_t(srcBox.Top + y) * src.rowPitch + ColumnOffset(src.format, srcBox.Left);
-        if (colorKey == 0 && Image_ConvertPixels(src.format, source, dst.format, target, to.w)) continue;
-        Image_ReadPixels(src.format, source, from.w, row.data(), channels);
+        if (colorKey == 0 && ConvertTexels(src.format, source, dst.format, target, to.w)) continue;
+        ReadTexels(src.format, source, from.w, row.data(), channels);
         ApplyColorKey(row, colorKey);
-        Image_WritePixels(dst.format, target, to.w, row.data(), channels);
+        WriteTexels(dst.format, target, to.w, row.data(), channels);
         continue;
       }
       std::fill(sums.begin(), sums.end(), 0);
       for (UINT sz = zs[z].first; sz < zs[z].last; ++sz) {
         const uint8_t* from_slice = src.bits + size_t(srcBox.Front + sz) * src.slicePitch;
         for (UINT sy = ys[y].first; sy < ys[y].last; ++sy) {
-          Image_ReadPixels(src.format,
-                           from_slice + size_t(srcBox.Top + sy) * src.rowPitch + ColumnOffset(src.format, srcBox.Left),
-                           from.w, row.data(), channels);
+          ReadTexels(src.format,
+                     from_slice + size_t(srcBox.Top + sy) * src.rowPitch + ColumnOffset(src.format, srcBox.Left),
+                     from.w, row.data(), channels);
           ApplyColorKey(row, colorKey);
           for (UINT x = 0; x < to.w; ++x) {
-            uint64_t* sum = &sums[size_t(x) * 4];
+            double* sum = &sums[size_t(x) * 4];
             for (UINT sx = xs[x].first; sx < xs[x].last; ++sx) {
-              const ImagePixel& t = row[sx];
-              sum[0] += uint64_t(t.r), sum[1] += uint64_t(t.g), sum[2] += uint64_t(t.b), sum[3] += uint64_t(t.a);
+              const Texel& t = row[sx];
+              sum[0] += t.r, sum[1] += t.g, sum[2] += t.b, sum[3] += t.a;
             }
           }
         }
       }
-      const uint64_t rows = uint64_t(zs[z].last - zs[z].first) * (ys[y].last - ys[y].first);
+      const double rows = double(zs[z].last - zs[z].first) * (ys[y].last - ys[y].first);
       for (UINT x = 0; x < to.w; ++x) {
-        const uint64_t n = rows * (xs[x].last - xs[x].first);
-        const uint64_t* sum = &sums[size_t(x) * 4];
-        if ((n & (n - 1)) == 0) {
-          // A power of two: the same quotient by a shift.
-          const int shift = __builtin_ctzll(n);
-          out[x] = {int((sum[0] + n / 2) >> shift), int((sum[1] + n / 2) >> shift), int((sum[2] + n / 2) >> shift),
-                    int((sum[3] + n / 2) >> shift)};
-        } else {
-          out[x] = {int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n), int((sum[2] + n / 2) / n),
-                    int((sum[3] + n / 2) / n)};
-        }
+        const double n = rows * (xs[x].last - xs[x].first);
+        const double* sum = &sums[size_t(x) * 4];
+        out[x] = {float(sum[0] / n), float(sum[1] / n), float(sum[2] / n), float(sum[3] / n)};
       }
-      Image_WritePixels(dst.format, target, to.w, out.data(), channels);
+      WriteTexels(dst.format, target, to.w, out.data(), channels);
     }
   }
 }
 
 void WriteBox(const PixelMemory& dst, UINT width, UINT height, const D3DBOX& box,
-              const std::vector<ImagePixel>& texels, PixelChannels channels) {
+              const std::vector<Texel>& texels, Channels channels) {
   const Size3 size = SizeOf(box);
   for (UINT z = 0; z < size.d; ++z) {
     uint8_t* slice = dst.bits + size_t(box.Front + z) * dst.slicePitch;
-    const ImagePixel* in = texels.data() + size_t(z) * size.w * size.h;
+    const Texel* in = texels.data() + size_t(z) * size.w * size.h;
     if (!Image_IsDXT(dst.format)) {
       for (UINT y = 0; y < size.h; ++y)
-        Image_WritePixels(dst.format, slice + size_t(box.Top + y) * dst.rowPitch + ColumnOffset(dst.format, box.Left),
-                          size.w, in + size_t(y) * size.w, channels);
+        WriteTexels(dst.format, slice + size_t(box.Top + y) * dst.rowPitch + ColumnOffset(dst.format, box.Left),
+                    size.w, in + size_t(y) * size.w, channels);
       continue;
     }
     // Texels of a block outside the box keep their old value; those outside
     // the surface repeat the nearest edge texel so they do not widen the fit.
-    ImagePixel old[16], block[16];
+    Texel old[16], block[16];
     for (UINT by = box.Top / 4; by <= (box.Bottom - 1) / 4; ++by)
       for (UINT bx = box.Left / 4; bx <= (box.Right - 1) / 4; ++bx) {
         uint8_t* target = slice + size_t(by) * dst.rowPitch + ColumnOffset(dst.format, bx * 4);
@@ -246,9 +225,6 @@ void CopyBytes(const PixelMemory& dst, const D3DBOX& dstBox, const PixelMemory& 
     for (UINT r = 0; r < rows; ++r) std::memcpy(to + r * dst.rowPitch, from + r * src.rowPitch, rowBytes);
   }
 }
-
-bool IsBump(ImageFormat format) { return format >= IMG_V8U8 && format <= IMG_CxV8U8; }
-bool IsGrey(ImageFormat format) { return format == IMG_L8 || format == IMG_A8L8 || format == IMG_A4L4; }
 
 }  // namespace
 
@@ -327,18 +303,14 @@ HRESULT CopyPixels(const PixelMemory& dst, UINT width, UINT height, const D3DBOX
   const Size3 from = SizeOf(srcBox), to = SizeOf(dstBox);
   if (uint64_t(from.w) * from.h > kMaxTexels / from.d || uint64_t(to.w) * to.h > kMaxTexels / to.d)
     return E_OUTOFMEMORY;
-  // Channel by channel with a bump format on either side, and between
-  // luminance formats, whose grey would otherwise lose by truncation.
-  const PixelChannels channels = IsBump(dst.format) || IsBump(src.format) || (IsGrey(dst.format) && IsGrey(src.format))
-                                 ? PixelChannels::kByChannel
-                                 : PixelChannels::kAsColour;
+  const Channels channels = ChannelsOf(src.format, dst.format);
   try {
     const bool sameSize = from.w == to.w && from.h == to.h && from.d == to.d;
     if (!Image_IsDXT(src.format) && !Image_IsDXT(dst.format) && (filter != Filter::kNone || sameSize)) {
       ResampleRows(dst, dstBox, src, srcBox, filter, colorKey, channels);
       return S_OK;
     }
-    std::vector<ImagePixel> texels = ReadBox(src, srcBox, channels);
+    std::vector<Texel> texels = ReadBox(src, srcBox, channels);
     ApplyColorKey(texels, colorKey);
     texels = Resample(std::move(texels), from, to, filter);
     WriteBox(dst, width, height, dstBox, texels, channels);

@@ -78,6 +78,7 @@ bool EditorHost::SaveLevel(const char* path) {
     for (LoadedPlugin* p : Plugins())
       Call(p, "SaveObjectChunks", [&] { p->plugin->SaveObjectChunks(&file, table); });
     ChunkSaveEnd(&file, HOST_FILM_TABLE);
+    file.Commit();
   } catch (const fs::file_exception& e) {
     Fail(std::string("SaveLevel: ") + fs::file_exception::GetText(e));
     ok = false;

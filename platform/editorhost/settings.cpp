@@ -14,6 +14,7 @@ bool EditorHost::SaveSettings(const std::string& path) {
     if (file.Open(path.c_str(), 1)) {
       file.Printf("// Settings of the test editor: every plug-in's options.\n");
       for (LoadedPlugin* p : Plugins()) Call(p, "SaveOptions", [&] { p->plugin->SaveOptions(&file); });
+      file.Commit();
       ok = true;
     }
   } catch (const fs::file_exception&) {

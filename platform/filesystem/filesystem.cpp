@@ -168,15 +168,17 @@ int FS_open(const char* path, int mode) {
   return filesystem::AddFile(std::move(file));
 }
 
-void FS_close(int handle) {
+bool FS_close(int handle) {
   OpenFile* file = Get(handle);
-  if (!file) return;
+  if (!file) return false;
+  bool ok = true;
   if (file->mode == 1) {
-    crt::CommitPending(&file->pending);
+    ok = crt::CommitPending(&file->pending);
   } else if (file->fd >= 0) {
     close(file->fd);
   }
   Files().erase(handle);
+  return ok;
 }
 
 int FS_read(int handle, void* buffer, int size) {

@@ -30,8 +30,9 @@ void FS_on_frame();
 int FS_open(const char* path, int mode);
 // Mode 1: flushes the temporary to disk and puts it in place of the target
 // when every write on the handle succeeded, else removes it and keeps the
-// old file.
-void FS_close(int handle);
+// old file. False when the handle is unknown or a written file did not
+// replace its target (errno set).
+bool FS_close(int handle);
 int FS_read(int handle, void* buffer, int size);         // bytes moved or -1
 int FS_write(int handle, const void* buffer, int size);  // bytes moved or -1
 bool FS_seek(int handle, int offset, int origin);        // 0 start, 1 current, 2 end

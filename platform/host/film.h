@@ -248,6 +248,12 @@ class CFilmTrack {
   bool FloatAt(int kind, float t, float* out) const;
 
  private:
+  friend class MKTrack;
+  // AddKey's checks, each failure reported.
+  bool Accepts(CFilmKey* key);
+  // The keys of `kind` AddKey would take, in one sort; gives back the
+  // others (still the caller's).
+  std::vector<CFilmKey*> AddKeysOfKind(const std::vector<CFilmKey*>& added, int kind);
   CFilmKey* KeyStartingAt(int kind, float t);
   float LoopTime(int kind, float t) const;
   void EvaluateCamera(float t);

@@ -58,6 +58,7 @@ void ClearDebugOutput() { win32::DebugOutput_Clear(); }
 
 void ResetPlatformState() {
   headless::FailWritesAfter(-1);
+  headless::FailCommits(false);
   FS_reset_for_test();
   Log_ResetForTest();
   ClearDebugOutput();

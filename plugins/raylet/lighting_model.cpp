@@ -144,7 +144,7 @@ bool CLightingModel::Save(const char* path, const char* name, IEngineObject* obj
       ChunkSaveEnd(&file, CHUNK_LMF_LIGHT);
     }
     ChunkSaveEnd(&file, CHUNK_LMF_ROOT);
-    file.Close();
+    file.Commit();
   } catch (const fs::file_exception& e) {
     Log_Printf("[CLightingModel::Save] failed to write file %s : %s\n", path, fs::file_exception::GetText(e));
     return false;

@@ -47,15 +47,9 @@ class IPluginImpl : public CPluginBase {
   ~IPluginImpl() override;
 
   // IPlugin
-  void GetOptions(std::list<CMember*>*) override {}
-  bool SetDefaultOptions() override { return false; }
-  void SaveOptions(fs::file*) override {}
-  void LoadOptions(const CTCPARSE_KEYWORD*) override {}
-  bool CanDeleteObjects(CPooledList*, std::list<DeleteObjectReason>*) override { return true; }
   void DeleteObjectParams(IEngineObject* object) override;
   void AddPropertyTabs() override;
   bool UpdatePropertyTabs() override;
-  void RegisterShortcuts() override {}
   void GetCommandText(int index, int localCommand, char* out) override;
   void Initialize() override;
   void Activate(bool on) override;
@@ -65,8 +59,6 @@ class IPluginImpl : public CPluginBase {
   int* GetID(int* out) override;
   int GetType() override { return PLUGIN_TYPE_RAYLET; }
   void Render() override;
-  bool OnContextMenu(CMenu*, int, const CPoint*, int) override { return false; }
-  bool AddViewMenuItems(CMenu*) override { return false; }
   void OnEvent(int code, void* param) override;
   void OnRequest(int code, int sender, void* in, void* out) override;
   bool SaveObjectChunks(fs::file* file, IEngineObject* object) override;

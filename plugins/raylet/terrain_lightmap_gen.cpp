@@ -16,6 +16,7 @@
 #include "shared/ImageLib/image_lib.h"
 #include "shared/log/engine_exception.h"
 #include "shared/log/log.h"
+#include "shared/math/float_to_int.h"
 
 namespace Raylet {
 
@@ -40,11 +41,6 @@ Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, 
 bool NearTarget(const Vector3& p, const Vector3& target) {
   return std::fabs(p.x - target.x) <= kTargetTolerance && std::fabs(p.y - target.y) <= kTargetTolerance &&
          std::fabs(p.z - target.z) <= kTargetTolerance;
-}
-
-int ClampInt(double value, int high) {
-  if (!(value > 0)) return 0;  // NaN too
-  return value < high ? static_cast<int>(value) : high;
 }
 
 // The run's texture images go with the run.
@@ -97,10 +93,10 @@ bool CLightMapTerrGen::SizeAllowed(int width, int height) {
 STerrainTexelRect CLightMapTerrGen::GetTexelRange(const float extents[6], const Vector3& size, int width,
                                                   int height) {
   STerrainTexelRect r;
-  r.x0 = ClampInt(std::floor(static_cast<double>(extents[0]) / size.x * width), width);
-  r.x1 = ClampInt(std::ceil(static_cast<double>(extents[3]) / size.x * width), width);
-  r.z0 = ClampInt(std::floor(static_cast<double>(extents[2]) / size.z * height), height);
-  r.z1 = ClampInt(std::ceil(static_cast<double>(extents[5]) / size.z * height), height);
+  r.x0 = ClampedInt(std::floor(static_cast<double>(extents[0]) / size.x * width), 0, width, 0);
+  r.x1 = ClampedInt(std::ceil(static_cast<double>(extents[3]) / size.x * width), 0, width, 0);
+  r.z0 = ClampedInt(std::floor(static_cast<double>(extents[2]) / size.z * height), 0, height, 0);
+  r.z1 = ClampedInt(std::ceil(static_cast<double>(extents[5]) / size.z * height), 0, height, 0);
   if (r.x0 == r.x1) {
     if (r.x0 > 0)
       --r.x0;

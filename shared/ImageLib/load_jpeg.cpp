@@ -3,7 +3,9 @@
 // C frames lie between. Its messages are silent. A file whose data ends
 // before the last row, or whose scan data is corrupt or cut short by a
 // marker, fails like any other damaged file: the library would fill the
-// rest grey, and a few hundred bytes could claim a gigabyte.
+// rest grey, and a few hundred bytes could claim a gigabyte. Stray bytes
+// before a marker load as the library gives them when no scan lost rows to
+// them.
 #include <algorithm>
 #include <csetjmp>
 #include <cstddef>
@@ -52,15 +54,22 @@ uint8_t* RowOf(DecodeTarget* target, unsigned row, unsigned height) {
 void OnFatalError(j_common_ptr info) { std::longjmp(static_cast<JpegContext*>(info->client_data)->jump, 1); }
 void OnMessage(j_common_ptr) {}
 
+// Stray bytes between markers where no scan is cut short by them: before
+// the frame starts, or once the scan read last has all its rows.
+bool StrayBytesOnly(const jpeg_decompress_struct& info) {
+  return !info.comp_info || (info.total_iMCU_rows > 0 && info.input_iMCU_row >= info.total_iMCU_rows);
+}
+
 // Warnings of missing or corrupt data.
-bool DataDamaged(int code) {
+bool DataDamaged(const jpeg_decompress_struct& info, int code) {
   switch (code) {
     case JWRN_HIT_MARKER:
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
-    case JWRN_EXTRANEOUS_DATA:
     case JWRN_MUST_RESYNC:
       return true;
+    case JWRN_EXTRANEOUS_DATA:
+      return !StrayBytesOnly(info);
     default:
       return false;
   }
@@ -72,7 +81,7 @@ void OnEmitMessage(j_common_ptr info, int level) {
   auto* c = static_cast<JpegContext*>(info->client_data);
   if (level >= 0) return;
   const int code = info->err->msg_code;
-  if (DataDamaged(code) ||
+  if (DataDamaged(c->info, code) ||
       (code == JWRN_JPEG_EOF && c->decoding && c->info.output_scanline < c->info.image_height))
     std::longjmp(c->jump, 1);
   ++info->err->num_warnings;

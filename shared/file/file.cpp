@@ -1,5 +1,6 @@
 #include "shared/file/file.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
@@ -39,46 +40,146 @@ const char* file_exception::GetText(const file_exception& e) {
 
 file::~file() { Close(); }
 
-file::file(file&& other) noexcept : handle(other.handle) { other.handle = 0; }
+file::file(file&& other) noexcept
+    : handle(other.handle),
+      m_buffer(std::move(other.m_buffer)),
+      m_mode(other.m_mode),
+      m_base(other.m_base),
+      m_cursor(other.m_cursor),
+      m_extent(other.m_extent) {
+  other.handle = 0;
+  other.Forget();
+}
 
 file& file::operator=(file&& other) noexcept {
   if (this != &other) {
     Close();
     handle = other.handle;
+    m_buffer = std::move(other.m_buffer);
+    m_mode = other.m_mode;
+    m_base = other.m_base;
+    m_cursor = other.m_cursor;
+    m_extent = other.m_extent;
     other.handle = 0;
+    other.Forget();
   }
   return *this;
+}
+
+void file::Forget() {
+  m_mode = kUnknown;
+  m_base = m_cursor = m_extent = 0;
+}
+
+bool file::Begin(Mode mode) {
+  if (m_mode == mode) return true;
+  if (m_mode == kWriting) Flush();
+  Forget();
+  // A call of no bytes tells whether the handle is open this way.
+  const int probe = mode == kWriting ? FS_write(handle, nullptr, 0) : FS_read(handle, nullptr, 0);
+  const int position = probe == 0 ? FS_tell(handle) : -1;
+  if (position < 0) return false;
+  if (!m_buffer) m_buffer.reset(new uint8_t[kBufferSize]);
+  m_mode = mode;
+  m_base = position;
+  return true;
+}
+
+void file::Flush() {
+  if (m_mode != kWriting) return;
+  const int64_t logical = m_base + m_cursor;
+  const bool written = m_extent == 0 || FS_write(handle, m_buffer.get(), m_extent) == m_extent;
+  const bool placed = !written || m_cursor == m_extent || FS_seek(handle, static_cast<int>(logical), 0);
+  Forget();
+  if (!written || !placed) throw file_exception(2);
+  m_mode = kWriting;
+  m_base = logical;
 }
 
 int file::GetLength() {
   int length = FS_length(handle);
   if (length == -1) throw file_exception(3);
+  if (m_mode == kWriting && m_base + m_extent > length) {
+    if (m_base + m_extent > INT_MAX) throw file_exception(3);
+    length = static_cast<int>(m_base + m_extent);
+  }
   return length;
 }
 
 int file::Tell() {
+  if (m_mode != kUnknown) {
+    if (m_base + m_cursor > INT_MAX) throw file_exception(4);
+    return static_cast<int>(m_base + m_cursor);
+  }
   int position = FS_tell(handle);
   if (position == -1) throw file_exception(4);
   return position;
 }
 
 bool file::Seek(int offset, int origin) {
+  if (m_mode != kUnknown && (origin == 0 || origin == 1)) {
+    const int64_t target = origin == 0 ? offset : m_base + m_cursor + offset;
+    // Within the buffered bytes only the cursor moves.
+    if (target >= m_base && target <= m_base + m_extent) {
+      m_cursor = static_cast<int>(target - m_base);
+      return true;
+    }
+    if (target < 0 || target > INT_MAX) throw file_exception(5);
+    offset = static_cast<int>(target);
+    origin = 0;
+  }
+  const Mode mode = m_mode;
+  Flush();
+  Forget();
   if (!FS_seek(handle, offset, origin)) throw file_exception(5);
+  if (mode != kUnknown) {
+    m_mode = mode;
+    m_base = FS_tell(handle);
+  }
   return true;
 }
 
-int file::Read(void* buffer, int size) {
-  if (size < 0 || handle == 0) throw file_exception(1);
-  int count = FS_read(handle, buffer, size);
-  if (count == -1 || count < size) throw file_exception(1);
-  return count;
+int file::ReadMore(void* buffer, int size) {
+  if (size < 0 || handle == 0 || !Begin(kReading)) throw file_exception(1);
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  int done = m_extent - m_cursor;
+  if (done > size) done = size;
+  Copy(out, m_buffer.get() + m_cursor, done);
+  m_cursor += done;
+  if (done == size) return size;
+  // The buffer is used up: the handle stands at its end.
+  m_base += m_extent;
+  m_cursor = m_extent = 0;
+  const int rest = size - done;
+  if (rest >= kBufferSize) {
+    const int count = FS_read(handle, out + done, rest);
+    if (count > 0) m_base += count;
+    if (count != rest) throw file_exception(1);
+    return size;
+  }
+  const int count = FS_read(handle, m_buffer.get(), kBufferSize);
+  if (count < 0) throw file_exception(1);
+  m_extent = count;
+  const int taken = count < rest ? count : rest;
+  Copy(out + done, m_buffer.get(), taken);
+  m_cursor = taken;
+  if (taken < rest) throw file_exception(1);
+  return size;
 }
 
-int file::Write(const void* buffer, int size) {
-  if (size < 0 || handle == 0) throw file_exception(2);
-  int count = FS_write(handle, buffer, size);
-  if (count == -1) throw file_exception(2);
-  return count;
+int file::WriteMore(const void* buffer, int size) {
+  if (size < 0 || handle == 0 || !Begin(kWriting)) throw file_exception(2);
+  if (size <= kBufferSize - m_cursor) return Write(buffer, size);
+  Flush();
+  if (size < kBufferSize) return Write(buffer, size);
+  // A large block goes out as it is.
+  const int count = FS_write(handle, buffer, size);
+  if (count != size) {
+    Forget();
+    throw file_exception(2);
+  }
+  m_base += size;
+  return size;
 }
 
 void file::WriteString(const char* text) {
@@ -93,9 +194,22 @@ void file::WriteString(const char* text) {
   if (length > 0) Write(text, static_cast<int>(length));
 }
 
-void file::Close() {
-  if (handle != 0) FS_close(handle);
+bool file::Close() {
+  if (handle == 0) return true;
+  bool flushed = true;
+  try {
+    Flush();
+  } catch (const file_exception&) {
+    flushed = false;  // the handle's save is marked failed: the close keeps the old file
+  }
+  Forget();
+  const bool closed = FS_close(handle);
   handle = 0;
+  return flushed && closed;
+}
+
+void file::Commit() {
+  if (!Close()) throw file_exception(2);
 }
 
 int file::Open(const char* path, int mode) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/filesystem/filesystem.h"
@@ -20,7 +22,10 @@ class file_exception {
   int code;
 };
 
-// One virtual-file-system handle and nothing else; 0 means closed.
+// One virtual-file-system handle (0 means closed) and its buffer: writes
+// gather until the buffer fills, a Seek leaves its range, or the Close;
+// reads come from a block read ahead. A failed write of buffered bytes throws
+// code 2 from the call that flushes them, and at the Close makes it false.
 class file {
  public:
   file() = default;
@@ -32,19 +37,63 @@ class file {
 
   // mode 0 reads, 1 writes. Failure: console warning, then code 0.
   int Open(const char* path, int mode);
-  int GetLength();                          // code 3
-  int Tell();                               // code 4
-  bool Seek(int offset, int origin);        // origin 0 start, 1 current, 2 end; code 5
-  int Read(void* buffer, int size);         // code 1, also when fewer bytes arrive
-  int Write(const void* buffer, int size);  // code 2
+  int GetLength();                    // code 3
+  int Tell();                         // code 4
+  bool Seek(int offset, int origin);  // origin 0 start, 1 current, 2 end; code 5 (2 when a flush fails)
+  // Code 1, also when fewer bytes arrive.
+  int Read(void* buffer, int size) {
+    if (m_mode == kReading && size >= 0 && size <= m_extent - m_cursor) {
+      Copy(buffer, m_buffer.get() + m_cursor, size);
+      m_cursor += size;
+      return size;
+    }
+    return ReadMore(buffer, size);
+  }
+  // Code 2.
+  int Write(const void* buffer, int size) {
+    if (m_mode == kWriting && size >= 0 && size <= kBufferSize - m_cursor) {
+      Copy(m_buffer.get() + m_cursor, buffer, size);
+      m_cursor += size;
+      if (m_cursor > m_extent) m_extent = m_cursor;
+      return size;
+    }
+    return WriteMore(buffer, size);
+  }
   // Formatted write of exactly the characters; -1 (nothing written) when the
   // text exceeds 524288 characters; a failed write throws code 2.
   int Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // u16 little-endian length, then the bytes. Null: code 7; over 65535 bytes: code 2.
   void WriteString(const char* text);
-  void Close();  // harmless when repeated
+  // Harmless when repeated. False when a written file did not reach the disk
+  // (its last write, sync or rename failed): the old file stays as it was.
+  bool Close();
+  // Close for a written file: code 2 when it did not reach the disk.
+  void Commit();
 
   int handle = 0;
+
+ private:
+  static constexpr int kBufferSize = 65536;
+  enum Mode { kUnknown, kReading, kWriting };
+
+  static void Copy(void* to, const void* from, int size) {
+    if (size > 0) std::memcpy(to, from, static_cast<size_t>(size));
+  }
+  int ReadMore(void* buffer, int size);
+  int WriteMore(const void* buffer, int size);
+  // Starts buffering in `mode` at the handle's position; false when the
+  // handle is not open in that mode.
+  bool Begin(Mode mode);
+  // Writes the gathered bytes and leaves the handle at the logical position;
+  // code 2 on failure (the buffer is dropped).
+  void Flush();
+  void Forget();
+
+  std::unique_ptr<uint8_t[]> m_buffer;
+  Mode m_mode = kUnknown;
+  int64_t m_base = 0;  // file position of the buffer's first byte
+  int m_cursor = 0;    // logical position within the buffer
+  int m_extent = 0;    // bytes gathered (writing) or read ahead (reading)
 };
 
 // The whole file in a new array (delete[] by the caller), or null after

@@ -50,7 +50,8 @@ CTCParse::CTCParse(const char* sourceName, const Callbacks& callbacks)
       declarations_(&ownDeclarations_),
       constants_(&ownConstants_),
       includeCount_(&ownIncludeCount_),
-      includeBytes_(&ownIncludeBytes_) {}
+      includeBytes_(&ownIncludeBytes_),
+      poolStart_(&ownPoolStart_) {}
 
 CTCParse::CTCParse(const char* sourceName, CTCParse& includer, Block& includerBlock, int blockDepth)
     : sourceName_(sourceName),
@@ -62,7 +63,8 @@ CTCParse::CTCParse(const char* sourceName, CTCParse& includer, Block& includerBl
       declarations_(includer.declarations_),
       constants_(includer.constants_),
       includeCount_(includer.includeCount_),
-      includeBytes_(includer.includeBytes_) {}
+      includeBytes_(includer.includeBytes_),
+      poolStart_(includer.poolStart_) {}
 
 CTCParse::~CTCParse() { delete tree_; }
 

@@ -19,7 +19,7 @@ class CTCParse {
     MAX_WORD_LENGTH = 39,    // a 40th word character is an error
     MAX_INCLUDE_DEPTH = 32,  // nested includes
     MAX_INCLUDES = 4096,     // files included in one parse, counted across includes
-    MAX_INCLUDE_BYTES = 64 << 20,  // bytes of the files included in one parse
+    MAX_INCLUDE_BYTES = 64 << 20,  // bytes of the files included in one parse, and of the tree they grow
     MAX_BLOCK_DEPTH = 256,   // nested blocks, counted across includes
     MESSAGE_SIZE = 8192,     // formatted error message
   };
@@ -269,6 +269,8 @@ class CTCParse {
   // The text of the file; false when it cannot be read, or when it is longer
   // than `limit` bytes (then `*tooLong` is set, nothing is read).
   bool ReadFile(const char* path, size_t limit, bool* tooLong);
+  // Growth of the tree pool since the outermost parse began.
+  size_t TreeGrowth() const;
 
   // ---- state ----
   std::string sourceName_;
@@ -290,6 +292,8 @@ class CTCParse {
   int ownIncludeCount_ = 0;
   size_t* includeBytes_;  // their bytes, shared the same way
   size_t ownIncludeBytes_ = 0;
+  size_t* poolStart_;  // the tree pool's size when the outermost parse began
+  size_t ownPoolStart_ = 0;
   Block ownBlock_;
   Declarations ownDeclarations_;
   Constants ownConstants_;

@@ -88,6 +88,7 @@ bool CTCParse::Parse() {
   if (!hasText_) return true;
   pos_ = 0;
   line_ = 1;
+  if (includeDepth_ == 0) *poolStart_ = TreePool::HeldBytes();
   Chain chain{&tree_, nullptr};
   return ParseBlock(*outerBlock_, chain, baseBlockDepth_, true);
 }
@@ -117,6 +118,12 @@ bool CTCParse::ParseBlock(Block& block, Chain& chain, int depth, bool outermost)
 bool CTCParse::ParseCall(Block&, Chain& chain, int depth) {
   // The read position stays in `p` and `line` between the reports and the
   // slower readers, which take it from pos_ and line_.
+  // The tree grown from included files is budgeted as it grows: small files
+  // of many calls, included many times, would build a large one.
+  if (includeDepth_ > 0 && TreeGrowth() > MAX_INCLUDE_BYTES) {
+    Error("too many includes");
+    return false;
+  }
   const char* const end = text_ + size_;
   const char* p = text_ + pos_;
   int line = line_;
@@ -481,6 +488,11 @@ bool CTCParse::ParseConditionalInclude(Block& block, Chain& chain, int depth, bo
 
 // ---- inclusion ----
 
+size_t CTCParse::TreeGrowth() const {
+  const size_t held = TreePool::HeldBytes();
+  return held > *poolStart_ ? held - *poolStart_ : 0;
+}
+
 bool CTCParse::Include(const std::string& file, Block& block, Chain& chain, int depth) {
   if (includeDepth_ >= MAX_INCLUDE_DEPTH) {
     Error("include nesting too deep");
@@ -509,8 +521,8 @@ bool CTCParse::Include(const std::string& file, Block& block, Chain& chain, int 
   CTCParse child(lookup, *this, block, depth);
   // The bytes are budgeted too, before the text is read: a small file can
   // include a large one many times.
-  bool tooLong = false;
-  if (!child.ReadFile(lookup, MAX_INCLUDE_BYTES - *includeBytes_, &tooLong)) {
+  bool tooLong = TreeGrowth() > MAX_INCLUDE_BYTES;
+  if (tooLong || !child.ReadFile(lookup, MAX_INCLUDE_BYTES - *includeBytes_, &tooLong)) {
     if (!tooLong) return true;
     Error("too many includes");
     return false;

@@ -21,6 +21,7 @@ namespace detail {
 Block* current = nullptr;
 char* cursor = nullptr;
 char* limit = nullptr;
+size_t held = 0;
 
 #if defined(__SANITIZE_ADDRESS__)
 void Unpoison(void* at, size_t size) noexcept { TREE_POOL_UNPOISON(at, size); }
@@ -49,7 +50,9 @@ Block* NewBlock(size_t size, bool open) {
   if (posix_memalign(&memory, kBlockSize, size) != 0) throw std::bad_alloc();
   Block* block = static_cast<Block*>(memory);
   block->live = 0;
+  block->size = size;
   block->open = open;
+  held += size;
   TREE_POOL_POISON(DataOf(block), size - kHeaderSize);
   return block;
 }
@@ -94,6 +97,7 @@ struct OpenBlockReaper {
 
 void ReleaseBlock(Block* block) noexcept {
   if (!block->open) {
+    held -= block->size;
     std::free(block);
   } else if (block == current) {
     // Nothing of the block is in use: cut from its start again.

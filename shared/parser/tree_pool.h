@@ -16,12 +16,15 @@ namespace TreePool {
 inline void* Allocate(size_t size);
 // Frees what Allocate returned; null is ignored.
 inline void Free(void* piece) noexcept;
+// Bytes of the blocks the pool holds from the C library.
+inline size_t HeldBytes();
 
 namespace detail {
 
 // A block starts with this header; its pieces follow.
 struct Block {
   size_t live;  // pieces not yet freed
+  size_t size;  // bytes of the block
   bool open;    // still the pool's block to cut from
 };
 
@@ -48,6 +51,7 @@ inline void PoisonPiece(void*) noexcept {}
 extern Block* current;
 extern char* cursor;
 extern char* limit;
+extern size_t held;  // bytes of the blocks held
 
 // Allocate when the piece is large or the block is full.
 void* AllocateSlow(size_t size);
@@ -74,6 +78,8 @@ inline void* Allocate(size_t size) {
   ++current->live;
   return at + kPieceHeader;
 }
+
+inline size_t HeldBytes() { return detail::held; }
 
 inline void Free(void* piece) noexcept {
   using namespace detail;

@@ -19,6 +19,24 @@ class CPluginBase : public IPlugin {
   // After the host's shut-down event: no host pointer is kept.
   void DropHostPointers();
 
+  // What a plug-in without options, property tabs, shortcuts, menus, requests
+  // or object classes of its own answers; each plug-in overrides what it handles.
+  void GetOptions(std::list<CMember*>*) override {}
+  bool SetDefaultOptions() override { return false; }
+  void SaveOptions(fs::file*) override {}
+  void LoadOptions(const CTCPARSE_KEYWORD*) override {}
+  bool CanDeleteObjects(CPooledList*, std::list<DeleteObjectReason>*) override { return true; }
+  void DeleteObjectParams(IEngineObject*) override {}
+  void AddPropertyTabs() override {}
+  bool UpdatePropertyTabs() override { return false; }
+  void RegisterShortcuts() override {}
+  bool OnContextMenu(CMenu*, int, const CPoint*, int) override { return false; }
+  bool AddViewMenuItems(CMenu*) override { return false; }
+  void OnRequest(int, int, void*, void*) override {}
+  bool OwnsObjectClass(const char*) override { return false; }
+  void SaveObject(fs::file*, IEngineObject*) override {}
+  IEngineObject* CreateObject(fs::file*, const char*, IEngineObject*, int) override { return nullptr; }
+
  protected:
   CPluginBase() = default;
   ~CPluginBase() override = default;

@@ -97,7 +97,7 @@ TEST_F(DXWrapperTest, FixedCapabilitiesIdentifierAndModes) {
 
   const UINT sizes[9][2] = {{640, 480},  {720, 576},   {800, 600},   {1024, 768}, {1152, 864},
                             {1280, 960}, {1280, 1024}, {1600, 1024}, {1600, 1200}};
-  for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+  for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5}) {
     ASSERT_EQ(d3d->GetAdapterModeCount(0, format), 9u);
     for (UINT i = 0; i < 9; ++i) {
       D3DDISPLAYMODE mode;
@@ -105,8 +105,13 @@ TEST_F(DXWrapperTest, FixedCapabilitiesIdentifierAndModes) {
       EXPECT_EQ(mode.Width, sizes[i][0]);
       EXPECT_EQ(mode.Height, sizes[i][1]);
       EXPECT_EQ(mode.RefreshRate, 60u);
-      EXPECT_EQ(mode.Format, D3DFMT_A8R8G8B8);
+      EXPECT_EQ(mode.Format, format);
     }
+  }
+  for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8B8G8R8, D3DFMT_A2R10G10B10}) {
+    EXPECT_EQ(d3d->GetAdapterModeCount(0, format), 0u) << format;
+    D3DDISPLAYMODE mode;
+    EXPECT_EQ(d3d->EnumAdapterModes(0, format, 0, &mode), D3DERR_INVALIDCALL) << format;
   }
   D3DDISPLAYMODE mode;
   EXPECT_EQ(d3d->EnumAdapterModes(0, D3DFMT_X8R8G8B8, 9, &mode), D3DERR_INVALIDCALL);

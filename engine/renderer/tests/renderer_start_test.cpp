@@ -70,9 +70,13 @@ TEST_F(StartTest, NullDeviceStartsWindowedAt800By600AndShutsDownTwice) {
   EXPECT_NE(g_pD3DDevice, nullptr);
 
   const std::string log = Log();
-  EXPECT_EQ(Count(log, " 640x480, bpp:24, hz:60, fmt: A8R8G8B8\r\n"), 5);
-  EXPECT_EQ(g_pD3DRenderer->m_iDisplayModeCount, 45);
-  EXPECT_EQ(Count(log, ", bpp:"), 45);
+  // Each mode once per display format.
+  EXPECT_EQ(Count(log, " 640x480, bpp:24, hz:60, fmt: X8R8G8B8\r\n"), 1);
+  EXPECT_EQ(Count(log, " 640x480, bpp:16, hz:60, fmt: R5G6B5\r\n"), 1);
+  EXPECT_EQ(Count(log, " 640x480, bpp:15, hz:60, fmt: X1R5G5B5\r\n"), 1);
+  EXPECT_EQ(Count(log, "fmt: A8R8G8B8\r\n"), 0);
+  EXPECT_EQ(g_pD3DRenderer->m_iDisplayModeCount, 27);
+  EXPECT_EQ(Count(log, ", bpp:"), 27);
   EXPECT_NE(log.find("D3DRenderer: display mode chosen:\r\n"
                      " resolution: 800x600, refresh: 0Hz, fsaa: 0\r\n"
                      " frame buffer: color_bits: 24, alpha_bits: 8,  format: A8R8G8B8\r\n"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/renderer/material_mgr.h"
+#include "platform/crt/disk_write.h"
 #include "engine/renderer/material_parse_util.h"
 #include "engine/renderer/vs_manager.h"
 #include "engine/renderer/tests/shader_mgr_fixture.h"
@@ -263,6 +264,16 @@ TEST_F(VertexShaderTest, PluginBuildTakesProfileDumpsAndSkipsUnknownConstants) {
   char full[4096];
   ASSERT_TRUE(FS_full_path("plugin.vsh", full, sizeof(full)));
   EXPECT_EQ(testkit::ReadFile(std::string(full) + ".txt"), expected);
+  vs.ReleaseVS(record);
+
+  // A dump whose final sync fails is logged; the old dump stays.
+  testkit::WriteFile(std::string(full) + ".txt", "old dump");
+  headless::FailCommits(true);
+  record = vs.LoadVertexShader(&materials, "plugin.vsh", true);
+  headless::FailCommits(false);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(NewLog(), "dump(): Error writing file: " + std::string(full) + ".txt\n");
+  EXPECT_EQ(testkit::ReadFile(std::string(full) + ".txt"), "old dump");
   vs.ReleaseVS(record);
 
   FailNext("CreateVertexShader");

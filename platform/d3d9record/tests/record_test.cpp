@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "platform/d3d9record/formats.h"
 #include "platform/d3d9record/names.h"
+#include "platform/d3d9soft/soft.h"
 #include "platform/testkit/d3d9_record.h"
 
 namespace {
@@ -77,6 +79,46 @@ TEST_F(RecordTest, DefaultsMatchTheNullDevice) {
   EXPECT_EQ(d3d9record::Faults().size(), 1u);
 }
 
+// Modes exist for the display formats only, each with the format asked for,
+// on the recording and the software device alike.
+TEST_F(RecordTest, ModesOnlyForDisplayFormats) {
+  Config tenBits = d3d9record::DefaultConfig();
+  tenBits.displayFormats.push_back(D3DFMT_A2R10G10B10);
+  const struct {
+    const char* device;
+    Config config;
+    std::vector<D3DFORMAT> display;
+  } devices[] = {
+      {"recording", d3d9record::DefaultConfig(), {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5}},
+      {"software", d3d9soft::SoftConfig(), {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5}},
+      {"ten-bit display", tenBits, {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A2R10G10B10}},
+  };
+  const D3DFORMAT asked[] = {D3DFMT_X8R8G8B8,    D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5, D3DFMT_A2R10G10B10,
+                             D3DFMT_A8R8G8B8,    D3DFMT_X8B8G8R8, D3DFMT_A1R5G5B5, D3DFMT_UNKNOWN};
+  for (const auto& d : devices) {
+    SCOPED_TRACE(d.device);
+    device->Release();
+    device = nullptr;
+    d3d->Release();
+    Start(d.config);
+    for (D3DFORMAT format : asked) {
+      SCOPED_TRACE(d3d9record::FormatName(format));
+      const bool display = std::find(d.display.begin(), d.display.end(), format) != d.display.end();
+      ASSERT_EQ(d3d->GetAdapterModeCount(0, format), display ? 9u : 0u);
+      D3DDISPLAYMODE mode{};
+      if (!display) {
+        EXPECT_EQ(d3d->EnumAdapterModes(0, format, 0, &mode), D3DERR_INVALIDCALL);
+        continue;
+      }
+      for (UINT i = 0; i < 9; ++i) {
+        ASSERT_EQ(d3d->EnumAdapterModes(0, format, i, &mode), S_OK);
+        EXPECT_EQ(mode.Format, format);
+        EXPECT_EQ(mode.Width, d3d9record::NullDeviceModes()[i].Width);
+      }
+    }
+  }
+}
+
 TEST_F(RecordTest, ScriptedAnswers) {
   Config config = d3d9record::DefaultConfig();
   config.caps.MaxStreams = 4;
@@ -104,7 +146,8 @@ TEST_F(RecordTest, ScriptedAnswers) {
   ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &desktop), S_OK);
   EXPECT_EQ(desktop.Width, 1024u);
   EXPECT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_X8R8G8B8), 1u);
-  EXPECT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_A8R8G8B8), 9u);
+  EXPECT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_R5G6B5), 9u);
+  EXPECT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_A8R8G8B8), 0u);
   EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT5),
             D3DERR_NOTAVAILABLE);
   EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1),

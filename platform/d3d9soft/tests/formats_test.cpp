@@ -77,11 +77,10 @@ TEST_F(SoftFormats, TextureFormatsDecodeToTheirColours) {
       {"L8", D3DFMT_L8, {0x40}, 0xFF404040},
       {"A8L8", D3DFMT_A8L8, {0x40, 0x80}, 0x80404040},
       {"A8", D3DFMT_A8, {0x80}, 0x80000000},
-      // The block decoder widens 5-6-5 endpoints by shifting.
-      {"DXT1", D3DFMT_DXT1, {0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0}, 0xFFF80000},
+      {"DXT1", D3DFMT_DXT1, {0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0}, 0xFFFF0000},
       {"DXT3", D3DFMT_DXT3, {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0},
-       0x80F80000},
-      {"DXT5", D3DFMT_DXT5, {0x80, 0x00, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0}, 0x80F80000},
+       0x88FF0000},
+      {"DXT5", D3DFMT_DXT5, {0x80, 0x00, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0}, 0x80FF0000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,6 +100,48 @@ TEST_F(SoftFormats, TextureFormatsDecodeToTheirColours) {
   }
 }
 
+// DXT texels as native Direct3D draws them: end points widened by repeating
+// their high bits, DXT3 alpha n as n x 17.
+TEST_F(SoftFormats, DxtTexelsDrawAsNative) {
+  const std::vector<BYTE> white = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, grey = {0x10, 0x84, 0x10, 0x84, 0, 0, 0, 0};
+  const auto withAlpha = [](std::vector<BYTE> alpha, const std::vector<BYTE>& colour) {
+    alpha.insert(alpha.end(), colour.begin(), colour.end());
+    return alpha;
+  };
+  struct Case {
+    const char* name;
+    D3DFORMAT format;
+    std::vector<BYTE> block;
+    bool blendOverRed;
+    D3DCOLOR expected;
+  };
+  const Case cases[] = {
+      {"DXT1 white", D3DFMT_DXT1, white, false, 0xFFFFFFFF},
+      {"DXT1 0x8410", D3DFMT_DXT1, grey, false, 0xFF848284},
+      {"DXT3 white", D3DFMT_DXT3, withAlpha(std::vector<BYTE>(8, 0xFF), white), false, 0xFFFFFFFF},
+      {"DXT3 alpha 0x5", D3DFMT_DXT3, withAlpha(std::vector<BYTE>(8, 0x55), white), false, 0x55FFFFFF},
+      {"DXT5 white", D3DFMT_DXT5, withAlpha({0xFF, 0xFF, 0, 0, 0, 0, 0, 0}, white), false, 0xFFFFFFFF},
+      {"opaque white DXT3 over red", D3DFMT_DXT3, withAlpha(std::vector<BYTE>(8, 0xFF), white), true, 0xFFFFFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(8, 8);
+    IDirect3DTexture9* texture = MakeTexture(4, 4, c.format, c.block);
+    if (c.blendOverRed) {
+      ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.f, 0), S_OK);
+      device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+      device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+      device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    }
+    DrawTextured(texture);
+    const D3DCOLOR drawn = Finish().At(3, 3);
+    EXPECT_EQ(c.blendOverRed ? drawn & 0xFFFFFF : drawn, c.blendOverRed ? c.expected & 0xFFFFFF : c.expected)
+        << std::hex << drawn;
+    texture->Release();
+    Restart();
+  }
+}
+
 // A texture whose contents change is sampled anew: the decoded copy of a
 // block-compressed level does not outlive a lock.
 TEST_F(SoftFormats, RelockedBlockTextureIsDecodedAgain) {
@@ -114,7 +155,7 @@ TEST_F(SoftFormats, RelockedBlockTextureIsDecodedAgain) {
   std::memcpy(locked.pBits, blue, 8);
   ASSERT_EQ(texture->UnlockRect(0), S_OK);
   DrawTextured(texture);
-  EXPECT_TRUE(Near(Finish().At(3, 3), 0xFF0000F8));
+  EXPECT_TRUE(Near(Finish().At(3, 3), 0xFF0000FF));
   texture->Release();
 }
 

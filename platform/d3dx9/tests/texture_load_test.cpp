@@ -7,6 +7,7 @@
 
 #include "platform/d3d9record/record.h"
 #include "platform/d3dx9/d3dx9.h"
+#include "platform/d3dx9/texel_codes.h"
 #include "platform/testkit/d3d9_record.h"
 #include "shared/ImageLib/raw_image.h"
 
@@ -184,6 +185,23 @@ const ImagePixel kTexels[16] = {
     {33, 66, 99, 16},     {160, 80, 40, 240},   {1, 254, 128, 99},  {222, 111, 55, 150},
 };
 
+// A texel in whole 8-bit steps.
+struct Rgba {
+  int r, g, b, a;
+};
+
+Rgba Rounded(const d3dx::Texel& t) {
+  const D3DCOLOR c = d3dx::ToArgb(t);
+  return {int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF), int(c >> 24)};
+}
+
+// `count` texels of a format other than DXT, as the loaders read them.
+void ReadRgba(ImageFormat format, const BYTE* bytes, size_t count, Rgba* out, d3dx::Channels channels) {
+  std::vector<d3dx::Texel> texels(count);
+  d3dx::ReadTexels(format, bytes, count, texels.data(), channels);
+  for (size_t i = 0; i < count; ++i) out[i] = Rounded(texels[i]);
+}
+
 // DXT blocks of 4 x 4 texels: two end points and mixed indices; the DXT1
 // block is in its three-colour mode with transparent texels.
 std::vector<BYTE> DxtBlock(D3DFORMAT format) {
@@ -197,19 +215,21 @@ std::vector<BYTE> DxtBlock(D3DFORMAT format) {
 }
 
 // The source block in `format` and the texels it stands for.
-void MakeSource(D3DFORMAT format, PixelChannels mode, std::vector<BYTE>* bytes, ImagePixel reference[16]) {
+void MakeSource(D3DFORMAT format, d3dx::Channels mode, std::vector<BYTE>* bytes, Rgba reference[16]) {
   const Traits& t = TraitsOf(format);
   if (Image_IsDXT(t.image)) {
     *bytes = DxtBlock(format);
-    for (int k = 0; k < 16; ++k) reference[k] = {0, 0, 0, 255};
-    if (format == D3DFMT_DXT1) Image_DecodeDXT1Block(bytes->data(), reference);
-    if (format == D3DFMT_DXT3) Image_DecodeDXT3Block(bytes->data(), reference);
-    if (format == D3DFMT_DXT5) Image_DecodeDXT5Block(bytes->data(), reference);
+    d3dx::Texel texels[16];
+    d3dx::DecodeBlock(t.image, bytes->data(), texels);
+    for (int k = 0; k < 16; ++k) reference[k] = Rounded(texels[k]);
     return;
   }
   bytes->assign(16 * Image_GetBitsPerPixel(t.image) / 8, 0);
-  Image_WritePixels(t.image, bytes->data(), 16, kTexels, mode);
-  Image_ReadPixels(t.image, bytes->data(), 16, reference, mode);
+  d3dx::Texel texels[16];
+  for (int k = 0; k < 16; ++k)
+    texels[k] = {float(kTexels[k].r), float(kTexels[k].g), float(kTexels[k].b), float(kTexels[k].a)};
+  d3dx::WriteTexels(t.image, bytes->data(), 16, texels, mode);
+  ReadRgba(t.image, bytes->data(), 16, reference, mode);
 }
 
 UINT Pitch(D3DFORMAT format) {
@@ -233,9 +253,9 @@ TEST_F(TextureLoadTest, EveryFallbackPairConvertsA4x4Block) {
     for (D3DFORMAT target : row.targets) {
       SCOPED_TRACE(std::to_string(row.source) + " -> " + std::to_string(target));
       const Traits &from = TraitsOf(row.source), &to = TraitsOf(target);
-      const PixelChannels mode = ByChannel(row.source, target) ? PixelChannels::kByChannel : PixelChannels::kAsColour;
+      const d3dx::Channels mode = ByChannel(row.source, target) ? d3dx::Channels::kByChannel : d3dx::Channels::kColour;
       std::vector<BYTE> source;
-      ImagePixel reference[16];
+      Rgba reference[16];
       MakeSource(row.source, mode, &source, reference);
       IDirect3DSurface9* surface = Surface(4, 4, target);
       ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, source.data(), row.source, Pitch(row.source),
@@ -247,19 +267,16 @@ TEST_F(TextureLoadTest, EveryFallbackPairConvertsA4x4Block) {
         EXPECT_EQ(bytes, source);
         continue;
       }
-      ImagePixel got[16];
-      Image_ReadPixels(to.image, bytes.data(), 16, got, mode);
-      const bool byChannel = mode == PixelChannels::kByChannel;
+      Rgba got[16];
+      ReadRgba(to.image, bytes.data(), 16, got, mode);
+      const bool byChannel = mode == d3dx::Channels::kByChannel;
       const int colourFallback = 0, uvFallback = byChannel ? 128 : 0, fullFallback = byChannel ? 255 : 0;
       for (int k = 0; k < 16; ++k) {
         SCOPED_TRACE("texel " + std::to_string(k));
-        ImagePixel want = reference[k];
-        int slack = 0;
-        if (to.grey && !from.grey) {
-          want.r = want.g = want.b = Image_GreyFromRGB(want.r, want.g, want.b);
-        } else if (to.grey && !byChannel) {
-          slack = 2;  // the grey of R = G = B = L can lose up to 2 by truncation
-        }
+        Rgba want = reference[k];
+        const int slack = 0;
+        if (to.grey && !from.grey)
+          want.r = want.g = want.b = int(0.2125 * want.r + 0.7154 * want.g + 0.0721 * want.b + 0.5);
         const bool sourceColour = from.r != 0 || from.grey;
         ExpectChannel("R", got[k].r, want.r, sourceColour ? 8 : 0, to.r, byChannel ? uvFallback : colourFallback,
                       slack);
@@ -267,7 +284,7 @@ TEST_F(TextureLoadTest, EveryFallbackPairConvertsA4x4Block) {
                       slack);
         ExpectChannel("B", got[k].b, want.b, from.b || from.grey ? 8 : 0, to.b, fullFallback, slack);
         if (to.a == 1)
-          EXPECT_EQ(got[k].a, from.a ? (want.a ? 255 : 0) : 255);
+          EXPECT_EQ(got[k].a, from.a ? (want.a >= 128 ? 255 : 0) : 255);
         else
           ExpectChannel("A", got[k].a, want.a, from.a, to.a, 255, 0);
       }
@@ -284,17 +301,19 @@ TEST_F(TextureLoadTest, KnownTexelValues) {
     std::vector<BYTE> texel, expected;
   };
   const Case cases[] = {
-      {"5-6-5 widens by shifts", D3DFMT_R5G6B5, D3DFMT_A8R8G8B8, {0x1F, 0xF8}, {0xF8, 0x00, 0xF8, 0xFF}},
-      // B 200, G 100, R 50: 58 + 14 + 22
-      {"grey of a colour", D3DFMT_X8R8G8B8, D3DFMT_L8, {200, 100, 50, 0}, {94}},
+      {"5-6-5 widens by repeating bits", D3DFMT_R5G6B5, D3DFMT_A8R8G8B8, {0x1F, 0xF8}, {0xFF, 0x00, 0xFF, 0xFF}},
+      // B 200, G 100, R 50: 10.625 + 71.54 + 14.42
+      {"grey of a colour", D3DFMT_X8R8G8B8, D3DFMT_L8, {200, 100, 50, 0}, {97}},
       {"colour to signed bytes", D3DFMT_A8R8G8B8, D3DFMT_Q8W8V8U8, {0x00, 0x80, 0xFF, 0x40}, {0x7F, 0x00, 0x80, 0xC0}},
       {"U and V keep their sign, L full", D3DFMT_V8U8, D3DFMT_X8L8V8U8, {0x81, 0x7F}, {0x81, 0x7F, 0xFF, 0x00}},
       // U -1, V 15, L 63
-      {"5-bit signed widens", D3DFMT_L6V5U5, D3DFMT_X8L8V8U8, {0xFF, 0xFD}, {0xF8, 0x78, 0xFC, 0x00}},
-      {"8-bit signed narrows", D3DFMT_X8L8V8U8, D3DFMT_L6V5U5, {0xF8, 0x78, 0xFC, 0x00}, {0xFF, 0xFD}},
+      {"5-bit signed widens", D3DFMT_L6V5U5, D3DFMT_X8L8V8U8, {0xFF, 0xFD}, {0xF8, 0x78, 0xFF, 0x00}},
+      // U -8, V 120, L 252 (62.3 in 6 bits)
+      {"8-bit signed narrows", D3DFMT_X8L8V8U8, D3DFMT_L6V5U5, {0xF8, 0x78, 0xFC, 0x00}, {0xFF, 0xF9}},
       {"luminance kept between luminance formats", D3DFMT_L8, D3DFMT_A8L8, {60}, {60, 0xFF}},
       {"alpha to grey is black", D3DFMT_A8, D3DFMT_L8, {0x77}, {0x00}},
-      {"1-bit alpha from any alpha", D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5, {0x00, 0x10}, {0x00, 0x80}},
+      {"1-bit alpha from 0x80 up", D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5, {0x00, 0x80}, {0x00, 0x80}},
+      {"1-bit alpha clear below 0x80", D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5, {0x00, 0x70}, {0x00, 0x00}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -373,7 +392,7 @@ TEST_F(TextureLoadTest, VolumeReadsEachSliceAtItsPitch) {
   ASSERT_EQ(D3DXLoadVolumeFromMemory(volume, nullptr, nullptr, source.data(), D3DFMT_R5G6B5, 8, 24, nullptr, &box,
                                      D3DX_FILTER_NONE, 0),
             S_OK);
-  EXPECT_EQ(d3d9record::Bytes(volume), Argb({0x00F80000, 0x0000FC00, 0x000000F8, 0x00F8FCF8}));
+  EXPECT_EQ(d3d9record::Bytes(volume), Argb({0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF}));
 }
 
 TEST_F(TextureLoadTest, DestinationRectangleWritesOnlyItsTexels) {
@@ -393,13 +412,13 @@ TEST_F(TextureLoadTest, DestinationRectangleWritesOnlyItsTexels) {
   EXPECT_EQ(Bytes(surface)[5], 4);
 }
 
-// Decoded texels of a DXT surface.
-std::vector<ImagePixel> Decode(D3DFORMAT format, const std::vector<BYTE>& bytes, UINT width, UINT height) {
-  std::vector<ImagePixel> texels(size_t(width) * height);
-  std::vector<BYTE> converted(texels.size() * 4);
-  Image_ConvertLevel(converted.data(), bytes.data(), width, height, 1, 0, IMG_A8R8G8B8, TraitsOf(format).image);
-  Image_ReadPixels(IMG_A8R8G8B8, converted.data(), texels.size(), texels.data(), PixelChannels::kAsColour);
-  return texels;
+// Decoded texels of one 4 x 4 DXT block.
+std::vector<Rgba> Decode(D3DFORMAT format, const std::vector<BYTE>& bytes) {
+  d3dx::Texel texels[16];
+  d3dx::DecodeBlock(TraitsOf(format).image, bytes.data(), texels);
+  std::vector<Rgba> out;
+  for (const d3dx::Texel& t : texels) out.push_back(Rounded(t));
+  return out;
 }
 
 TEST_F(TextureLoadTest, ResizedDxtDestinationIsEncoded) {
@@ -413,11 +432,11 @@ TEST_F(TextureLoadTest, ResizedDxtDestinationIsEncoded) {
   ASSERT_EQ(D3DXLoadSurfaceFromMemory(dxt1, nullptr, nullptr, source.data(), D3DFMT_DXT1, 16, nullptr, &eight,
                                       D3DX_FILTER_BOX, 0),
             S_OK);
-  std::vector<ImagePixel> texels = Decode(D3DFMT_DXT1, Bytes(dxt1), 4, 4);
+  std::vector<Rgba> texels = Decode(D3DFMT_DXT1, Bytes(dxt1));
   for (int k = 0; k < 16; ++k) {
     const bool left = k % 4 < 2;
-    EXPECT_EQ(texels[k].r, left ? 248 : 0) << k;
-    EXPECT_EQ(texels[k].b, left ? 0 : 248) << k;
+    EXPECT_EQ(texels[k].r, left ? 255 : 0) << k;
+    EXPECT_EQ(texels[k].b, left ? 0 : 255) << k;
     EXPECT_EQ(texels[k].a, 255) << k;
   }
 
@@ -432,7 +451,7 @@ TEST_F(TextureLoadTest, ResizedDxtDestinationIsEncoded) {
   ASSERT_EQ(D3DXLoadSurfaceFromMemory(dxt5, nullptr, nullptr, argb.data(), D3DFMT_A8R8G8B8, 16, nullptr, &four,
                                       D3DX_FILTER_BOX, 0),
             S_OK);
-  texels = Decode(D3DFMT_DXT5, Bytes(dxt5), 4, 4);
+  texels = Decode(D3DFMT_DXT5, Bytes(dxt5));
   const int alphas[4] = {0x20, 0xA0, 0xFF, 0xFF};
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(texels[k / 2 * 4 + k % 2].a, alphas[k], 16) << k;
 
@@ -440,11 +459,11 @@ TEST_F(TextureLoadTest, ResizedDxtDestinationIsEncoded) {
   ASSERT_EQ(D3DXLoadSurfaceFromMemory(cut, nullptr, nullptr, argb.data(), D3DFMT_A8R8G8B8, 16, nullptr, &four,
                                       D3DX_FILTER_NONE, 0xFF00FF00),
             S_OK);
-  texels = Decode(D3DFMT_DXT1, Bytes(cut), 4, 4);
+  texels = Decode(D3DFMT_DXT1, Bytes(cut));
   EXPECT_EQ(texels[0].a, 0);    // alpha 0
   EXPECT_EQ(texels[3].a, 255);  // alpha 0xC0
   EXPECT_EQ(texels[10].a, 0);   // the colour key
-  EXPECT_EQ(texels[8].b, 248);
+  EXPECT_EQ(texels[8].b, 255);
   EXPECT_EQ(texels[8].a, 255);
 }
 
@@ -464,12 +483,11 @@ TEST_F(TextureLoadTest, OutOfBoundsAndBadArgumentsWriteNothing) {
       {"destination past the right edge", {2, 0, 5, 4}, true, {0, 0, 3, 4}, 16, D3DFMT_A8R8G8B8, D3DX_FILTER_NONE},
       {"destination past the bottom", {0, 0, 4, 5}, true, whole, 16, D3DFMT_A8R8G8B8, D3DX_FILTER_BOX},
       {"destination left of 0", {-1, 0, 3, 4}, true, whole, 16, D3DFMT_A8R8G8B8, D3DX_FILTER_BOX},
-      {"empty destination", {2, 2, 2, 4}, true, whole, 16, D3DFMT_A8R8G8B8, D3DX_FILTER_BOX},
+      {"reversed destination", {2, 2, 1, 4}, true, whole, 16, D3DFMT_A8R8G8B8, D3DX_FILTER_BOX},
       {"source past its pitch", {}, false, {0, 0, 5, 4}, 16, D3DFMT_A8R8G8B8, D3DX_FILTER_BOX},
       {"source above its top", {}, false, {0, -1, 4, 4}, 16, D3DFMT_A8R8G8B8, D3DX_FILTER_BOX},
       {"reversed source", {}, false, {4, 0, 0, 4}, 16, D3DFMT_A8R8G8B8, D3DX_FILTER_BOX},
       {"DXT source past its block row", {}, false, {0, 0, 8, 4}, 8, D3DFMT_DXT1, D3DX_FILTER_BOX},
-      {"unknown source format", {}, false, whole, 16, D3DFMT_A2R10G10B10, D3DX_FILTER_BOX},
       {"no filter type", {}, false, whole, 16, D3DFMT_A8R8G8B8, 0},
       {"unknown filter type", {}, false, whole, 16, D3DFMT_A8R8G8B8, 6},
   };
@@ -526,16 +544,16 @@ TEST_F(TextureLoadTest, LockFailureIsPassedOn) {
   surface->UnlockRect();
 }
 
-TEST_F(TextureLoadTest, SurfaceToSurfaceConvertsThroughTheImageCore) {
+TEST_F(TextureLoadTest, SurfaceToSurfaceConverts) {
   struct Case {
     D3DFORMAT from;
     std::vector<BYTE> texel;
     unsigned argb;
   };
   const Case cases[] = {
-      {D3DFMT_R5G6B5, {0x1F, 0xF8}, 0xFFF800F8},
-      {D3DFMT_X1R5G5B5, {0x1F, 0x7C}, 0xFFF800F8},
-      {D3DFMT_A4R4G4B4, {0x0F, 0x8F}, 0x80F000F0},
+      {D3DFMT_R5G6B5, {0x1F, 0xF8}, 0xFFFF00FF},
+      {D3DFMT_X1R5G5B5, {0x1F, 0x7C}, 0xFFFF00FF},
+      {D3DFMT_A4R4G4B4, {0x0F, 0x8F}, 0x88FF00FF},
       {D3DFMT_X8R8G8B8, {0x56, 0x34, 0x12, 0x00}, 0xFF123456},
   };
   for (const Case& c : cases) {
@@ -567,7 +585,7 @@ TEST_F(TextureLoadTest, SurfaceToSurfacePointFilterAndBounds) {
   const std::vector<BYTE> before = Bytes(half);
   IDirect3DSurface9* wide = Surface(2, 2, D3DFMT_A2R10G10B10);
   EXPECT_EQ(D3DXLoadSurfaceFromSurface(half, nullptr, nullptr, wide, nullptr, nullptr, D3DX_FILTER_POINT, 0),
-            D3DERR_INVALIDCALL);
+            E_FAIL);
   const RECT pastSource = {2, 2, 5, 4}, pastDest = {0, 0, 3, 2};
   EXPECT_EQ(D3DXLoadSurfaceFromSurface(half, nullptr, nullptr, source, nullptr, &pastSource, D3DX_FILTER_POINT, 0),
             D3DERR_INVALIDCALL);
@@ -591,6 +609,192 @@ TEST_F(TextureLoadTest, RenderTargetSourceIsReadThroughItsDevice) {
   EXPECT_EQ(Bytes(rgb), expected);
   EXPECT_TRUE(testkit::D3D9NoFaults());
   EXPECT_EQ(d3d9record::LiveObjects(), live);  // the system-memory copy is gone
+}
+
+// One texel's bytes: the low `bytes` bytes of `value`, little-endian.
+std::vector<BYTE> Le(unsigned value, size_t bytes) {
+  std::vector<BYTE> out;
+  for (size_t i = 0; i < bytes; ++i) out.push_back(BYTE(value >> (8 * i)));
+  return out;
+}
+
+size_t TexelBytes(D3DFORMAT format) { return Image_GetBitsPerPixel(TraitsOf(format).image) / 8; }
+
+// Conversions with the values native D3DX gives.
+TEST_F(TextureLoadTest, ConversionsGiveNativeValues) {
+  struct Case {
+    const char* what;
+    D3DFORMAT from;
+    unsigned texel;
+    D3DFORMAT to;
+    unsigned expected;
+  };
+  const Case cases[] = {
+      {"alpha 0x23 clears the 1-bit alpha", D3DFMT_A8B8G8R8, 0x235AE892, D3DFMT_A1R5G5B5, 0x4B8B},
+      {"alpha 0x7F clears the 1-bit alpha", D3DFMT_A8L8, 0x7F7F, D3DFMT_A1R5G5B5, 0x3DEF},
+      {"alpha 0x80 sets the 1-bit alpha", D3DFMT_A8R8G8B8, 0x80000000, D3DFMT_A1R5G5B5, 0x8000},
+      {"5-bit channels widen by repetition", D3DFMT_A1R5G5B5, 0x46B5, D3DFMT_A8R8G8B8, 0x008CADAD},
+      {"5-6-5 widens by repetition", D3DFMT_R5G6B5, 0x9EF6, D3DFMT_A8R8G8B8, 0xFF9CDFB5},
+      {"5-6-5 white", D3DFMT_R5G6B5, 0xFFFF, D3DFMT_A8R8G8B8, 0xFFFFFFFF},
+      {"X1R5G5B5 white", D3DFMT_X1R5G5B5, 0x7FFF, D3DFMT_X8R8G8B8, 0x00FFFFFF},
+      {"4-bit channels", D3DFMT_A4R4G4B4, 0xF8C4, D3DFMT_A8R8G8B8, 0xFF88CC44},
+      {"red 0xF0 narrows to 29", D3DFMT_A8R8G8B8, 0xFFF00000, D3DFMT_R5G6B5, 29u << 11},
+      {"green 0xF0 narrows to 59", D3DFMT_X8R8G8B8, 0x0000F000, D3DFMT_R5G6B5, 59u << 5},
+      {"luminance of A1R5G5B5", D3DFMT_A1R5G5B5, 0x06A2, D3DFMT_L8, 0x7F},
+      {"luminance of R5G6B5", D3DFMT_R5G6B5, 0x9EF6, D3DFMT_L8, 0xCE},
+      {"luminance and alpha", D3DFMT_A1R5G5B5, 0x86A2, D3DFMT_A8L8, 0xFF7F},
+      {"negative signed bytes", D3DFMT_Q8W8V8U8, 0xB0A08180, D3DFMT_A8R8G8B8, 0x2F00001F},
+      {"positive signed bytes", D3DFMT_Q8W8V8U8, 0x7F01007F, D3DFMT_A8R8G8B8, 0xFFFF8081},
+      {"luminance of signed bytes", D3DFMT_Q8W8V8U8, 0x30201000, D3DFMT_A8L8, 0xB08D},
+  };
+  const RECT one = {0, 0, 1, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IDirect3DSurface9* surface = Surface(1, 1, c.to);
+    const std::vector<BYTE> texel = Le(c.texel, TexelBytes(c.from));
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, texel.data(), c.from, UINT(texel.size()), nullptr,
+                                        &one, D3DX_FILTER_NONE, 0),
+              S_OK);
+    EXPECT_EQ(Bytes(surface), Le(c.expected, TexelBytes(c.to)));
+  }
+}
+
+// DXT blocks decoded, and white round trips, with native values.
+TEST_F(TextureLoadTest, DxtTexelsGiveNativeValues) {
+  const std::vector<BYTE> white = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, grey = {0x10, 0x84, 0x10, 0x84, 0, 0, 0, 0};
+  const auto withAlpha = [](std::vector<BYTE> alpha, const std::vector<BYTE>& colour) {
+    alpha.insert(alpha.end(), colour.begin(), colour.end());
+    return alpha;
+  };
+  struct Case {
+    const char* what;
+    D3DFORMAT format;
+    std::vector<BYTE> block;
+    D3DCOLOR expected;
+  };
+  const Case cases[] = {
+      {"DXT1 white", D3DFMT_DXT1, white, 0xFFFFFFFF},
+      {"DXT1 end point 0x8410", D3DFMT_DXT1, grey, 0xFF848284},
+      {"DXT3 alpha 0xF", D3DFMT_DXT3, withAlpha(std::vector<BYTE>(8, 0xFF), white), 0xFFFFFFFF},
+      {"DXT3 alpha 0x7", D3DFMT_DXT3, withAlpha(std::vector<BYTE>(8, 0x77), grey), 0x77848284},
+      {"DXT5 alpha end point", D3DFMT_DXT5, withAlpha({0xC3, 0x10, 0, 0, 0, 0, 0, 0}, white), 0xC3FFFFFF},
+      // Index 2 of a0 > a1: (6 x 0xC3 + 0x10 + 3) / 7 = 169.
+      {"DXT5 alpha between", D3DFMT_DXT5, withAlpha({0xC3, 0x10, 0x92, 0x24, 0x49, 0x92, 0x24, 0x49}, white),
+       0xA9FFFFFF},
+  };
+  const RECT block = {0, 0, 4, 4};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IDirect3DSurface9* surface = Surface(4, 4, D3DFMT_A8R8G8B8);
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, c.block.data(), c.format, UINT(c.block.size()),
+                                        nullptr, &block, D3DX_FILTER_NONE, 0),
+              S_OK);
+    std::vector<BYTE> expected;
+    for (int k = 0; k < 16; ++k) expected.insert(expected.end(), {BYTE(c.expected), BYTE(c.expected >> 8),
+                                                                  BYTE(c.expected >> 16), BYTE(c.expected >> 24)});
+    EXPECT_EQ(Bytes(surface), expected);
+  }
+  for (D3DFORMAT format : {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
+    SCOPED_TRACE("white round trip " + std::to_string(format));
+    const std::vector<BYTE> argb(64, 0xFF);
+    IDirect3DSurface9* dxt = Surface(4, 4, format);
+    IDirect3DSurface9* back = Surface(4, 4, D3DFMT_A8R8G8B8);
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(dxt, nullptr, nullptr, argb.data(), D3DFMT_A8R8G8B8, 16, nullptr, &block,
+                                        D3DX_FILTER_NONE, 0),
+              S_OK);
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(back, nullptr, nullptr, dxt, nullptr, nullptr, D3DX_FILTER_NONE, 0), S_OK);
+    EXPECT_EQ(Bytes(back), argb);
+  }
+}
+
+// Default-pool destinations that do not lock load through a system-memory
+// copy; nothing of it stays.
+TEST_F(TextureLoadTest, DefaultPoolDestinationsLoad) {
+  IDirect3DSurface9* backBuffer = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), S_OK);
+  objects.push_back(backBuffer);
+  const auto level = [&](DWORD usage) {
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(device->CreateTexture(4, 4, 1, usage, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr), S_OK);
+    IDirect3DSurface9* surface = nullptr;
+    if (texture) {
+      objects.push_back(texture);
+      EXPECT_EQ(texture->GetSurfaceLevel(0, &surface), S_OK);
+      objects.push_back(surface);
+    }
+    return surface;
+  };
+  const struct {
+    const char* what;
+    IDirect3DSurface9* surface;
+  } cases[] = {{"texture level", level(0)}, {"render-target level", level(D3DUSAGE_RENDERTARGET)},
+               {"back buffer", backBuffer}};
+  const std::vector<BYTE> texels = Argb({0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0});
+  const RECT two = {0, 0, 2, 2}, corner = {2, 1, 4, 3};
+  IDirect3DSurface9* source = Surface(2, 2, D3DFMT_A8R8G8B8);
+  SetBytes(source, texels);
+  const size_t live = d3d9record::LiveObjects();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.surface, nullptr);
+    D3DSURFACE_DESC desc;
+    ASSERT_EQ(c.surface->GetDesc(&desc), S_OK);
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(c.surface, nullptr, &corner, texels.data(), D3DFMT_A8R8G8B8, 8, nullptr, &two,
+                                        D3DX_FILTER_NONE, 0),
+              D3D_OK);
+    const std::vector<BYTE> bytes = Bytes(c.surface);
+    const size_t pitch = size_t(desc.Width) * 4;
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin() + pitch + 8, bytes.begin() + pitch + 16),
+              std::vector<BYTE>(texels.begin(), texels.begin() + 8));
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin() + 2 * pitch + 8, bytes.begin() + 2 * pitch + 16),
+              std::vector<BYTE>(texels.begin() + 8, texels.end()));
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(c.surface, nullptr, &two, source, nullptr, nullptr, D3DX_FILTER_NONE, 0),
+              D3D_OK);
+    const std::vector<BYTE> again = Bytes(c.surface);
+    EXPECT_EQ(std::vector<BYTE>(again.begin() + pitch, again.begin() + pitch + 8),
+              std::vector<BYTE>(texels.begin() + 8, texels.end()));
+  }
+  EXPECT_TRUE(testkit::D3D9NoFaults());
+  EXPECT_EQ(d3d9record::LiveObjects(), live);
+}
+
+// Rectangles of no texels load nothing: done without a filter, a failure
+// with one. A source format the loaders do not know fails.
+TEST_F(TextureLoadTest, EmptyRectanglesAndUnknownFormats) {
+  IDirect3DSurface9* source = Surface(4, 4, D3DFMT_A8R8G8B8, 0x11);
+  IDirect3DSurface9* dest = Surface(4, 4, D3DFMT_A8R8G8B8, 0x22);
+  const std::vector<BYTE> before = Bytes(dest);
+  const RECT empty = {1, 1, 1, 1}, flat = {0, 2, 4, 2}, whole = {0, 0, 4, 4};
+  const std::vector<BYTE> memory(64, 0x33);
+  struct Case {
+    const char* what;
+    const RECT* source;
+    const RECT* dest;
+    DWORD filter;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"both empty, no filter", &empty, &empty, D3DX_FILTER_NONE, D3D_OK},
+      {"both empty, default filter", &empty, &empty, D3DX_DEFAULT, E_FAIL},
+      {"empty source, box filter", &empty, nullptr, D3DX_FILTER_BOX, E_FAIL},
+      {"flat destination, no filter", nullptr, &flat, D3DX_FILTER_NONE, D3D_OK},
+      {"flat destination, point filter", nullptr, &flat, D3DX_FILTER_POINT, E_FAIL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(D3DXLoadSurfaceFromSurface(dest, nullptr, c.dest, source, nullptr, c.source, c.filter, 0), c.expected);
+    EXPECT_EQ(D3DXLoadSurfaceFromMemory(dest, nullptr, c.dest, memory.data(), D3DFMT_A8R8G8B8, 16, nullptr,
+                                        c.source ? c.source : &whole, c.filter, 0),
+              c.expected);
+  }
+  for (D3DFORMAT format : {D3DFMT_UNKNOWN, D3DFMT_A2R10G10B10, D3DFORMAT(0x12345678)}) {
+    SCOPED_TRACE(std::to_string(format));
+    EXPECT_EQ(D3DXLoadSurfaceFromMemory(dest, nullptr, nullptr, memory.data(), format, 16, nullptr, &whole,
+                                        D3DX_FILTER_NONE, 0),
+              E_FAIL);
+  }
+  EXPECT_EQ(Bytes(dest), before);
+  EXPECT_TRUE(testkit::D3D9NoFaults());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crt/disk_write.h"
 #include "platform/editorhost/editor_host.h"
 #include "platform/editorhost/tests/fakes.h"
 #include "platform/testkit/testkit.h"
@@ -60,6 +61,14 @@ TEST_F(SettingsTest, OptionsOfEveryPluginGoOutInLoadOrderAndComeBackToAll) {
   EXPECT_FALSE(host.LoadSettings("missing.cfg"));
   EXPECT_EQ(first.loads, 1);
   EXPECT_EQ(host.failures.size(), 2u);
+
+  // A save whose final sync fails says so and keeps the old settings.
+  headless::FailCommits(true);
+  EXPECT_FALSE(host.SaveSettings("broken.cfg"));
+  headless::FailCommits(false);
+  EXPECT_EQ(ReadText(Path("broken.cfg")), "Undeclared( 1 )\n");
+  ASSERT_EQ(host.failures.size(), 3u);
+  EXPECT_EQ(host.failures.back(), "SaveSettings: cannot write broken.cfg");
   host.UnloadAll();
 }
 

@@ -1,5 +1,5 @@
-// Saves that fail half-way (disk full) or never close (crash) leave the old
-// file as it was; saves that succeed replace it.
+// Saves that fail half-way (disk full), at the final sync, or never close
+// (crash) leave the old file as it was; saves that succeed replace it.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,7 +47,9 @@ bool SaveProperties(const char* path) {
     CMember member;
     member.SetName("colour");
     member.GetValue().SetFromText("a long enough text to need more than one write");
-    return CMember::SaveIniFileHeader(file) && member.SaveToIniFile(file, 0);
+    if (!CMember::SaveIniFileHeader(file) || !member.SaveToIniFile(file, 0)) return false;
+    file.Commit();
+    return true;
   } catch (const fs::file_exception&) {
     return false;
   }
@@ -107,6 +109,12 @@ TEST_F(ReplacingSaveTest, FailedOrUnfinishedSavesKeepTheOldFile) {
       EXPECT_EQ(testkit::ReadFile(Path(w.file)), kOld) << w.name << " budget " << budget;
       EXPECT_EQ(Others(w.file), std::vector<std::string>{}) << w.name << " budget " << budget;
     }
+    // Every write succeeds, the final sync does not.
+    headless::FailCommits(true);
+    EXPECT_FALSE(w.save(w.file)) << w.name << " commit";
+    headless::FailCommits(false);
+    EXPECT_EQ(testkit::ReadFile(Path(w.file)), kOld) << w.name << " commit";
+    EXPECT_EQ(Others(w.file), std::vector<std::string>{}) << w.name << " commit";
 
     CrashWhileSaving(w.file, w.stdio);
     EXPECT_EQ(testkit::ReadFile(Path(w.file)), kOld) << w.name;

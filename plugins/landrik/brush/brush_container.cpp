@@ -169,7 +169,10 @@ bool CBrushContainer::SavePredefinedBrushesToFile(const char* path) {
     file.Printf("}\n\n");
   }
   file.Printf("\n");
-  file.Close();
+  if (!file.Close()) {
+    Log_Printf("[CBrushContainer::SavePredefinedBrushesToFile] failed to write %s\n", path);
+    return false;
+  }
   return true;
 }
 

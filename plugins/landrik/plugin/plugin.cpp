@@ -28,6 +28,8 @@ IPluginImpl g_plugin;
 
 const char kOptionKey[] = "Landrik2DDrawUndoMgrStackSize";
 const int kDefaultUndoStackSize = 10;
+// Each step of the 2D undo keeps a picture of the terrain types.
+const int kMaxUndoStackSize = 64;
 const char kDefaultBitmap[] = ".\\data\\brushes\\round.png";
 const char kPresetsFile[] = ".\\PredefinedBrushes.ini";
 
@@ -60,13 +62,18 @@ void IPluginImpl::SaveOptions(fs::file* file) {
   file->Printf("\n!%s( i )\n\n%s( %d )\n", kOptionKey, kOptionKey, m_option.GetValue().GetInt());
 }
 
-// An integer value sets the option, any other value 0; the 2D undo takes
-// at least 1.
+// An integer value sets the option, any other value 0; a value past the
+// limit is taken as the limit. The 2D undo takes at least 1.
 void IPluginImpl::LoadOptions(const CTCPARSE_KEYWORD* first) {
   for (const CTCPARSE_KEYWORD* key = first; key; key = key->next) {
     if (!key->IsNamed(kOptionKey)) continue;
     const CTCPARSE_PARAM* param = key->params;
     int value = param && param->type == CTCPARSE_TYPE_INT ? static_cast<const CTCPARSE_INT*>(param)->value : 0;
+    if (value > kMaxUndoStackSize) {
+      Log_Printf("[IPluginImpl::LoadOptions] %s( %d ) is more than %d steps: %d taken\n", kOptionKey, value,
+                 kMaxUndoStackSize, kMaxUndoStackSize);
+      value = kMaxUndoStackSize;
+    }
     m_option.GetValue().SetFromData(&value);
     m_twoDUndoCapacity = value < 1 ? 1 : value;
     if (m_terrainType) m_terrainType->SetUndoStackSize();

@@ -55,10 +55,6 @@ class IPluginImpl : public CPluginBase {
   bool SetDefaultOptions() override;
   void SaveOptions(fs::file* file) override;
   void LoadOptions(const CTCPARSE_KEYWORD* first) override;
-  bool CanDeleteObjects(CPooledList*, std::list<DeleteObjectReason>*) override { return true; }
-  void DeleteObjectParams(IEngineObject*) override {}
-  void AddPropertyTabs() override {}
-  bool UpdatePropertyTabs() override { return false; }
   void RegisterShortcuts() override;
   void GetCommandText(int index, int localCommand, char* out) override;
   void Initialize() override;
@@ -74,12 +70,7 @@ class IPluginImpl : public CPluginBase {
   void OnShortcut(int view, int flag, int word) override;
   void Render() override;
   bool OnContextMenu(CMenu* menu, int view, const CPoint* point, int word) override;
-  bool AddViewMenuItems(CMenu*) override { return false; }
   void OnEvent(int code, void* param) override;
-  void OnRequest(int, int, void*, void*) override {}
-  bool OwnsObjectClass(const char*) override { return false; }
-  void SaveObject(fs::file*, IEngineObject*) override {}
-  IEngineObject* CreateObject(fs::file*, const char*, IEngineObject*, int) override { return nullptr; }
 
   // Modes: -1 deactivates the active one.
   bool SetMode(int mode, int argument);

@@ -253,21 +253,31 @@ TEST_F(LandrikPanelTest, SavingBrushesKeepsTheOldFileUntilTheNewOneIsWritten) {
   struct Case {
     const char* old;  // null: no file
     int64_t failAfter;
+    bool failCommit;  // the final sync fails
     bool failed;
-  } cases[] = {{nullptr, -1, false}, {"old presets\n", -1, false}, {"old presets\n", 10, true}};
+  } cases[] = {{nullptr, -1, false, false},
+               {"old presets\n", -1, false, false},
+               {"old presets\n", 10, false, true},
+               {"old presets\n", -1, true, true},
+               {nullptr, -1, true, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.old ? c.old : "no file");
+    SCOPED_TRACE(std::string(c.old ? c.old : "no file") + (c.failCommit ? " commit fails" : ""));
     std::remove(file.c_str());
     if (c.old) testkit::WriteFile(file, c.old);
     headless::ClearMessageBoxes();
     headless::FailWritesAfter(c.failAfter);
+    headless::FailCommits(c.failCommit);
     Press(IDC_SAVE_BRUSHES);
     headless::FailWritesAfter(-1);
+    headless::FailCommits(false);
     EXPECT_NE(access(backup.c_str(), F_OK), 0);
     if (c.failed) {
       ASSERT_EQ(headless::MessageBoxes().size(), 1u);
       EXPECT_EQ(headless::MessageBoxes()[0].text, "Failed to save brushes");
-      EXPECT_EQ(testkit::ReadFile(file), c.old);
+      if (c.old)
+        EXPECT_EQ(testkit::ReadFile(file), c.old);
+      else
+        EXPECT_NE(access(file.c_str(), F_OK), 0);
     } else {
       EXPECT_TRUE(headless::MessageBoxes().empty());
       EXPECT_NE(testkit::ReadFile(file).find("\"mine\""), std::string::npos) << testkit::ReadFile(file);

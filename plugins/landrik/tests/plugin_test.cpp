@@ -90,8 +90,12 @@ TEST_F(LandrikPluginTest, OptionSavesAndLoads) {
   struct Case {
     const char* text;
     int value, capacity;
+    const char* log = "";
   } cases[] = {
       {"!Landrik2DDrawUndoMgrStackSize( i )\nLandrik2DDrawUndoMgrStackSize( 7 )\n", 7, 7},
+      {"!Landrik2DDrawUndoMgrStackSize( i )\nLandrik2DDrawUndoMgrStackSize( 64 )\n", 64, 64},
+      {"!Landrik2DDrawUndoMgrStackSize( i )\nLandrik2DDrawUndoMgrStackSize( 2147483647 )\n", 64, 64,
+       "[IPluginImpl::LoadOptions] Landrik2DDrawUndoMgrStackSize( 2147483647 ) is more than 64 steps: 64 taken\r\n"},
       {"!Landrik2DDrawUndoMgrStackSize( s )\nLandrik2DDrawUndoMgrStackSize( \"abc\" )\n", 0, 1},
       {"!landrik2ddrawundomgrstacksize( i )\nlandrik2ddrawundomgrstacksize( 3 )\n"
        "LANDRIK2DDRAWUNDOMGRSTACKSIZE( 5 )\n",
@@ -100,8 +104,14 @@ TEST_F(LandrikPluginTest, OptionSavesAndLoads) {
   for (const Case& c : cases) {
     CTCPARSE_KEYWORD* root = Parser_GetTreeFromMemory(c.text, static_cast<unsigned>(std::strlen(c.text)), "o");
     ASSERT_NE(root, nullptr) << c.text;
+    testkit::ClearDebugOutput();
     plugin().LoadOptions(root);
     delete root;
+    const std::string debug = testkit::DebugOutput();
+    if (*c.log)
+      EXPECT_NE(debug.find(c.log), std::string::npos) << debug;
+    else
+      EXPECT_EQ(debug.find("is more than"), std::string::npos) << debug;
     std::list<CMember*> options;
     plugin().GetOptions(&options);
     ASSERT_EQ(options.size(), 1u);

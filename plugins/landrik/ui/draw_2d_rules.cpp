@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "plugins/landrik/ui/paint_function_2d.h"
+#include "shared/math/float_to_int.h"
 
 namespace Landrik {
 namespace {
@@ -21,12 +22,6 @@ const SColourChannel kColours[3] = {
 
 const int kColourVisible = CHANNEL_RED_VISIBLE | CHANNEL_GREEN_VISIBLE | CHANNEL_BLUE_VISIBLE;
 const int kColourBits = 0x1FE;  // RGB, red, green, blue: visible and edited
-
-int ClampToInt(double v) {
-  if (!(v > INT_MIN)) return v != v ? 0 : INT_MIN;
-  if (v >= INT_MAX) return INT_MAX;
-  return static_cast<int>(v);
-}
 
 }  // namespace
 
@@ -85,7 +80,7 @@ int ColourButtonMask(int flags) {
 int ExtentSliderPosition(float extent, float worldSize) {
   if (worldSize == 0.0f) return 0;
   const float position = 1000.0f * std::log(1.0f + 99.0f * extent / worldSize) / std::log(100.0f);
-  return ClampToInt(position);
+  return SaturatingInt(position);
 }
 
 float ExtentFromSlider(int position, float worldSize) {
@@ -95,12 +90,12 @@ float ExtentFromSlider(int position, float worldSize) {
 std::string ExtentText(float extent, bool cm, unsigned imageSize, float worldSize) {
   double value = extent;
   if (!cm) value = std::fabs(worldSize) < 0.00001f ? 0.0 : double(extent) * imageSize / worldSize;
-  return std::to_string(ClampToInt(value));
+  return std::to_string(SaturatingInt(value));
 }
 
 float ExtentFromText(const char* text, bool cm, unsigned imageSize, float worldSize) {
   long parsed = text ? std::strtol(text, nullptr, 10) : 0;
-  const int value = ClampToInt(static_cast<double>(parsed));
+  const int value = SaturatingInt(static_cast<double>(parsed));
   if (cm) return static_cast<float>(value);
   if (imageSize == 0) return 0.0f;
   return static_cast<float>(value) * worldSize / static_cast<float>(imageSize);

@@ -18,6 +18,7 @@
 #include "shared/controls/tavisk_file_dialog.h"
 #include "shared/file/file.h"
 #include "shared/log/log.h"
+#include "shared/math/float_to_int.h"
 #include "shared/props/member.h"
 
 namespace Landrik {
@@ -48,13 +49,6 @@ const Tool kTools[] = {{IDC_TOOL_BLUR, "BlurFunction"},
 
 float Clamp(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
 
-// trunc(value), clamped into the slider's range first so the conversion
-// never overflows; not-a-number gives the low end.
-int SliderPosition(float value, int low, int high) {
-  if (!(value >= static_cast<float>(low))) return low;
-  if (value >= static_cast<float>(high)) return high;
-  return static_cast<int>(value);
-}
 
 }  // namespace
 
@@ -173,9 +167,9 @@ int CLandrikView::PositionFor(UINT sliderId, float value) {
   if (sliderId == IDC_SLIDER_FADE || sliderId == IDC_SLIDER_EXTENT) {
     const float x = TerrainSizeX();
     if (x == 0.0f) return 0;
-    return SliderPosition(value / x * kSizeSteps, 0, kSizeSliderMax);
+    return ClampedInt(value / x * kSizeSteps, 0, kSizeSliderMax, 0);
   }
-  return SliderPosition(value * 100.0f, 0, 100);
+  return ClampedInt(value * 100.0f, 0, 100, 0);
 }
 
 float CLandrikView::ValueFor(UINT sliderId, int position) {

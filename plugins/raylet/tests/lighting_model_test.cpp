@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/crt/crt.h"
+#include "platform/crt/disk_write.h"
 #include "plugins/raylet/tests/raylet_fixture.h"
 
 using editorhost::SceneObject;
@@ -298,6 +299,14 @@ TEST_F(LightingModelTest, SavingNeedsLightsAndAFile) {
   EXPECT_FALSE(model.Save("lit.lmf", nullptr, lit));
   EXPECT_FALSE(model.Save("missing/folder/lit.lmf", "x", lit));
   EXPECT_NE(testkit::DebugOutput().find("[CLightingModel::Save] failed to open file missing/folder/lit.lmf : "),
+            std::string::npos);
+  // A failed final sync keeps the old file.
+  testkit::WriteFile(Path("lit.lmf"), "old");
+  headless::FailCommits(true);
+  EXPECT_FALSE(model.Save("lit.lmf", "x", lit));
+  headless::FailCommits(false);
+  EXPECT_EQ(testkit::ReadFile(Path("lit.lmf")), "old");
+  EXPECT_NE(testkit::DebugOutput().find("[CLightingModel::Save] failed to write file lit.lmf : Error writing file"),
             std::string::npos);
 }
 

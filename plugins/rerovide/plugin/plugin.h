@@ -64,14 +64,6 @@ class IPluginImpl : public CPluginBase {
   IPluginImpl& operator=(const IPluginImpl&) = delete;
 
   // IPlugin
-  void GetOptions(std::list<CMember*>*) override {}
-  bool SetDefaultOptions() override { return false; }
-  void SaveOptions(fs::file*) override {}
-  void LoadOptions(const CTCPARSE_KEYWORD*) override {}
-  bool CanDeleteObjects(CPooledList*, std::list<DeleteObjectReason>*) override { return true; }
-  void DeleteObjectParams(IEngineObject*) override {}
-  void AddPropertyTabs() override {}
-  bool UpdatePropertyTabs() override { return false; }
   void RegisterShortcuts() override;
   void GetCommandText(int index, int localCommand, char* out) override;
   void Initialize() override;
@@ -89,12 +81,7 @@ class IPluginImpl : public CPluginBase {
   // An item that sets the object properties dialog's selected altitude or
   // slope row to the terrain under the click.
   bool OnContextMenu(CMenu* menu, int view, const CPoint* point, int word) override;
-  bool AddViewMenuItems(CMenu*) override { return false; }
   void OnEvent(int code, void* param) override;
-  void OnRequest(int, int, void*, void*) override {}
-  bool OwnsObjectClass(const char*) override { return false; }
-  void SaveObject(fs::file*, IEngineObject*) override {}
-  IEngineObject* CreateObject(fs::file*, const char*, IEngineObject*, int) override { return nullptr; }
 
   // Modes, panel and tool bar.
   // -1 deactivates the active mode; a refused switch is reported and changes nothing.

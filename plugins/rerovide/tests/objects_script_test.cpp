@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crt/disk_write.h"
 #include "platform/win32/msgbox.h"
 #include "plugins/rerovide/tests/rerovide_fixture.h"
 #include "shared/log/log.h"
@@ -60,6 +61,12 @@ TEST_F(RerovideTest, ScriptsExportLinkedTypesAndImportThemBack) {
   EXPECT_FALSE(plugin().LoadObjectsScript("types.fscr"));
   EXPECT_FALSE(plugin().SaveObjectsScript(nullptr));
   EXPECT_FALSE(plugin().SaveObjectsScript(std::string(300, 'n').c_str()));
+  // A failed final sync is a failed export; the old script stays.
+  testkit::WriteFile("data/types.fscr", "old script\n");
+  headless::FailCommits(true);
+  EXPECT_FALSE(plugin().SaveObjectsScript("types.fscr"));
+  headless::FailCommits(false);
+  EXPECT_EQ(testkit::ReadFile("data/types.fscr"), "old script\n");
 }
 
 TEST_F(RerovideTest, BadScriptsLeaveTheListAlone) {

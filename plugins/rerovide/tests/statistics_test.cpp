@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/crt/disk_write.h"
 #include "platform/mfc/driver.h"
 #include "platform/mfc/file_dialog.h"
 #include "plugins/rerovide/tests/rerovide_fixture.h"
@@ -87,6 +88,19 @@ TEST_F(StatisticsTest, DumpFailuresWriteOneLineAndNoFile) {
   ASSERT_EQ(stat(Path("folder.txt").c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_FALSE(testkit::PathExists(Path("missing")));
+
+  // A failed final sync: the write failure's line, the old file stays.
+  testkit::WriteFile(Path("stats.txt"), "old\n");
+  Log_Open(true);
+  testing::internal::CaptureStdout();
+  headless::QueueFileDialogScript({{}, Path("stats.txt"), true});
+  headless::FailCommits(true);
+  Rows([](Rerovide::CRerovideStatisticsDlg& dialog) { dialog.OnBnClickedButtonDump(); });
+  headless::FailCommits(false);
+  const std::string console = testing::internal::GetCapturedStdout();
+  Log_ResetForTest();
+  EXPECT_EQ(console.rfind("[CRerovideStatisticsDlg::OnBnClickedButtonDump] failed to write file ", 0), 0u) << console;
+  EXPECT_EQ(testkit::ReadFile(Path("stats.txt")), "old\n");
 }
 
 }  // namespace

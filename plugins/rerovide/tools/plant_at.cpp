@@ -5,7 +5,7 @@
 
 #include "platform/crt/crt.h"
 #include "plugins/rerovide/plugin/plugin.h"
-#include "plugins/rerovide/tools/float_cast.h"
+#include "shared/math/float_to_int.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
 #include "plugins/rerovide/types/rerovide_object.h"
 
@@ -136,7 +136,7 @@ bool CRerovideTool::PlantAt(const Vector3* p, bool keepExisting) {
   GrassPatchDesc desc;
   desc.type = idx;
   desc.position = *p;
-  desc.scale = sMax == sMin ? 0 : static_cast<uint8_t>(TruncInRange((scale - sMin) * 256 / (sMax - sMin), 0, 255, 0));
+  desc.scale = sMax == sMin ? 0 : static_cast<uint8_t>(ClampedInt((scale - sMin) * 256 / (sMax - sMin), 0, 255, 0));
   plugin.Grid().AddGrassPatch(&desc);
   return true;
 }

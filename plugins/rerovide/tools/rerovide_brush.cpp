@@ -8,7 +8,7 @@
 #include "platform/crt/crt.h"
 #include "platform/host/images.h"
 #include "plugins/rerovide/plugin/plugin.h"
-#include "plugins/rerovide/tools/float_cast.h"
+#include "shared/math/float_to_int.h"
 #include "shared/ImageLib/image_lib.h"
 #include "shared/log/engine_exception.h"
 #include "shared/log/log.h"
@@ -136,7 +136,7 @@ void CRerovideBrush::BuildSamplingTable() {
   m_total = 0;
   const CRawImage* image = m_bitmap ? m_bitmap->GetImage() : nullptr;
   if (!image || !image->levels[0][0]) return;
-  const int h = TruncInRange(m_hardness * 255.0f, -256, 256, 0);
+  const int h = ClampedInt(m_hardness * 255.0f, -256, 256, 0);
   const uint8_t* pixels = image->levels[0][0];
   const size_t count = static_cast<size_t>(image->width) * image->height;
   // Weight of a non-black pixel; a negative hardness still leaves it one value.
@@ -245,8 +245,8 @@ bool CRerovideBrush::TestMask(const Vector3* p, const MinMaxBox* box) const {
   const float width = box->max.x - box->min.x, depth = box->max.z - box->min.z;
   if (!(width > 0) || !(depth > 0)) return false;
   const int mw = static_cast<int>(m_maskImage->width), mh = static_cast<int>(m_maskImage->height);
-  const int column = TruncInRange(p->x * mw / width, 0, mw - 1, -1);
-  const int row = TruncInRange(p->z * mh / depth, 0, mh - 1, -1);
+  const int column = ClampedInt(p->x * mw / width, 0, mw - 1, -1);
+  const int row = ClampedInt(p->z * mh / depth, 0, mh - 1, -1);
   if (column < 0 || row < 0) return false;
   return m_maskImage->levels[0][0][static_cast<size_t>(row) * mw + column] != 0;
 }

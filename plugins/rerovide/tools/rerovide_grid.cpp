@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "plugins/rerovide/plugin/plugin.h"
-#include "plugins/rerovide/tools/float_cast.h"
+#include "shared/math/float_to_int.h"
 
 namespace Rerovide {
 
@@ -71,10 +71,12 @@ int CRerovideGrid::QueryBox(const EngineTreeGrid& grid, std::vector<EngineTreeIn
   const float fz0 = (box.min.z - grid.originZ) * grid.invCellSizeZ;
   const float fz1 = (box.max.z - grid.originZ) * grid.invCellSizeZ;
   if (std::isnan(fx0) || std::isnan(fx1) || std::isnan(fz0) || std::isnan(fz1)) return 0;
-  const int x0 = std::max(TruncClamped(fx0) - 1, 0);
-  const int x1 = std::min(TruncClamped(fx1) + 1, grid.countX - 1);
-  const int z0 = std::max(TruncClamped(fz0) - 1, 0);
-  const int z1 = std::min(TruncClamped(fz1) + 1, grid.countZ - 1);
+  // Cells far outside stay far outside; the bound leaves room for the +-1.
+  constexpr int kFar = 1 << 30;
+  const int x0 = std::max(ClampedInt(fx0, -kFar, kFar, 0) - 1, 0);
+  const int x1 = std::min(ClampedInt(fx1, -kFar, kFar, 0) + 1, grid.countX - 1);
+  const int z0 = std::max(ClampedInt(fz0, -kFar, kFar, 0) - 1, 0);
+  const int z1 = std::min(ClampedInt(fz1, -kFar, kFar, 0) + 1, grid.countZ - 1);
   int appended = 0;
   for (int z = z0; z <= z1; ++z) {
     for (int x = x0; x <= x1; ++x) {

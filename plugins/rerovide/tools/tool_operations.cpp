@@ -4,7 +4,7 @@
 
 #include "platform/crt/crt.h"
 #include "plugins/rerovide/plugin/plugin.h"
-#include "plugins/rerovide/tools/float_cast.h"
+#include "shared/math/float_to_int.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
 #include "plugins/rerovide/types/rerovide_object.h"
 #include "shared/ImageLib/raw_image.h"
@@ -73,7 +73,7 @@ void CRerovideTool::ComputeRemovalWeights(const Vector3* point, std::vector<Remo
     const float lx = candidate.position.x - cornerX, lz = candidate.position.z - cornerZ;
     if (!(lx >= 0 && lz >= 0 && lx <= ext && lz <= ext)) continue;
     const float px = lx * scale, pz = lz * scale;
-    const int ix = TruncInRange(px, 0, w - 1, 0), iz = TruncInRange(pz, 0, h - 1, 0);
+    const int ix = ClampedInt(px, 0, w - 1, 0), iz = ClampedInt(pz, 0, h - 1, 0);
     const float fx = px - ix, fz = pz - iz;
     const float p00 = pixel(ix, iz), p10 = pixel(ix + 1, iz), p01 = pixel(ix, iz + 1), p11 = pixel(ix + 1, iz + 1);
     candidate.weight =

@@ -49,7 +49,7 @@ bool IPluginImpl::SaveObjectsScript(const char* name) {
       else
         type->SaveScript(file, 0);
     }
-    file.Close();
+    file.Commit();
   } catch (const fs::file_exception&) {
     file.Close();
     return false;

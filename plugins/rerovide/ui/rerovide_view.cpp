@@ -20,6 +20,7 @@
 #include "shared/controls/slider_step.h"
 #include "shared/controls/tavisk_file_dialog.h"
 #include "shared/log/log.h"
+#include "shared/math/float_to_int.h"
 #include "shared/props/member.h"
 
 namespace Rerovide {
@@ -42,13 +43,10 @@ const int kBrushControls[] = {IDC_BUTTON_BITMAP,   IDC_EDIT_EXTENTS,   IDC_SLIDE
 
 float Clamp(float value, float low, float high) { return !(value >= low) ? low : (value > high ? high : value); }
 
-// trunc(value) inside the slider's range; the value is clamped first so the
-// conversion stays defined.
+// trunc(value) inside the slider's range; not-a-number gives the low end.
 int SliderPosition(const CSliderCtrl& slider, float value) {
   const int low = slider.GetRangeMin(), high = slider.GetRangeMax();
-  if (!(value >= static_cast<float>(low))) return low;
-  if (value >= static_cast<float>(high)) return high;
-  return static_cast<int>(value);
+  return ClampedInt(value, low, high, low);
 }
 
 }  // namespace

@@ -53,12 +53,12 @@ bool CRerovideStatisticsDlg::DumpTo(const std::string& path) {
   try {
     for (int row = 0; row < m_list.GetItemCount(); ++row)
       file.Printf("%s  --  %s\n", m_list.GetItemText(row, 0).c_str(), m_list.GetItemText(row, 1).c_str());
+    file.Commit();
   } catch (const fs::file_exception&) {
     file.Close();
     Console_Printf("[CRerovideStatisticsDlg::OnBnClickedButtonDump] failed to write file %s\n", path.c_str());
     return false;
   }
-  file.Close();
   return true;
 }
 

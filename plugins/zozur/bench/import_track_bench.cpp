@@ -1,12 +1,15 @@
-// Importing a ".track" file of 10,000 position keys into an actor's track
-// (drop, load, add, the rows built again) beside writing the same keys with
-// the key track's own save alone.
+// Importing a ".track" file of 10,000 or 1,000,000 position keys into an
+// actor's track (drop, load, add, the rows built again), the keys' times
+// rising as an export writes them or falling, beside writing the same keys
+// with the key track's own save alone.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/editorhost/editor_host.h"
 #include "platform/editorhost/films.h"
@@ -21,12 +24,13 @@
 
 namespace {
 
-constexpr int kKeys = 10000;
+constexpr size_t kHeaderBytes = 16, kKeyBytes = 52;  // kind, "MKTR", kind, count; one key
 
-// The film's actor track with 10,000 position keys, its rows, and the keys
-// exported to a ".track" file in a scratch folder.
+// The film's actor track with `keys` position keys, its rows, and the keys
+// exported to a ".track" file in a scratch folder (with falling times when
+// asked: the same records, last first).
 struct ImportFixture {
-  ImportFixture() {
+  ImportFixture(int keys, bool falling) {
     std::string pattern = "/tmp/zozur_import_bench.XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
     folder = pattern;
@@ -34,12 +38,12 @@ struct ImportFixture {
     Zozur::IPluginImpl& plugin = Zozur::Plugin();
     editorhost::FilmTable& films = editor.host->scene().films();
     film = films.GetFilm(plugin.AddFilm());
-    film->length = 1000.0f;
+    film->length = 0.05f * static_cast<float>(keys);
     editorhost::SceneObject* object = editor.host->scene().AddSceneObject("actor", "Model", editorhost::KIND_MODEL);
     track = film->CreateActorTrack();
     track->SetActor(object, false);
     film->AddTrack(track);
-    for (int k = 0; k < kKeys; ++k) {
+    for (int k = 0; k < keys; ++k) {
       CFilmKey* key = films.factory.CreateKey(FILMKEY_POSITION);
       key->SetTime(0.05f * static_cast<float>(k));
       key->SetEndTime(key->time);
@@ -55,11 +59,23 @@ struct ImportFixture {
     path = folder + "/positions.track";
     std::string error;
     if (Zozur::ExportTrackFile(path, track, FILMKEY_POSITION, &error) != Zozur::TrackFileResult::kDone) std::abort();
+    if (falling) Reverse();
   }
   ~ImportFixture() {
     ctrl.reset();
     frame.DestroyWindow();
     std::filesystem::remove_all(folder);
+  }
+  void Reverse() {
+    std::vector<uint8_t> bytes, reversed;
+    if (!fs::read(path.c_str(), &bytes)) std::abort();
+    reversed.assign(bytes.begin(), bytes.begin() + kHeaderBytes);
+    for (size_t at = bytes.size(); at >= kHeaderBytes + kKeyBytes; at -= kKeyBytes)
+      reversed.insert(reversed.end(), bytes.begin() + static_cast<long>(at - kKeyBytes),
+                      bytes.begin() + static_cast<long>(at));
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out || std::fwrite(reversed.data(), 1, reversed.size(), out) != reversed.size()) std::abort();
+    std::fclose(out);
   }
   BenchEditor editor;
   std::string folder;
@@ -70,8 +86,15 @@ struct ImportFixture {
   std::unique_ptr<Zozur::CZozurMainCtrl> ctrl;
 };
 
-void BM_ImportTrack_10000(benchmark::State& state) {
-  ImportFixture fixture;
+// The process's peak resident memory in megabytes.
+double PeakMegabytes() {
+  rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void Import(benchmark::State& state, bool falling) {
+  ImportFixture fixture(static_cast<int>(state.range(0)), falling);
   std::string error;
   for (auto _ : state) {
     if (Zozur::ImportTrackFile(fixture.path, fixture.track, FILMKEY_POSITION, &error) !=
@@ -80,10 +103,14 @@ void BM_ImportTrack_10000(benchmark::State& state) {
     fixture.ctrl->SetFilm(fixture.film, true);
   }
   state.counters["keys"] = static_cast<double>(fixture.track->keys.size());
+  state.counters["peak_MB"] = PeakMegabytes();
 }
 
-void BM_SaveKeyTrack_10000(benchmark::State& state) {
-  ImportFixture fixture;
+void BM_ImportTrack(benchmark::State& state) { Import(state, false); }
+void BM_ImportTrackFalling(benchmark::State& state) { Import(state, true); }
+
+void BM_SaveKeyTrack(benchmark::State& state) {
+  ImportFixture fixture(static_cast<int>(state.range(0)), false);
   const std::string path = fixture.folder + "/saved.track";
   for (auto _ : state) {
     fs::file file;
@@ -94,7 +121,8 @@ void BM_SaveKeyTrack_10000(benchmark::State& state) {
   state.counters["keys"] = static_cast<double>(fixture.track->keys.size());
 }
 
-BENCHMARK(BM_ImportTrack_10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveKeyTrack_10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportTrack)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportTrackFalling)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveKeyTrack)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,10 @@
-// Film times as text, and the float-to-pixel conversion of the controls.
+// Film times as text; brings the controls' float-to-pixel conversion
+// (`SaturatingInt`).
 #pragma once
 
 #include <cstddef>
+
+#include "shared/math/float_to_int.h"
 
 // Room for any text FormatFilmTime writes.
 constexpr size_t kFilmTimeTextSize = 48;
@@ -10,10 +13,3 @@ constexpr size_t kFilmTimeTextSize = 48;
 // the plug-in's frame rate, without padding. Writes nothing for a null
 // output or a frame rate below 1; a time that is not finite prints as 0.
 void FormatFilmTime(float seconds, char* out, size_t size);
-
-namespace Zozur {
-
-// Truncation toward zero, saturated to the int range; NaN gives 0.
-int SaturatingInt(double value);
-
-}  // namespace Zozur

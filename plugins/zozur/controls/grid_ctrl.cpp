@@ -93,7 +93,7 @@ void CGridCtrl::DrawGrid(CDC* dc, const CRect* rect, int labelInterval) {
     const float scale = static_cast<float>(r.Width()) / static_cast<float>(span);
     for (long long i = static_cast<long long>(first); i <= static_cast<long long>(last); ++i) {
       const float time = static_cast<float>(i) * m_ticStep;
-      const int x = Zozur::SaturatingInt((time - m_visibleBegin) * scale + static_cast<float>(r.left));
+      const int x = SaturatingInt((time - m_visibleBegin) * scale + static_cast<float>(r.left));
       if (i % m_bigTicEvery != 0) {
         dc->MoveTo(x, rows.smallFrom);
         dc->LineTo(x, rows.smallTo);

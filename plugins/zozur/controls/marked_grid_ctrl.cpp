@@ -205,7 +205,7 @@ void CMarkedGridCtrl::OnPaint() {
   const float scale = static_cast<float>(client.Width()) / span;
   auto drawAt = [&](const CMark& mark, COLORREF fill) {
     if (!(mark.time >= m_visibleBegin && mark.time <= m_visibleEnd)) return;
-    const int x = Zozur::SaturatingInt((mark.time - m_visibleBegin) * scale);
+    const int x = SaturatingInt((mark.time - m_visibleBegin) * scale);
     const CRect place(x - m_markWidth / 2, bandTop, x + m_markWidth / 2, bandBottom);
     mark.Draw(&dc, &place, fill);
   };

@@ -56,10 +56,10 @@ void CTimeScrollbar::RecalcLayout() {
   const float range = m_rangeEnd - m_rangeBegin;
   const float tracked = static_cast<float>(track);
   // A range that is empty (or broken) leaves the thumb over the whole track.
-  if (range > 0.0f && track > Zozur::SaturatingInt(tracked * m_page / range)) {
+  if (range > 0.0f && track > SaturatingInt(tracked * m_page / range)) {
     const float scale = tracked / range;
-    from += Zozur::SaturatingInt((m_position - m_rangeBegin) * scale);
-    to = from + Zozur::SaturatingInt(scale * m_page);
+    from += SaturatingInt((m_position - m_rangeBegin) * scale);
+    to = from + SaturatingInt(scale * m_page);
   }
   m_thumb = place(from, to);
 }

@@ -11,6 +11,7 @@
 #include "plugins/zozur/dialogs/key_attr_choosers.h"
 #include "plugins/zozur/dialogs/key_attributes_dlg.h"
 #include "plugins/zozur/plugin/plugin.h"
+#include "shared/math/float_to_int.h"
 
 namespace Zozur {
 
@@ -28,13 +29,6 @@ bool IsFxLinked(int kind) {
 }
 
 bool OnTrack(const CFilmKey& key, int trackClass) { return key.track && key.track->IsKindOf(trackClass); }
-
-// Toward zero; 0 for a value without an int.
-int TruncatedInt(float value) {
-  const double v = static_cast<double>(value);
-  if (!(v > -2147483649.0 && v < 2147483648.0)) return 0;
-  return static_cast<int>(v);
-}
 
 // Rows of one heading appended to the dialog, each holding a copy of its
 // key field.
@@ -201,7 +195,7 @@ void BuildAnimation(CFilmKeyAttributesDlg& dialog, const CFilmKey& key) {
   page.Text("Animation sequence", key.animationName, &ChooseAnimation);
   page.Float("Frequency", key.frequency);
   page.Int("Repeats", key.repeats);
-  page.Int("Start frame", TruncatedInt(key.startFrame));
+  page.Int("Start frame", IntOrZero(key.startFrame));
 }
 
 void BuildLinkedEffect(CFilmKeyAttributesDlg& dialog, const CFilmKey& key) {

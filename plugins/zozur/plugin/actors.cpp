@@ -27,6 +27,15 @@ std::vector<IEngineObject*> Objects(CPooledList* list) {
   return out;
 }
 
+enum : unsigned { KIND_LEVEL_OBJECT = 0x1000 };
+
+// Free to take its rest transform: no parent, or only the level object, which
+// holds the objects loaded from the plug-ins' chunks and places nothing.
+bool HasNoPlacingParent(IEngineObject* object) {
+  IEngineObject* parent = object->GetParent();
+  return !parent || parent->GetKindWord() == KIND_LEVEL_OBJECT;
+}
+
 }  // namespace
 
 // --- Rest transforms ----------------------------------------------------------------
@@ -58,12 +67,12 @@ void IPluginImpl::UpdateRestTransform(IEngineObject* object) {
 
 void IPluginImpl::RestoreRestTransform(IEngineObject* object) {
   RestTransform* entry = FindRestTransform(object);
-  if (entry && object->IsKindOf(0x4000) && !object->GetParent()) object->SetMatrix(entry->matrix, 0);
+  if (entry && object->IsKindOf(0x4000) && HasNoPlacingParent(object)) object->SetMatrix(entry->matrix, 0);
 }
 
 void IPluginImpl::RestoreAllRestTransforms() {
   for (RestTransform& entry : m_restTransforms)
-    if (entry.object->IsKindOf(0x4000) && !entry.object->GetParent()) entry.object->SetMatrix(entry.matrix, 0);
+    if (entry.object->IsKindOf(0x4000) && HasNoPlacingParent(entry.object)) entry.object->SetMatrix(entry.matrix, 0);
 }
 
 void IPluginImpl::GetRestTransform(Matrix4* out, IEngineObject* object) {

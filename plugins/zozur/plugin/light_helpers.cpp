@@ -1,5 +1,6 @@
 #include "plugins/zozur/plugin/light_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -22,6 +23,11 @@ bool IsGL(const CFilmTrack* track) { return track && track->trackClass == FILMTR
 bool IsDynamic(const CFilmTrack* track) { return track && track->trackClass == FILMTRACK_DYN_LIGHT; }
 // A light track that has a helper of its own (not the shared sun).
 bool OwnsHelper(const CFilmTrack* track) { return IsDynamic(track) || (IsGL(track) && !track->sun); }
+
+void SetObjectHidden(IEngineObject* object, bool hide) {
+  object->SetVisibleByte(!hide);
+  object->SetFlags(4, hide);
+}
 
 void WriteHelper(fs::file* file, int kind, bool sun, IEngineObject* object) {
   ChunkSaveStart(file, CHUNK_LIGHT_HELPER);
@@ -72,11 +78,31 @@ void CZozurLightHelperMgr::SetHelpersHidden(IEngineFilm* film, bool hide) {
   if (!film) return;
   for (CFilmTrack* track : film->tracks) {
     if (!IsGL(track) && !IsDynamic(track)) continue;
-    IEngineObject* object = track->lightObject;
-    if (!object) continue;
-    object->SetVisibleByte(!hide);
-    object->SetFlags(4, hide);
+    if (track->lightObject) SetObjectHidden(track->lightObject, hide);
   }
+}
+
+std::vector<IEngineObject*> CZozurLightHelperMgr::ObjectsOnlyHeldBy(IEngineFilm* film) {
+  std::vector<IEngineObject*> objects;
+  if (!film) return objects;
+  CZozurLightHelper* sun = FindSun();
+  for (CFilmTrack* track : film->tracks) {
+    CZozurLightHelper* helper = OwnsHelper(track) ? FindByTrack(track) : nullptr;
+    IEngineObject* object = helper ? helper->object : nullptr;
+    if (!object || (sun && sun->object == object)) continue;
+    if (std::find(objects.begin(), objects.end(), object) == objects.end()) objects.push_back(object);
+  }
+  IEngineFilmTable* table = Plugin().GetFilmTable();
+  for (int i = 0; table && i < FILM_TABLE_SIZE; ++i) {
+    IEngineFilm* other = table->GetFilm(i);
+    if (!other || other == film) continue;
+    for (CFilmTrack* track : other->tracks) {
+      CZozurLightHelper* helper = FindByTrack(track);
+      for (IEngineObject* held : {track ? track->lightObject : nullptr, helper ? helper->object : nullptr})
+        objects.erase(std::remove(objects.begin(), objects.end(), held), objects.end());
+    }
+  }
+  return objects;
 }
 
 void CZozurLightHelperMgr::Save(fs::file* file) {
@@ -183,6 +209,8 @@ void CZozurLightHelperMgr::AttachAfterLoad() {
     delete *it;
     it = m_helpers.erase(it);
   }
+  for (CZozurLightHelper* helper : m_helpers)
+    if (helper->object) SetObjectHidden(helper->object, true);
 }
 
 CZozurLightHelper* CZozurLightHelperMgr::GetOrCreateSunHelper(IEngineLevel* level) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <list>
+#include <vector>
 
 class CFilmTrack;
 class CPooledList;
@@ -48,6 +49,9 @@ class CZozurLightHelperMgr {
   CZozurLightHelper* FindSun();
   // Hides or shows the helper objects of the film's light tracks.
   void SetHelpersHidden(IEngineFilm* film, bool hide);
+  // The helper objects of the film's own light tracks that no track of
+  // another film shows (never the shared sun's).
+  std::vector<IEngineObject*> ObjectsOnlyHeldBy(IEngineFilm* film);
   // Chunks of one helper each: the sun first, then the helper of every other
   // light track of films 0..199 in track order (a placeholder without object
   // for a track without helper), then helpers bound to no track.
@@ -56,7 +60,8 @@ class CZozurLightHelperMgr {
   // of `parent`. Nothing is bound yet.
   void Load(fs::file* file, IEngineObject* parent, int size);
   // Binds the n-th helper after the sun to the n-th non-sun light track;
-  // placeholders keep their place and are dropped afterwards.
+  // placeholders keep their place and are dropped afterwards. Every helper
+  // object ends hidden: no film is current after a load.
   void AttachAfterLoad();
   CZozurLightHelper* GetOrCreateSunHelper(IEngineLevel* level);
   // Event 20: the helper objects, their host bytes cleared.

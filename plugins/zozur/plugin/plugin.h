@@ -79,14 +79,8 @@ class IPluginImpl : public CPluginBase {
   IPluginImpl& operator=(const IPluginImpl&) = delete;
 
   // IPlugin
-  void GetOptions(std::list<CMember*>*) override {}
-  bool SetDefaultOptions() override { return false; }
-  void SaveOptions(fs::file*) override {}
-  void LoadOptions(const CTCPARSE_KEYWORD*) override {}
   bool CanDeleteObjects(CPooledList* objects, std::list<DeleteObjectReason>* reasons) override;
   void DeleteObjectParams(IEngineObject* object) override;
-  void AddPropertyTabs() override {}
-  bool UpdatePropertyTabs() override { return false; }
   void RegisterShortcuts() override;
   void GetCommandText(int index, int localCommand, char* out) override;
   void Initialize() override;
@@ -103,9 +97,6 @@ class IPluginImpl : public CPluginBase {
   bool AddViewMenuItems(CMenu* menu) override;
   void OnEvent(int code, void* param) override;
   void OnRequest(int code, int sender, void* in, void* out) override;
-  bool OwnsObjectClass(const char*) override { return false; }
-  void SaveObject(fs::file*, IEngineObject*) override {}
-  IEngineObject* CreateObject(fs::file*, const char*, IEngineObject*, int) override { return nullptr; }
   // Level-file chunks of the level object, editor objects and the film table.
   bool SaveObjectChunks(fs::file* file, IEngineObject* object) override;
   bool LoadChunk(IEngineObject* object, fs::file* file, uint16_t id, int size) override;

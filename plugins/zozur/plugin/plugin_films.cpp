@@ -86,6 +86,14 @@ void IPluginImpl::DeleteFilm(IEngineFilm* film) {
   if (!table) return;
   if (std::find(film->tracks.begin(), film->tracks.end(), m_selectedTrack) != film->tracks.end()) SelectTrack(nullptr);
   DeleteMovieParams(film);
+  // The helper objects only this film's lights use go with it (and, through
+  // the deletion's event, their tracks and records).
+  const std::vector<IEngineObject*> helpers = m_lightHelpers.ObjectsOnlyHeldBy(film);
+  if (!helpers.empty() && GetApp()) {
+    CPooledList list;
+    for (IEngineObject* object : helpers) list.AddTail(object);
+    GetApp()->DeleteObjects(&list);
+  }
   // The film's tracks go with it: no light helper stays bound to one.
   for (CZozurLightHelper* helper : m_lightHelpers.Helpers())
     if (std::find(film->tracks.begin(), film->tracks.end(), helper->track) != film->tracks.end())

@@ -1,6 +1,7 @@
 // Rest transforms, actors, moves, deletions and virtual objects.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,60 @@ TEST_F(ActorsMovesTest, SavingPutsActorsAtRestAndTheFilmBack) {
   EXPECT_NEAR(savedX, 0.0f, 1e-5);
   EXPECT_EQ(plugin().GetCurrentFilm(), film);
   EXPECT_NEAR(box->transform[12], 8.0f, 1e-5);
+}
+
+TEST_F(ActorsMovesTest, ASaveWithAFilmAppliedAfterALoadKeepsEveryRest) {
+  IEngineFilm* film = NewFilm(20.0f);
+  SceneObject* actor = Create("Model", "V", 3, 0, 0);
+  CPooledList list;
+  Fill(&list, {actor});
+  headless::QueueMessageBoxAnswer(IDYES);
+  plugin().ConvertToVirtualObjects(&list);
+  plugin().AddActors(&list);
+  AddKey(film->FindActorTrack(actor), FILMKEY_POSITION, 10.0f, 10.0f)->SetValue(Vector3{13, 0, 0});
+  SceneObject* light = Light(true, 1, 2, 3);
+  const std::string lightName = light->name;
+  AddKey(TrackOf(film, FILMTRACK_DYN_LIGHT), FILMKEY_POSITION, 5.0f, 5.0f)->SetValue(Vector3{21, 2, 3});
+  // Where every object stands, by name.
+  auto places = [&] {
+    std::map<std::string, std::vector<float>> out;
+    for (const auto& object : scene().Objects())
+      if (editorhost::KindIsA(object->kind, editorhost::KIND_OBJECT))
+        out[object->name] = std::vector<float>(object->transform, object->transform + 16);
+    return out;
+  };
+  auto x = [&](const std::string& name) { return places()[name][12]; };
+  const auto filmAt10 = [&] {
+    plugin().SelectFilm(0);
+    plugin().SetCurrentTime(10.0f, false);
+    EXPECT_FLOAT_EQ(x("V"), 13.0f);
+    EXPECT_FLOAT_EQ(x(lightName), 21.0f);
+  };
+  ASSERT_TRUE(host->SaveLevel("rest.lvl"));
+  ASSERT_TRUE(host->LoadLevel("rest.lvl"));
+  const auto rests = places();
+  EXPECT_FLOAT_EQ(x("V"), 3.0f);
+  EXPECT_EQ(places()[lightName], (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}));
+  // Loaded objects are children of the level object, which places nothing:
+  // choosing no film puts them back at rest.
+  filmAt10();
+  plugin().SetCurrentFilm(nullptr);
+  EXPECT_EQ(places(), rests);
+  // Saved with the film applied (at 10 s), twice around a load.
+  filmAt10();
+  ASSERT_TRUE(host->SaveLevel("rest.lvl"));
+  EXPECT_FLOAT_EQ(x("V"), 13.0f) << "the film is applied again after the save";
+  ASSERT_TRUE(host->LoadLevel("rest.lvl"));
+  EXPECT_EQ(places(), rests);
+  filmAt10();
+  ASSERT_TRUE(host->SaveLevel("rest.lvl"));
+  ASSERT_TRUE(host->LoadLevel("rest.lvl"));
+  EXPECT_EQ(places(), rests);
+  for (const Zozur::RestTransform& entry : plugin().RestTransforms()) {
+    const std::vector<float> rest(&entry.matrix.m[0][0], &entry.matrix.m[0][0] + 16);
+    EXPECT_EQ(rest, rests.at(entry.object->GetName())) << entry.object->GetName();
+  }
+  EXPECT_TRUE(host->failures.empty());
 }
 
 }  // namespace

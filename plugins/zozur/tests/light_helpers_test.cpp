@@ -14,7 +14,24 @@ namespace {
 using testing_zozur::ActorsTest;
 using editorhost::SceneObject;
 
-class LightHelpersTest : public ActorsTest {};
+class LightHelpersTest : public ActorsTest {
+ protected:
+  SceneObject* Named(const std::string& name) {
+    for (const auto& object : scene().Objects())
+      if (object->name == name) return object.get();
+    return nullptr;
+  }
+  // "+" for a shown helper, "-" for a hidden one (visible byte and flag 4
+  // agree), "?" when they disagree, "x" when the object is gone.
+  std::string Shown(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) {
+      SceneObject* object = Named(name);
+      out += !object ? 'x' : object->hidden && (object->flags & 4) ? '-' : !object->hidden && !(object->flags & 4) ? '+' : '?';
+    }
+    return out;
+  }
+};
 
 TEST_F(LightHelpersTest, SunAndLightTracksGetHelpersAndKeys) {
   IEngineFilm* film = NewFilm(10.0f);
@@ -203,6 +220,48 @@ TEST_F(LightHelpersTest, RemovingALightTrackDeletesItsHelperObject) {
   EXPECT_EQ(scene().Find(id), nullptr);
   EXPECT_EQ(TrackOf(film, FILMTRACK_DYN_LIGHT), nullptr);
   EXPECT_EQ(plugin().LightHelpers().Helpers().size(), 1u);  // the sun
+  EXPECT_TRUE(host->failures.empty());
+}
+
+TEST_F(LightHelpersTest, AfterALoadOnlyTheChosenFilmsHelpersShow) {
+  NewFilm(10.0f);
+  const std::string a = Light(false)->name;
+  NewFilm(10.0f);
+  const std::string b = Light(true)->name;
+  const std::vector<std::string> names = {"SunHelper", a, b};
+  EXPECT_EQ(Shown(names), "+-+");
+  ASSERT_TRUE(host->SaveLevel("lights.lvl"));
+  ASSERT_TRUE(host->LoadLevel("lights.lvl"));
+  EXPECT_EQ(Shown(names), "---") << "no film is chosen";
+  plugin().SelectFilm(0);
+  EXPECT_EQ(Shown(names), "++-");
+  plugin().SelectFilm(1);
+  EXPECT_EQ(Shown(names), "+-+");
+  plugin().SetCurrentFilm(nullptr);
+  EXPECT_EQ(Shown(names), "---");
+  EXPECT_TRUE(host->failures.empty());
+}
+
+TEST_F(LightHelpersTest, DeletingAFilmDeletesTheHelpersOnlyItHolds) {
+  IEngineFilm* first = NewFilm(10.0f);
+  const std::string a = Light(false)->name;
+  const std::string shared = Light(true)->name;
+  IEngineFilm* second = NewFilm(10.0f);
+  const std::string b = Light(true)->name;
+  // A light of the second film shows the first film's dynamic light too.
+  CFilmTrack* borrowing = second->CreateDynLightTrack();
+  borrowing->lightObject = Named(shared);
+  second->AddTrack(borrowing);
+  const std::vector<std::string> names = {"SunHelper", a, shared, b};
+  plugin().DeleteFilm(first);
+  EXPECT_EQ(films().GetFilm(0), nullptr);
+  EXPECT_EQ(Shown(names), "+x-+") << "the sun and what another film shows stay";
+  EXPECT_EQ(plugin().LightHelpers().Helpers().size(), 3u);
+  EXPECT_EQ(plugin().LightHelpers().FindByObject(Named(shared))->track, nullptr);
+  ASSERT_TRUE(host->SaveLevel("lights.lvl"));
+  ASSERT_TRUE(host->LoadLevel("lights.lvl"));
+  EXPECT_EQ(Shown(names), "-x--");
+  EXPECT_EQ(Named(a), nullptr);
   EXPECT_TRUE(host->failures.empty());
 }
 

@@ -4,13 +4,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include <string>
 #include <vector>
 
+#include "platform/crt/disk_write.h"
 #include "platform/host/film.h"
 #include "platform/mfc/file_dialog.h"
 #include "plugins/zozur/tests/commands_fixture.h"
+#include "plugins/zozur/timeline/track_files.h"
+#include "shared/file/file.h"
 
 namespace testing_zozur {
 namespace {
@@ -103,11 +108,20 @@ TEST_F(TrackFilesTest, OnlyPositionsAndRotationsAreExportedAndKindsMustMatch) {
   Export(Sub(FILMKEY_ROTATION), "r.track");
   EXPECT_EQ(ReadBytes(Path("r.track")).substr(0, 4), std::string("\x0B\0\0\0", 4));
 
-  // A scale row writes its kind and nothing else.
+  // A scale row has nothing to export: no file is chosen, none is written
+  // over, and the user is told why.
+  WriteBytes(Path("s.track"), "kept");
   Put(Sub(FILMKEY_SCALE), 1.0f);
-  EXPECT_EQ(LogOf([&] { Export(Sub(FILMKEY_SCALE), "s.track"); }),
+  const size_t dialogs = headless::FileDialogs().size();
+  EXPECT_EQ(LogOf([&] { Run(Zozur::ID_TL_EXPORT, Sub(FILMKEY_SCALE)); }),
             "[CZozurMainCtrl::OnMenuExportTrack] only position and rotation tracks can be exported\r\n");
-  EXPECT_EQ(ReadBytes(Path("s.track")), std::string("\x0C\0\0\0", 4));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Only position and rotation tracks can be exported"}));
+  EXPECT_EQ(headless::FileDialogs().size(), dialogs);
+  EXPECT_EQ(ReadBytes(Path("s.track")), "kept");
+  std::string error;
+  EXPECT_EQ(Zozur::ExportTrackFile(Path("s.track"), track, FILMKEY_SCALE, &error),
+            Zozur::TrackFileResult::kNotExported);
+  EXPECT_EQ(ReadBytes(Path("s.track")), "kept");
 
   // A position file into the rotation row.
   const size_t rotations = KeysOf(FILMKEY_ROTATION).size();
@@ -120,12 +134,17 @@ TEST_F(TrackFilesTest, OnlyPositionsAndRotationsAreExportedAndKindsMustMatch) {
   // A track without keys of the kind: a camera track has no positions.
   CFilmTrack* camera = NewTrack(FILMTRACK_CAMERA);
   Mark();
+  const size_t dialogsBefore = headless::FileDialogs().size();
   CTrackCtrl* cameraPositions = ctrl->AddRow(false);
   cameraPositions->SetKind(FILMKEY_POSITION);
   cameraPositions->SetFilmTrack(camera);
-  EXPECT_EQ(LogOf([&] { Export(cameraPositions, "c.track"); }),
+  EXPECT_EQ(LogOf([&] { Run(Zozur::ID_TL_EXPORT, cameraPositions); }),
             "[CZozurMainCtrl::OnMenuExportTrack] no proper MKTrack\r\n");
-  EXPECT_EQ(ReadBytes(Path("c.track")), std::string("\x0A\0\0\0", 4));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"This track keeps no keys of this kind: there is nothing to export"}));
+  EXPECT_EQ(headless::FileDialogs().size(), dialogsBefore);
+  EXPECT_EQ(Zozur::ExportTrackFile(Path("c.track"), camera, FILMKEY_POSITION, &error),
+            Zozur::TrackFileResult::kNoKeyTrack);
+  EXPECT_FALSE(FileExists(Path("c.track").c_str()));
   EXPECT_EQ(LogOf([&] { Import(cameraPositions, "p.track"); }),
             "[CZozurMainCtrl::OnMenuImportTrack] no proper MKTrack\r\n");
   EXPECT_TRUE(camera->keys.empty());
@@ -140,35 +159,43 @@ TEST_F(TrackFilesTest, DamagedMissingOrCancelledFilesChangeNothing) {
   WriteBytes(Path("short.track"), std::string("\x0A\0", 2));
   WriteBytes(Path("body.track"), good.substr(0, 4) + "MKTR" + std::string("\x0A\0\0\0\xFF\0\0\0", 8) +
                                       good.substr(16, 52));
+  WriteBytes(Path("huge.track"), good.substr(0, 4) + "MKTR" + std::string("\x0A\0\0\0\xFF\xFF\xFF\x7F", 8));
   WriteBytes(Path("magic.track"), good.substr(0, 4) + "XXXX" + good.substr(8));
   ::mkdir(Path("folder.track").c_str(), 0755);
+  WriteBytes(Path("old.track"), "old bytes");
   struct Case {
     bool import;
     const char* name;
     const char* box;  // the message after the path; null: none
     bool rebuilt;
+    bool failCommit = false;  // the export's final sync fails
   } cases[] = {
-      {true, "short.track", " for reading:\nError reading file", false},
-      {true, "body.track", " for reading:\nError reading file", true},
-      {true, "magic.track", " for reading:\nError reading file", true},
+      {true, "short.track", " could not be read (damaged)", false},
+      {true, "body.track", " could not be read (damaged)", true},
+      {true, "magic.track", " could not be read (damaged)", true},
+      {true, "huge.track", " could not be read (damaged)", true},
       {true, "missing.track", " for reading:\nError opening file", false},
       {false, "nofolder/x.track", " for writing : Error opening file", false},
       {false, "folder.track", " for writing : Error opening file", false},
+      {false, "old.track", " for writing : Error writing file", false, true},
       {true, "", nullptr, false},
       {false, "", nullptr, false},
   };
   for (const Case& c : cases) {
     Mark();
+    headless::FailCommits(c.failCommit);
     if (c.import)
       Import(Sub(FILMKEY_POSITION), c.name);
     else
       Export(Sub(FILMKEY_POSITION), c.name);
+    headless::FailCommits(false);
     const std::vector<std::string> boxes = Boxes();
     if (!c.box) {
       EXPECT_TRUE(boxes.empty()) << c.name;
     } else {
       ASSERT_EQ(boxes.size(), 1u) << c.name;
-      EXPECT_EQ(boxes[0].rfind("Failed to open file ", 0), 0u) << boxes[0];
+      const bool damaged = std::string(c.box).find("damaged") != std::string::npos;
+      EXPECT_EQ(boxes[0].rfind(damaged ? "File " : "Failed to open file ", 0), 0u) << boxes[0];
       EXPECT_NE(boxes[0].find(c.name), std::string::npos) << boxes[0];
       const std::string tail = c.box;
       EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::min(boxes[0].size(), tail.size())), tail) << c.name;
@@ -179,11 +206,60 @@ TEST_F(TrackFilesTest, DamagedMissingOrCancelledFilesChangeNothing) {
     for (size_t i = 0; i < now.size(); ++i) EXPECT_TRUE(now[i]->IsEqual(before[i], true)) << c.name << " " << i;
   }
   EXPECT_EQ(ReadBytes(Path("good.track")), good) << "a cancelled export writes nothing";
+  EXPECT_EQ(ReadBytes(Path("old.track")), "old bytes");
   // Without a row, or a row without a track, no dialog opens.
   const size_t dialogs = headless::FileDialogs().size();
   Run(Zozur::ID_TL_EXPORT, nullptr);
   Run(Zozur::ID_TL_IMPORT, ctrl->AddRow(false));
   EXPECT_EQ(headless::FileDialogs().size(), dialogs);
+}
+
+TEST_F(TrackFilesTest, KeyTimesOutsideTheFilmAreRefusedAndChangeNothing) {
+  const std::vector<CFilmKey*> before = (PositionsWithKeys(), Snapshot(FILMKEY_POSITION));
+  Export(Sub(FILMKEY_POSITION), "good.track");
+  const std::string good = ReadBytes(Path("good.track"));
+  // The second key's start (or end) replaced; the film is 10 s long.
+  auto withTime = [&](float time, int field) {
+    std::string bytes = good;
+    uint32_t bits;
+    std::memcpy(&bits, &time, 4);
+    for (int i = 0; i < 4; ++i) bytes[16 + 52 + 4 * field + i] = static_cast<char>(bits >> (8 * i) & 0xFF);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    float time;
+    int field;  // 0 start, 1 end
+    const char* reason;
+  } cases[] = {
+      {"nan.track", std::nanf(""), 0, "Key time nan is outside the film (0 to 10 s)"},
+      {"inf.track", INFINITY, 0, "Key time inf is outside the film (0 to 10 s)"},
+      {"negative.track", -1.0f, 0, "Key time -1 is outside the film (0 to 10 s)"},
+      {"far.track", 1e30f, 0, "Key time 1e+30 is outside the film (0 to 10 s)"},
+      {"past.track", 10.5f, 0, "Key time 10.5 is outside the film (0 to 10 s)"},
+      {"end.track", 1e30f, 1, "Key time 1e+30 is outside the film (0 to 10 s)"},
+  };
+  const size_t live = LiveKeys();
+  for (const Case& c : cases) {
+    WriteBytes(Path(c.name), withTime(c.time, c.field));
+    Mark();
+    Import(Sub(FILMKEY_POSITION), c.name);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    EXPECT_EQ(boxes[0].rfind("Failed to open file ", 0), 0u) << boxes[0];
+    const std::string tail = std::string(c.name) + " for reading:\n" + c.reason;
+    EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::min(boxes[0].size(), tail.size())), tail);
+    EXPECT_FALSE(Rebuilt()) << c.name;
+    EXPECT_EQ(LiveKeys(), live) << c.name << ": the file's keys are gone again";
+    const std::vector<const CFilmKey*> now = KeysOf(FILMKEY_POSITION);
+    ASSERT_EQ(now.size(), before.size()) << c.name;
+    for (size_t i = 0; i < now.size(); ++i) EXPECT_TRUE(now[i]->IsEqual(before[i], true)) << c.name << " " << i;
+  }
+  // The film's own span, both ends included, is taken.
+  WriteBytes(Path("edge.track"), withTime(10.0f, 0));
+  Import(Sub(FILMKEY_POSITION), "edge.track");
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(KeysOf(FILMKEY_POSITION).back()->time, 10.0f);
 }
 
 }  // namespace

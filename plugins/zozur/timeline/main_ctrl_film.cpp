@@ -149,6 +149,7 @@ void CZozurMainCtrl::BuildTrackRows(IEngineFilm* film, CFilmTrack* track) {
   }
   head->CreateKindRows(lanes);
 
+  head->BeginKeyBatch();
   for (size_t i = 0; i < track->keys.size(); ++i) {
     CFilmKey* key = track->keys[i];
     if (!key) continue;
@@ -162,6 +163,7 @@ void CZozurMainCtrl::BuildTrackRows(IEngineFilm* film, CFilmTrack* track) {
       delete visual;
     }
   }
+  head->EndKeyBatch();
 
   const RowParams owner = FindRowParams(track, film->name, true);
   uint8_t expanded = 0;

@@ -77,9 +77,13 @@ bool CTrackCtrl::AddKey(CTrackKey* key, bool redraw, bool alreadyInTrack, bool n
   if (m_owner) key->ApplyDisplayParams(m_owner->GetKeyDisplayParams(engine->kind));
   // Tallest and longest first: a small key lying on a long one is drawn
   // over it and found first.
-  auto at = std::find_if(m_keys.begin(), m_keys.end(),
-                         [key](const CTrackKey* listed) { return listed->IsSmallerThan(key); });
-  m_keys.insert(at, key);
+  if (m_keyBatch) {
+    m_keys.push_back(key);
+  } else {
+    auto at = std::find_if(m_keys.begin(), m_keys.end(),
+                           [key](const CTrackKey* listed) { return listed->IsSmallerThan(key); });
+    m_keys.insert(at, key);
+  }
   CFilmTrack* own = engine->track;
   IEngineObject* actor = own && own->trackClass == FILMTRACK_OBJECT ? own->object : nullptr;
   if ((engine->kind == FILMKEY_ANIMATION || engine->kind == FILMKEY_SPEECH) && actor) actor->SetFlags(4, false);
@@ -101,6 +105,19 @@ bool CTrackCtrl::AddKey(CTrackKey* key, bool redraw, bool alreadyInTrack, bool n
   if (redraw) Invalidate(true);
   s_currentKey = key;
   return true;
+}
+
+void CTrackCtrl::BeginKeyBatch() {
+  m_keyBatch = true;
+  for (CTrackCtrl* child : m_children) child->BeginKeyBatch();
+}
+
+void CTrackCtrl::EndKeyBatch() {
+  for (CTrackCtrl* child : m_children) child->EndKeyBatch();
+  if (!m_keyBatch) return;
+  m_keyBatch = false;
+  std::stable_sort(m_keys.begin(), m_keys.end(),
+                   [](const CTrackKey* a, const CTrackKey* b) { return b->IsSmallerThan(a); });
 }
 
 void CTrackCtrl::DeleteKey(CTrackKey* key, bool destroy, bool redraw, bool fromUndo) {

@@ -46,6 +46,11 @@ class CTrackCtrl : public CGridCtrl {
   // the film track refuses the engine key. Records an added key unless
   // noUndo or alreadyInTrack.
   bool AddKey(CTrackKey* key, bool redraw, bool alreadyInTrack, bool noUndo);
+  // Between these, keys added to this row and its sub-rows join the end of
+  // their lists; the end orders each list tallest and longest first, stably:
+  // on rows that start empty, what one ordered insertion per key gives.
+  void BeginKeyBatch();
+  void EndKeyBatch();
   // Takes the key out (and its engine key out of the film track, destroyed
   // with destroy and fromUndo); unless fromUndo the deletion is recorded and
   // the record keeps the key; with destroy and fromUndo the visual goes.
@@ -234,6 +239,7 @@ class CTrackCtrl : public CGridCtrl {
   CButton m_expandButton;
   unsigned char m_kindFlags[20] = {};
   bool m_expanded = false;
+  bool m_keyBatch = false;
 
   static CTrackKey* s_currentKey;
 

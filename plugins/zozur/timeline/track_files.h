@@ -11,18 +11,25 @@ namespace Zozur {
 
 enum class TrackFileResult {
   kDone,
-  kOpenFailed,    // the file could not be opened (or the header read)
+  kOpenFailed,    // the file could not be opened
+  kDamaged,       // the file opened but its header could not be read
   kWrongKind,     // the file holds another kind
   kNoKeyTrack,    // the film track keeps no keys of the kind
   kNotExported,   // a kind other than position and rotation: only its header
   kWriteFailed,   // a write failed after the open
   kLoadFailed,    // the key track refused the data; nothing changed
+  kOutsideFilm,   // a key time is not a number within the film; nothing changed
 };
 
-// Writes `track`'s keys of `kind`; `error` gets the file error's text.
+// kDone when `track` has keys of `kind` that a file can hold, else why not
+// (kNoKeyTrack, kNotExported).
+TrackFileResult CanExportTrackFile(CFilmTrack* track, int kind);
+// Writes `track`'s keys of `kind`; `error` gets the file error's text. With
+// nothing to export no file is opened.
 TrackFileResult ExportTrackFile(const std::string& path, CFilmTrack* track, int kind, std::string* error);
 // Replaces `track`'s keys of `kind` by the file's; nothing changes unless
-// the whole file reads.
+// the whole file reads and every key's times lie within the film (0 to its
+// length; a track without a film takes any finite time from 0 on).
 TrackFileResult ImportTrackFile(const std::string& path, CFilmTrack* track, int kind, std::string* error);
 
 }  // namespace Zozur

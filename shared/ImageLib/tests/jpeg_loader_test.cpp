@@ -63,6 +63,39 @@ TEST(JpegLoader, CompleteFilesLoadWithTrailingBytes) {
   }
 }
 
+// Stray bytes before a marker, once every row is decoded or before the
+// frame starts, are only warned of: the picture loads as libjpeg gives it.
+TEST(JpegLoader, StrayBytesBetweenMarkersLoad) {
+  const auto before = [](Bytes file, uint8_t marker, const Bytes& stray) {
+    for (size_t i = 2; i + 1 < file.size(); ++i)
+      if (file[i] == 0xFF && file[i + 1] == marker) {
+        file.insert(file.begin() + i, stray.begin(), stray.end());
+        return file;
+      }
+    ADD_FAILURE() << "no marker " << int(marker);
+    return file;
+  };
+  const Bytes grey = Jpeg(32, 32, 1, Ramp(32 * 32)), colour = Jpeg(13, 11, 3, Ramp(13 * 11 * 3));
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"3 before the end, grey", before(grey, 0xD9, {0x01, 0x02, 0x03})},
+      {"3 before the end, colour", before(colour, 0xD9, {0x01, 0x02, 0x03})},
+      {"2 before a quantisation table", before(grey, 0xDB, {0x55, 0x66})},
+      {"2 before the frame", before(colour, 0xC0, {0x55, 0x66})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto image = Load(c.file);
+    ASSERT_TRUE(image);
+    Bytes pixels = Level(*image);
+    if (image->format == IMG_R8G8B8)
+      for (size_t i = 0; i < pixels.size(); i += 3) std::swap(pixels[i], pixels[i + 2]);
+    EXPECT_EQ(pixels, DecodeJpegDirect(c.file));
+  }
+}
+
 // A scan cut short or made of bad codes fails, wherever the file goes on.
 TEST(JpegLoader, DamagedScanDataGivesNull) {
   const Bytes file = Jpeg(32, 32, 1, Ramp(32 * 32));
@@ -77,8 +110,6 @@ TEST(JpegLoader, DamagedScanDataGivesNull) {
     out.insert(out.end(), tail.begin(), tail.end());
     return out;
   };
-  Bytes garbage = file;  // bytes before the end marker
-  garbage.insert(garbage.end() - 2, {0x01, 0x02, 0x03});
   const struct {
     const char* name;
     Bytes file;
@@ -87,7 +118,7 @@ TEST(JpegLoader, DamagedScanDataGivesNull) {
       {"table", cut(4, dht)},
       {"second frame", cut(4, sof)},
       {"restart marker out of place", cut(4, {0xFF, 0xD3, 0xFF, 0xD9})},
-      {"bytes before the end", garbage},
+      {"stray bytes after a cut scan", cut(4, {0x01, 0x02, 0x03, 0xFF, 0xD9})},
   };
   for (const auto& c : cases) EXPECT_EQ(Load(c.file), nullptr) << c.name;
   EXPECT_TRUE(Load(file));

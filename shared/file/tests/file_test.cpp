@@ -1,11 +1,14 @@
 #include "shared/file/file.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/crt/crt.h"
+#include "platform/crt/disk_write.h"
 #include "platform/testkit/testkit.h"
 #include "shared/file/filesystem.h"
 #include "shared/log/log.h"
@@ -85,6 +88,155 @@ TEST_F(FileTest, ReadWriteAndTheirFailures) {
   EXPECT_EQ(CodeOf([&] { in.Seek(0, 0); }), 5);
 }
 
+TEST_F(FileTest, CloseAndCommitReportAWriteThatDidNotReachTheDisk) {
+  testkit::WriteFile(Path("kept.bin"), "old");
+  fs::file out;
+  out.Open("kept.bin", 1);
+  out.Write("new", 3);
+  headless::FailCommits(true);
+  EXPECT_FALSE(out.Close());
+  EXPECT_TRUE(out.Close());  // nothing open any more
+  out.Open("kept.bin", 1);
+  out.Write("new", 3);
+  EXPECT_EQ(CodeOf([&] { out.Commit(); }), 2);
+  EXPECT_EQ(out.handle, 0);
+  headless::FailCommits(false);
+  EXPECT_EQ(testkit::ReadFile(Path("kept.bin")), "old");
+
+  // A folder put in the target's place while writing.
+  out.Open("gone.bin", 1);
+  out.Write("x", 1);
+  ASSERT_EQ(mkdir(Path("gone.bin").c_str(), 0755), 0);
+  EXPECT_EQ(CodeOf([&] { out.Commit(); }), 2);
+  EXPECT_TRUE(testkit::PathExists(Path("gone.bin")));
+
+  fs::file in;
+  in.Open("kept.bin", 0);
+  EXPECT_TRUE(in.Close());
+  out.Open("kept.bin", 1);
+  out.Write("new", 3);
+  EXPECT_EQ(CodeOf([&] { out.Commit(); }), -1);
+  EXPECT_EQ(testkit::ReadFile(Path("kept.bin")), "new");
+  EXPECT_EQ(CodeOf([&] { out.Commit(); }), -1);  // repeated: nothing open
+}
+
+// Writes, seeks and reads of every size through the buffer, checked against
+// the same steps on a string.
+TEST_F(FileTest, BufferedStepsGiveTheBytesOfUnbufferedOnes) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  };
+  const uint32_t sizes[] = {1, 4, 7, 100, 65535, 65536, 70000, 200000};
+  std::string model;
+  size_t at = 0;
+  {
+    fs::file out;
+    out.Open("steps.bin", 1);
+    for (int step = 0; step < 400; ++step) {
+      const uint32_t kind = next(10);
+      if (kind < 6) {
+        const uint32_t size = kind < 4 ? sizes[next(4)] : sizes[next(8)];
+        std::string bytes(size, '\0');
+        for (char& c : bytes) c = static_cast<char>('a' + next(26));
+        ASSERT_EQ(out.Write(bytes.data(), static_cast<int>(size)), static_cast<int>(size));
+        if (model.size() < at + size) model.resize(at + size);
+        model.replace(at, size, bytes);
+        at += size;
+      } else if (kind < 8) {
+        at = next(static_cast<uint32_t>(model.size()) + 1);
+        ASSERT_TRUE(kind == 6 ? out.Seek(static_cast<int>(at), 0)
+                              : out.Seek(static_cast<int>(at) - out.Tell(), 1));
+      } else if (kind == 8) {
+        ASSERT_TRUE(out.Seek(0, 2));
+        at = model.size();
+      }
+      ASSERT_EQ(out.Tell(), static_cast<int>(at)) << step;
+      ASSERT_EQ(out.GetLength(), static_cast<int>(model.size())) << step;
+    }
+    out.Commit();
+  }
+  ASSERT_EQ(testkit::ReadFile(Path("steps.bin")), model);
+
+  fs::file in;
+  in.Open("steps.bin", 0);
+  at = 0;
+  for (int step = 0; step < 400; ++step) {
+    const uint32_t kind = next(10);
+    if (kind < 7) {
+      uint32_t size = kind < 5 ? sizes[next(4)] : sizes[next(8)];
+      if (at + size > model.size()) size = static_cast<uint32_t>(model.size() - at);
+      std::string bytes(size, '\0');
+      ASSERT_EQ(in.Read(&bytes[0], static_cast<int>(size)), static_cast<int>(size));
+      ASSERT_EQ(bytes, model.substr(at, size)) << step;
+      at += size;
+    } else {
+      at = next(static_cast<uint32_t>(model.size()) + 1);
+      ASSERT_TRUE(kind == 7 ? in.Seek(static_cast<int>(at), 0)
+                            : in.Seek(static_cast<int>(at) - in.Tell(), 1));
+    }
+    ASSERT_EQ(in.Tell(), static_cast<int>(at)) << step;
+  }
+  ASSERT_TRUE(in.Seek(-3, 2));
+  char tail[4] = {};
+  EXPECT_EQ(in.Read(tail, 3), 3);
+  EXPECT_EQ(std::string(tail), model.substr(model.size() - 3));
+  EXPECT_EQ(CodeOf([&] { in.Read(tail, 1); }), 1);  // at the end
+}
+
+TEST_F(FileTest, BufferedWritesStillReportEveryFailure) {
+  // A full disk under small writes: the flush at the close fails, the old file stays.
+  testkit::WriteFile(Path("full.bin"), "old");
+  fs::file out;
+  out.Open("full.bin", 1);
+  headless::FailWritesAfter(10);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(out.Write("abcd", 4), 4);
+  EXPECT_EQ(CodeOf([&] { out.Commit(); }), 2);
+  EXPECT_EQ(testkit::ReadFile(Path("full.bin")), "old");
+
+  // A flush forced by a full buffer or a seek past the buffered bytes throws.
+  const std::string block(40000, 'x');
+  for (int forced = 0; forced < 2; ++forced) {
+    headless::FailWritesAfter(10);
+    out.Open("full.bin", 1);
+    out.Write(block.data(), static_cast<int>(block.size()));
+    if (forced == 0)
+      EXPECT_EQ(CodeOf([&] { out.Write(block.data(), static_cast<int>(block.size())); }), 2);
+    else
+      EXPECT_EQ(CodeOf([&] { out.Seek(100000, 0); }), 2);
+    headless::FailWritesAfter(-1);
+    out.Write("more", 4);  // the save stays failed
+    EXPECT_FALSE(out.Close()) << forced;
+    EXPECT_EQ(testkit::ReadFile(Path("full.bin")), "old");
+  }
+
+  // Reading a written file gives code 1 after its bytes went out.
+  out.Open("full.bin", 1);
+  out.Write("new", 3);
+  char byte;
+  EXPECT_EQ(CodeOf([&] { out.Read(&byte, 1); }), 1);
+  EXPECT_EQ(out.Tell(), 3);
+  EXPECT_EQ(out.GetLength(), 3);
+  out.Write("er", 2);
+  out.Commit();
+  EXPECT_EQ(testkit::ReadFile(Path("full.bin")), "newer");
+
+  // A handle set by hand is buffered the same way.
+  fs::file direct;
+  direct.handle = FS_open("direct.bin", 1);
+  ASSERT_NE(direct.handle, 0);
+  direct.Write("ab", 2);
+  EXPECT_EQ(CodeOf([&] { direct.Read(&byte, 1); }), 1);
+  direct.Commit();
+  EXPECT_EQ(testkit::ReadFile(Path("direct.bin")), "ab");
+  direct.handle = FS_open("direct.bin", 0);
+  EXPECT_EQ(CodeOf([&] { direct.Write("c", 1); }), 2);
+  EXPECT_EQ(direct.Read(&byte, 1), 1);
+  EXPECT_EQ(byte, 'a');
+  EXPECT_TRUE(direct.Close());
+}
+
 TEST_F(FileTest, MovingHandsTheHandleOver) {
   testkit::WriteFile(Path("m.txt"), "m");
   fs::file a;
@@ -97,7 +249,15 @@ TEST_F(FileTest, MovingHandsTheHandleOver) {
   c = std::move(b);
   EXPECT_EQ(c.handle, handle);
   EXPECT_EQ(c.GetLength(), 1);
-  static_assert(sizeof(fs::file) == sizeof(int), "one handle and nothing else");
+  // Gathered bytes go with the handle.
+  fs::file w;
+  w.Open("moved.bin", 1);
+  w.Write("xy", 2);
+  fs::file v(std::move(w));
+  v.Write("z", 1);
+  c = std::move(v);
+  c.Commit();
+  EXPECT_EQ(testkit::ReadFile(Path("moved.bin")), "xyz");
 }
 
 TEST_F(FileTest, PrintfBufferSizes) {

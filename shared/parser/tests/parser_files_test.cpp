@@ -318,6 +318,29 @@ TEST_F(ParserFileTest, IncludedBytesAreBudgetedPerParse) {
   }
 }
 
+// Small files of many calls, included many times: the tree they grow is
+// budgeted too, long before their bytes run out.
+TEST_F(ParserFileTest, TreesGrownFromIncludesAreBudgetedPerParse) {
+  const int64_t kBudget = 64 << 20;
+  std::string calls;
+  for (int i = 0; i < 4096; ++i) calls += "a() ";
+  Write("calls.scr", calls);
+  std::string flat = "!a() a()";
+  for (int i = 0; i < 4096; ++i) flat += " !include(\"calls.scr\")";
+  Write("flat.scr", flat);
+  Write("few.scr", "!a() a() !include(\"calls.scr\") !include(\"calls.scr\")");
+  Tree tree;
+  const int64_t growth = testkit::PeakMemoryGrowth([&] { tree = ParseFile("flat.scr"); });
+  EXPECT_FALSE(tree);
+  EXPECT_EQ(Errors(Log()), std::vector<std::string>{"too many includes"});
+  EXPECT_LT(growth, 2 * kBudget);
+  tree = ParseFile("few.scr");
+  ASSERT_TRUE(tree);
+  int count = 0;
+  for (const CTCPARSE_KEYWORD* k = tree.get(); k; k = k->next) ++count;
+  EXPECT_EQ(count, 1 + 2 * 4096);
+}
+
 TEST_F(ParserFileTest, SelfIncludeStopsAtTheNestingLimit) {
   Write("self.scr", "!a() a() !include(\"self.scr\")");
   EXPECT_FALSE(ParseFile("self.scr"));

@@ -47,7 +47,11 @@ class LightmapTextureTest : public RendererTest {
   int loads_ = 0;
 };
 
-uint16_t R5G6B5(int b, int g, int r) { return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); }
+// A lightmap texel as D3DX narrows it: each channel rounded to 5 or 6 bits.
+uint16_t R5G6B5(int b, int g, int r) {
+  const auto narrow = [](int v, int max) { return (v * max + 127) / 255; };
+  return static_cast<uint16_t>(narrow(r, 31) << 11 | narrow(g, 63) << 5 | narrow(b, 31));
+}
 
 TEST_F(LightmapTextureTest, BanksGetSixteenBitLightmapTextures) {
   LoadPatch(40, 30);

@@ -194,6 +194,9 @@ TEST_F(CameraDialogTest, CameraParametersRefuseATakenNameAndBadNumbers) {
       {"Main", "2", true, IDOK, {}, "Main 1 500", "Main", 2},             // its own name
       {"Other", "3", true, IDCANCEL, {kTaken}, "Main 2 500", "Main", 2},  // another camera's
       {"Main", "abc", true, IDCANCEL, {kNotANumber}, "Main 2 500", "Main", 2},
+      {"Main", "nan", true, IDCANCEL, {kNotANumber}, "Main 2 500", "Main", 2},
+      {"Main", "-inf", true, IDCANCEL, {kNotANumber}, "Main 2 500", "Main", 2},
+      {"Main", "1e39", true, IDCANCEL, {kNotANumber}, "Main 2 500", "Main", 2},
       {"Main", "4", false, IDCANCEL, {kNoFilm}, "Main 2 500", "Main", 2},
       {"Third", "5", true, IDOK, {}, "Main 2 500", "Third", 5},
   };
@@ -237,6 +240,9 @@ TEST_F(CameraDialogTest, SubtrackParametersTouchOnlyTheirSubtrack) {
       {FILMKEY_FOV, "4", 3, "0.5", 0, IDOK, "1.00,7.00,3.00,0.50", "0320"},
       {FILMKEY_NONE, "0", 0, "9", 2, IDOK, "1.00,7.00,3.00,0.50", "0320"},
       {FILMKEY_ROLL, "3", 2, "x", 1, IDCANCEL, "1.00,7.00,3.00,0.50", "0320"},
+      {FILMKEY_ROLL, "3", 2, "nan", 1, IDCANCEL, "1.00,7.00,3.00,0.50", "0320"},
+      {FILMKEY_ROLL, "3", 2, "inf", 1, IDCANCEL, "1.00,7.00,3.00,0.50", "0320"},
+      {FILMKEY_ROLL, "3", 2, "1e39", 1, IDCANCEL, "1.00,7.00,3.00,0.50", "0320"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
