@@ -38,7 +38,8 @@ endfunction()
 
 # add_fuzz_target(<name> SOURCES <src>... LIBS <lib>...)
 # With FUZZ=ON the target links libFuzzer. Otherwise it links a replay driver
-# and CTest runs it over fuzz/corpus/<name>/, so every build exercises it.
+# and CTest runs it over fuzz/corpus/<name>/, so every build exercises it, in
+# a scratch folder of its own in the build tree (whatever it writes stays there).
 function(add_fuzz_target name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(fuzz_${name} ${F_SOURCES})
@@ -48,6 +49,8 @@ function(add_fuzz_target name)
   else()
     target_link_libraries(fuzz_${name} PRIVATE fuzz_replay)
     set(corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
-    add_test(NAME fuzz_replay.${name} COMMAND fuzz_${name} ${corpus})
+    set(scratch ${CMAKE_CURRENT_BINARY_DIR}/fuzz_${name}.scratch)
+    file(MAKE_DIRECTORY ${scratch})
+    add_test(NAME fuzz_replay.${name} COMMAND fuzz_${name} ${corpus} WORKING_DIRECTORY ${scratch})
   endif()
 endfunction()

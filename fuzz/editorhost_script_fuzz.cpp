@@ -1,6 +1,6 @@
 // Scripts of the test editor's runner: the input is the script text, run by
 // the runner's script mode on a fresh editor without plug-ins. Every file
-// a line names is taken to the scratch folder first.
+// or folder a line names is taken to the scratch folder first.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,7 +18,9 @@ namespace {
 // The word of `line` that names a file, or null.
 std::string* FileWord(editorhost::ScriptLine& line) {
   std::vector<std::string>& w = line.words;
-  if (w.size() == 2 && (w[0] == "write-heights" || w[0] == "save-level" || w[0] == "load-level")) return &w[1];
+  if (w.size() == 2 && (w[0] == "write-heights" || w[0] == "save-level" || w[0] == "load-level" ||
+                        w[0] == "program" || w[0] == "editor-data"))
+    return &w[1];
   if (w.size() == 3 && w[0] == "job") return &w[2];
   return nullptr;
 }
@@ -55,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     editorhost::EditorHost host;
     editorhost::RunScriptMode(host, safe, out, err);
   }
-  // The script mode mounts the current folder each run.
+  // The script mode mounts the program folder and the editor data each run.
   FS_init();
   FS_add_source(folder.c_str(), 1, 1, 1);
   headless::ClearModalScripts();

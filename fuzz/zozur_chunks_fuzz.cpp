@@ -16,8 +16,6 @@
 #include "plugins/zozur/plugin/plugin.h"
 #include "shared/file/file.h"
 #include "shared/plugin/plugin_module.h"
-#include "shared/props/class_definition.h"
-#include "shared/props/class_registry.h"
 
 namespace {
 
@@ -27,12 +25,7 @@ struct Setup {
     folder = FuzzScratchFolder("zozur_chunks_fuzz");
     host = std::make_unique<editorhost::EditorHost>();
     host->recording = false;
-    for (const char* name : {"GLLightEditorObject", "ZozurDynLightEditorObject", "VirtualObjEditorObject"}) {
-      auto* definition = new CClassDefinition;
-      definition->SetName(name);
-      if (name[0] == 'V') definition->AddBaseClass("HelperEditorObject");
-      host->classRegistry().Register(definition);
-    }
+    host->RegisterEditorClasses();
     Zozur::IPluginImpl& plugin = Zozur::Plugin();
     Plugin_InitializeMe(plugin, host.get(), 0, &host->scene());
     host->AddInProcess(&plugin, "Zozur", 0);
@@ -57,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   editorhost::EditorHost& host = *setup.host;
   Zozur::IPluginImpl& plugin = Zozur::Plugin();
   editorhost::SceneObject* level = host.NewLevel();
+  level->name = setup.folder + "/Level";  // its validation report goes to the scratch folder
   editorhost::SceneObject* model = host.scene().AddSceneObject("m", "Model", editorhost::KIND_MODEL, level);
   if (IEngineFilm* film = host.scene().films().GetFilm(plugin.AddFilm())) {
     film->AddTrack(film->CreateGLLightTrack());

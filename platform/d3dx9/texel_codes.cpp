@@ -1,5 +1,7 @@
 #include "platform/d3dx9/texel_codes.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cmath>
 
@@ -29,31 +31,31 @@ constexpr Field S(uint8_t bits, uint8_t shift) { return {bits, shift, Kind::kSig
 constexpr Field None() { return {0, 0, Kind::kNone}; }
 
 const Layout kLayouts[kImageFormatCount] = {
-    {3, false, {U(8, 16), U(8, 8), U(8, 0), None()}},     // R8G8B8
-    {3, false, {U(8, 0), U(8, 8), U(8, 16), None()}},     // B8G8R8
-    {4, false, {U(8, 16), U(8, 8), U(8, 0), U(8, 24)}},   // A8R8G8B8
-    {4, false, {U(8, 16), U(8, 8), U(8, 0), None()}},     // X8R8G8B8
-    {4, false, {U(8, 8), U(8, 16), U(8, 24), None()}},    // B8G8R8X8
-    {4, false, {U(8, 8), U(8, 16), U(8, 24), U(8, 0)}},   // B8G8R8A8
-    {4, false, {U(8, 0), U(8, 8), U(8, 16), U(8, 24)}},   // A8B8G8R8
-    {4, false, {U(8, 0), U(8, 8), U(8, 16), None()}},     // X8B8G8R8
-    {2, false, {U(5, 11), U(6, 5), U(5, 0), None()}},     // R5G6B5
-    {2, false, {U(5, 10), U(5, 5), U(5, 0), None()}},     // X1R5G5B5
-    {2, false, {U(5, 10), U(5, 5), U(5, 0), U(1, 15)}},   // A1R5G5B5
-    {2, false, {U(4, 8), U(4, 4), U(4, 0), U(4, 12)}},    // A4R4G4B4
-    {2, false, {U(4, 8), U(4, 4), U(4, 0), None()}},      // X4R4G4B4
-    {1, false, {None(), None(), None(), U(8, 0)}},        // A8
-    {1, true, {U(8, 0), None(), None(), None()}},         // L8
-    {2, true, {U(8, 0), None(), None(), U(8, 8)}},        // A8L8
-    {1, true, {U(4, 0), None(), None(), U(4, 4)}},        // A4L4
-    {0, false, {None(), None(), None(), None()}},         // DXT1
-    {0, false, {None(), None(), None(), None()}},         // DXT3
-    {0, false, {None(), None(), None(), None()}},         // DXT5
-    {2, false, {S(8, 0), S(8, 8), None(), None()}},       // V8U8
-    {2, false, {S(5, 0), S(5, 5), U(6, 10), None()}},     // L6V5U5
-    {4, false, {S(8, 0), S(8, 8), U(8, 16), None()}},     // X8L8V8U8
-    {4, false, {S(8, 0), S(8, 8), S(8, 16), S(8, 24)}},   // Q8W8V8U8
-    {2, false, {S(8, 0), S(8, 8), None(), None()}},       // CxV8U8
+    {3, false, {U(8, 16), U(8, 8), U(8, 0), None()}},    // R8G8B8
+    {3, false, {U(8, 0), U(8, 8), U(8, 16), None()}},    // B8G8R8
+    {4, false, {U(8, 16), U(8, 8), U(8, 0), U(8, 24)}},  // A8R8G8B8
+    {4, false, {U(8, 16), U(8, 8), U(8, 0), None()}},    // X8R8G8B8
+    {4, false, {U(8, 8), U(8, 16), U(8, 24), None()}},   // B8G8R8X8
+    {4, false, {U(8, 8), U(8, 16), U(8, 24), U(8, 0)}},  // B8G8R8A8
+    {4, false, {U(8, 0), U(8, 8), U(8, 16), U(8, 24)}},  // A8B8G8R8
+    {4, false, {U(8, 0), U(8, 8), U(8, 16), None()}},    // X8B8G8R8
+    {2, false, {U(5, 11), U(6, 5), U(5, 0), None()}},    // R5G6B5
+    {2, false, {U(5, 10), U(5, 5), U(5, 0), None()}},    // X1R5G5B5
+    {2, false, {U(5, 10), U(5, 5), U(5, 0), U(1, 15)}},  // A1R5G5B5
+    {2, false, {U(4, 8), U(4, 4), U(4, 0), U(4, 12)}},   // A4R4G4B4
+    {2, false, {U(4, 8), U(4, 4), U(4, 0), None()}},     // X4R4G4B4
+    {1, false, {None(), None(), None(), U(8, 0)}},       // A8
+    {1, true, {U(8, 0), None(), None(), None()}},        // L8
+    {2, true, {U(8, 0), None(), None(), U(8, 8)}},       // A8L8
+    {1, true, {U(4, 0), None(), None(), U(4, 4)}},       // A4L4
+    {0, false, {None(), None(), None(), None()}},        // DXT1
+    {0, false, {None(), None(), None(), None()}},        // DXT3
+    {0, false, {None(), None(), None(), None()}},        // DXT5
+    {2, false, {S(8, 0), S(8, 8), None(), None()}},      // V8U8
+    {2, false, {S(5, 0), S(5, 5), U(6, 10), None()}},    // L6V5U5
+    {4, false, {S(8, 0), S(8, 8), U(8, 16), None()}},    // X8L8V8U8
+    {4, false, {S(8, 0), S(8, 8), S(8, 16), S(8, 24)}},  // Q8W8V8U8
+    {2, false, {S(8, 0), S(8, 8), None(), None()}},      // CxV8U8
 };
 
 bool Signed(const Layout& layout) { return layout.field[0].kind == Kind::kSigned; }
@@ -110,7 +112,9 @@ float SignedAsColour(uint32_t v, unsigned bits) {
 }
 
 // A signed field widened to 8 bits by a shift, offset by 128.
-float SignedAsChannel(uint32_t v, unsigned bits) { return float(SignExtend(v, bits) * (1 << (8 - bits)) + 128); }
+float SignedAsChannel(uint32_t v, unsigned bits) {
+  return float(SignExtend(v, bits) * (1 << (8 - bits)) + 128);
+}
 
 uint32_t NarrowSigned(float v, unsigned bits) {
   const int s = int(Narrow(v, 8)) - 128;
@@ -152,7 +156,8 @@ void Write(const Layout& layout, uint8_t* p, const Texel& t, Channels channels) 
 
 bool EightBitColour(const Layout& layout) {
   for (int i = 0; i < 3; ++i)
-    if (layout.field[i].kind != Kind::kUnsigned || layout.field[i].bits != 8 || layout.field[i].shift % 8) return false;
+    if (layout.field[i].kind != Kind::kUnsigned || layout.field[i].bits != 8 || layout.field[i].shift % 8)
+      return false;
   return !layout.grey && (layout.field[3].kind == Kind::kNone || layout.field[3].bits == 8);
 }
 
@@ -172,7 +177,8 @@ struct PackTables {
       for (int slot = 0; slot < 4; ++slot) {
         const Field& f = kLayouts[format].field[slot];
         if (f.kind != Kind::kUnsigned) continue;
-        for (unsigned v = 0; v < 256; ++v) table[format][slot][v] = uint32_t(kNarrow.table[f.bits][v]) << f.shift;
+        for (unsigned v = 0; v < 256; ++v)
+          table[format][slot][v] = uint32_t(kNarrow.table[f.bits][v]) << f.shift;
       }
   }
 };
@@ -180,14 +186,56 @@ const PackTables kPack;
 
 // `alpha` null: the source has none and reads as opaque.
 template <unsigned kIn, unsigned kOut>
-void Pack(const uint8_t* source, uint8_t* target, size_t count, const std::array<std::array<uint32_t, 256>, 4>& t,
-          const unsigned at[4], bool alpha) {
+void Pack(const uint8_t* source, uint8_t* target, size_t count,
+          const std::array<std::array<uint32_t, 256>, 4>& t, const unsigned at[4], bool alpha) {
   const uint32_t opaque = t[3][255];
   for (size_t i = 0; i < count; ++i, source += kIn, target += kOut) {
     const uint32_t v = t[0][source[at[0]]] | t[1][source[at[1]]] | t[2][source[at[2]]] |
                        (alpha ? t[3][source[at[3]]] : opaque);
     for (unsigned b = 0; b < kOut; ++b) target[b] = uint8_t(v >> (8 * b));
   }
+}
+
+// x / 255 for 16-bit lanes: the high half of x × 0x8081, shifted by 7.
+inline __m128i DivideBy255(__m128i x) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(short(0x8081))), 7);
+}
+
+// One channel of eight texels (8-bit values in 16-bit lanes) narrowed to
+// `max` (31 or 63) by rounding, as Narrow().
+inline __m128i NarrowLanes(__m128i v, short max) {
+  return DivideBy255(_mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(max)), _mm_set1_epi16(127)));
+}
+
+// R8G8B8 to R5G6B5 eight texels a step, the same bits as the table path.
+void PackR8G8B8ToR5G6B5(const uint8_t* source, uint8_t* target, size_t count) {
+  const __m128i lane0 = _mm_setr_epi32(-1, 0, 0, 0), lane1 = _mm_setr_epi32(0, -1, 0, 0),
+                lane2 = _mm_setr_epi32(0, 0, -1, 0), lane3 = _mm_setr_epi32(0, 0, 0, -1);
+  const __m128i low = _mm_set1_epi32(0xFF);
+  // Four texels from 16 bytes at p, each B | G << 8 | R << 16 in a 32-bit lane.
+  const auto four = [&](const uint8_t* p) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(x, lane0), _mm_and_si128(_mm_slli_si128(x, 1), lane1)),
+        _mm_or_si128(_mm_and_si128(_mm_slli_si128(x, 2), lane2), _mm_and_si128(_mm_slli_si128(x, 3), lane3)));
+  };
+  size_t i = 0;
+  // The second load ends 28 bytes after the step's first texel.
+  for (; count - i >= 10; i += 8) {
+    const uint8_t* p = source + i * 3;
+    const __m128i a = four(p), b = four(p + 12);
+    const __m128i blue = _mm_packs_epi32(_mm_and_si128(a, low), _mm_and_si128(b, low));
+    const __m128i green =
+        _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(a, 8), low), _mm_and_si128(_mm_srli_epi32(b, 8), low));
+    const __m128i red =
+        _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(a, 16), low), _mm_and_si128(_mm_srli_epi32(b, 16), low));
+    const __m128i word = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi16(NarrowLanes(red, 31), 11), _mm_slli_epi16(NarrowLanes(green, 63), 5)),
+        NarrowLanes(blue, 31));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i * 2), word);
+  }
+  const unsigned at[4] = {2, 1, 0, 0};
+  Pack<3, 2>(source + i * 3, target + i * 2, count - i, kPack.table[IMG_R5G6B5], at, false);
 }
 
 }  // namespace
@@ -209,7 +257,9 @@ void WriteTexels(ImageFormat format, uint8_t* target, size_t count, const Texel*
 
 void DecodeBlock(ImageFormat format, const uint8_t* block, Texel texels[16]) {
   D3DCOLOR colours[16];
-  d3d9record::DecodeDxtBlock(format == IMG_DXT1 ? D3DFMT_DXT1 : format == IMG_DXT3 ? D3DFMT_DXT3 : D3DFMT_DXT5,
+  d3d9record::DecodeDxtBlock(format == IMG_DXT1   ? D3DFMT_DXT1
+                             : format == IMG_DXT3 ? D3DFMT_DXT3
+                                                  : D3DFMT_DXT5,
                              block, colours);
   for (int k = 0; k < 16; ++k) {
     const D3DCOLOR c = colours[k];
@@ -225,6 +275,10 @@ bool ConvertTexels(ImageFormat from, const uint8_t* source, ImageFormat to, uint
   if (from >= kImageFormatCount || to >= kImageFormatCount) return false;
   const Layout &in = kLayouts[from], &out = kLayouts[to];
   if (!EightBitColour(in) || !UnsignedColour(out)) return false;
+  if (from == IMG_R8G8B8 && to == IMG_R5G6B5) {
+    PackR8G8B8ToR5G6B5(source, target, count);
+    return true;
+  }
   const auto& t = kPack.table[to];
   const bool alpha = in.field[3].kind != Kind::kNone;
   const unsigned at[4] = {in.field[0].shift / 8u, in.field[1].shift / 8u, in.field[2].shift / 8u,

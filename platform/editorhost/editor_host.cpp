@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "platform/mfc/module_state.h"
+#include "platform/win32/program_folder.h"
 #include "platform/win32/msgbox.h"
 #include "shared/plugin/editor_action.h"
 #include "shared/props/class_definition.h"
@@ -45,6 +46,16 @@ std::string BaseName(const std::string& path) {
 
 bool SameName(const char* a, const std::string& b) { return a && strcasecmp(a, b.c_str()) == 0; }
 
+// Each (name, base or null) as a class of the registry.
+void RegisterClasses(CClassRegistry& registry, std::initializer_list<std::pair<const char*, const char*>> classes) {
+  for (const auto& entry : classes) {
+    auto* definition = new CClassDefinition;
+    definition->SetName(entry.first);
+    if (entry.second) definition->AddBaseClass(entry.second);
+    registry.Register(definition);
+  }
+}
+
 std::string Ptr(const void* p) {
   char text[32];
   std::snprintf(text, sizeof text, "%p", p);
@@ -65,14 +76,11 @@ EditorHost::EditorHost() : m_scene(*this), m_modes(*this) {
   if (dladdr(reinterpret_cast<void*>(&BaseName), &info) && info.dli_fbase)
     m_instance = static_cast<HINSTANCE>(info.dli_fbase);
   headless::SetAppModule(m_instance, &kHostResources);
-  const std::pair<const char*, const char*> classes[] = {
-      {"HelperEditorObject", nullptr}, {"MeshObject", "HelperEditorObject"}, {"LightEditorObject", nullptr}};
-  for (const auto& entry : classes) {
-    auto* definition = new CClassDefinition;
-    definition->SetName(entry.first);
-    if (entry.second) definition->AddBaseClass(entry.second);
-    m_classes.Register(definition);
-  }
+  RegisterClasses(m_classes, {{"HelperEditorObject", nullptr},
+                              {"MeshObject", "HelperEditorObject"},
+                              {"LightEditorObject", nullptr}});
+  m_outerProgramFolder = headless::ProgramFolder();
+  SetProgramFolder(".");
 }
 
 EditorHost::~EditorHost() {
@@ -87,6 +95,17 @@ EditorHost::~EditorHost() {
   m_panel.reset();
   headless::SetAppModule(nullptr, nullptr);
   AfxSetResourceHandle(nullptr);
+  headless::SetProgramFolder(m_outerProgramFolder);
+}
+
+void EditorHost::RegisterEditorClasses() {
+  RegisterClasses(m_classes, {{"GLLightEditorObject", nullptr},
+                              {"ZozurDynLightEditorObject", nullptr},
+                              {"VirtualObjEditorObject", "HelperEditorObject"},
+                              {"HelperCwOEditorObject", "HelperEditorObject"},
+                              {"CameraPositionEditorObject", "HelperEditorObject"},
+                              {"CameraTargetEditorObject", "HelperEditorObject"},
+                              {"CameraControlPointEditorObject", "HelperEditorObject"}});
 }
 
 // --- Records -------------------------------------------------------------------

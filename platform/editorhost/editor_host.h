@@ -452,6 +452,10 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   std::unique_ptr<CLightmapMgr> m_lightmaps;
 };
 
+// The editor data folder the project ships (DefaultKeysParams.fkd, the
+// brush bitmaps), with a trailing '/'.
+std::string ShippedEditorData();
+
 class EditorHost : public IEditorApp {
  public:
   EditorHost();
@@ -541,8 +545,24 @@ class EditorHost : public IEditorApp {
   // The window the property tabs live in (made on first use).
   CWnd* PropertyPanel();
   std::string dataPath = "./";  // GetDataPath adds a missing '/'
-  // The directory of the editor's own data (GetEditorDataPath).
-  std::string editorDataPath = "./editor/";
+  // The directory of the editor's own data (GetEditorDataPath): by default
+  // the small folder the project ships (ShippedEditorData).
+  std::string editorDataPath = ShippedEditorData();
+  // The program folder: what GetModuleFileNameA(null) answers the program
+  // in, the base of the file dialogs' relative answers and the current
+  // folder, as an installed editor runs from its own folder. The current
+  // folder when the host is made; the host's end gives the old one back.
+  const std::string& ProgramFolder() const { return m_programFolder; }
+  // `folder` (relative: to the current folder) becomes the program folder
+  // and the current folder. False, nothing changed, when it is no folder.
+  bool SetProgramFolder(const std::string& folder);
+  // The file system's sources become the program folder, where relative
+  // names resolve, then the editor's data folder behind it.
+  void MountFolders();
+  // Registers the editor's classes the plug-ins need besides the host's own
+  // (the film plug-in's light helpers, virtual objects and camera helpers),
+  // as the editor's class list holds them. The runner calls it.
+  void RegisterEditorClasses();
   // A file name joined to the data path (absolute names stay).
   std::string DataFile(const std::string& name) const;
   bool keyRotation = false;
@@ -724,6 +744,8 @@ class EditorHost : public IEditorApp {
   std::unique_ptr<CWnd> m_frame;
   CFormView* m_pluginView = nullptr;
   void DestroyPluginView();
+  std::string m_programFolder;
+  std::string m_outerProgramFolder;  // the process's program folder before the host
   std::string m_dataPathText;      // GetDataPath's answer
   std::string m_editorDataPathText;  // GetEditorDataPath's answer
   ModeManager m_modes;

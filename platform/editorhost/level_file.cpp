@@ -233,6 +233,12 @@ bool EditorHost::LoadObjectChunk(fs::file& file, int end, std::map<int, int>& pa
         for (float& value : box) value = in.Float();
         const std::string name = in.Text();
         className = in.Text();
+        // Never two objects of one id: an id a plug-in's object already holds
+        // (made from its own data) refuses the record.
+        if (m_scene.Find(savedId)) {
+          Fail("LoadLevel: object id " + std::to_string(savedId) + " is in use; \"" + name + "\" is not loaded");
+          return true;
+        }
         // A class some plug-in owns is created by that plug-in from its data.
         const bool owned = [&] {
           for (LoadedPlugin* p : Plugins()) {

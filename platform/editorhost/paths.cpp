@@ -1,9 +1,36 @@
-// The test editor's data paths and the display form of paths.
+// The test editor's folders (program, data, editor data) and the display
+// form of paths.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/editorhost/editor_host.h"
+#include "platform/filesystem/filesystem.h"
+#include "platform/win32/program_folder.h"
 
 namespace editorhost {
+
+std::string ShippedEditorData() { return EDITORHOST_EDITOR_DATA "/"; }
+
+bool EditorHost::SetProgramFolder(const std::string& folder) {
+  if (folder.empty() || chdir(folder.c_str()) != 0) return false;
+  std::vector<char> buffer(256);
+  while (!getcwd(buffer.data(), buffer.size())) {
+    if (errno != ERANGE) return false;
+    buffer.resize(buffer.size() * 2);
+  }
+  m_programFolder = buffer.data();
+  headless::SetProgramFolder(m_programFolder);
+  return true;
+}
+
+void EditorHost::MountFolders() {
+  FS_init();
+  FS_add_source(m_programFolder.c_str(), 0, 0, 0);
+  FS_add_source(editorDataPath.c_str(), 0, 0, 0);
+}
 
 const char* EditorHost::GetDataPath() {
   Record("IEditorApp::GetDataPath");

@@ -11,7 +11,7 @@
 
 #include "platform/editorhost/terrain.h"
 #include "platform/editorhost/vegetation.h"
-#include "platform/filesystem/filesystem.h"
+#include "platform/mfc/dialog.h"
 #include "platform/mfc/driver.h"
 #include "platform/mfc/file_dialog.h"
 #include "platform/win32/combo_box.h"
@@ -68,6 +68,53 @@ bool SplitWords(const std::string& text, std::vector<std::string>* words) {
   return true;
 }
 
+// A user's click, double click, text typed over the whole contents, or
+// choice of item `index` on `control`, and the messages it posted. The
+// reason when it cannot be done, else "".
+std::string DriveControl(CWnd* control, const std::string& verb, const std::string& text, long index) {
+  ui::Driver driver;
+  if (verb == "click") {
+    driver.Click(control, 1, 1);
+  } else if (verb == "dblclick") {
+    driver.DoubleClick(control, 1, 1);
+  } else if (verb == "text") {
+    driver.SetFocus(control);
+    control->SendMessage(EM_SETSEL, 0, -1);
+    driver.Paste(text);
+  } else {
+    // A combo box or list box item chosen: the selection, then its notification.
+    const bool list = headless::WindowClassName(control->GetSafeHwnd()) == "ListBox";
+    if (index >= control->SendMessage(list ? LB_GETCOUNT : CB_GETCOUNT)) return "no item " + text;
+    control->SendMessage(list ? LB_SETCURSEL : CB_SETCURSEL, static_cast<WPARAM>(index));
+    if (CWnd* parent = control->GetParent())
+      parent->SendMessage(WM_COMMAND, MAKEWPARAM(control->GetDlgCtrlID(), list ? LBN_SELCHANGE : CBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(control->GetSafeHwnd()));
+  }
+  driver.Pump();
+  return "";
+}
+
+// Runs one modal dialog's queued steps in order; a step that cannot be done
+// is a failure of the host.
+void RunModalSteps(EditorHost& host, CDialog& dialog, const std::vector<std::vector<std::string>>& steps) {
+  for (const std::vector<std::string>& step : steps) {
+    const std::string& verb = step[0];
+    if (verb == "ok" || verb == "cancel") {
+      dialog.SendMessage(WM_COMMAND, verb == "ok" ? IDOK : IDCANCEL, 0);
+      ui::Driver().Pump();
+    } else if (verb == "advance") {
+      ui::Driver().Advance(std::atoi(step[1].c_str()));
+    } else {
+      const int id = static_cast<int>(std::strtol(step[1].c_str(), nullptr, 0));
+      CWnd* control = dialog.GetDlgItem(id);
+      const std::string why = control ? DriveControl(control, verb, step.size() > 2 ? step[2] : "",
+                                                     step.size() > 2 ? std::atol(step[2].c_str()) : 0)
+                                      : "no control " + step[1];
+      if (!why.empty()) host.Fail("modal " + verb + " in dialog " + std::to_string(dialog.m_templateId) + ": " + why);
+    }
+  }
+}
+
 }  // namespace
 
 bool ParseScript(std::istream& in, Script* script, std::string* error) {
@@ -118,11 +165,20 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
   auto plugin = [&](size_t at) { return at < n ? m_host.FindPlugin(w[at]) : nullptr; };
   auto view = [&](size_t at, long* out) { return integer(at, out) && m_host.scene().Camera(static_cast<int>(*out)); };
   const char* bad = "bad arguments";
+  if (verb != "modal") m_modalSteps.reset();
 
   if (verb == "data") {
     if (n != 2) return Fail(line, bad, error);
     m_host.dataPath = w[1];
     if (m_host.dataPath.empty() || m_host.dataPath.back() != '/') m_host.dataPath += '/';
+  } else if (verb == "program") {
+    if (n != 2) return Fail(line, bad, error);
+    if (!m_host.SetProgramFolder(w[1])) return Fail(line, "no folder " + w[1], error);
+    m_host.MountFolders();
+  } else if (verb == "editor-data") {
+    if (n != 2 || w[1].empty()) return Fail(line, bad, error);
+    m_host.editorDataPath = w[1].back() == '/' ? w[1] : w[1] + '/';
+    m_host.MountFolders();
   } else if (verb == "terrain") {
     float f[6] = {0, 0, 0, 0, 0, 0};
     if ((n != 6 && n != 7) || !floats(1, n - 1, f) || f[3] < 1 || f[4] < 1 || f[3] > 8192 || f[4] > 8192 ||
@@ -248,8 +304,29 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
     });
   } else if (verb == "mouse") {
     long v, x, y;
-    if (n != 5 || !view(2, &v) || !integer(3, &x) || !integer(4, &y) || (w[1] != "down" && w[1] != "move" && w[1] != "up"))
+    if (n < 5 || !view(2, &v) || !integer(3, &x) || !integer(4, &y) || (w[1] != "down" && w[1] != "move" && w[1] != "up"))
       return Fail(line, bad, error);
+    // Modifier keys are held during the line (Ctrl and Shift also in the flags).
+    unsigned flags = MK_LBUTTON;
+    std::vector<int> held;
+    for (size_t i = 5; i < n; ++i) {
+      if (w[i] == "ctrl") {
+        flags |= MK_CONTROL;
+        held.push_back(VK_CONTROL);
+      } else if (w[i] == "shift") {
+        flags |= MK_SHIFT;
+        held.push_back(VK_SHIFT);
+      } else if (w[i] == "alt") {
+        held.push_back(VK_MENU);
+      } else {
+        return Fail(line, bad, error);
+      }
+    }
+    std::vector<std::pair<int, bool>> before;
+    for (int key : held) {
+      before.push_back({key, (GetAsyncKeyState(key) & 0x8000) != 0});
+      headless::SetKeyDown(key, true);
+    }
     const CPoint point(static_cast<int>(x), static_cast<int>(y));
     const CPoint last(m_last[v].x, m_last[v].y);
     const CPoint movement(point.x - last.x, point.y - last.y);
@@ -257,13 +334,14 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
       IPlugin* target = p->plugin;
       const int vi = static_cast<int>(v);
       if (w[1] == "down")
-        m_host.Call(p, "OnMouseDown", [&] { target->OnMouseDown(vi, MK_LBUTTON, point, 0, 0); });
+        m_host.Call(p, "OnMouseDown", [&] { target->OnMouseDown(vi, flags, point, 0, 0); });
       else if (w[1] == "move")
-        m_host.Call(p, "OnMouseMove", [&] { target->OnMouseMove(vi, MK_LBUTTON, point, last, movement); });
+        m_host.Call(p, "OnMouseMove", [&] { target->OnMouseMove(vi, flags, point, last, movement); });
       else
-        m_host.Call(p, "OnMouseUp", [&] { target->OnMouseUp(vi, MK_LBUTTON, point, 0, 0); });
+        m_host.Call(p, "OnMouseUp", [&] { target->OnMouseUp(vi, flags, point, 0, 0); });
     }
     m_last[v] = point;
+    for (const auto& key : before) headless::SetKeyDown(key.first, key.second);
   } else if (verb == "key") {
     long key = 0;
     if (n != 3 || (w[2] != "down" && w[2] != "up")) return Fail(line, bad, error);
@@ -304,26 +382,10 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
       return Fail(line, bad, error);
     CWnd* control = m_host.FindControl(w[1] == "panel", static_cast<int>(id));
     if (!control) return Fail(line, "no control " + w[2] + " in a " + w[1], error);
-    ui::Driver driver;
-    if (verb == "click") {
-      driver.Click(control, 1, 1);
-    } else if (verb == "dblclick") {
-      driver.DoubleClick(control, 1, 1);
-    } else if (verb == "text") {
-      driver.SetFocus(control);
-      control->SendMessage(EM_SETSEL, 0, -1);
-      driver.Paste(w[3]);
-    } else {
-      // A combo box or list box item chosen: the selection, then its notification.
-      const bool list = headless::WindowClassName(control->GetSafeHwnd()) == "ListBox";
-      if (index >= control->SendMessage(list ? LB_GETCOUNT : CB_GETCOUNT))
-        return Fail(line, "no item " + w[3], error);
-      control->SendMessage(list ? LB_SETCURSEL : CB_SETCURSEL, static_cast<WPARAM>(index));
-      if (CWnd* parent = control->GetParent())
-        parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<int>(id), list ? LBN_SELCHANGE : CBN_SELCHANGE),
-                            reinterpret_cast<LPARAM>(control->GetSafeHwnd()));
-    }
-    driver.Pump();
+    const std::string why = DriveControl(control, verb, n == 4 ? w[3] : "", index);
+    if (!why.empty()) return Fail(line, why, error);
+  } else if (verb == "modal") {
+    return QueueModalStep(line, error);
   } else if (verb == "action") {
     if (n != 2) return Fail(line, bad, error);
     m_host.RunEditorAction(w[1].c_str(), nullptr, nullptr);
@@ -370,6 +432,34 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
   } else {
     return Fail(line, "unknown command", error);
   }
+  return true;
+}
+
+bool ScriptRunner::QueueModalStep(const ScriptLine& line, std::string* error) {
+  const std::vector<std::string>& w = line.words;
+  const size_t n = w.size();
+  const std::string what = n > 1 ? w[1] : "";
+  long number = 0;
+  auto integer = [&](size_t at) { return at < n && ToInt(w[at], &number) && number >= 0; };
+  bool good;
+  if (what == "ok" || what == "cancel")
+    good = n == 2;
+  else if (what == "click" || what == "dblclick" || what == "advance")
+    good = n == 3 && integer(2);
+  else if (what == "text")
+    good = n == 4 && integer(2);
+  else if (what == "choose")
+    good = n == 4 && integer(2) && integer(3);
+  else
+    good = false;
+  if (!good) return Fail(line, "bad arguments", error);
+  if (!m_modalSteps) {
+    m_modalSteps = std::make_shared<std::vector<std::vector<std::string>>>();
+    EditorHost& host = m_host;
+    headless::PushModalScript(
+        [&host, steps = m_modalSteps](CDialog& dialog) { RunModalSteps(host, dialog, *steps); });
+  }
+  m_modalSteps->emplace_back(w.begin() + 1, w.end());
   return true;
 }
 
@@ -461,20 +551,23 @@ int RunScriptMode(EditorHost& host, std::istream& text, std::ostream& out, std::
   headless::SetClockStepPerRead(1000000);
   headless::SetWatchdog(0, 0);  // long jobs pump once per step
   std::unique_ptr<ProgressEcho> echo(progress ? new ProgressEcho(*progress) : nullptr);
-  FS_add_source("", 0, 0, 0);  // the current folder
+  host.MountFolders();
   ScriptRunner runner(host, out);
+  auto stop = [&] {
+    headless::ClearModalScripts();  // they name the host
+    err << error << '\n';
+    return 2;
+  };
   for (const ScriptLine& line : script.beforeStart)
-    if (!runner.Run(line, &error)) {
-      err << error << '\n';
-      return 2;
-    }
+    if (!runner.Run(line, &error)) return stop();
   host.StartAll();
   host.NewLevel();
   for (const ScriptLine& line : script.afterStart)
-    if (!runner.Run(line, &error)) {
-      err << error << '\n';
-      return 2;
-    }
+    if (!runner.Run(line, &error)) return stop();
+  if (const size_t left = headless::PendingModalScripts()) {
+    host.Fail("modal: the steps of " + std::to_string(left) + " dialog(s) found no modal dialog");
+    headless::ClearModalScripts();
+  }
   host.ShutdownAll();
   host.UnloadAll();
   return 0;

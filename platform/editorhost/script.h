@@ -3,6 +3,7 @@
 #pragma once
 
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,9 +39,14 @@ class ScriptRunner {
   bool RunVegetation(const ScriptLine& line, std::string* error);
   // sun, raylet and job.
   bool RunJobs(const ScriptLine& line, std::string* error);
+  // A line's words after "modal", queued for the next modal dialog.
+  bool QueueModalStep(const ScriptLine& line, std::string* error);
   EditorHost& m_host;
   std::ostream& m_out;
   POINT m_last[4] = {};  // each view's last mouse point
+  // The steps of the dialog being queued while "modal" lines follow one
+  // another; null after any other line.
+  std::shared_ptr<std::vector<std::vector<std::string>>> m_modalSteps;
 };
 
 // While it lives, progress bars echo to `out` as "progress ID POS/MAX": the

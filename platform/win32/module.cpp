@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32/core_internal.h"
+#include "platform/win32/program_folder.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ struct Module {
 struct State {
   std::map<std::string, Module> modules;  // by normalised name
   uintptr_t nextHandle = 0x10000000;
+  std::string programFolder;  // empty: the program's real folder
 };
 
 State& state() {
@@ -105,6 +107,11 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
       }
       link.resize(link.size() * 2);
     }
+    const std::string& folder = state().programFolder;
+    if (!folder.empty()) {
+      const size_t slash = path.find_last_of('/');
+      path = folder + (folder.back() == '/' ? "" : "/") + path.substr(slash == std::string::npos ? 0 : slash + 1);
+    }
   } else {
     for (const auto& entry : state().modules)
       if (entry.second.count > 0 && entry.second.handle == module) path = entry.first;
@@ -133,6 +140,10 @@ void RegisterModule(const char* name, const ModuleSymbol* symbols, size_t count)
 void RegisterModule(const char* name, std::initializer_list<ModuleSymbol> symbols) {
   RegisterModule(name, symbols.begin(), symbols.size());
 }
+
+void SetProgramFolder(const std::string& folder) { state().programFolder = folder; }
+
+const std::string& ProgramFolder() { return state().programFolder; }
 
 bool UnregisterModule(const char* name) { return name && state().modules.erase(Normalise(name)) > 0; }
 

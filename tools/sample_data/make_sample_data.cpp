@@ -1,4 +1,4 @@
-// Writes the sample models and textures into the folder given.
+// Writes the sample models, textures and model materials into the folder given.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   }
   std::vector<SampleFile> files = SampleModels();
   for (SampleFile& f : SampleTextures()) files.push_back(std::move(f));
+  for (SampleFile& f : SampleMaterials()) files.push_back(std::move(f));
   for (const SampleFile& f : files) {
     const std::filesystem::path path = std::filesystem::path(argv[1]) / f.path;
     std::error_code error;

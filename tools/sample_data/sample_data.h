@@ -1,4 +1,4 @@
-// The binary files of the viewer's sample data: each is a path under the
+// The generated files of the viewer's sample data: each is a path under the
 // data folder and its bytes.
 #pragma once
 
@@ -13,3 +13,4 @@ struct SampleFile {
 
 std::vector<SampleFile> SampleModels();
 std::vector<SampleFile> SampleTextures();
+std::vector<SampleFile> SampleMaterials();

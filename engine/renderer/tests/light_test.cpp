@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -199,8 +200,9 @@ TEST(LightTest, LightOutlivingTheTextureManagerLeavesItsTextureAlone) {
   g_TextureMgr.Shutdown();
   // A reference the stopped manager has already freed.
   auto* freed = new char[64];
-  CTexture* dead = reinterpret_cast<CTexture*>(freed);
+  const uintptr_t deadAddress = reinterpret_cast<uintptr_t>(freed);
   delete[] freed;
+  CTexture* dead = reinterpret_cast<CTexture*>(deadAddress);
   for (bool replace : {false, true}) {
     SCOPED_TRACE(replace);
     auto light = std::make_unique<CLight>();

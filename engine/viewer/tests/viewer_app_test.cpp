@@ -2,6 +2,7 @@
 // failures shown at exit, input, and frames on the recording device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -465,8 +466,8 @@ TEST_F(ViewerFramesTest, FirstFrameOnTheSoftwareDeviceShowsModelAndAxes) {
 
 // Each sample model, and the default one, fills a fair part of the first
 // frame from the start camera: thousands of pixels that are neither the
-// clear colour nor an axis.
-TEST_F(ViewerFramesTest, EverySampleModelFillsAFairPartOfTheFirstFrame) {
+// clear colour nor an axis; after that frame the log stops growing.
+TEST_F(ViewerFramesTest, EverySampleModelFillsTheFirstFrameAndLogsNothingPerFrame) {
   for (const char* model : {"models/cube.3da", "models/tank.3da", "models/arm.3da", "models/skinned.3da",
                             "models/crate.3da", "models/slab.3da"}) {
     SCOPED_TRACE(model);
@@ -482,6 +483,11 @@ TEST_F(ViewerFramesTest, EverySampleModelFillsAFairPartOfTheFirstFrame) {
     }
     EXPECT_GE(covered, 5000u);
     EXPECT_EQ(d3d9soft::UnsupportedCount(), 0u);
+    const std::string afterFirst = testkit::ReadFile(Path("crash.log"));
+    EXPECT_NE(afterFirst.find("D3DRenderer: display mode chosen:"), std::string::npos);  // the log is this one
+    for (int i = 0; i < 3; ++i) frame->OnPain();
+    const std::string log = testkit::ReadFile(Path("crash.log"));
+    EXPECT_EQ(log.size(), afterFirst.size()) << log.substr(std::min(log.size(), afterFirst.size()), 1000);
     Close();
   }
 }

@@ -659,6 +659,25 @@ TEST_F(TextureLoadTest, ConversionsGiveNativeValues) {
   }
 }
 
+// Whole rows of 24-bit texels into R5G6B5 (the lightmap upload) narrow each
+// channel by rounding, every 8-bit value of every channel.
+TEST_F(TextureLoadTest, RowsNarrowToR5G6B5ByRounding) {
+  std::vector<BYTE> source;
+  for (int v = 0; v < 256; ++v) source.insert(source.end(), {BYTE(v), BYTE(255 - v), BYTE(v * 7)});
+  IDirect3DSurface9* surface = Surface(256, 1, D3DFMT_R5G6B5);
+  const RECT row = {0, 0, 256, 1};
+  ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, source.data(), D3DFMT_R8G8B8, 768, nullptr, &row,
+                                      D3DX_FILTER_NONE, 0),
+            S_OK);
+  const auto narrow = [](int v, int max) { return unsigned(v * max + 127) / 255; };
+  std::vector<BYTE> expected;
+  for (int v = 0; v < 256; ++v) {
+    const unsigned word = narrow(BYTE(v * 7), 31) << 11 | narrow(255 - v, 63) << 5 | narrow(v, 31);
+    expected.insert(expected.end(), {BYTE(word), BYTE(word >> 8)});
+  }
+  EXPECT_EQ(Bytes(surface), expected);
+}
+
 // DXT blocks decoded, and white round trips, with native values.
 TEST_F(TextureLoadTest, DxtTexelsGiveNativeValues) {
   const std::vector<BYTE> white = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, grey = {0x10, 0x84, 0x10, 0x84, 0, 0, 0, 0};

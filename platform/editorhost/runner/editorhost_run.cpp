@@ -15,6 +15,7 @@
 int main(int argc, char** argv) {
   const char* usage = "usage: %s [--initialize-first] [--script FILE] plugin.so...\n";
   editorhost::EditorHost host;
+  host.RegisterEditorClasses();
   const char* scriptPath = nullptr;
   int loaded = 0;
   for (int i = 1; i < argc; ++i) {

@@ -10,6 +10,8 @@
 #include "platform/mfc/dc.h"
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/menu.h"
+#include "platform/win32/combo_box.h"
+#include "platform/win32/input.h"
 #include "shared/file/QuelmarEngine2.h"
 #include "shared/log/log.h"
 #include "shared/plugin/editor_action.h"
@@ -21,19 +23,44 @@
 
 namespace {
 
-enum { IDD_TAB = 300, IDC_APPLY = 301, IDC_VALUE = 302 };
+enum { IDD_TAB = 300, IDC_APPLY = 301, IDC_VALUE = 302, IDD_ASK = 310, IDC_ASK_TEXT = 311, IDC_ASK_CHOICE = 312 };
 
 const AFX_STRING_RESOURCE kStrings[] = {{1, "full test plug-in"}};
 const AFX_DIALOG_CONTROL kTabControls[] = {
     {"Button", IDC_APPLY, "Apply", {4, 4, 64, 24}, WS_VISIBLE},
     {"Edit", IDC_VALUE, "1", {4, 30, 64, 50}, WS_VISIBLE},
 };
+const AFX_DIALOG_CONTROL kAskControls[] = {
+    {"Edit", IDC_ASK_TEXT, "", {4, 4, 120, 24}, WS_VISIBLE},
+    {"ComboBox", IDC_ASK_CHOICE, "", {4, 30, 120, 90}, WS_VISIBLE | CBS_DROPDOWNLIST},
+    {"Button", IDOK, "OK", {4, 60, 60, 80}, WS_VISIBLE},
+    {"Button", IDCANCEL, "Cancel", {64, 60, 120, 80}, WS_VISIBLE},
+};
 const AFX_DIALOG_RESOURCE kDialogs[] = {
-    {IDD_TAB, "Full", {0, 0, 200, 100}, WS_POPUP, kTabControls, AfxCountOf(kTabControls)}};
+    {IDD_TAB, "Full", {0, 0, 200, 100}, WS_POPUP, kTabControls, AfxCountOf(kTabControls)},
+    {IDD_ASK, "Ask", {0, 0, 130, 90}, WS_POPUP | DS_MODALFRAME, kAskControls, AfxCountOf(kAskControls)}};
 const AFX_RESOURCE_TABLE kResources = {
     kDialogs, AfxCountOf(kDialogs), kStrings, AfxCountOf(kStrings), nullptr, 0};
 
-const char* const kCommandTexts[] = {"", "Show panel", "Run action"};
+const char* const kCommandTexts[] = {"", "Show panel", "Run action", "Ask"};
+
+// A modal dialog: a text, a choice of three, OK and Cancel; OK keeps both.
+class AskDialog : public CDialog {
+ public:
+  AskDialog() : CDialog(IDD_ASK) {}
+  BOOL OnInitDialog() override {
+    for (const char* item : {"first", "second", "third"})
+      GetDlgItem(IDC_ASK_CHOICE)->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    return CDialog::OnInitDialog();
+  }
+  void OnOK() override {
+    text = GetDlgItem(IDC_ASK_TEXT)->GetWindowText();
+    choice = static_cast<int>(GetDlgItem(IDC_ASK_CHOICE)->SendMessage(CB_GETCURSEL, 0, 0));
+    CDialog::OnOK();
+  }
+  std::string text;
+  int choice = -1;
+};
 
 class FullPlugin;
 
@@ -103,7 +130,7 @@ class FullPlugin : public CPluginBase {
 
   void GetCommandText(int index, int local, char* out) override {
     if (!out || index != GetOwnIndex()) return;
-    const char* text = local >= 1 && local <= 2 ? kCommandTexts[local] : "";
+    const char* text = local >= 1 && local <= 3 ? kCommandTexts[local] : "";
     std::strncpy(out, text, PLUGIN_COMMAND_TEXT_SIZE - 1);
     out[PLUGIN_COMMAND_TEXT_SIZE - 1] = '\0';
   }
@@ -141,6 +168,14 @@ class FullPlugin : public CPluginBase {
     if (index != GetOwnIndex() || !GetApp()) return;
     if (local == 1) GetApp()->BroadcastEvent(PLUGIN_EVENT_PANEL_SHOWN, GetIdWord(), nullptr);
     if (local == 2) GetApp()->RunEditorAction("Full test count", nullptr, nullptr);
+    if (local == 3) {
+      // The answer as the mode text: "ask RESULT CHOICE TEXT".
+      AskDialog dialog;
+      const INT_PTR result = dialog.DoModal();
+      const std::string answer =
+          "ask " + std::to_string(result) + " " + std::to_string(dialog.choice) + " " + dialog.text;
+      GetApp()->SetModeText(answer.c_str());
+    }
   }
 
   int* GetID(int* out) override {
@@ -151,6 +186,14 @@ class FullPlugin : public CPluginBase {
 
   void OnMouseDown(int view, unsigned flags, CPoint point, int, int) override {
     IEditorApp* app = GetApp();
+    // A press with modifiers tells them as the mode text: "mouse FLAGS CTRL SHIFT ALT".
+    const bool ctrl = GetAsyncKeyState(VK_CONTROL) & 0x8000, shift = GetAsyncKeyState(VK_SHIFT) & 0x8000,
+               alt = GetAsyncKeyState(VK_MENU) & 0x8000;
+    if (app && (flags != MK_LBUTTON || ctrl || shift || alt)) {
+      const std::string keys = "mouse " + std::to_string(flags) + " " + std::to_string(ctrl) + " " +
+                               std::to_string(shift) + " " + std::to_string(alt);
+      app->SetModeText(keys.c_str());
+    }
     IEditorModeManager* modes = app ? app->GetModeManager() : nullptr;
     if (modes && modes->GetActiveModeType() == GetType()) modes->OnMouseDown(view, flags, &point);
   }

@@ -491,6 +491,19 @@ TEST_F(EditorHostTest, ParentCyclesStopTheLoad) {
   EXPECT_EQ(host.scene().Find(1)->parent, host.scene().Find(2));
 }
 
+// A saved id another object holds already refuses the record, with a
+// failure; the rest of the level loads.
+TEST_F(EditorHostTest, ARecordOfATakenIdIsRefused) {
+  EditorHost host;
+  testkit::WriteFile("level.bin", Child(2, 0, "a") + Child(2, 0, "b") + Child(3, 2, "c"));
+  EXPECT_TRUE(host.LoadLevel("level.bin"));
+  ASSERT_EQ(host.scene().Objects().size(), 2u);
+  EXPECT_EQ(host.scene().Find(2)->name, "a");
+  EXPECT_EQ(host.scene().Find(3)->parent, host.scene().Find(2));
+  ASSERT_EQ(host.failures.size(), 1u);
+  EXPECT_EQ(host.failures[0], "LoadLevel: object id 2 is in use; \"b\" is not loaded");
+}
+
 TEST_F(EditorHostTest, RequestsReachLoadedPluginsAndTheControlStandIn) {
   EditorHost host;
   ASSERT_EQ(host.Load(TEST_PLUGIN_FULL), LoadResult::Ok);

@@ -1,12 +1,18 @@
 // The runner's script mode.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/editorhost/script.h"
 #include "platform/testkit/testkit.h"
+#include "platform/win32/input.h"
+#include "platform/win32/module.h"
+#include "platform/win32/program_folder.h"
+#include "shared/file/file.h"
 
 using editorhost::EditorHost;
 using editorhost::LoadResult;
@@ -75,6 +81,7 @@ write-heights heights.txt
 save-level a.lvl
 load-level a.lvl
 new
+key ctrl up
 )";
 
 TEST_F(ScriptTest, EveryCommandRunsAndTheOutputRepeats) {
@@ -115,11 +122,117 @@ TEST_F(ScriptTest, BadLinesStopTheRunNamingTheLine) {
       {"raylet maybe\n", "line 1: bad arguments"},
       {"raylet on x\n", "line 1: bad arguments"},
       {"job \"No such action\" job.txt\n", "line 1: no such action"},
+      {"modal press 1\n", "line 1: bad arguments"},
+      {"modal text 311\n", "line 1: bad arguments"},
+      {"modal choose 312 -1\n", "line 1: bad arguments"},
+      {"mouse down 0 1 1 meta\n", "line 1: bad arguments"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = RunText(c.text);
     EXPECT_EQ(outcome.status, 2) << c.text;
     EXPECT_EQ(outcome.err.rfind(c.expected, 0), 0u) << outcome.err;
+  }
+}
+
+// One folder rule: the program folder is the current folder when the host
+// starts, what GetModuleFileNameA answers the program in and where the file
+// system resolves relative names; the editor data folder stands behind it.
+TEST_F(ScriptTest, ProgramAndEditorDataFoldersResolveRelativeNames) {
+  ASSERT_EQ(headless::ProgramFolder(), "");
+  char real[4096];
+  const DWORD length = GetModuleFileNameA(nullptr, real, sizeof real);
+  ASSERT_GT(length, 0u);
+  const std::string name = std::string(real).substr(std::string(real).find_last_of('/') + 1);
+  std::filesystem::create_directories("prog/sub");
+  std::filesystem::create_directories("ed");
+  testkit::WriteFile("prog/a.txt", "program");
+  testkit::WriteFile("ed/a.txt", "editor data");
+  testkit::WriteFile("ed/b.txt", "editor data only");
+  auto read = [](const char* path) {
+    std::vector<uint8_t> bytes;
+    return fs::read(path, &bytes) ? std::string(bytes.begin(), bytes.end()) : std::string("(missing)");
+  };
+  {
+    EditorHost host;
+    EXPECT_EQ(host.ProgramFolder(), dir());
+    EXPECT_EQ(host.editorDataPath, editorhost::ShippedEditorData());
+    for (const char* file : {"DefaultKeysParams.fkd", "round.png", "data/brushes/round.png", "data/brushes/white.png"})
+      EXPECT_TRUE(testkit::PathExists(host.editorDataPath + file)) << file;
+    ASSERT_EQ(host.Load(TEST_PLUGIN_FULL), LoadResult::Ok);
+    std::istringstream script("program prog/sub/..\neditor-data ../ed\n");
+    std::ostringstream out, err;
+    ASSERT_EQ(editorhost::RunScriptMode(host, script, out, err), 0) << err.str();
+    EXPECT_EQ(host.ProgramFolder(), Path("prog"));
+    EXPECT_EQ(std::filesystem::current_path().string(), Path("prog"));
+    char module[4096];
+    ASSERT_GT(GetModuleFileNameA(nullptr, module, sizeof module), 0u);
+    EXPECT_EQ(std::string(module), Path("prog/" + name));
+    EXPECT_STREQ(host.GetEditorDataPath("x.fkd"), "../ed/x.fkd");  // relative: to the program folder
+    EXPECT_EQ(read("a.txt"), "program");
+    EXPECT_EQ(read("b.txt"), "editor data only");
+    EXPECT_EQ(read("sub/../a.txt"), "program");
+  }
+  // The host's end gives the program its own folder back.
+  char after[4096];
+  EXPECT_EQ(GetModuleFileNameA(nullptr, after, sizeof after), length);
+  EXPECT_STREQ(after, real);
+
+  const Outcome missing = RunText("program nowhere\n");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err.rfind("line 1: no folder nowhere: program nowhere", 0), 0u) << missing.err;
+}
+
+// The mode texts the full test plug-in set, in order.
+std::vector<std::string> ModeTexts(const Outcome& outcome) {
+  std::vector<std::string> texts;
+  const std::string op = "IEditorApp::SetModeText(";
+  std::istringstream calls(outcome.calls);
+  for (std::string line; std::getline(calls, line);)
+    if (line.rfind(op, 0) == 0) texts.push_back(line.substr(op.size(), line.size() - op.size() - 1));
+  return texts;
+}
+
+// "modal" lines in a row are the next modal dialog's steps; a dialog without
+// any is cancelled. Mouse lines hold the modifier keys they name.
+TEST_F(ScriptTest, ModalStepsAndMouseModifiers) {
+  for (int key : {VK_CONTROL, VK_SHIFT, VK_MENU}) headless::SetKeyDown(key, false);
+  const Outcome outcome = RunText(R"(start
+command test_plugin_full 3
+modal text 311 "typed words"
+modal choose 312 2
+modal click 1
+command test_plugin_full 3
+modal choose 312 1
+modal cancel
+command test_plugin_full 3
+mouse down 0 5 5 ctrl alt
+key shift down
+mouse down 0 5 5 shift
+mouse up 0 5 5
+mouse down 0 5 5
+key shift up
+)");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.failures, 0u);
+  EXPECT_EQ(ModeTexts(outcome), (std::vector<std::string>{"ask 2 -1 ", "ask 1 2 typed words", "ask 2 -1 ",
+                                                          "mouse 9 1 0 1", "mouse 5 0 1 0", "mouse 1 0 1 0"}));
+
+  const struct {
+    const char* text;
+    const char* failure;
+  } faults[] = {
+      {"start\nmodal click 999\ncommand test_plugin_full 3\n", "modal click in dialog 310: no control 999"},
+      {"start\nmodal choose 312 7\nmodal ok\ncommand test_plugin_full 3\n", "modal choose in dialog 310: no item 7"},
+      {"start\nmodal ok\n", "modal: the steps of 1 dialog(s) found no modal dialog"},
+  };
+  for (const auto& fault : faults) {
+    EditorHost host;
+    ASSERT_EQ(host.Load(TEST_PLUGIN_FULL), LoadResult::Ok);
+    std::istringstream in(fault.text);
+    std::ostringstream out, err;
+    EXPECT_EQ(editorhost::RunScriptMode(host, in, out, err), 0) << err.str();
+    ASSERT_EQ(host.failures.size(), 1u) << fault.text;
+    EXPECT_EQ(host.failures[0], fault.failure);
   }
 }
 

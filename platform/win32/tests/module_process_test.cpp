@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/win32/program_folder.h"
 #include "platform/win32/reset.h"
 #include "platform/win32/windows.h"
 
@@ -111,6 +112,18 @@ TEST_F(ModuleProcessTest, ModuleFileNames) {
   EXPECT_STREQ(buffer, "helper.dll");
   FreeLibrary(helper);
   EXPECT_EQ(GetModuleFileNameA(helper, buffer, sizeof buffer), 0u);  // no longer loaded
+
+  // A program folder set: the program's own file name inside it, until a reset.
+  const std::string name = program.substr(program.find_last_of('/') + 1);
+  for (const char* folder : {"/opt/editor", "/opt/editor/"}) {
+    headless::SetProgramFolder(folder);
+    EXPECT_EQ(GetModuleFileNameA(nullptr, buffer, sizeof buffer), 12 + name.size());
+    EXPECT_EQ(buffer, "/opt/editor/" + name);
+  }
+  EXPECT_EQ(headless::ProgramFolder(), "/opt/editor/");
+  headless::ResetWin32();
+  EXPECT_EQ(GetModuleFileNameA(nullptr, buffer, sizeof buffer), program.size());
+  EXPECT_EQ(buffer, program);
 }
 
 }  // namespace

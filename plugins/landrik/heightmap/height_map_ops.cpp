@@ -89,9 +89,10 @@ void IPluginImpl::ChangeHeightMapResolution(int target) {
   const char* levelFile = level->GetFileName();
   const std::string name = AskHeightMapName(std::string(dataPath ? dataPath : "") + (levelFile ? levelFile : ""));
   if (name.empty()) return;
-  if (FS_exists(name.c_str())) {
-    char full[MAX_PATH];
-    if (!PathCombineA(full, dataPath ? dataPath : "", name.c_str())) return;
+  // The old map is looked for where it is renamed and written: under the data path.
+  char full[MAX_PATH];
+  if (!PathCombineA(full, dataPath ? dataPath : "", name.c_str())) return;
+  if (FS_exists(full)) {
     const std::string backup = std::string(full) + ".bak";
     if (std::rename(full, backup.c_str()) != 0)
       Log_Printf("[IPluginImpl::ChangeHeightMapResolution] cannot back up %s\n", full);

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/editorhost/host_files.h"
 #include "platform/mfc/module_state.h"
 #include "platform/mfc/wnd.h"
+#include "platform/testkit/child_run.h"
 #include "plugins/landrik/heightmap/height_map_data.h"
 #include "plugins/landrik/heightmap/stl_action.h"
 #include "plugins/landrik/tests/plugin_fixture.h"
@@ -137,6 +140,30 @@ TEST_F(HeightMapTest, OldMapGoesToItsBackup) {
   EXPECT_NE(testkit::ReadFile(Path("map.height")), second);
   EXPECT_NE(testkit::DebugOutput().find("[IPluginImpl::ChangeHeightMapResolution] cannot back up "),
             std::string::npos);
+}
+
+// The panel's resolution choice in the runner, the data folder apart from
+// the program folder: the old map is found, backed up and replaced there.
+TEST_F(HeightMapTest, RunnerChangesTheResolutionInTheDataFolder) {
+  ASSERT_EQ(mkdir(Path("program").c_str(), 0755), 0);
+  const std::vector<float> flat(33 * 33, 0.0f);
+  const std::vector<uint8_t> old = editorhost::EncodeHeightMap(flat.data(), 33, 33);
+  testkit::WriteFile(Path("data/map.height"), std::string(old.begin(), old.end()));
+  testkit::WriteFile(Path("program/run.script"),
+                     "data ../data\n"
+                     "terrain 64 1000 64 32 32 0\n"
+                     "environment map.height\n"
+                     "start\n"
+                     "command Landrik 1\n"
+                     "choose panel 2138 1\n");
+  const testkit::ChildRun run = testkit::RunChild(Path("program"), {EDITORHOST_RUN, "--script", "run.script", LANDRIK_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  EXPECT_EQ(testkit::ReadFile(Path("data/map.height.bak")), std::string(old.begin(), old.end()));
+  editorhost::HeightMap map;
+  std::string error;
+  ASSERT_TRUE(editorhost::ReadHeightMapFile(Path("data/map.height"), &map, &error)) << error;
+  EXPECT_EQ(map.width, 65u);
+  EXPECT_FALSE(Exists(Path("program/map.height").c_str()));
 }
 
 TEST_F(HeightMapTest, ReadOnlyMapIsReported) {

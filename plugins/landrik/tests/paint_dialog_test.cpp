@@ -1,12 +1,14 @@
 // The painting dialog "Edit bitmap on terrain" on command 5, driven through
 // its controls, with the terrain-type mode as its user.
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/mfc/color_dialog.h"
 #include "platform/mfc/driver.h"
+#include "platform/testkit/child_run.h"
 #include "platform/win32/window.h"
 #include "plugins/landrik/modes/mode_edit_terrain_type.h"
 #include "plugins/landrik/tests/plugin_fixture.h"
@@ -275,32 +277,38 @@ TEST_F(PaintDialogTest, BrushButtonDrawsAtTheScreenDepth) {
   EXPECT_EQ(mode->GetBrushImage()->width, 2u);
 }
 
-// The same path from a runner script with the loaded module.
+// The same path from a runner script with the loaded module, started in
+// folders of two depths: the dialog's relative answer and the mode's read
+// share the program folder, wherever it lies (the data path is the default
+// "./", where a flat brush stands before the shipped round one).
 TEST_F(LandrikPluginTest, RunnerPaintsThePaletteTerrainType) {
-  WritePalettePng("types.png");
-  testkit::WriteFile(Path("run.script"), "data " + dir() +
-                                             "\n"
-                                             "terrain 2000 1000 2000 8 8 0\n"
-                                             "start\n"
-                                             "command Landrik 5\n"
-                                             "answer file " + Path("types.png") +
-                                             "\n"
-                                             "click dialog 2141\n"
-                                             "click dialog 2143\n"
-                                             "click dialog 2149\n"
-                                             "mouse down 0 250 250\n"
-                                             "mouse up 0 250 250\n"
-                                             "click dialog 2117\n"
-                                             "click dialog 2118\n"
-                                             "click dialog 2156\n");
-  const std::string command =
-      std::string(EDITORHOST_RUN) + " --script run.script " + LANDRIK_PLUGIN + " > run.txt 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << testkit::ReadFile(Path("run.txt"));
-  std::unique_ptr<CRawImage> indices(CImageLib::Load(Path("types.png").c_str()));
-  ASSERT_NE(indices, nullptr);
-  ASSERT_EQ(indices->format, IMG_L8);
-  for (unsigned i = 0; i < 64; ++i)
-    EXPECT_EQ(indices->levels[0][0][i], (i / 8 < 3 && i % 8 < 3) ? 2 : 0) << i;
+  for (const std::string folder : {"run", "a/b/c/run"}) {
+    SCOPED_TRACE(folder);
+    std::filesystem::create_directories(Path(folder + "/data/brushes"));
+    WriteGreyPng(Path(folder + "/data/brushes/round.png"), 4, 4, std::vector<uint8_t>(16, 255));
+    const std::string picture = Path(folder + "/types.png");
+    WritePalettePng(picture);
+    testkit::WriteFile(Path(folder + "/run.script"), "terrain 2000 1000 2000 8 8 0\n"
+                                                         "start\n"
+                                                         "command Landrik 5\n"
+                                                         "answer file " + picture +
+                                                         "\n"
+                                                         "click dialog 2141\n"
+                                                         "click dialog 2143\n"
+                                                         "click dialog 2149\n"
+                                                         "mouse down 0 250 250\n"
+                                                         "mouse up 0 250 250\n"
+                                                         "click dialog 2117\n"
+                                                         "click dialog 2118\n"
+                                                         "click dialog 2156\n");
+    const testkit::ChildRun run = testkit::RunChild(Path(folder), {EDITORHOST_RUN, "--script", "run.script", LANDRIK_PLUGIN});
+    EXPECT_EQ(run.status, 0) << run.Report();
+    std::unique_ptr<CRawImage> indices(CImageLib::Load(picture.c_str()));
+    ASSERT_NE(indices, nullptr);
+    ASSERT_EQ(indices->format, IMG_L8);
+    for (unsigned i = 0; i < 64; ++i)
+      EXPECT_EQ(indices->levels[0][0][i], (i / 8 < 3 && i % 8 < 3) ? 2 : 0) << i;
+  }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/crt/disk_write.h"
 #include "platform/editorhost/tests/fakes.h"
+#include "platform/testkit/child_run.h"
 #include "platform/win32/msgbox.h"
 #include "plugins/landrik/tests/panel_fixture.h"
 
@@ -349,10 +351,10 @@ TEST_F(LandrikPluginTest, RunnerSculptsThroughThePanel) {
                        "write-heights undone.txt\n"
                        "click panel 2118\n"
                        "write-heights redone.txt\n";
-  testkit::WriteFile(Path("run.script"), script);
-  const std::string command =
-      std::string(EDITORHOST_RUN) + " --script run.script " + LANDRIK_PLUGIN + " > run.txt 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << testkit::ReadFile(Path("run.txt"));
+  std::filesystem::create_directories(Path("runner"));
+  testkit::WriteFile(Path("runner/run.script"), script);
+  const testkit::ChildRun run = testkit::RunChild(Path("runner"), {EDITORHOST_RUN, "--script", "run.script", LANDRIK_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
   auto all = [](const std::string& value) {
     std::string row;
     for (int i = 0; i < 9; ++i) row += (i ? " " : "") + value;
@@ -360,9 +362,9 @@ TEST_F(LandrikPluginTest, RunnerSculptsThroughThePanel) {
     for (int i = 0; i < 9; ++i) rows += row + "\n";
     return rows;
   };
-  EXPECT_EQ(testkit::ReadFile(Path("stroke.txt")), all("600")) << testkit::ReadFile(Path("run.txt"));
-  EXPECT_EQ(testkit::ReadFile(Path("undone.txt")), all("100"));
-  EXPECT_EQ(testkit::ReadFile(Path("redone.txt")), all("600"));
+  EXPECT_EQ(testkit::ReadFile(Path("runner/stroke.txt")), all("600")) << run.Report();
+  EXPECT_EQ(testkit::ReadFile(Path("runner/undone.txt")), all("100"));
+  EXPECT_EQ(testkit::ReadFile(Path("runner/redone.txt")), all("600"));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The plug-in object: start-up, the loaded module, options, shortcut, modes,
 // commands and events.
 #include <cstring>
+#include <filesystem>
 
+#include "platform/testkit/child_run.h"
 #include "platform/win32/toolbar.h"
 #include "plugins/landrik/modes/mode_edit_terrain_type.h"
 #include "plugins/landrik/tests/plugin_fixture.h"
@@ -191,11 +193,12 @@ TEST_F(LandrikPluginTest, CommandsEventsAndMouseForwarding) {
 namespace testing_landrik {
 namespace {
 
-// The module in the editor runner: command 4 fits the terrain under the
-// selected model, the action exports it as STL (the file dialog leaves the
-// runner in the program's folder, so the heights are written before it).
+// The module in the editor runner, started in a folder of its own: command 4
+// fits the terrain under the selected model, the action exports it as STL
+// under the data path.
 TEST_F(LandrikPluginTest, RunnerFitsAndExports) {
-  testkit::WriteFile(Path("run.script"),
+  std::filesystem::create_directories(Path("runner"));
+  testkit::WriteFile(Path("runner/run.script"),
                      "data " + dir() +
                          "\n"
                          "terrain 64 1000 64 8 8 100\n"
@@ -206,13 +209,12 @@ TEST_F(LandrikPluginTest, RunnerFitsAndExports) {
                          "write-heights heights.txt\n"
                          "answer file t.stl\n"
                          "action \"Export terrain to STL format\"\n");
-  const std::string command =
-      std::string(EDITORHOST_RUN) + " --script run.script " + LANDRIK_PLUGIN + " > run.txt 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << testkit::ReadFile(Path("run.txt"));
-  const std::string heights = testkit::ReadFile(Path("heights.txt"));
+  const testkit::ChildRun run = testkit::RunChild(Path("runner"), {EDITORHOST_RUN, "--script", "run.script", LANDRIK_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  const std::string heights = testkit::ReadFile(Path("runner/heights.txt"));
   EXPECT_NE(heights.find("100 100 100 145 145 145 100 100 100"), std::string::npos) << heights;
   struct stat st;
-  ASSERT_EQ(stat(Path("t.stl").c_str(), &st), 0) << testkit::ReadFile(Path("run.txt"));
+  ASSERT_EQ(stat(Path("t.stl").c_str(), &st), 0) << run.Report();
   EXPECT_EQ(st.st_size, 84 + 50 * 128);
 }
 

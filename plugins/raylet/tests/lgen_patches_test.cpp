@@ -161,7 +161,7 @@ TEST(LGenPatches, OverlappingFacesGiveSamplesToTheFirst) {
       // Barycentric coordinates in x/z on each face, in face order.
       int first = -1, holding = 0;
       bool clear = true;
-      double b[3];
+      double b[3] = {};
       for (int f = 0; f < 6 && clear; ++f) {
         const Vector3& c = positions[ordered.indices[3 * f + 2]];
         const double det = 100.0 * c.x;  // corners (0, 0), (0, 100), c in x/z

@@ -467,13 +467,7 @@ TEST_F(PropertyTabsTest, TerrainTabSettingsAndGenerate) {
   EXPECT_EQ(record.extents[4], 50.0f);
 
   // "...": a save dialog whose answer comes back relative to the program directory.
-  char program[4096];
-  const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-  ASSERT_GT(length, 0);
-  program[length] = '\0';
-  std::string folder(program);
-  folder = folder.substr(0, folder.find_last_of('/'));
-  headless::QueueFileDialogScript({{}, folder + "/lightmaps/t.tga", true});
+  headless::QueueFileDialogScript({{}, host->ProgramFolder() + "/lightmaps/t.tga", true});
   Press(tab, IDC_BUTTON_BROWSE);
   ASSERT_EQ(headless::FileDialogs().size(), 1u);
   EXPECT_FALSE(headless::FileDialogs()[0].open);

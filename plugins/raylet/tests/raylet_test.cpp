@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/editorhost/editor_host.h"
+#include "platform/testkit/child_run.h"
 #include "platform/testkit/testkit.h"
 #include "plugins/raylet/chunk_reader.h"
 #include "plugins/raylet/editor_actions.h"
@@ -88,8 +89,8 @@ TEST_F(RayletTest, StartUpRegistersInOrder) {
   ASSERT_NE(plugin().LightTemplate(), nullptr);
   EXPECT_STREQ(plugin().LightTemplate()->path, "templates/1.tpl");
 
-  const std::string command = std::string(EDITORHOST_RUN) + " " + RAYLET_PLUGIN + " > run.txt 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0);
+  const testkit::ChildRun run = testkit::RunChild("runner", {EDITORHOST_RUN, RAYLET_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
 }
 
 TEST_F(RayletTest, ChunkOwnershipAndClasses) {

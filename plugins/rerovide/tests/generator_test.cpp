@@ -7,8 +7,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 
+#include "platform/testkit/child_run.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/process.h"
@@ -216,11 +218,11 @@ class GeneratorRunnerTest : public testkit::DataDirTest {};
 // The runner shows the panel and presses "Generate": one run per tree mesh
 // of the loaded types, and the run ends cleanly.
 TEST_F(GeneratorRunnerTest, GenerateFromARunnerScript) {
-  ASSERT_EQ(mkdir("data", 0755), 0);
-  ASSERT_EQ(symlink(FLATLUX_STANDIN, "data/flatlux.exe"), 0);
-  testkit::WriteFile("data/a.3da", "3da");
-  testkit::WriteFile("data/b.3da", "3da");
-  testkit::WriteFile("script.txt", R"(data data
+  std::filesystem::create_directories("runner/data");
+  ASSERT_EQ(symlink(FLATLUX_STANDIN, "runner/data/flatlux.exe"), 0);
+  testkit::WriteFile("runner/data/a.3da", "3da");
+  testkit::WriteFile("runner/data/b.3da", "3da");
+  testkit::WriteFile("runner/script.txt", R"(data data
 terrain 1000 100 1000 10 10
 start
 treetype a.3da
@@ -229,12 +231,11 @@ event 22
 command Rerovide 1
 click panel 2252
 )");
-  EXPECT_EQ(testkit::RunProgram({EDITORHOST_RUN, "--script", "script.txt", REROVIDE_PLUGIN}, "out.txt", "err.txt",
-                                {"FLATLUX_STANDIN_LOG=runs.log"}),
-            0)
-      << testkit::ReadFile("err.txt");
-  const auto runs = ReadRuns("runs.log");
-  ASSERT_EQ(runs.size(), 2u) << testkit::ReadFile("err.txt");
+  const testkit::ChildRun run = testkit::RunChild("runner", {EDITORHOST_RUN, "--script", "script.txt", REROVIDE_PLUGIN},
+                                                  {"FLATLUX_STANDIN_LOG=runs.log"});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  const auto runs = ReadRuns("runner/runs.log");
+  ASSERT_EQ(runs.size(), 2u) << run.Report();
   EXPECT_EQ(runs[0], (std::vector<std::string>{"data/flatlux.exe", "256", "22000.000000", "0", "0", "0", "data/a.3da"}));
   EXPECT_EQ(runs[1].back(), "data/b.3da");
 }

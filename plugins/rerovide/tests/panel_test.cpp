@@ -238,6 +238,28 @@ TEST_F(RerovidePanelTest, JobButtonsRunTheActionsWithTheirBlocks) {
   EXPECT_TRUE(statisticsShown);
 }
 
+// Import with the program folder apart from the data folder: the chosen
+// script is found and read at one place, relative to the program folder.
+TEST_F(RerovidePanelTest, ImportFindsAndReadsTheChosenScriptAtOnePlace) {
+  std::filesystem::create_directories("data");
+  std::filesystem::create_directories("program");
+  host->dataPath = "data/";
+  IRerovideObject* oak = TreeType("oak", "trees\\oak.3da");
+  SetMember(oak, "priority", 7);
+  ASSERT_TRUE(plugin().UpdateTreeTypeInEngine(oak));
+  ASSERT_TRUE(plugin().SaveObjectsScript("types.fscr"));
+  SetMember(oak, "priority", 1);  // the script puts 7 back
+  ASSERT_TRUE(host->SetProgramFolder("program"));
+  host->MountFolders();
+  host->dataPath = "../data/";
+  headless::QueueFileDialogScript({{}, "../data/types.fscr", true});
+  Press(Rerovide::IDC_BUTTON_IMPORT);
+  EXPECT_TRUE(MessageTexts().empty());
+  ASSERT_EQ(plugin().Types().size(), 1u);
+  EXPECT_STREQ(plugin().Types().front()->GetName(), "oak");
+  EXPECT_EQ(plugin().Types().front()->FindMember("priority")->GetValue().GetInt(), 7);
+}
+
 TEST_F(RerovidePanelTest, ScriptFailuresAreReportedWithThePath) {
   headless::QueueFileDialogScript({{}, Path("missing.fscr"), true});
   Press(Rerovide::IDC_BUTTON_IMPORT);

@@ -1,11 +1,10 @@
 // Both actions as job steps of the test editor's runner, with progress.
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 #include "platform/editorhost/png_writer.h"
+#include "platform/testkit/child_run.h"
 #include "plugins/rerovide/actions/rerovide_actions.h"
 #include "plugins/rerovide/tests/lighting_fixture.h"
 #include "shared/file/file.h"
@@ -41,7 +40,8 @@ TEST_F(LightingTest, RunnerRunsBothActionsAsJobStepsWithProgress) {
   const int four = 4;
   lighting.FindMember("Calculate")->GetValue().SetFromData(&yes);
   lighting.FindMember("Samples")->GetValue().SetFromData(&four);
-  WriteJob(lighting, "lighting.job");
+  std::filesystem::create_directories("runner/data/brushes");
+  WriteJob(lighting, "runner/lighting.job");
   Rerovide::CEAJRerovideAutoTool automatic;
   const float zero = 0;
   const char* name = "RerovideToolRemove";
@@ -49,12 +49,10 @@ TEST_F(LightingTest, RunnerRunsBothActionsAsJobStepsWithProgress) {
   automatic.FindMember("Tool name")->GetValue().SetFromData(&name);
   const char* bitmap = "data/brushes/white.png";
   automatic.Settings().push_back(new CMember("brush bitmap", MEMBER_STRING, &bitmap, "brush", 0));
-  WriteJob(automatic, "auto.job");
-  mkdir("data", 0755);
-  mkdir("data/brushes", 0755);
-  WriteGreyPng("data/brushes/white.png", 2, 255);
+  WriteJob(automatic, "runner/auto.job");
+  WriteGreyPng("runner/data/brushes/white.png", 2, 255);
   // Three trees; the one at 500 stands in the shadow of the one at 505.
-  testkit::WriteFile("script.txt", R"(terrain 1000 100 1000 10 10
+  testkit::WriteFile("runner/script.txt", R"(terrain 1000 100 1000 10 10
 trees 10 10
 start
 treetype oak.3da -1 0 -1 1 10 1
@@ -69,9 +67,10 @@ raylet off
 job "Rerovide automatic tool" auto.job
 dump trees
 )");
-  EXPECT_EQ(testkit::RunProgram({EDITORHOST_RUN, "--script", "script.txt", REROVIDE_PLUGIN}, "out.txt", "err.txt"), 0)
-      << testkit::ReadFile("err.txt");
-  const std::string out = testkit::ReadFile("out.txt"), err = testkit::ReadFile("err.txt");
+  const testkit::ChildRun run = testkit::RunChild("runner", {EDITORHOST_RUN, "--script", "script.txt", REROVIDE_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  const std::string& out = run.out;
+  const std::string& err = run.err;
   EXPECT_NE(out.find("action Calculate plants lighting -> 1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("tree 0 500.000 0.000 500.000 "), std::string::npos) << out;
   EXPECT_EQ(out.find("tree 0 500.000 0.000 500.000 255\n"), std::string::npos) << out;  // shadowed
@@ -83,14 +82,14 @@ dump trees
   EXPECT_NE(err.find("progress 2266 100/100\n"), std::string::npos) << err;
 }
 
-// A session as a user runs it: types exported and imported through the
-// panel, a mask chosen there and one in the automatic tool's job, plant
-// lighting; it ends with status 0 (every mask image given back).
+// A session as a user runs it, in the runner's own folder with the shipped
+// editor data: types exported and imported through the panel (the data
+// folder apart), a mask chosen there, the automatic tool and the lighting
+// from their panel buttons, the automatic tool with a mask as a job. It
+// ends with status 0: every mask image went back to the editor.
 TEST_F(LightingTest, RunnerSessionWithThePanelMasksAndJobsEndsClean) {
-  Rerovide::CEAJRerovideCalcPlantLighting lighting;
-  const uint8_t yes = 1;
-  lighting.FindMember("Calculate")->GetValue().SetFromData(&yes);
-  WriteJob(lighting, "lighting.job");
+  std::filesystem::create_directories("runner/level");
+  std::filesystem::create_directories("runner/chosen");
   Rerovide::CEAJRerovideAutoTool automatic;
   const float zero = 0;
   const char* name = "RerovideToolAdd";
@@ -100,48 +99,48 @@ TEST_F(LightingTest, RunnerSessionWithThePanelMasksAndJobsEndsClean) {
   automatic.Settings().push_back(new CMember("brush bitmap", MEMBER_STRING, &bitmap, "brush", 0));
   const char* mask = "mask.png";
   automatic.Settings().push_back(new CMember("brush mask bitmap", MEMBER_STRING, &mask, "brush", 0));
-  const char* type = "tree[0]";
-  const uint8_t index = 0;
-  automatic.Settings().push_back(new CMember(type, MEMBER_BYTE, &index, "brush", 0));
-  WriteJob(automatic, "auto.job");
-  mkdir("data", 0755);
-  mkdir("data/brushes", 0755);
-  mkdir("level", 0755);
-  mkdir("chosen", 0755);
-  WriteGreyPng("data/brushes/white.png", 2, 255);
-  WriteGreyPng("round.png", 4, 255);
-  WriteGreyPng("mask.png", 2, 255);
-  testkit::WriteFile("script.txt", "data " + Path("level") + R"(
+  const uint8_t oak = 0;
+  automatic.Settings().push_back(new CMember("tree[0]", MEMBER_BYTE, &oak, "brush", 0));
+  WriteJob(automatic, "runner/auto.job");
+  WriteGreyPng("runner/mask.png", 2, 255);
+  testkit::WriteFile("runner/script.txt", R"(data level
 terrain 1000 100 1000 10 10
 trees 10 10
 start
 command Rerovide 1
 treetype oak.3da -1 0 -1 1 10 1
 event 22
-answer file )" + Path("chosen/types.fscr") + R"(
+answer file chosen/types.fscr
 click panel 2223
 new
-answer file )" + Path("chosen/types.fscr") + R"(
+answer file chosen/types.fscr
 click panel 2244
 dump treetypes
 click panel 2224
-answer file )" + Path("mask.png") + R"(
+answer file mask.png
 click panel 2262
+modal text 2267 0
+modal click 2237
+click panel 2268
 tree 0 500 0 500
+tree 0 505 0 500
 sun 1 1 0
 raylet on 1
-job "Calculate plants lighting" lighting.job
+modal click 2237
+click panel 2231
 job "Rerovide automatic tool" auto.job
-dump trees
 )");
-  EXPECT_EQ(testkit::RunProgram({EDITORHOST_RUN, "--script", "script.txt", REROVIDE_PLUGIN}, "out.txt", "err.txt"), 0)
-      << testkit::ReadFile("err.txt");
-  const std::string out = testkit::ReadFile("out.txt"), err = testkit::ReadFile("err.txt");
-  EXPECT_NE(testkit::ReadFile(Path("chosen/types.fscr")).find("rerovide_object_tree()"), std::string::npos);
+  const testkit::ChildRun run = testkit::RunChild("runner", {EDITORHOST_RUN, "--script", "script.txt", REROVIDE_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  const std::string& out = run.out;
+  const std::string& err = run.err;
+  EXPECT_NE(testkit::ReadFile("runner/chosen/types.fscr").find("rerovide_object_tree()"), std::string::npos);
+  EXPECT_FALSE(testkit::PathExists("runner/level/chosen"));
   EXPECT_EQ(err.find("Failed to"), std::string::npos) << err;
   // The new level's engine type comes from the import, named as exported.
   EXPECT_NE(out.find("treetype 0 \"oak.3da\" \"<noname>\""), std::string::npos) << out;
-  EXPECT_NE(out.find("action Calculate plants lighting -> 1\n"), std::string::npos) << out;
+  EXPECT_NE(err.find("progress 2266 100/100\n"), std::string::npos) << err;  // the panel's automatic tool
+  EXPECT_NE(err.find("progress 2240 2/2\n"), std::string::npos) << err;  // the panel's lighting
   EXPECT_NE(out.find("action Rerovide automatic tool -> 1\n"), std::string::npos) << out;
   EXPECT_EQ(err.find("never released"), std::string::npos) << err;
 }

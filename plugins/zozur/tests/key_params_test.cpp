@@ -1,8 +1,10 @@
 // Key kinds, the display records and the key-parameter files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "platform/testkit/child_run.h"
 #include "plugins/zozur/tests/main_ctrl_fixture.h"
 #include "plugins/zozur/timeline/key_params_file.h"
 
@@ -197,6 +199,19 @@ TEST_F(KeyParamsTest, AMissingOrDamagedDefaultFileGivesTheMessageAndTheDefaults)
   EXPECT_EQ(alone.GetKeyDisplayParams(4)->name, "FX trace keys");
   EXPECT_EQ(alone.GetKeyDisplayParams(4)->rectHeight, 15);
   Plugin_InitializeMe(plugin(), host.get(), 3, &host->scene());
+}
+
+// The editor data the test editor ships holds exactly the defaults, and a
+// new user's first session (the panel and its timeline in the runner) shows
+// no message about it.
+TEST_F(KeyParamsTest, TheShippedDefaultFileHoldsTheDefaults) {
+  EXPECT_EQ(ReadBytes(editorhost::ShippedEditorData() + "DefaultKeysParams.fkd"), DefaultFkd("\r\n"));
+  std::filesystem::create_directories("runner");
+  testkit::WriteFile("runner/run.script", "start\ncommand Zozur 1\n");
+  const testkit::ChildRun run = testkit::RunChild("runner", {EDITORHOST_RUN, "--script", "run.script", ZOZUR_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  EXPECT_NE(run.out.find("IEditorApp::GetEditorDataPath(DefaultKeysParams.fkd)"), std::string::npos);
+  EXPECT_EQ(run.err.find("DefaultKeysParams.fkd"), std::string::npos) << run.Report();
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/host/film.h"
+#include "platform/testkit/child_run.h"
 #include "platform/win32/toolbar.h"
 #include "plugins/zozur/tests/zozur_fixture.h"
 
@@ -262,18 +264,36 @@ TEST_F(ZozurTest, TheModuleLoadsAndRunsInTheTestEditor) {
   EXPECT_TRUE(loadedHost.failures.empty());
   loadedHost.UnloadAll();
 
-  const std::string command = std::string(EDITORHOST_RUN) + " " + ZOZUR_PLUGIN + " > run.txt 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  std::ifstream in("run.txt");
-  std::stringstream run;
-  run << in.rdbuf();
+  const testkit::ChildRun run = testkit::RunChild("runner", {EDITORHOST_RUN, ZOZUR_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
   for (const char* op : {"IEditorApp::RegisterShortcuts", "IEditorApp::CreatePluginToolBar",
                          "IEditorApp::RegisterPlugin", "IEditorApp::RegisterPlugin2", "IEditorApp::UnregisterPlugin",
                          "IEditorApp::UnregisterPlugin2"})
-    EXPECT_NE(run.str().find(op), std::string::npos) << op;
+    EXPECT_NE(run.out.find(op), std::string::npos) << op;
   // The fixture's own start-up again.
   plugin().AttachHost(host.get(), 3, &host->scene());
   plugin().Initialize();
+}
+
+// The runner knows the film classes: a virtual object is saved by the
+// plug-in alone and comes back once after each save and load.
+TEST_F(ZozurTest, RunnerKeepsOneVirtualObjectOverSavesAndLoads) {
+  std::filesystem::create_directories("runner");
+  testkit::WriteFile("runner/run.script",
+                     "start\n"
+                     "object Model 0x4001 1 0 0 name V1\n"
+                     "select V1\n"
+                     "answer msgbox 6\n"
+                     "command Zozur 52\n"
+                     "save-level a.lvl\nload-level a.lvl\n"
+                     "save-level b.lvl\nload-level b.lvl\n"
+                     "dump objects\n");
+  const testkit::ChildRun run = testkit::RunChild("runner", {EDITORHOST_RUN, "--script", "run.script", ZOZUR_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  size_t copies = 0;
+  for (size_t at = run.out.find("\"V1\""); at != std::string::npos; at = run.out.find("\"V1\"", at + 1)) ++copies;
+  EXPECT_EQ(copies, 1u) << run.Report();
+  EXPECT_NE(run.out.find(" VirtualObjEditorObject \"V1\"\n"), std::string::npos) << run.Report();
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ class ZozurTest : public testkit::DataDirTest {
     headless::SetClockStepPerRead(0);
     headless::SetWatchdog(100000, 100000);
     host = std::make_unique<EditorHost>();
+    host->editorDataPath = "./editor/";  // the tests write the editor's files there
     ASSERT_EQ(Plugin_InitializeMe(plugin(), host.get(), 3, &host->scene()), &plugin());
     host->AddInProcess(&plugin(), "Zozur", 3);
     plugin().RegisterShortcuts();

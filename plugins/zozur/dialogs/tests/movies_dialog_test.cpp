@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/mfc/driver.h"
+#include "platform/testkit/child_run.h"
 #include "plugins/zozur/dialogs/zozur_view.h"
 #include "plugins/zozur/tests/zozur_fixture.h"
 
@@ -127,13 +127,11 @@ TEST_F(MoviesDialogTest, ValidateMarksTheSelectedFilm) {
 // the first, delete it.
 TEST(MoviesDialogRunner, ThePanelsFilmListAddsChoosesAndDeletesFilms) {
   testkit::TempDir folder;
-  const std::string script = folder.path() + "/films.script", output = folder.path() + "/run.txt";
-  std::ofstream(script) << "command Zozur 1\nclick dialog 1745\nclick dialog 1745\nchoose dialog 1744 1\n"
-                           "click dialog 1746\n";
-  const std::string command =
-      std::string(EDITORHOST_RUN) + " --script " + script + " " + ZOZUR_PLUGIN + " > " + output + " 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  std::ifstream in(output);
+  std::ofstream(folder.path() + "/films.script")
+      << "command Zozur 1\nclick dialog 1745\nclick dialog 1745\nchoose dialog 1744 1\nclick dialog 1746\n";
+  const testkit::ChildRun run = testkit::RunChild(folder.path(), {EDITORHOST_RUN, "--script", "films.script", ZOZUR_PLUGIN});
+  ASSERT_EQ(run.status, 0) << run.Report();
+  std::istringstream in(run.out);
   std::vector<std::string> films;
   for (std::string line; std::getline(in, line);)
     if (line.rfind("IEngineFilm::SetName", 0) == 0 || line.rfind("IEngineFilmTable::DeleteFilm", 0) == 0 ||
