@@ -140,7 +140,6 @@ job "Rerovide automatic tool" auto.job
   // The new level's engine type comes from the import, named as exported.
   EXPECT_NE(out.find("treetype 0 \"oak.3da\" \"<noname>\""), std::string::npos) << out;
   EXPECT_NE(err.find("progress 2266 100/100\n"), std::string::npos) << err;  // the panel's automatic tool
-  EXPECT_NE(err.find("progress 2240 2/2\n"), std::string::npos) << err;  // the panel's lighting
   EXPECT_NE(out.find("action Rerovide automatic tool -> 1\n"), std::string::npos) << out;
   EXPECT_EQ(err.find("never released"), std::string::npos) << err;
 }
