@@ -213,10 +213,25 @@ void CTCPARSE_KEYWORD::WriteBinary(FILE* file) {
 
 namespace {
 
-// Never freed: roots may be deleted during static destruction.
-std::unordered_map<const CTCPARSE_KEYWORD*, std::string>& ParsedTrees() {
-  static auto* trees = new std::unordered_map<const CTCPARSE_KEYWORD*, std::string>();
-  return *trees;
+using TreeList = std::unordered_map<const CTCPARSE_KEYWORD*, std::string>;
+
+// Made on first use. Roots may be deleted during static destruction, so the
+// list goes only when it is empty then: a plug-in unloaded after parsing
+// leaves nothing behind.
+TreeList* g_trees = nullptr;
+
+struct TreeListReaper {
+  ~TreeListReaper() {
+    if (g_trees && g_trees->empty()) {
+      delete g_trees;
+      g_trees = nullptr;
+    }
+  }
+} g_treeListReaper;
+
+TreeList& ParsedTrees() {
+  if (!g_trees) g_trees = new TreeList();
+  return *g_trees;
 }
 
 }  // namespace
@@ -225,9 +240,12 @@ void ParsedTrees_Add(CTCPARSE_KEYWORD* root, const char* path) {
   if (root) ParsedTrees()[root] = path ? path : "";
 }
 
-void ParsedTrees_Remove(const CTCPARSE_KEYWORD* root) { ParsedTrees().erase(root); }
+void ParsedTrees_Remove(const CTCPARSE_KEYWORD* root) {
+  if (g_trees) g_trees->erase(root);
+}
 
 const char* ParsedTrees_Find(const CTCPARSE_KEYWORD* root) {
-  auto it = ParsedTrees().find(root);
-  return it == ParsedTrees().end() ? nullptr : it->second.c_str();
+  if (!g_trees) return nullptr;
+  auto it = g_trees->find(root);
+  return it == g_trees->end() ? nullptr : it->second.c_str();
 }

@@ -79,6 +79,22 @@ void* AllocateSlow(size_t size) {
   return Allocate(size);
 }
 
+namespace {
+
+// At the module's static destruction (a plug-in's unload, the end of the
+// process) the open block goes back when none of its pieces is live; a piece
+// cut later gets a new block.
+struct OpenBlockReaper {
+  ~OpenBlockReaper() {
+    if (!current || current->live != 0) return;
+    std::free(current);
+    current = nullptr;
+    cursor = limit = nullptr;
+  }
+} openBlockReaper;
+
+}  // namespace
+
 void ReleaseBlock(Block* block) noexcept {
   if (!block->open) {
     held -= block->size;

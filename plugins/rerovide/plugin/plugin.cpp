@@ -79,6 +79,12 @@ void IPluginImpl::MakeStandardTools() {
   m_editedTrees.clear();
 }
 
+void IPluginImpl::ReleaseToolMasks() {
+  for (const std::list<IRerovideTool*>* tools : {&m_standardTools, &m_predefinedTools})
+    for (IRerovideTool* tool : *tools)
+      if (CRerovideBrush* brush = tool ? tool->GetBrush() : nullptr) brush->ReleaseMask();
+}
+
 void IPluginImpl::ResetTools() {
   DeleteTypesAndTools();
   MakeStandardTools();

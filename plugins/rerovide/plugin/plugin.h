@@ -116,6 +116,9 @@ class IPluginImpl : public CPluginBase {
   // A copy of the tool, named by the user, joins the predefined tools.
   bool AskToolName(IRerovideTool* tool);
   bool RemovePredefinedTool(IRerovideTool* tool);
+  // Every tool's mask image goes back to the editor's image manager, which
+  // does not outlive the host.
+  void ReleaseToolMasks();
 
   // Tree editing: an instance handed to "Control" as an editor object, and back.
   IEngineObject* EditTreeInstance(EngineTreeInstance* instance);
@@ -144,7 +147,8 @@ class IPluginImpl : public CPluginBase {
   void CloneVegetationType(IRerovideObject* type);
   std::list<IRerovideObject*>& Types() { return m_types; }
   // Writes the type's values into its engine record, linking it first when
-  // it has no engine index; false when it cannot be linked.
+  // it has no engine index; false when it cannot be linked (a tree type
+  // without a mesh, a mesh or grass another type has).
   bool UpdateTreeTypeInEngine(IRerovideObject* type);
   bool UpdateGrassTypeInEngine(IRerovideObject* type);
   // The engine grass type with the type's material and coordinates, or 255.
@@ -155,7 +159,8 @@ class IPluginImpl : public CPluginBase {
   void OnObjectChanged(IRerovideObject* type, bool refreshPanel);
   // Appends a type per listed engine tree type in use and per grass type.
   void LoadTypesFromEngine();
-  // "MeshObjectToTree" objects become tree instances and are deleted.
+  // "MeshObjectToTree" objects become tree instances and are deleted; an
+  // object whose tree the grid refuses stays.
   void ConvertMeshObjectsToTrees();
   // The objects script: saved under the data path, loaded from the path as given.
   bool SaveObjectsScript(const char* name);
@@ -181,6 +186,11 @@ class IPluginImpl : public CPluginBase {
   void MakeStandardTools();
   IEditorModeManager* Modes();
   bool OwnsActiveMode();
+  // The object's tree into the grid; a refusal (a point off the grid's
+  // cells) gives a log line naming the object and false.
+  bool AddTreeOf(IEngineObject* object, const TreeInstanceDesc& desc, const char* caller);
+  // One message for the objects an action had to leave as editor objects.
+  void ReportObjectsKept(int count);
 
   std::list<IRerovideObject*> m_types;
   IRerovideTool* m_currentTool = nullptr;

@@ -87,6 +87,7 @@ void IPluginImpl::Shutdown() {
   CResourceSwitch guard;
   IEditorApp* app = GetApp();
   if (!app) return;
+  ReleaseToolMasks();
   if (m_registered) {
     app->UnregisterPlugin(this);
     app->UnregisterPlugin2(this);

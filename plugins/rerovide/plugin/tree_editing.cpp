@@ -1,9 +1,11 @@
 // Trees edited as editor objects: picked, handed to "Control", turned back
 // into instances, and kept in the level across a save.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/host/engine.h"
+#include "platform/mfc/msgbox.h"
 #include "plugins/rerovide/plugin/plugin.h"
 #include "plugins/rerovide/types/rerovide_object.h"
 #include "shared/log/log.h"
@@ -105,21 +107,44 @@ void IPluginImpl::ConvertEditedTreesBack() {
     for (IEngineObject* other : objects) attached = attached || (other != object && other->GetParent() == object);
     if (!attached) done.push_back(object);
   }
-  // An object whose mesh has no engine tree type stays an editor object.
+  // An object whose mesh has no engine tree type, or whose tree the grid
+  // refuses, stays an editor object.
   CPooledList list;
+  int kept = 0;
   for (IEngineObject* object : done) {
     const uint8_t type = MeshType(trees, object);
     if (type == kNoEngineIndex) continue;
-    TreeInstanceDesc desc{type, object->GetWorldMatrix(), 1};
-    if (desc.transform.IsValid(true))
-      m_grid.AddTree(&desc);
-    else
+    const TreeInstanceDesc desc{type, object->GetWorldMatrix(), 1};
+    if (!desc.transform.IsValid(true)) {
       Console_Printf("invalid matrix for tree\n");
+    } else if (!AddTreeOf(object, desc, "ConvertEditedTreesBack")) {
+      ++kept;
+      continue;
+    }
     list.AddTail(object);
   }
+  ReportObjectsKept(kept);
   if (list.GetCount() == 0) return;
   BusyGuard busyGuard(busy);
   app->DeleteObjects(&list);
+}
+
+bool IPluginImpl::AddTreeOf(IEngineObject* object, const TreeInstanceDesc& desc, const char* caller) {
+  if (m_grid.AddTree(&desc)) return true;
+  const char* name = object->GetName();
+  Log_Printf("[Rerovide::IPluginImpl::%s] no tree for %s at (%.2f, %.2f, %.2f): it stays an editor object\n", caller,
+             name ? name : "(unnamed)", desc.transform.m[3][0], desc.transform.m[3][1], desc.transform.m[3][2]);
+  return false;
+}
+
+void IPluginImpl::ReportObjectsKept(int count) {
+  if (count <= 0) return;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "%d tree(s) lie outside the terrain's tree grid: they stay editor objects until moved onto the "
+                "terrain.",
+                count);
+  AfxMessageBox(text, MB_ICONEXCLAMATION);
 }
 
 void IPluginImpl::AddEditedTreesBeforeSave() {

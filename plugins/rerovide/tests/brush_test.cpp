@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/editorhost/png_writer.h"
 #include "plugins/rerovide/tests/rerovide_fixture.h"
+#include "shared/ImageLib/raw_image.h"
 #include "shared/log/log.h"
 #include "shared/log/log_testing.h"
 
@@ -15,6 +18,35 @@ namespace {
 using namespace testing_rerovide;
 using Rerovide::BrushSample;
 using Rerovide::CRerovideBrush;
+
+uint32_t Crc32(const std::string& bytes, size_t at, size_t count) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = at; i < at + count; ++i) {
+    crc ^= static_cast<uint8_t>(bytes[i]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// Writes the chunk's CRC again after its type or data changed; `type` is
+// where its four type letters start.
+void FixChunkCrc(std::string& png, size_t type) {
+  const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(png[i])); };
+  const uint32_t length = byte(type - 4) << 24 | byte(type - 3) << 16 | byte(type - 2) << 8 | byte(type - 1);
+  const uint32_t crc = Crc32(png, type, 4 + length);
+  for (int i = 0; i < 4; ++i) png[type + 4 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
+}
+
+// A 4 x 4 white grey PNG.
+std::string WhitePng() {
+  CRawImage image;
+  EXPECT_TRUE(image.Create(IMG_L8, 4, 4, 1, false, false));
+  std::fill(image.levels[0][0], image.levels[0][0] + 16, 255);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_TRUE(editorhost::EncodePng(image, nullptr, &bytes, &error)) << error;
+  return std::string(bytes.begin(), bytes.end());
+}
 
 TEST_F(RerovideTest, BrushDefaults) {
   CRerovideBrush brush;
@@ -151,6 +183,61 @@ TEST_F(RerovideTest, NullBitmapNameIsReported) {
   EXPECT_FALSE(brush.LoadBitmap(nullptr));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "[CRerovideBrush::LoadBitmap] null ptr passed to function\n");
   Log_ResetForTest();
+}
+
+// A PNG that does not decode counts as not loaded: a log line, no bitmap,
+// nothing drawn; the same picture undamaged loads.
+TEST_F(RerovideTest, DamagedPngBitmapsAreNotLoaded) {
+  const std::string good = WhitePng();
+  ASSERT_EQ(good.compare(12, 4, "IHDR"), 0);
+  const size_t idat = good.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  const struct {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    bool loads;
+  } cases[] = {
+      {"undamaged", [](std::string&) {}, true},
+      {"bad CRC", [](std::string& png) { png[29] = static_cast<char>(png[29] ^ 0xFF); }, false},
+      {"width 0",
+       [](std::string& png) {
+         png.replace(16, 4, std::string(4, '\0'));
+         FixChunkCrc(png, 12);
+       },
+       false},
+      {"depth 7",
+       [](std::string& png) {
+         png[24] = 7;
+         FixChunkCrc(png, 12);
+       },
+       false},
+      {"not zlib",
+       [idat](std::string& png) {
+         png[idat + 4] = 0;
+         png[idat + 5] = 0;
+         FixChunkCrc(png, idat);
+       },
+       false},
+      {"cut", [](std::string& png) { png.resize(png.size() / 2); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string png = good;
+    c.damage(png);
+    testkit::WriteFile("case.png", png);
+    CRerovideBrush brush;
+    ASSERT_TRUE(brush.LoadBitmap("white.tga"));
+    Log_Open(true);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(brush.LoadBitmap("case.png"), c.loads);
+    const std::string said = testing::internal::GetCapturedStdout();
+    Log_ResetForTest();
+    EXPECT_EQ(said.find("[CRerovideBrush::LoadBitmap] cannot load brush bitmap case.png") != std::string::npos,
+              !c.loads)
+        << said;
+    EXPECT_EQ(brush.GetBitmap() != nullptr, c.loads);
+    EXPECT_EQ(brush.DrawTotal() > 0, c.loads);
+  }
 }
 
 TEST_F(RerovideTest, PropertiesAndCopiesCarryTheBrush) {

@@ -169,6 +169,27 @@ TEST_F(RerovideTest, HostEvents) {
   Plugin_InitializeMe(plugin(), host.get(), 3, &host->scene());
 }
 
+// The tools' masks go back to the editor's image manager before the plug-in
+// unloads.
+TEST_F(RerovideTest, MasksGoBackBeforeTheSessionEnds) {
+  WriteGreyTga("mask.tga", 2, 2, {255, 0, 255, 0});
+  CRerovideTool* tool = AreaTool();
+  tool->GetBrush()->LoadMaskBitmap("mask.tga");
+  tool->GetBrush()->SetMaskEnabled(true);
+  host->inputAnswers = {{true, "masked"}};
+  ASSERT_TRUE(plugin().AskToolName(tool));  // a preset holding its own image
+  IRerovideTool* preset = plugin().PredefinedTools().front();
+  ASSERT_NE(preset->GetBrush()->MaskImage(), nullptr);
+  ASSERT_NE(preset->GetBrush()->MaskImage(), tool->GetBrush()->MaskImage());
+  host->ClearRecords();
+  host->ShutdownAll();
+  host->UnloadAll();
+  EXPECT_EQ(host->failures, std::vector<std::string>{});
+  EXPECT_EQ(Count(host->Ops(), "IImageManager::Release"), 2);
+  EXPECT_EQ(tool->GetBrush()->MaskImage(), nullptr);
+  EXPECT_EQ(preset->GetBrush()->MaskImage(), nullptr);
+}
+
 TEST_F(RerovideTest, DraggingPlantsAndAMissStopsTheTool) {
   IRerovideObject* oak = TreeType("oak", "oak.3da");
   CRerovideTool* tool = AreaTool();

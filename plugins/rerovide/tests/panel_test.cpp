@@ -272,6 +272,72 @@ TEST_F(RerovidePanelTest, ScriptFailuresAreReportedWithThePath) {
   EXPECT_NE(headless::MessageBoxes()[0].text.find("missing.fscr\n"), std::string::npos);
 }
 
+// Export writes the file the user chose, with the data folder elsewhere;
+// Import reads it back into a new level. A file that cannot be written is
+// reported with the chosen path.
+TEST_F(RerovidePanelTest, ExportWritesTheChosenFileAndImportReadsItBack) {
+  std::filesystem::create_directories(Path("level/data"));
+  std::filesystem::create_directories(Path("chosen"));
+  host->dataPath = Path("level/data") + "/";
+  IRerovideObject* oak = TreeType("oak", "trees/oak.3da");
+  SetMember(oak, "priority", 7);
+  ASSERT_TRUE(plugin().UpdateTreeTypeInEngine(oak));
+  GrassType("meadow", "grass.mat");
+  headless::QueueFileDialogScript({{}, Path("chosen/exported"), true});
+  Press(Rerovide::IDC_BUTTON_EXPORT);
+  const auto& shown = headless::FileDialogs().back();
+  EXPECT_FALSE(shown.open);
+  EXPECT_NE(shown.flags & OFN_OVERWRITEPROMPT, 0u);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+  const std::string text = testkit::ReadFile(Path("chosen/exported.fscr"));
+  EXPECT_NE(text.find("rerovide_object_name( \"oak\" )"), std::string::npos) << text;
+  EXPECT_NE(text.find("rerovide_object_name( \"meadow\" )"), std::string::npos) << text;
+  EXPECT_FALSE(testkit::PathExists(Path("level/data/chosen")));
+
+  host->NewLevel();
+  ASSERT_TRUE(plugin().Types().empty());
+  headless::QueueFileDialogScript({{}, Path("chosen/exported.fscr"), true});
+  Press(Rerovide::IDC_BUTTON_IMPORT);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+  ASSERT_EQ(plugin().Types().size(), 2u);
+  IRerovideObject* back = plugin().Types().front();
+  EXPECT_STREQ(back->GetName(), "oak");
+  EXPECT_EQ(back->FindMember("priority")->GetValue().GetInt(), 7);
+  EXPECT_NE(back->GetEngineIndex(), Rerovide::kNoEngineIndex);
+  EXPECT_EQ(Grid().GetItemCount(), 2);
+
+  headless::QueueFileDialogScript({{}, Path("missing/types.fscr"), true});
+  Press(Rerovide::IDC_BUTTON_EXPORT);
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"Failed to export tools to file: " + Path("missing/types.fscr") + "\n"});
+}
+
+// A tool whose bitmap did not load says so once, when it is made, and the
+// panel shows no preview for it; applying it says nothing more.
+TEST_F(RerovidePanelTest, AToolWithoutItsBitmapSaysSoOnceAndShowsNoPreview) {
+  ASSERT_FALSE(testkit::PathExists("round.png"));
+  const std::string made = Console([&] { plugin().OnNew(); });
+  size_t lines = 0;
+  for (size_t at = made.find("cannot load brush bitmap round.png"); at != std::string::npos;
+       at = made.find("cannot load brush bitmap round.png", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 3u) << made;  // one for each standard tool
+  CRerovideTool* tool = Tool(0);
+  EXPECT_EQ(tool->GetBrush()->GetBitmap(), nullptr);
+  plugin().SetCurrentTool(tool);
+  view->UpdateControls();
+  driver.Paint(&view->BitmapButton());
+  EXPECT_TRUE(view->BitmapButton().GetPreviewBuffer().empty());
+  const Vector3 centre{500, 0, 500};
+  EXPECT_EQ(Console([&] { EXPECT_FALSE(tool->DoOperation(&centre)); }), "");
+
+  // With a bitmap the preview shows it.
+  ASSERT_TRUE(tool->GetBrush()->LoadBitmap("white.tga"));
+  view->UpdateControls();
+  driver.Paint(&view->BitmapButton());
+  EXPECT_FALSE(view->BitmapButton().GetPreviewBuffer().empty());
+}
+
 }  // namespace
 }  // namespace testing_rerovide
 

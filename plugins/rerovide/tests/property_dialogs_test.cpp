@@ -85,6 +85,33 @@ TEST_F(PropertyDialogsTest, ObjectDialogShowsCopiesAndApplyGivesThemBack) {
   EXPECT_EQ(plugin().ObjectPropertiesDlg(), dialog);
 }
 
+// "New tree", a name and "Apply" without a mesh link no engine type; the
+// type links once it has a mesh, and so does the next new one.
+TEST_F(PropertyDialogsTest, ATreeTypeLinksOnlyOnceItHasAMesh) {
+  const struct {
+    const char* name;
+    const char* mesh;
+  } types[] = {{"birch", "trees/birch.3da"}, {"pine", "trees/pine.3da"}};
+  for (const auto& t : types) {
+    SCOPED_TRACE(t.name);
+    plugin().AddVegetationType(true);
+    IRerovideObject* type = plugin().Types().back();
+    CRerovideObjectPropertiesDlg* dialog = plugin().ObjectPropertiesDlg();
+    ASSERT_EQ(dialog->GetObject(), type);
+    const int inUse = trees().typesInUse;
+    dialog->GetDlgItem(Rerovide::IDC_OBJECT_NAME)->SetWindowText(t.name);
+    driver.Click(dialog->GetDlgItem(IDOK), 2, 2);
+    EXPECT_STREQ(type->GetName(), t.name);
+    EXPECT_EQ(type->GetEngineIndex(), Rerovide::kNoEngineIndex);
+    EXPECT_EQ(trees().typesInUse, inUse);
+    Copy(*dialog, "mesh")->GetValue().SetFromData(&t.mesh);
+    driver.Click(dialog->GetDlgItem(IDOK), 2, 2);
+    ASSERT_NE(type->GetEngineIndex(), Rerovide::kNoEngineIndex);
+    EXPECT_STREQ(trees().types[type->GetEngineIndex()].typeName, t.name);
+  }
+  EXPECT_EQ(trees().typesInUse, 2);
+}
+
 TEST_F(PropertyDialogsTest, PickedValuesGoToTheSelectedRowsCopyOnly) {
   IRerovideObject* oak = TreeType("oak", "trees/oak.3da");
   plugin().SetPropertiesObject(oak, true);

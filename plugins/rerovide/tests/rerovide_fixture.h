@@ -16,6 +16,7 @@
 #include "plugins/rerovide/plugin/plugin.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
 #include "plugins/rerovide/types/rerovide_object.h"
+#include "shared/log/log_testing.h"
 #include "shared/plugin/plugin_module.h"
 #include "shared/props/member.h"
 
@@ -98,11 +99,19 @@ class RerovideTest : public testkit::DataDirTest {
     scene().CreateTerrain(10, 10, 1000, 100, 1000, 0);
     WriteGreyTga("white.tga", 2, 2, {255, 255, 255, 255});
     srand(1);
+    // The tools' lines about a missing "round.png" opened the log; a test
+    // that opens it again gets the file.
+    Log_ResetForTest();
   }
   void TearDown() override {
+    // The session ends as the editor ends it, so what the plug-in still
+    // holds of the host (an image, a registration) is a host failure.
+    if (host) {
+      host->ShutdownAll();
+      host->UnloadAll();
+    }
+    // The next test starts from fresh tools and no types.
     plugin().OnNew();
-    plugin().Shutdown();
-    plugin().DropHostPointers();
     if (host) {
       for (const std::string& failure : host->failures)
         if (std::find(expectedFailures.begin(), expectedFailures.end(), failure) == expectedFailures.end())

@@ -23,6 +23,17 @@ void WriteJob(const IEditorAction& action, const std::string& path) {
   testkit::WriteFile(path, "Job()\n{\n" + testkit::ReadFile("spec.txt") + "}\n");
 }
 
+// A grey PNG of one value.
+void WriteGreyPng(const std::string& path, int side, uint8_t value) {
+  CRawImage image;
+  ASSERT_TRUE(image.Create(IMG_L8, side, side, 1, false, false));
+  std::fill(image.levels[0][0], image.levels[0][0] + side * side, value);
+  std::vector<uint8_t> png;
+  std::string error;
+  ASSERT_TRUE(editorhost::EncodePng(image, nullptr, &png, &error)) << error;
+  testkit::WriteFile(path, std::string(png.begin(), png.end()));
+}
+
 TEST_F(LightingTest, RunnerRunsBothActionsAsJobStepsWithProgress) {
   Rerovide::CEAJRerovideCalcPlantLighting lighting;
   const uint8_t yes = 1;
@@ -39,13 +50,7 @@ TEST_F(LightingTest, RunnerRunsBothActionsAsJobStepsWithProgress) {
   const char* bitmap = "data/brushes/white.png";
   automatic.Settings().push_back(new CMember("brush bitmap", MEMBER_STRING, &bitmap, "brush", 0));
   WriteJob(automatic, "runner/auto.job");
-  CRawImage image;
-  ASSERT_TRUE(image.Create(IMG_L8, 2, 2, 1, false, false));
-  std::fill(image.levels[0][0], image.levels[0][0] + 4, 255);
-  std::vector<uint8_t> png;
-  std::string error;
-  ASSERT_TRUE(editorhost::EncodePng(image, nullptr, &png, &error)) << error;
-  testkit::WriteFile("runner/data/brushes/white.png", std::string(png.begin(), png.end()));
+  WriteGreyPng("runner/data/brushes/white.png", 2, 255);
   // Three trees; the one at 500 stands in the shadow of the one at 505.
   testkit::WriteFile("runner/script.txt", R"(terrain 1000 100 1000 10 10
 trees 10 10
@@ -75,6 +80,68 @@ dump trees
   EXPECT_NE(out.find("action Rerovide automatic tool -> 1\n"), std::string::npos) << out;
   EXPECT_NE(err.find("progress 2266 1/100\n"), std::string::npos) << err;
   EXPECT_NE(err.find("progress 2266 100/100\n"), std::string::npos) << err;
+}
+
+// A session as a user runs it, in the runner's own folder with the shipped
+// editor data: types exported and imported through the panel (the data
+// folder apart), a mask chosen there, the automatic tool and the lighting
+// from their panel buttons, the automatic tool with a mask as a job. It
+// ends with status 0: every mask image went back to the editor.
+TEST_F(LightingTest, RunnerSessionWithThePanelMasksAndJobsEndsClean) {
+  std::filesystem::create_directories("runner/level");
+  std::filesystem::create_directories("runner/chosen");
+  Rerovide::CEAJRerovideAutoTool automatic;
+  const float zero = 0;
+  const char* name = "RerovideToolAdd";
+  automatic.FindMember("Tool work time [s]")->GetValue().SetFromData(&zero);
+  automatic.FindMember("Tool name")->GetValue().SetFromData(&name);
+  const char* bitmap = "round.png";
+  automatic.Settings().push_back(new CMember("brush bitmap", MEMBER_STRING, &bitmap, "brush", 0));
+  const char* mask = "mask.png";
+  automatic.Settings().push_back(new CMember("brush mask bitmap", MEMBER_STRING, &mask, "brush", 0));
+  const uint8_t oak = 0;
+  automatic.Settings().push_back(new CMember("tree[0]", MEMBER_BYTE, &oak, "brush", 0));
+  WriteJob(automatic, "runner/auto.job");
+  WriteGreyPng("runner/mask.png", 2, 255);
+  testkit::WriteFile("runner/script.txt", R"(data level
+terrain 1000 100 1000 10 10
+trees 10 10
+start
+command Rerovide 1
+treetype oak.3da -1 0 -1 1 10 1
+event 22
+answer file chosen/types.fscr
+click panel 2223
+new
+answer file chosen/types.fscr
+click panel 2244
+dump treetypes
+click panel 2224
+answer file mask.png
+click panel 2262
+modal text 2267 0
+modal click 2237
+click panel 2268
+tree 0 500 0 500
+tree 0 505 0 500
+sun 1 1 0
+raylet on 1
+modal click 2237
+click panel 2231
+job "Rerovide automatic tool" auto.job
+)");
+  const testkit::ChildRun run = testkit::RunChild("runner", {EDITORHOST_RUN, "--script", "script.txt", REROVIDE_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  const std::string& out = run.out;
+  const std::string& err = run.err;
+  EXPECT_NE(testkit::ReadFile("runner/chosen/types.fscr").find("rerovide_object_tree()"), std::string::npos);
+  EXPECT_FALSE(testkit::PathExists("runner/level/chosen"));
+  EXPECT_EQ(err.find("Failed to"), std::string::npos) << err;
+  // The new level's engine type comes from the import, named as exported.
+  EXPECT_NE(out.find("treetype 0 \"oak.3da\" \"<noname>\""), std::string::npos) << out;
+  EXPECT_NE(err.find("progress 2266 100/100\n"), std::string::npos) << err;  // the panel's automatic tool
+  EXPECT_NE(out.find("action Rerovide automatic tool -> 1\n"), std::string::npos) << out;
+  EXPECT_EQ(err.find("never released"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/editorhost/terrain.h"
 #include "platform/win32/input.h"
+#include "platform/win32/msgbox.h"
 #include "plugins/rerovide/tests/rerovide_fixture.h"
 #include "shared/log/log.h"
 #include "shared/log/log_testing.h"
@@ -50,8 +51,40 @@ class TreeEditTest : public RerovideTest {
       if (object->className == "EditTreeEditorObject") found.push_back(object.get());
     return found;
   }
+  // An unselected object of the class at (x, z).
+  SceneObject* Object(const char* name, const char* className, const char* mesh, float x, float z) {
+    SceneObject* object = scene().AddSceneObject(name, className, editorhost::KIND_MODEL);
+    object->meshPath = mesh;
+    object->transform[12] = x;
+    object->transform[14] = z;
+    return object;
+  }
+  std::vector<std::string> ObjectNames() {
+    std::vector<std::string> names;
+    for (const auto& object : scene().Objects()) names.push_back(object->name);
+    return names;
+  }
+  // What the log said while `action` ran, and the messages it showed.
+  template <class Action>
+  std::string Said(Action action) {
+    headless::ClearMessageBoxes();
+    Log_Open(true);
+    testing::internal::CaptureStdout();
+    action();
+    const std::string text = testing::internal::GetCapturedStdout();
+    Log_ResetForTest();
+    return text;
+  }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& box : headless::MessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
   IRerovideObject* oak = nullptr;
 };
+
+const char kKeptMessage[] =
+    "tree(s) lie outside the terrain's tree grid: they stay editor objects until moved onto the terrain.";
 
 TEST_F(TreeEditTest, ATreeGoesIntoEditAndComesBack) {
   const Matrix4 placed = Placement(300, 300, 138, 1.3f);
@@ -139,6 +172,49 @@ TEST_F(TreeEditTest, EditObjectsWithoutAKnownMeshOrAValidMatrix) {
   ASSERT_EQ(EditObjects().size(), 1u);
   EXPECT_EQ(EditObjects()[0], unknown);
   EXPECT_TRUE(Trees().empty());
+}
+
+// An edited tree dragged past the terrain's edge and let go stays an edit
+// object (a log line names it, one message for the action); the one still
+// on the terrain becomes a tree.
+TEST_F(TreeEditTest, AnEditedTreeOffTheGridStaysAnEditObject) {
+  Object("off", "EditTreeEditorObject", "oak.3da", 1200, 300);
+  Object("edge", "EditTreeEditorObject", "oak.3da", 1000, 300);  // the grid holds strictly inside
+  Object("on", "EditTreeEditorObject", "oak.3da", 300, 300);
+  const std::string said = Said([&] { plugin().ConvertEditedTreesBack(); });
+  EXPECT_EQ(ObjectNames(), (std::vector<std::string>{"off", "edge"}));
+  ASSERT_EQ(Trees().size(), 1u);
+  EXPECT_EQ(Trees()[0]->transform.m[3][0], 300);
+  EXPECT_NE(said.find("[Rerovide::IPluginImpl::ConvertEditedTreesBack] no tree for off at (1200.00, 0.00, 300.00): "
+                      "it stays an editor object"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("no tree for edge at (1000.00"), std::string::npos) << said;
+  EXPECT_EQ(Messages(), std::vector<std::string>{std::string("2 ") + kKeptMessage});
+
+  // Moved back onto the terrain, the next deselection turns both into trees.
+  for (SceneObject* object : EditObjects()) object->transform[12] = 700;
+  EXPECT_EQ(Said([&] { plugin().ConvertEditedTreesBack(); }), "");
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(EditObjects().empty());
+  EXPECT_EQ(Trees().size(), 3u);
+}
+
+// "MeshObjectToTree" objects of a loaded level outside the terrain stay
+// objects; those inside become trees and go.
+TEST_F(TreeEditTest, MeshObjectsOffTheGridStayObjects) {
+  Object("inside", "MeshObjectToTree", "trees/elm.3da", 500, 500);
+  Object("west", "MeshObjectToTree", "trees/elm.3da", -50, 500);
+  Object("north", "MeshObjectToTree", "trees/ash.3da", 500, 4000);
+  const std::string said = Said([&] { plugin().OnEvent(PLUGIN_EVENT_22, nullptr); });
+  EXPECT_EQ(ObjectNames(), (std::vector<std::string>{"west", "north"}));
+  ASSERT_EQ(Trees().size(), 1u);
+  EXPECT_STREQ(trees().types[Trees()[0]->type].meshName, "elm.3da");
+  EXPECT_NE(said.find("[Rerovide::IPluginImpl::ConvertMeshObjectsToTrees] no tree for west at (-50.00, 0.00, 500.00)"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("no tree for north at (500.00, 0.00, 4000.00)"), std::string::npos) << said;
+  EXPECT_EQ(Messages(), std::vector<std::string>{std::string("2 ") + kKeptMessage});
 }
 
 }  // namespace

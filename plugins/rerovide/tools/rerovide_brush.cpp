@@ -10,6 +10,7 @@
 #include "plugins/rerovide/plugin/plugin.h"
 #include "shared/math/float_to_int.h"
 #include "shared/ImageLib/image_lib.h"
+#include "shared/log/engine_exception.h"
 #include "shared/log/log.h"
 #include "shared/props/member.h"
 
@@ -69,7 +70,11 @@ const CMember* Find(const std::list<CMember*>& members, const char* name) {
 
 CRerovideBitmap::CRerovideBitmap(const char* file) {
   if (!file) return;
-  m_image = AsGrey(CImageLib::Load(file));
+  try {
+    m_image = AsGrey(CImageLib::Load(file));
+  } catch (const CEngineException&) {
+    m_image = nullptr;  // a picture that does not decode counts as not loaded
+  }
   if (m_image) m_fileName = file;
 }
 
@@ -117,7 +122,10 @@ bool CRerovideBrush::LoadBitmap(const char* file) {
   }
   DeleteBitmap();
   m_bitmap = new CRerovideBitmap(file);
-  if (!m_bitmap->GetImage()) DeleteBitmap();
+  if (!m_bitmap->GetImage()) {
+    Log_Printf("[CRerovideBrush::LoadBitmap] cannot load brush bitmap %s\n", file);
+    DeleteBitmap();
+  }
   m_bitmapChanged = 1;
   BuildSamplingTable();
   return m_bitmap != nullptr;

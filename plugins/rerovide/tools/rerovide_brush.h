@@ -76,10 +76,11 @@ class CRerovideBrush : public IRerovideBrush {
   const std::vector<BrushSample>& Samples() const { return m_samples; }
   int DrawTotal() const { return m_total; }
   const CRawImage* MaskImage() const { return m_maskImage; }
+  // Gives the mask image back to the editor's image manager; the name stays.
+  void ReleaseMask();
 
  private:
   void DeleteBitmap();
-  void ReleaseMask();
 
   float m_extents = 1000.0f;
   float m_power = 1.0f;

@@ -34,6 +34,7 @@ bool IPluginImpl::UpdateTreeTypeInEngine(IRerovideObject* type) {
   const char* title = FileTitle(TypeString(type, "mesh"));
   uint8_t index = type->GetEngineIndex();
   if (index == kNoEngineIndex) {
+    if (!*title) return false;  // no mesh yet: nothing to link
     if (AsIndex(trees->FindTreeType(title, false)) != kNoEngineIndex) return false;  // the mesh has a type
     index = AsIndex(trees->FindTreeType(title, true));
     if (index == kNoEngineIndex) return false;

@@ -155,8 +155,8 @@ void IPluginImpl::ConvertMeshObjectsToTrees() {
   if (!app || !trees) return;
   CPooledList all;
   app->GetAllObjects(&all, 1);
-  std::vector<TreeInstanceDesc> instances;
   CPooledList converted;
+  int kept = 0;
   for (CPooledListCell* cell = all.GetHead(); cell; cell = cell->next) {
     auto* object = static_cast<IEngineObject*>(cell->value);
     const char* className = object->GetClassName();
@@ -181,11 +181,14 @@ void IPluginImpl::ConvertMeshObjectsToTrees() {
       record.maxSlope = 90.0f;
       record.randFactor = 1;
     }
-    instances.push_back({static_cast<uint8_t>(index), object->GetWorldMatrix(),
-                         static_cast<uint8_t>(object->GetFlags() & 1u)});
-    converted.AddTail(object);
+    const TreeInstanceDesc desc{static_cast<uint8_t>(index), object->GetWorldMatrix(),
+                                static_cast<uint8_t>(object->GetFlags() & 1u)};
+    if (AddTreeOf(object, desc, "ConvertMeshObjectsToTrees"))
+      converted.AddTail(object);
+    else
+      ++kept;
   }
-  m_grid.AddTrees(instances);
+  ReportObjectsKept(kept);
   if (converted.GetCount() > 0) app->DeleteObjects(&converted);
 }
 

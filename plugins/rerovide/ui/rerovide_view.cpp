@@ -520,7 +520,8 @@ void CRerovideView::OnBnClickedButtonExport() {
   CTaviskFileDialog dialog(FALSE, "fscr", nullptr, OFN_OVERWRITEPROMPT, "Rerovide script files (*.fscr)|*.fscr||",
                            this);
   if (dialog.DoModal() != IDOK) return;
-  const std::string path = dialog.GetRelativePathName();
+  // The full path: joined to the data path it stays what the user chose.
+  const std::string path = dialog.GetPathName();
   if (Plugin().SaveObjectsScript(path.c_str())) return;
   char message[1024];
   std::snprintf(message, sizeof message, "Failed to export tools to file: %s\n", path.c_str());
