@@ -1,9 +1,15 @@
 // Brush blocks of a presets text: each top-level "brush" block read into a
-// brush, then a one-step stroke with it on a small terrain.
+// brush, then a one-step stroke with it on a small terrain. The bytes after
+// the first NUL, when there is one, are the picture file every bitmap named
+// "brushes\\round.png" reads (under the host's data folder, a scratch folder).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/editorhost/editor_host.h"
 #include "plugins/landrik/brush/landrik_brush.h"
 #include "plugins/landrik/plugin/plugin.h"
@@ -19,6 +25,9 @@ struct Setup {
   Setup() {
     Plugin_AttachModule(&Landrik::kResources);
     host = std::make_unique<editorhost::EditorHost>();
+    folder = FuzzScratchFolder("landrik_brush");
+    host->dataPath = folder;
+    std::filesystem::create_directory(folder + "/brushes");
     Plugin_InitializeMe(Landrik::Plugin(), host.get(), 3, &host->scene());
     Landrik::CFunctionContainer& functions = Landrik::Plugin().Functions();
     functions.AddFunction(new Landrik::CPointHeightFunction());
@@ -35,6 +44,7 @@ struct Setup {
     Plugin_DetachModule();
   }
   std::unique_ptr<editorhost::EditorHost> host;
+  std::string folder;
 };
 
 }  // namespace
@@ -42,8 +52,15 @@ struct Setup {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setup setup;
   editorhost::Scene& scene = setup.host->scene();
+  const std::string picture = setup.folder + "/brushes/round.png";
+  const auto* end = size ? static_cast<const uint8_t*>(std::memchr(data, 0, size)) : nullptr;
+  const size_t textSize = end ? static_cast<size_t>(end - data) : size;
+  if (end)
+    WriteFuzzInput(picture, end + 1, size - textSize - 1);
+  else
+    std::remove(picture.c_str());
   CTCPARSE_KEYWORD* root =
-      Parser_GetTreeFromMemory(reinterpret_cast<const char*>(data), static_cast<unsigned>(size), "brushes.ini");
+      Parser_GetTreeFromMemory(reinterpret_cast<const char*>(data), static_cast<unsigned>(textSize), "brushes.ini");
   if (!root) return 0;
   for (const CTCPARSE_KEYWORD* key = root; key; key = key->next) {
     if (!key->IsNamed("brush")) continue;

@@ -119,6 +119,7 @@ void CBrushContainer::GetNextBrushName(ILandrikBrush* brush) {
 }
 
 void CBrushContainer::ExtractPredefinedBrushesFromFile(const char* path) {
+  m_presetsUnread = false;
   if (!path) {
     Log_Printf("[CBrushContainer::ExtractPredefinedBrushesFromFile] no file path\n");
     return;
@@ -128,6 +129,7 @@ void CBrushContainer::ExtractPredefinedBrushesFromFile(const char* path) {
     return;
   }
   CTCPARSE_KEYWORD* root = Parser_GetTreeFromTextFile(path);
+  m_presetsUnread = root == nullptr;
   if (!root) return;
   for (const CTCPARSE_KEYWORD* key = root; key; key = key->next) {
     if (!key->IsNamed("brush")) continue;

@@ -39,10 +39,15 @@ class CBrushContainer {
 
   const std::list<ILandrikBrush*>& Predefined() const { return m_predefined; }
   const std::list<ILandrikBrush*>& Working() const { return m_working; }
+  // Whether the last presets file read was there but did not parse: its
+  // brushes are not in the library, so a save would lose them.
+  bool PresetsFileUnread() const { return m_presetsUnread; }
+  void ForgetUnreadPresetsFile() { m_presetsUnread = false; }
 
  private:
   std::list<ILandrikBrush*> m_predefined;
   std::list<ILandrikBrush*> m_working;
+  bool m_presetsUnread = false;
 };
 
 }  // namespace Landrik

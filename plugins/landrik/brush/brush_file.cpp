@@ -54,6 +54,12 @@ bool CLandrikBrush::Save(fs::file* file, int indent) {
   if (!file) return false;
   if (indent < 0) indent = 0;
   const char* name = m_hasName ? m_name.c_str() : "";
+  // The reader refuses such a number, and with it the whole file.
+  for (float number : {m_power, m_usageDensity, m_fade, m_hardness, m_extent})
+    if (!std::isfinite(number)) {
+      Log_Printf("[CLandrikBrush::Save] brush %s holds a number that is not finite\n", name);
+      return false;
+    }
   WriteLine(file, indent, "brush_name( " + Props_QuoteText(name) + ")\n");
   WriteLine(file, indent, "bitmap()\n");
   WriteLine(file, indent, "{\n");

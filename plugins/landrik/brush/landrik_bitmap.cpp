@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/win32/shlwapi.h"
+#include "plugins/landrik/brush/image_file.h"
 #include "plugins/landrik/plugin/plugin.h"
-#include "shared/ImageLib/image_lib.h"
 #include "shared/ImageLib/raw_image.h"
 #include "shared/file/file.h"
 #include "shared/log/log.h"
@@ -31,7 +31,7 @@ bool CLandrikBitmap::Load(const char* path) {
     Log_Printf("[CLandrikBitmap::Load] unable to load bitmap file %s\n", path);
     return false;
   }
-  std::unique_ptr<CRawImage> source(CImageLib::Load(joined));
+  std::unique_ptr<CRawImage> source = LoadImageFile(joined);
   if (!source) {
     Log_Printf("[CLandrikBitmap::Load] unable to load bitmap file %s\n", joined);
     return false;

@@ -1,6 +1,7 @@
 #include "plugins/landrik/brush/landrik_brush.h"
 
 #include <cmath>
+#include <memory>
 
 #include "platform/host/images.h"
 #include "plugins/landrik/brush/landrik_bitmap.h"
@@ -84,9 +85,11 @@ bool CLandrikBrush::LoadBitmap(const char* path) {
     Log_Printf("[CLandrikBrush::LoadBitmap] no path\n");
     return false;
   }
-  if (!m_bitmap) m_bitmap = new CLandrikBitmap();
-  m_bitmapChanged = true;
-  return m_bitmap->Load(path);
+  // A file that does not load leaves the shape the brush had.
+  auto bitmap = std::make_unique<CLandrikBitmap>();
+  if (!bitmap->Load(path)) return false;
+  SetBitmap(bitmap.release());
+  return true;
 }
 
 void CLandrikBrush::SetFunction(ILandrikFunction* function) {

@@ -13,6 +13,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/shlwapi.h"
 #include "plugins/landrik/heightmap/height_map_data.h"
+#include "plugins/landrik/plugin/file_copy.h"
 #include "plugins/landrik/plugin/plugin.h"
 #include "plugins/landrik/stroke/terrain_modification.h"
 #include "shared/controls/tavisk_file_dialog.h"
@@ -27,6 +28,14 @@ const char kEnvironment[] = "Environment";
 // Both sides of a step must stay within what a stroke can copy.
 bool SideAllowed(unsigned side) { return size_t{side} * side <= CTerrainModification::kMaxVertices; }
 
+// Tells the user that the map keeps its resolution; always false.
+bool TellResolutionKept(int target, const char* reason) {
+  char text[256];
+  std::snprintf(text, sizeof text, "The height map cannot be changed to %dx%d: %s", target, target, reason);
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
+
 }  // namespace
 
 std::string IPluginImpl::AskHeightMapName(const std::string& levelPath) {
@@ -36,35 +45,36 @@ std::string IPluginImpl::AskHeightMapName(const std::string& levelPath) {
   return out;
 }
 
-void IPluginImpl::ChangeHeightMapResolution(int target) {
+bool IPluginImpl::ChangeHeightMapResolution(int target) {
   IEditorApp* app = GetApp();
   IEngineScene* scene = GetScene();
   IEngineLevel* level = scene ? scene->GetLevel() : nullptr;
   if (!app || !level) {
     Console_Printf("[IPluginImpl::ChangeHeightMapResolution] no level\n");
-    return;
+    return TellResolutionKept(target, "there is no level.");
   }
   IEngineTerrain* terrain = level->GetTerrain();
   if (!terrain) {
     Console_Printf("[IPluginImpl::ChangeHeightMapResolution] no terrain\n");
-    return;
+    return TellResolutionKept(target, "the level has no terrain.");
   }
   if (!app->IsPluginLoaded(kEnvironment)) {
     Console_Printf("[IPluginImpl::ChangeHeightMapResolution] plugin Environment is necessary\n");
-    return;
+    return TellResolutionKept(target, "the plug-in Environment is necessary.");
   }
   const int n = terrain->GetCellCountX() + 1;
-  if (target == n || n < 2) return;
+  if (target == n) return true;
+  if (n < 2) return TellResolutionKept(target, "the terrain has no cells.");
   const std::string current = AskHeightMapName("");
   if (!current.empty() && app->CheckFile(current.c_str())) {
     const char* message = app->GetCheckFileMessage();
-    if (AfxMessageBox(message ? message : "", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (AfxMessageBox(message ? message : "", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
   }
   m_undo.Clear();
   auto map = std::make_unique<SHeightMapData>(static_cast<unsigned>(n));
   if (!terrain->ReadHeights(map->heights.data(), map->side)) {
     Console_Printf("[IPluginImpl::ChangeHeightMapResolution] cannot read heights\n");
-    return;
+    return TellResolutionKept(target, "the terrain's heights cannot be read.");
   }
   // Each step must stay on its side of the target: sides that are not
   // 2^k + 1 could step back and forth for ever.
@@ -75,36 +85,42 @@ void IPluginImpl::ChangeHeightMapResolution(int target) {
     if ((up && next > target) || (!up && next < target && next >= kMinHeightMapSide) ||
         (up && !SideAllowed(static_cast<unsigned>(next)))) {
       Console_Printf("[IPluginImpl::ChangeHeightMapResolution] cannot reach resolution %d\n", target);
-      return;
+      return TellResolutionKept(target, "it cannot be reached from the resolution in force.");
     }
     std::unique_ptr<SHeightMapData> result;
     if (up)
       IncreaseResolution(map.get(), &result);
     else
       DecreaseResolution(map.get(), &result);
-    if (!result) return;
+    if (!result) return TellResolutionKept(target, "the terrain does not support it.");
     map = std::move(result);
   }
   const char* dataPath = app->GetDataPath();
   const char* levelFile = level->GetFileName();
   const std::string name = AskHeightMapName(std::string(dataPath ? dataPath : "") + (levelFile ? levelFile : ""));
-  if (name.empty()) return;
-  // The old map is looked for where it is renamed and written: under the data path.
+  if (name.empty()) return TellResolutionKept(target, "the level names no height-map file.");
+  // The old map is looked for where it is written: under the data path. It
+  // stays under its own name until the new one is in place; an existing
+  // backup is kept.
   char full[MAX_PATH];
-  if (!PathCombineA(full, dataPath ? dataPath : "", name.c_str())) return;
+  if (!PathCombineA(full, dataPath ? dataPath : "", name.c_str()))
+    return TellResolutionKept(target, "the height-map file name is too long.");
   if (FS_exists(full)) {
     const std::string backup = std::string(full) + ".bak";
-    if (std::rename(full, backup.c_str()) != 0)
+    if (FileReadable(backup.c_str()) || !CopyWholeFile(full, backup.c_str()))
       Log_Printf("[IPluginImpl::ChangeHeightMapResolution] cannot back up %s\n", full);
   }
   if (!terrain->WriteHeightMap(name.c_str(), map->heights.data(), map->side, map->side)) {
     Log_Printf("[IPluginImpl::ChangeHeightMapResolution] failed to save file %s\n", name.c_str());
-    return;
+    const std::string text = "Failed to save height map " + name + ".\nThe old map is kept.";
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
+    return false;
   }
   app->SendPluginRequest(kEnvironment, ENVIRONMENT_HEIGHT_MAP_WRITTEN, GetIdWord(), nullptr, nullptr);
   app->TerrainReplaced();
   scene->TerrainReplaced();
   app->UpdateAll();
+  return true;
 }
 
 bool IPluginImpl::SaveHeightMap(const char* fileName) {

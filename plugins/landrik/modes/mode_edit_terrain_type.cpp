@@ -9,6 +9,7 @@
 #include "platform/host/terrain_overlay.h"
 #include "platform/win32/shlwapi.h"
 #include "platform/win32/window.h"
+#include "plugins/landrik/brush/image_file.h"
 #include "plugins/landrik/modes/mode_terraforming.h"
 #include "plugins/landrik/plugin/plugin.h"
 #include "plugins/landrik/stroke/painter_function.h"
@@ -104,7 +105,9 @@ void CModeEditTerrainType::Activate() {
   if (!path) path = "";
   if (m_imagePath != path) {
     m_imagePath = path;
-    m_image.reset(m_imagePath.empty() ? nullptr : CImageLib::Load(m_imagePath.c_str()));
+    m_image = m_imagePath.empty() ? nullptr : LoadImageFile(m_imagePath.c_str());
+    if (!m_image && !m_imagePath.empty())
+      Log_Printf("[CModeEditTerrainType::Activate] unable to load bitmap file %s\n", m_imagePath.c_str());
     m_imageFormat = m_image ? m_image->format : IMG_NONE;
     m_palette.reset(m_imagePath.empty() ? nullptr : CImageLib::LoadPalette(m_imagePath.c_str()));
     SetChannelFlags(m_palette ? 510 : (m_flags | 0x1FF));

@@ -314,7 +314,7 @@ void IPluginImpl::ShowTerrain2DDrawDialog() {
     m_paintDialog->SetExtentTarget(m_terrainType->ExtentTarget());
     m_paintDialog->FillColorSlots();
     char path[MAX_PATH];
-    if (PathCombineA(path, app->GetDataPath(), ".\\Data\\Brushes\\Round.png"))
+    if (PathCombineA(path, app->GetDataPath(), kDefaultBitmap))
       m_paintDialog->SetBrushBitmap(m_terrainType->GetBrushImage(), path);
     m_terrainType->SetDialog(m_paintDialog.get());
   }

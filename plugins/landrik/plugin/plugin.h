@@ -99,7 +99,9 @@ class IPluginImpl : public CPluginBase {
   CBrushContainer& Brushes() { return m_brushes; }
 
   // Height-map operations.
-  void ChangeHeightMapResolution(int target);
+  // False when the map keeps its resolution (the user has been told why,
+  // unless they declined).
+  bool ChangeHeightMapResolution(int target);
   bool SaveHeightMap(const char* fileName);
   void CheckHeightMapWritable();
   void FitTerrainUnderObject();

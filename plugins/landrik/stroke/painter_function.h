@@ -63,6 +63,9 @@ class CBlurFunction : public CPainterFunction {
 
  protected:
   CLandrikBaseFunction* CreateSame() override { return new CBlurFunction(); }
+
+ private:
+  std::vector<double> m_sums;  // sums of heights above and left of each cell, reused step after step
 };
 
 // Snaps toward the nearest of n evenly spaced levels up to the maximum height.

@@ -1,5 +1,6 @@
 // The four painter functions: Blur, Posterize, RelativeHeight, SetHeight.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "plugins/landrik/brush/landrik_brush.h"
@@ -76,20 +77,42 @@ bool CBlurFunction::DoOperation(SPainterOperation* op) {
     return false;
   }
   mode = ModeWithKeys(mode);
+  if (op->set->valid.empty()) return true;
+  // Box sums of the heights around the set, from a table of sums over the
+  // smallest rectangle that holds every neighbourhood.
   const long long sizeX = m->GetBufferSizeX(), sizeZ = m->GetBufferSizeZ();
+  long long minX = LLONG_MAX, maxX = LLONG_MIN, minZ = LLONG_MAX, maxZ = LLONG_MIN;
+  for (const SVertData& v : op->set->valid) {
+    minX = std::min<long long>(minX, v.ix), maxX = std::max<long long>(maxX, v.ix);
+    minZ = std::min<long long>(minZ, v.iz), maxZ = std::max<long long>(maxZ, v.iz);
+  }
+  const long long reach = n;
+  const long long left = std::max(0LL, minX - reach), right = std::min(sizeX - 1, maxX + reach);
+  const long long top = std::max(0LL, minZ - reach), bottom = std::min(sizeZ - 1, maxZ + reach);
+  if (left > right || top > bottom) return true;
+  const size_t width = static_cast<size_t>(right - left + 2), height = static_cast<size_t>(bottom - top + 2);
+  m_sums.assign(width * height, 0.0);
+  for (size_t r = 1; r < height; ++r) {
+    const int z = static_cast<int>(top + static_cast<long long>(r) - 1);
+    double row = 0.0;
+    double* out = &m_sums[r * width];
+    const double* above = out - width;
+    for (size_t c = 1; c < width; ++c) {
+      const int x = static_cast<int>(left + static_cast<long long>(c) - 1);
+      row += useDst ? m->GetDstHeight(x, z) : m->GetSrcHeight(x, z);
+      out[c] = above[c] + row;
+    }
+  }
   for (SVertData& v : op->set->valid) {
-    const long long x0 = std::max(0LL, v.ix - static_cast<long long>(n));
-    const long long x1 = std::min(sizeX - 1, v.ix + static_cast<long long>(n));
-    const long long z0 = std::max(0LL, v.iz - static_cast<long long>(n));
-    const long long z1 = std::min(sizeZ - 1, v.iz + static_cast<long long>(n));
-    double sum = 0.0;
-    long long count = 0;
-    for (long long z = z0; z <= z1; ++z)
-      for (long long x = x0; x <= x1; ++x, ++count)
-        sum += useDst ? m->GetDstHeight(static_cast<int>(x), static_cast<int>(z))
-                      : m->GetSrcHeight(static_cast<int>(x), static_cast<int>(z));
-    if (count == 0) continue;
-    const float mean = static_cast<float>(sum / static_cast<double>(count));
+    const long long x0 = std::max(0LL, v.ix - reach), x1 = std::min(sizeX - 1, v.ix + reach);
+    const long long z0 = std::max(0LL, v.iz - reach), z1 = std::min(sizeZ - 1, v.iz + reach);
+    if (x0 > x1 || z0 > z1) continue;
+    const size_t c0 = static_cast<size_t>(x0 - left), c1 = static_cast<size_t>(x1 - left) + 1;
+    const size_t r0 = static_cast<size_t>(z0 - top), r1 = static_cast<size_t>(z1 - top) + 1;
+    const double sum =
+        m_sums[r1 * width + c1] - m_sums[r0 * width + c1] - m_sums[r1 * width + c0] + m_sums[r0 * width + c0];
+    const double count = static_cast<double>((x1 - x0 + 1) * (z1 - z0 + 1));
+    const float mean = static_cast<float>(sum / count);
     const float d = (mean - v.y) * v.weight * op->fade;
     if (ModeAllows(mode, d)) v.y += d;
   }

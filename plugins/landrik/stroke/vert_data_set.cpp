@@ -1,6 +1,8 @@
 #include "plugins/landrik/stroke/vert_data_set.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 
 #include "platform/host/engine.h"
@@ -144,15 +146,37 @@ void CVertDataSet::GetDataFromBitmap(const Vector3* center, float extent, ILandr
     return pixels ? pixels[static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c)]
                   : bitmap->GetPoint(c, r);
   };
+  // Vertices of one grid column share their column samples and those of one
+  // row their row samples: each is worked out once a step.
+  int minIx = INT_MAX, maxIx = INT_MIN;
+  for (const SVertData& v : valid) minIx = std::min(minIx, v.ix), maxIx = std::max(maxIx, v.ix);
+  const size_t columns = valid.empty() ? 0 : static_cast<size_t>(static_cast<long long>(maxIx) - minIx + 1);
+  m_columns.assign(columns <= valid.size() ? columns : 0, SAxisSample());
+  SAxisSample row;
+  auto sample = [&](float offset, int half, int count, SAxisSample* out) {
+    out->ok = Neighbours(offset, half, count, &out->lower, &out->upper, &out->t);
+  };
   for (SVertData& v : valid) {
     const float dx = v.x - center->x, dz = v.z - center->z;
-    int c0, c1, r0, r1;
-    float tx, tz;
-    if (!Neighbours(static_cast<float>(w) * dx * k, halfW, w, &c0, &c1, &tx) ||
-        !Neighbours(static_cast<float>(h) * dz * k, halfH, h, &r0, &r1, &tz)) {
+    SAxisSample fresh;
+    SAxisSample* column = &fresh;
+    if (!m_columns.empty()) column = &m_columns[static_cast<size_t>(v.ix - minIx)];
+    if (!column->filled || column->position != v.x) {
+      sample(static_cast<float>(w) * dx * k, halfW, w, column);
+      column->filled = true;
+      column->position = v.x;
+    }
+    if (!row.filled || row.position != v.z) {
+      sample(static_cast<float>(h) * dz * k, halfH, h, &row);
+      row.filled = true;
+      row.position = v.z;
+    }
+    if (!column->ok || !row.ok) {
       v.weight = 0.0f;
       continue;
     }
+    const int c0 = column->lower, c1 = column->upper, r0 = row.lower, r1 = row.upper;
+    const float tx = column->t, tz = row.t;
     const float top = (1.0f - tx) * point(c0, r0) + tx * point(c1, r0);
     const float bottom = (1.0f - tx) * point(c0, r1) + tx * point(c1, r1);
     const float b = ((1.0f - tz) * top + tz * bottom) / 255.0f;

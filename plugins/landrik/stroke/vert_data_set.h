@@ -65,6 +65,16 @@ class CVertDataSet {
   bool initialized = false;
   std::vector<SVertData> candidates;
   std::vector<SVertData> valid;
+
+ private:
+  // The two bitmap neighbours along one axis of a vertex at `position`.
+  struct SAxisSample {
+    bool filled = false, ok = false;
+    float position = 0.0f;
+    int lower = 0, upper = 0;
+    float t = 0.0f;
+  };
+  std::vector<SAxisSample> m_columns;  // by column, reused step after step
 };
 
 }  // namespace Landrik

@@ -196,6 +196,28 @@ TEST_F(BrushTest, BlockRoundTripKeepsEverythingButTheMaskSwitch) {
   EXPECT_NE(block.find("  mask( \"m\\\\x.png\" )\n}\n\n"), std::string::npos) << block;
 }
 
+// A number the reader would refuse (and the whole file with it) is never
+// written: the brush is not saved.
+TEST_F(BrushTest, NonFiniteNumberIsNeverWritten) {
+  WriteGreyPng("w.png", 2, 2, {1, 2, 3, 4});
+  void (ILandrikBrush::*setters[])(float) = {&ILandrikBrush::SetPower, &ILandrikBrush::SetUsageDensity,
+                                              &ILandrikBrush::SetFadeFactor, &ILandrikBrush::SetHardness,
+                                              &ILandrikBrush::SetExtent};
+  for (auto set : setters)
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+      CLandrikBrush brush;
+      ASSERT_TRUE(brush.LoadBitmap("w.png"));
+      brush.SetFunction(new CBlurFunction());
+      (brush.*set)(bad);
+      {
+        fs::file out;
+        out.Open("one.ini", 1);
+        EXPECT_FALSE(brush.Save(&out, 2));
+      }
+      EXPECT_EQ(testkit::ReadFile(Path("one.ini")), "");
+    }
+}
+
 TEST_F(BrushTest, OrdinaryBrushBlockIsExact) {
   ASSERT_EQ(mkdir("brushes", 0755), 0);
   WriteGreyPng("brushes/round.png", 4, 4, std::vector<uint8_t>(16, 255));

@@ -1,5 +1,6 @@
 // The six height functions: attributes, cursors, clones, and what each does
 // to the terrain.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -120,6 +121,64 @@ TEST_F(LandrikTest, BlurFollowsTheModeAndTheKeys) {
   }
 }
 
+// Blur as the plain sum of every cell of each neighbourhood.
+class PlainSumBlur : public CBlurFunction {
+ public:
+  bool DoOperation(SPainterOperation* op) override {
+    int n = 0, mode = 0;
+    bool useDst = false;
+    if (!ReadInt("Neighbourhood size", &n) || !ReadBool("Use only dest buffer", &useDst) || ReadMode(&mode) <= 0)
+      return false;
+    mode = ModeWithKeys(mode);
+    ITerrainModification* m = op->modification;
+    const long long sizeX = m->GetBufferSizeX(), sizeZ = m->GetBufferSizeZ();
+    for (SVertData& v : op->set->valid) {
+      double sum = 0.0;
+      long long count = 0;
+      for (long long z = std::max(0LL, v.iz - 1LL * n); z <= std::min(sizeZ - 1, v.iz + 1LL * n); ++z)
+        for (long long x = std::max(0LL, v.ix - 1LL * n); x <= std::min(sizeX - 1, v.ix + 1LL * n); ++x, ++count)
+          sum += useDst ? m->GetDstHeight(int(x), int(z)) : m->GetSrcHeight(int(x), int(z));
+      const float d = (static_cast<float>(sum / static_cast<double>(count)) - v.y) * v.weight * op->fade;
+      if (ModeAllows(mode, d)) v.y += d;
+    }
+    return true;
+  }
+
+ protected:
+  CLandrikBaseFunction* CreateSame() override { return new PlainSumBlur(); }
+};
+
+// Uneven heights, every neighbourhood size from none to past the terrain,
+// from the source and from the destination: the same heights as the plain
+// sum, within float rounding.
+TEST_F(LandrikTest, BlurEqualsThePlainSum) {
+  struct Case {
+    int n;
+    bool useDst;
+  } cases[] = {{0, false}, {1, false}, {2, true}, {3, false}, {7, true}, {100000, false}, {100000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.n << " " << c.useDst);
+    std::vector<float> results[2];
+    for (int plain = 0; plain < 2; ++plain) {
+      MakeTerrain();
+      for (int z = 0; z <= 8; ++z)
+        for (int x = 0; x <= 8; ++x)
+          if (x != 1 || z != 1) scene().terrain()->At(x, z) = static_cast<float>((x * 37 + z * 91) % 113) + 0.25f * x;
+      MakeBrush(plain ? new PlainSumBlur() : new CBlurFunction(), 40);
+      SetAttribute("Neighbourhood size", c.n);
+      SetAttribute("Use only dest buffer", c.useDst);
+      ASSERT_TRUE(Press(20, 28));
+      Move(20, 28);
+      Move(36, 36);
+      Move(44, 30);
+      Release(44, 30);
+      results[plain] = Block(0, 8, 0, 8);
+    }
+    for (size_t i = 0; i < results[0].size(); ++i)
+      EXPECT_NEAR(results[0][i], results[1][i], 1e-5f * std::max(1.0f, std::fabs(results[1][i]))) << i;
+  }
+}
+
 TEST_F(LandrikTest, PosterizeSnapsToTheNearestLevel) {
   struct Case {
     int n;
@@ -164,7 +223,8 @@ TEST_F(LandrikTest, PosterizeListsItsLevelsAndRefusesBadCounts) {
     ASSERT_TRUE(Press(32, 32));
     Move(32, 32);
     EXPECT_EQ(testkit::DebugOutput(),
-              "[CPosterizeFunction::DoOperation] failed to calculate height divisions array. Operation canceled\r\n");
+              "[CPosterizeFunction::DoOperation] failed to calculate height divisions array. Operation "
+              "canceled\r\n");
     Release(32, 32);
     EXPECT_EQ(scene().terrain()->At(4, 4), 620);
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crt/disk_write.h"
 #include "platform/editorhost/host_files.h"
 #include "platform/mfc/module_state.h"
 #include "platform/mfc/wnd.h"
@@ -87,19 +88,28 @@ TEST_F(HeightMapTest, ResolutionChangesStepToTheTarget) {
     int to;
     bool written;
     const char* console;
+    const char* told;  // the message box, null for none
   } cases[] = {
-      {65, 4097, true, ""},  // six doublings
-      {4097, 33, true, ""},  // seven halvings
+      {65, 4097, true, "", nullptr},  // six doublings
+      {4097, 33, true, "", nullptr},  // seven halvings
       {33, 17, false,
-       "[IPluginImpl::DecreaseResolution] cannot set resolution to 17 - terrain does not support such resolution.\n"},
-      {65, 65, false, ""},
-      {101, 129, false, "[IPluginImpl::ChangeHeightMapResolution] cannot reach resolution 129\n"},
+       "[IPluginImpl::DecreaseResolution] cannot set resolution to 17 - terrain does not support such "
+       "resolution.\n",
+       "The height map cannot be changed to 17x17: the terrain does not support it."},
+      {65, 65, false, "", nullptr},
+      {101, 129, false, "[IPluginImpl::ChangeHeightMapResolution] cannot reach resolution 129\n",
+       "The height map cannot be changed to 129x129: it cannot be reached from the resolution in force."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);
     MakeTerrain(c.from);
     host->calls.clear();
+    headless::ClearMessageBoxes();
     EXPECT_EQ(ChangeTo(c.to), c.console);
+    ASSERT_EQ(headless::MessageBoxes().size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_EQ(headless::MessageBoxes()[0].text, c.told);
+    }
     EXPECT_EQ(Exists("map.height"), c.written);
     EXPECT_EQ(Count("Environment::OnRequest"), c.written ? 1u : 0u);  // code 17
     if (c.written) {
@@ -117,14 +127,44 @@ TEST_F(HeightMapTest, ResolutionChangesStepToTheTarget) {
   // "Environment" missing, and a file the user keeps.
   MakeTerrain(65);
   host->environmentName.reset();
+  headless::ClearMessageBoxes();
   EXPECT_EQ(ChangeTo(129), "[IPluginImpl::ChangeHeightMapResolution] plugin Environment is necessary\n");
+  ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(headless::MessageBoxes()[0].text,
+            "The height map cannot be changed to 129x129: the plug-in Environment is necessary.");
   host->environmentName = "map.height";
   host->filesNeedingConsent.insert("map.height");
+  headless::ClearMessageBoxes();
   headless::QueueMessageBoxAnswer(IDNO);
   host->calls.clear();
   ChangeTo(129);
+  EXPECT_EQ(headless::MessageBoxes().size(), 1u);  // the question only
   EXPECT_EQ(Count("IEngineTerrain::ReadHeights"), 0u);
   EXPECT_FALSE(Exists("map.height"));
+}
+
+// A full disk: the old map stays under its name, the terrain keeps its
+// size and the user is told; a written map keeps the old file's mode.
+TEST_F(HeightMapTest, FailedWriteKeepsTheOldMapAndItsMode) {
+  MakeTerrain(33);
+  ChangeTo(65);
+  const std::string old = testkit::ReadFile(Path("map.height"));
+  ASSERT_EQ(chmod(Path("map.height").c_str(), 0640), 0);
+  headless::ClearMessageBoxes();
+  headless::FailWritesAfter(static_cast<int64_t>(old.size()) + 100);  // the backup fits, the new map not
+  EXPECT_FALSE(plugin().ChangeHeightMapResolution(129));
+  headless::FailWritesAfter(-1);
+  EXPECT_EQ(testkit::ReadFile(Path("map.height")), old);
+  EXPECT_EQ(testkit::ReadFile(Path("map.height.bak")), old);
+  EXPECT_EQ(scene().terrain()->nx + 1, 65u);
+  ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(headless::MessageBoxes()[0].text, "Failed to save height map map.height.\nThe old map is kept.");
+
+  EXPECT_TRUE(plugin().ChangeHeightMapResolution(129));
+  EXPECT_EQ(scene().terrain()->nx + 1, 129u);
+  struct stat st;
+  ASSERT_EQ(stat(Path("map.height").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(HeightMapTest, OldMapGoesToItsBackup) {

@@ -96,6 +96,35 @@ TEST_F(LandrikPanelTest, EditsClampTheirValueIntoTheBrushAndSlider) {
   EXPECT_FLOAT_EQ(brush->GetPower(), 0.25f);
 }
 
+// A typed value that is no finite number never reaches the brush: each
+// field keeps the brush's value.
+TEST_F(LandrikPanelTest, NonFiniteTypedValuesAreRefused) {
+  ILandrikBrush* brush = UseBrush("RelativeHeightFunction");
+  brush->SetPower(0.5f);
+  brush->SetUsageDensity(2.0f);
+  brush->SetFadeFactor(30.0f);
+  brush->SetHardness(0.25f);
+  brush->SetExtent(400.0f);
+  plugin().SetCurrentBrush(brush);
+  struct Case {
+    int edit;
+    const char* typed;
+    float (ILandrikBrush::*get)();
+    float kept;
+  } cases[] = {
+      {IDC_EDIT_EXTENT, "1e39", &ILandrikBrush::GetExtent, 400.0f},
+      {IDC_EDIT_POWER, "nan", &ILandrikBrush::GetPower, 0.5f},
+      {IDC_EDIT_HARDNESS, "inf", &ILandrikBrush::GetHardness, 0.25f},
+      {IDC_EDIT_DENSITY, "-inf", &ILandrikBrush::GetUsageDensity, 2.0f},
+      {IDC_EDIT_FADE, "1e40", &ILandrikBrush::GetFadeFactor, 30.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Type(c.edit, c.typed);
+    EXPECT_EQ((brush->*c.get)(), c.kept);
+  }
+}
+
 TEST_F(LandrikPanelTest, FadeAndExtentSlidersSpanAQuarterOfTheTerrain) {
   ILandrikBrush* brush = UseBrush("RelativeHeightFunction");
   // No terrain: positions 0, moving stores 0.
@@ -308,6 +337,34 @@ TEST_F(LandrikPanelTest, ResolutionListOffersEightSizesAndSelectsTheTerrains) {
   view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_COMBO_RESOLUTION, CBN_SELCHANGE),
                     reinterpret_cast<LPARAM>(combo.m_hWnd));
   EXPECT_EQ(Count("IEditorApp::IsPluginLoaded"), asked + 1);
+  // Refused (no "Environment" here): the list shows the size in force again.
+  EXPECT_EQ(combo.GetCurSel(), 7);
+  ASSERT_FALSE(headless::MessageBoxes().empty());
+  EXPECT_EQ(headless::MessageBoxes().back().text,
+            "The height map cannot be changed to 65x65: the plug-in Environment is necessary.");
+}
+
+// Choosing a preset first thing after start-up (no brush current yet)
+// makes its brush current and the mode active, so the next stroke works.
+TEST_F(LandrikPanelTest, FirstChoiceOfAPresetStartsTerraforming) {
+  editorhost::Terrain* terrain = MakeTerrain(64);
+  UseBrush("RelativeHeightFunction");
+  host->inputAnswers.push_back({true, "raise"});
+  Press(IDC_ADD_TO_DEFINED);
+  ASSERT_EQ(view->PresetList().GetCount(), 1);
+  // Back to the state after start-up: no brush, the mode off.
+  plugin().SetCurrentBrush(nullptr);
+  ASSERT_FALSE(plugin().IsTerraforming());
+  driver.Click(&view->PresetList(), 4, 4);
+  ASSERT_NE(plugin().CurrentBrush(), nullptr);
+  EXPECT_STREQ(plugin().CurrentBrush()->GetFunctionName(), "RelativeHeightFunction");
+  EXPECT_TRUE(plugin().IsTerraforming());
+  IEditorModeManager* modes = host->GetModeManager();
+  const POINT p{32, 32};
+  modes->OnMouseDown(0, 1, &p);
+  modes->OnMouseMove(0, 1, &p, &p, &p);
+  modes->OnMouseUp(0, 1, &p);
+  EXPECT_NE(terrain->At(4, 4), 100.0f);
 }
 
 TEST_F(LandrikPanelTest, UndoRedoAndNormalsNeedATerrain) {

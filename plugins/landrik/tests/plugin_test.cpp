@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/mfc/driver.h"
 #include "platform/testkit/child_run.h"
 #include "platform/win32/toolbar.h"
 #include "plugins/landrik/modes/mode_edit_terrain_type.h"
@@ -68,10 +69,22 @@ TEST_F(LandrikPluginTest, ModuleSurvivesLoadStrokeUnloadCycles) {
   plugin().DropHostPointers();
   for (int cycle = 0; cycle < 50; ++cycle) {
     host.reset(new EditorHost);
-    host->scene().CreateTerrain(8, 8, 64, 1000, 64, 100);
+    editorhost::Terrain* terrain = host->scene().CreateTerrain(8, 8, 64, 1000, 64, 100);
     ASSERT_EQ(host->Load(LANDRIK_PLUGIN), editorhost::LoadResult::Ok);
     host->StartAll();
-    host->Plugins()[0]->plugin->OnShortcut(0, 0, 0);  // no brush: not available
+    editorhost::LoadedPlugin* loaded = host->Plugins()[0];
+    loaded->plugin->OnShortcut(0, 0, 0);  // no brush: not available
+    // The panel's "R" tool makes its brush current and the mode active.
+    loaded->plugin->OnCommand(static_cast<int>(loaded->index), CMD_TERRAIN_PANEL);
+    ASSERT_NE(host->PluginView(), nullptr);
+    ui::Driver driver;
+    driver.Click(host->PluginView()->GetDlgItem(IDC_TOOL_RELATIVE_HEIGHT), 2, 2);
+    IEditorModeManager* modes = host->GetModeManager();
+    const POINT p{32, 32};
+    modes->OnMouseDown(0, 1, &p);
+    modes->OnMouseMove(0, 1, &p, &p, &p);
+    modes->OnMouseUp(0, 1, &p);
+    EXPECT_NE(terrain->At(4, 4), 100.0f) << "cycle " << cycle;
     host->ShutdownAll();
     const size_t after = host->calls.size();
     host->UnloadAll();

@@ -1,7 +1,8 @@
 #include "plugins/landrik/ui/draw_2d_bitmap_button.h"
 
+#include "plugins/landrik/brush/image_file.h"
 #include "plugins/landrik/ui/terrain_2d_draw_dlg_user.h"
-#include "shared/ImageLib/image_lib.h"
+#include "shared/ImageLib/raw_image.h"
 #include "shared/controls/tavisk_file_dialog.h"
 #include "shared/log/log.h"
 
@@ -18,8 +19,11 @@ CTerrain2DDrawDlgBitmapButton::~CTerrain2DDrawDlgBitmapButton() = default;
 void CTerrain2DDrawDlgBitmapButton::SetBitmap(const CRawImage* image, const char* path) {
   std::unique_ptr<CRawImage> loaded;
   if (!image) {
-    loaded.reset(path ? CImageLib::Load(path) : nullptr);
-    if (!loaded) return;
+    loaded = LoadImageFile(path);
+    if (!loaded) {
+      Log_Printf("[CTerrain2DDrawDlgBitmapButton::SetBitmap] unable to load bitmap file %s\n", path ? path : "");
+      return;
+    }
     image = loaded.get();
   }
   if (m_user) m_user->SetBrushBitmap(image, path);

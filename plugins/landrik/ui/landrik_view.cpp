@@ -198,44 +198,52 @@ void CLandrikView::SetSliders() {
   SetSlider(m_hardnessSlider, IDC_SLIDER_HARDNESS, m_hardness);
 }
 
-void CLandrikView::EditChanged(float& value, float low, float high, void (ILandrikBrush::*store)(float),
-                               CSliderCtrl& slider, UINT sliderId, const char* noBrush) {
+// A value that is no finite number never reaches the brush: the field shows
+// the brush's value again.
+void CLandrikView::EditChanged(float& value, float low, float high, float (ILandrikBrush::*load)(),
+                               void (ILandrikBrush::*store)(float), CSliderCtrl& slider, UINT sliderId,
+                               const char* noBrush) {
   ILandrikBrush* brush = Plugin().CurrentBrush();
   if (!brush) {
     Log_Printf("%s", noBrush);
     return;
   }
   if (!UpdateData(TRUE)) return;
-  value = Clamp(value, low, high);
+  value = std::isfinite(value) ? Clamp(value, low, high) : (brush->*load)();
   UpdateData(FALSE);
   (brush->*store)(value);
   SetSlider(slider, sliderId, value);
 }
 
 void CLandrikView::OnChangeEditPower() {
-  EditChanged(m_power, 0.0f, 1.0f, &ILandrikBrush::SetPower, m_powerSlider, IDC_SLIDER_POWER,
-              "[CLandrikView::OnChangeEditPower] no current brush\n");
+  EditChanged(m_power, 0.0f, 1.0f, &ILandrikBrush::GetPower, &ILandrikBrush::SetPower, m_powerSlider,
+              IDC_SLIDER_POWER, "[CLandrikView::OnChangeEditPower] no current brush\n");
 }
 
 void CLandrikView::OnEnChangeEditDensity() {
-  EditChanged(m_density, 0.0f, 100.0f, &ILandrikBrush::SetUsageDensity, m_densitySlider, IDC_SLIDER_DENSITY,
-              "[CLandrikView::OnEnChangeEditDensity] no current brush\n");
+  EditChanged(m_density, 0.0f, 100.0f, &ILandrikBrush::GetUsageDensity, &ILandrikBrush::SetUsageDensity,
+              m_densitySlider, IDC_SLIDER_DENSITY, "[CLandrikView::OnEnChangeEditDensity] no current brush\n");
 }
 
 void CLandrikView::OnEnChangeEditFade() {
-  EditChanged(m_fade, 0.0f, 1000000.0f, &ILandrikBrush::SetFadeFactor, m_fadeSlider, IDC_SLIDER_FADE,
-              "[CLandrikView::OnEnChangeEditFade] no current brush\n");
+  EditChanged(m_fade, 0.0f, 1000000.0f, &ILandrikBrush::GetFadeFactor, &ILandrikBrush::SetFadeFactor, m_fadeSlider,
+              IDC_SLIDER_FADE, "[CLandrikView::OnEnChangeEditFade] no current brush\n");
 }
 
 void CLandrikView::OnEnChangeEditHardness() {
-  EditChanged(m_hardness, 0.0f, 100.0f, &ILandrikBrush::SetHardness, m_hardnessSlider, IDC_SLIDER_HARDNESS,
-              "[CLandrikView::OnEnChangeEditHardness] no current brush\n");
+  EditChanged(m_hardness, 0.0f, 100.0f, &ILandrikBrush::GetHardness, &ILandrikBrush::SetHardness, m_hardnessSlider,
+              IDC_SLIDER_HARDNESS, "[CLandrikView::OnEnChangeEditHardness] no current brush\n");
 }
 
 void CLandrikView::OnChangeEditExtent() {
   if (!UpdateData(TRUE)) return;
+  ILandrikBrush* brush = Plugin().CurrentBrush();
+  if (!std::isfinite(m_extent)) {
+    m_extent = brush ? brush->GetExtent() : 0.0f;
+    UpdateData(FALSE);
+  }
   SetSlider(m_extentSlider, IDC_SLIDER_EXTENT, m_extent);
-  if (ILandrikBrush* brush = Plugin().CurrentBrush()) brush->SetExtent(m_extent);
+  if (brush) brush->SetExtent(m_extent);
 }
 
 void CLandrikView::Step(NMHDR* header, LRESULT* result, float& value, float step,
@@ -404,10 +412,11 @@ void CLandrikView::OnLbnSelchangeListBrushes() {
   }
   auto* selected = static_cast<ILandrikBrush*>(m_presets.GetItemDataPtr(index));
   if (!selected || selected == reinterpret_cast<void*>(static_cast<intptr_t>(LB_ERR))) return;
-  if (!Plugin().IsTerraforming()) Plugin().EnableTerraforming(true);
   ILandrikBrush* copy = selected->Clone();
   if (copy && !Plugin().Brushes().SetBrush(copy)) delete copy;
   Plugin().SetCurrentBrush(Plugin().Brushes().FindBrushByFunction(selected->GetFunctionName()));
+  // The mode is available only once a brush is current.
+  if (!Plugin().IsTerraforming()) Plugin().EnableTerraforming(true);
 }
 
 void CLandrikView::OnButtonAddToDefinedBrushes() {
@@ -472,7 +481,8 @@ void CLandrikView::OnCbnSelchangeComboResolution() {
   const size_t x = text.find('x');
   if (x != std::string::npos) text.resize(x);
   const int target = std::atoi(text.c_str());
-  if (target != 0) Plugin().ChangeHeightMapResolution(target);
+  // A change not made leaves the resolution in force selected.
+  if (target == 0 || !Plugin().ChangeHeightMapResolution(target)) FillResolutionCombo();
 }
 
 void CLandrikView::OnButtonSaveHeightMapAs() { Plugin().SaveHeightMap(""); }

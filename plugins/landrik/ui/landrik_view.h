@@ -106,8 +106,8 @@ class CLandrikView : public CFormView {
   void Step(NMHDR* header, LRESULT* result, float& value, float step, void (CLandrikView::*changed)());
   // Reads the edit of a value, clamps it, stores it in the brush and sets
   // its slider.
-  void EditChanged(float& value, float low, float high, void (ILandrikBrush::*store)(float), CSliderCtrl& slider,
-                   UINT sliderId, const char* noBrush);
+  void EditChanged(float& value, float low, float high, float (ILandrikBrush::*load)(),
+                   void (ILandrikBrush::*store)(float), CSliderCtrl& slider, UINT sliderId, const char* noBrush);
 
   CComboBox m_resolution;
   CSliderCtrl m_powerSlider, m_fadeSlider, m_densitySlider;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <map>
-#include <utility>
 
 #include "platform/host/engine.h"
 #include "shared/log/log.h"
@@ -12,16 +10,22 @@ namespace Landrik {
 
 void CLandrikUndoManager::Clear() {
   m_entries.clear();
+  m_spare.clear();
   m_position = 0;
 }
 
+CLandrikUndoManager::SSlot& CLandrikUndoManager::Slot(int bx, int bz) {
+  if (!m_useTable) return m_byKey[{bx, bz}];
+  return m_table[static_cast<size_t>((bz - m_minZ + 1) * m_spanX + (bx - m_minX + 1))];
+}
+
 // A vertex on a block border belongs to the lower neighbours too, at
-// relative coordinate 32.
+// relative coordinate 32. The changes are counted per block first, so each
+// block's list is sized once.
 void CLandrikUndoManager::Add(const std::vector<SHeightChange>& changes) {
+  for (size_t i = static_cast<size_t>(m_position); i < m_entries.size(); ++i)
+    m_spare.splice(m_spare.end(), m_entries[i].blocks);
   m_entries.resize(static_cast<size_t>(m_position));
-  CUndoInfo entry;
-  // Blocks by position: a table over the blocks the changes span, or a map
-  // when that table would be large.
   int minX = INT_MAX, minZ = INT_MAX, maxX = -1, maxZ = -1;
   for (const SHeightChange& change : changes) {
     if (change.x < 0 || change.z < 0) continue;
@@ -30,36 +34,49 @@ void CLandrikUndoManager::Add(const std::vector<SHeightChange>& changes) {
     maxX = std::max(maxX, change.x / kBlockCells);
     maxZ = std::max(maxZ, change.z / kBlockCells);
   }
-  const long long spanX = maxX < 0 ? 0 : static_cast<long long>(maxX) - minX + 2;
+  m_minX = minX, m_minZ = minZ;
+  m_spanX = maxX < 0 ? 0 : static_cast<long long>(maxX) - minX + 2;
   const long long spanZ = maxZ < 0 ? 0 : static_cast<long long>(maxZ) - minZ + 2;
-  const bool table = spanX * spanZ <= (1 << 20);
-  std::vector<CUndoInfo::CBlockInfo*> byPosition(table ? static_cast<size_t>(spanX * spanZ) : 0, nullptr);
-  std::map<std::pair<int, int>, CUndoInfo::CBlockInfo*> byKey;
-  auto addTo = [&](int bx, int bz, const SHeightChange& change) {
-    CUndoInfo::CBlockInfo** slot;
-    if (table)
-      slot = &byPosition[static_cast<size_t>((bz - minZ + 1) * spanX + (bx - minX + 1))];
-    else
-      slot = &byKey[{bx, bz}];
-    CUndoInfo::CBlockInfo* block = *slot;
-    if (!block) {
-      entry.blocks.emplace_back();
-      block = *slot = &entry.blocks.back();
-      block->blockX = bx;
-      block->blockZ = bz;
-    }
-    block->changes.push_back(SHeightChange{change.x - kBlockCells * bx, change.z - kBlockCells * bz, change.source,
-                                           change.destination});
-  };
-  for (const SHeightChange& change : changes) {
-    if (change.x < 0 || change.z < 0) continue;
+  m_useTable = m_spanX * spanZ <= (1 << 20);
+  m_table.assign(m_useTable ? static_cast<size_t>(m_spanX * spanZ) : 0, SSlot());
+  m_byKey.clear();
+  m_order.clear();
+  // Calls `visit(bx, bz, change)` for each block that keeps `change`.
+  auto forEachBlock = [](const SHeightChange& change, auto&& visit) {
     const int bx = change.x / kBlockCells, bz = change.z / kBlockCells;
     const bool borderX = change.x != 0 && change.x % kBlockCells == 0;
     const bool borderZ = change.z != 0 && change.z % kBlockCells == 0;
-    addTo(bx, bz, change);
-    if (borderX) addTo(bx - 1, bz, change);
-    if (borderZ) addTo(bx, bz - 1, change);
-    if (borderX && borderZ) addTo(bx - 1, bz - 1, change);
+    visit(bx, bz);
+    if (borderX) visit(bx - 1, bz);
+    if (borderZ) visit(bx, bz - 1);
+    if (borderX && borderZ) visit(bx - 1, bz - 1);
+  };
+  for (const SHeightChange& change : changes) {
+    if (change.x < 0 || change.z < 0) continue;
+    forEachBlock(change, [&](int bx, int bz) {
+      SSlot& slot = Slot(bx, bz);
+      if (slot.count++ == 0) m_order.push_back(&slot);
+    });
+  }
+  CUndoInfo entry;
+  for (SSlot* slot : m_order) {
+    if (m_spare.empty())
+      entry.blocks.emplace_back();
+    else
+      entry.blocks.splice(entry.blocks.end(), m_spare, m_spare.begin());
+    slot->block = &entry.blocks.back();
+    slot->block->changes.clear();
+    slot->block->changes.reserve(slot->count);
+  }
+  for (const SHeightChange& change : changes) {
+    if (change.x < 0 || change.z < 0) continue;
+    forEachBlock(change, [&](int bx, int bz) {
+      CUndoInfo::CBlockInfo* block = Slot(bx, bz).block;
+      block->blockX = bx;
+      block->blockZ = bz;
+      block->changes.push_back(SHeightChange{change.x - kBlockCells * bx, change.z - kBlockCells * bz,
+                                             change.source, change.destination});
+    });
   }
   m_entries.push_back(std::move(entry));
   m_position = static_cast<int>(m_entries.size());

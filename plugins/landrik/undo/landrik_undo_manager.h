@@ -3,6 +3,8 @@
 #pragma once
 
 #include <list>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "plugins/landrik/undo/undo_manager.h"
@@ -18,11 +20,22 @@ class CLandrikUndoManager : public ILandrikUndoManager {
    public:
     class CBlockInfo {
      public:
+      CBlockInfo() = default;
+      CBlockInfo(const CBlockInfo&) = default;
+      CBlockInfo(CBlockInfo&&) = default;
+      CBlockInfo& operator=(const CBlockInfo&) = default;
+      CBlockInfo& operator=(CBlockInfo&&) = default;
       virtual ~CBlockInfo() = default;
       int blockX = 0, blockZ = 0;
       // Coordinates relative to the block's first vertex, 0 to 32.
       std::vector<SHeightChange> changes;
     };
+    // Moved, never copied, when the history grows.
+    CUndoInfo() = default;
+    CUndoInfo(const CUndoInfo&) = default;
+    CUndoInfo(CUndoInfo&&) = default;
+    CUndoInfo& operator=(const CUndoInfo&) = default;
+    CUndoInfo& operator=(CUndoInfo&&) = default;
     virtual ~CUndoInfo() = default;
     std::list<CBlockInfo> blocks;  // in the order first met
   };
@@ -40,9 +53,27 @@ class CLandrikUndoManager : public ILandrikUndoManager {
   // Hands every block its old (undo) or new heights.
   void Apply(const CUndoInfo& entry, IEngineTerrain* terrain, bool undo);
 
+  // A block's place while a stroke is split: its change count, then the block.
+  struct SSlot {
+    size_t count = 0;
+    CUndoInfo::CBlockInfo* block = nullptr;
+  };
+  // The slot of block (bx, bz) within the span of the stroke's blocks.
+  SSlot& Slot(int bx, int bz);
+
   std::vector<CUndoInfo> m_entries;
   int m_position = 0;
   std::vector<Vector3> m_vertices;  // reused for each block
+  // Blocks of dropped entries, whose change lists are reused.
+  std::list<CUndoInfo::CBlockInfo> m_spare;
+  // The blocks a stroke spans: a table over them, or a map when the table
+  // would be large; reused stroke after stroke.
+  std::vector<SSlot> m_table;
+  std::map<std::pair<int, int>, SSlot> m_byKey;
+  std::vector<SSlot*> m_order;  // slots in the order their blocks are first met
+  int m_minX = 0, m_minZ = 0;
+  long long m_spanX = 0;
+  bool m_useTable = true;
 };
 
 }  // namespace Landrik
