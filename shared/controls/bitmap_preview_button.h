@@ -12,15 +12,26 @@ class CRawImage;
 
 class CBitmapPreviewButton : public CButton {
  public:
+  // How a button draws: the name its log line gives, whether 8 and 24 bits
+  // a pixel are converted too (rows padded to even byte counts), and whether
+  // nothing to show is filled with FillSolidRect instead of a black rectangle.
+  struct Style {
+    const char* name = "CRerovideBitmapButton";
+    bool anyDepth = false;
+    bool solidBlack = false;
+  };
+
   CBitmapPreviewButton() = default;
+  explicit CBitmapPreviewButton(const Style& style) : m_style(style) {}
   ~CBitmapPreviewButton() override = default;
 
   // The brush is not owned; its bitmap and image are asked again at every
   // drawing. Null shows nothing (black).
   void SetBitmapSource(IRerovideBrush* source);
   // Converts an 8-bit grey image for a screen of `bitsPerPixel`: 32 gives
-  // (g, g, g, 255) a pixel, 16 the 5-6-5 word; other depths, and images
-  // that are not one byte a pixel or have no pixels, give no buffer.
+  // (g, g, g, 255) a pixel, 16 the 5-6-5 word (with `anyDepth`, 24 gives
+  // (g, g, g) and 8 the grey); other depths, and images that are not one
+  // byte a pixel or have no pixels, give no buffer.
   void SetImage(const CRawImage* image, int bitsPerPixel);
   void DrawItem(LPDRAWITEMSTRUCT drawItem) override;
 
@@ -28,9 +39,14 @@ class CBitmapPreviewButton : public CButton {
   const std::vector<uint8_t>& GetPreviewBuffer() const { return m_buffer; }
   int GetPreviewDepth() const { return m_depth; }
 
- private:
-  const CRawImage* CurrentImage() const;
+ protected:
+  // The image to show now; asked again at every drawing.
+  virtual const CRawImage* CurrentImage() const;
 
+ private:
+  void FillBlack(CDC* dc, const RECT& rect) const;
+
+  Style m_style;
   IRerovideBrush* m_source = nullptr;
   const CRawImage* m_image = nullptr;  // the image last converted
   unsigned m_width = 0, m_height = 0;  // its size then

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/mfc/controls.h"
+#include "shared/controls/bitmap_preview_button.h"
 
 class CRawImage;
 
@@ -13,26 +13,24 @@ namespace Landrik {
 
 class ILandrikBrush;
 
-class CLandrikBitmapButton : public CButton {
+class CLandrikBitmapButton : public CBitmapPreviewButton {
  public:
+  CLandrikBitmapButton();
+
   // Shows `brush` (not owned); the cached preview is dropped.
   void SetBrush(ILandrikBrush* brush);
   ILandrikBrush* GetBrush() const { return m_brush; }
-  void DrawItem(LPDRAWITEMSTRUCT drawItem) override;
   void OnLButtonUp(UINT flags, CPoint point);
 
   // The preview last converted: 4 bytes a pixel at 32 bits, 2 at 16.
-  const std::vector<uint8_t>& Converted() const { return m_converted; }
-  int ConvertedDepth() const { return m_depth; }
+  const std::vector<uint8_t>& Converted() const { return GetPreviewBuffer(); }
+  int ConvertedDepth() const { return GetPreviewDepth(); }
+
+ protected:
+  const CRawImage* CurrentImage() const override;
 
  private:
-  // Converts the brush image for `depth` bits a pixel; false for other depths.
-  bool Convert(const CRawImage& image, int depth);
-
   ILandrikBrush* m_brush = nullptr;
-  const CRawImage* m_image = nullptr;  // the image last converted
-  std::vector<uint8_t> m_converted;
-  int m_depth = 0;
 
   DECLARE_MESSAGE_MAP()
 };
