@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "plugins/landrik/brush/landrik_brush.h"
 #include "plugins/landrik/plugin/plugin.h"
@@ -29,6 +31,20 @@ size_t DigitsStart(const std::string& name) {
   size_t i = name.size();
   while (i > 0 && name[i - 1] >= '0' && name[i - 1] <= '9') --i;
   return i;
+}
+
+// Whether the file holds nothing but declarations and comments (the parser
+// gives no tree for such a text, as for one it refuses): it parses once a
+// keyword is added after it.
+bool OnlyDeclarations(const char* path) {
+  std::vector<uint8_t> bytes;
+  if (!fs::read(path, &bytes)) return false;
+  std::string text(bytes.begin(), bytes.end());
+  text += "\n!landrik_probe()\nlandrik_probe()\n";
+  CTCPARSE_KEYWORD* probe = Parser_GetTreeFromMemory(text.data(), static_cast<unsigned>(text.size()), path);
+  const bool parsed = probe != nullptr;
+  delete probe;
+  return parsed;
 }
 
 }  // namespace
@@ -129,8 +145,10 @@ void CBrushContainer::ExtractPredefinedBrushesFromFile(const char* path) {
     return;
   }
   CTCPARSE_KEYWORD* root = Parser_GetTreeFromTextFile(path);
-  m_presetsUnread = root == nullptr;
-  if (!root) return;
+  if (!root) {
+    m_presetsUnread = !OnlyDeclarations(path);
+    return;
+  }
   for (const CTCPARSE_KEYWORD* key = root; key; key = key->next) {
     if (!key->IsNamed("brush")) continue;
     auto brush = std::make_unique<CLandrikBrush>();

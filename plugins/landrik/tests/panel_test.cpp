@@ -316,6 +316,55 @@ TEST_F(LandrikPanelTest, SavingBrushesKeepsTheOldFileUntilTheNewOneIsWritten) {
   }
 }
 
+// The saved file keeps the old one's permission bits.
+TEST_F(LandrikPanelTest, SavingBrushesKeepsTheFilesMode) {
+  UseBrush("SetHeightFunction");
+  host->inputAnswers.push_back({true, "mine"});
+  Press(IDC_ADD_TO_DEFINED);
+  const std::string file = Path("PredefinedBrushes.ini");
+  for (mode_t mode : {0600, 0640, 0644}) {
+    testkit::WriteFile(file, "old presets\n");
+    ASSERT_EQ(chmod(file.c_str(), mode), 0);
+    Press(IDC_SAVE_BRUSHES);
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode);
+    EXPECT_NE(testkit::ReadFile(file).find("\"mine\""), std::string::npos);
+  }
+}
+
+// A presets file that did not parse at start-up (its brushes never reached
+// the library) is kept aside before the library is written; the next save
+// writes as usual.
+TEST_F(LandrikPanelTest, UnreadPresetsFileIsKeptAside) {
+  const std::string file = Path("PredefinedBrushes.ini"), kept = Path("PredefinedBrushes__Unread.ini");
+  // A hand edit's typo: a key nothing declares.
+  const std::string broken =
+      std::string(kBrushFileDeclarations) + "brush()\n{\n  brush_nme( \"hill\")\n  extent( 10.0 )\n}\n";
+  testkit::WriteFile(file, broken);
+  plugin().Brushes().ExtractPredefinedBrushesFromFile(".\\PredefinedBrushes.ini");
+  ASSERT_TRUE(plugin().Brushes().PresetsFileUnread());
+  ASSERT_TRUE(plugin().Brushes().Predefined().empty());
+  testkit::ClearDebugOutput();
+  Press(IDC_SAVE_BRUSHES);
+  EXPECT_TRUE(headless::MessageBoxes().empty());
+  EXPECT_EQ(testkit::ReadFile(kept), broken);
+  EXPECT_NE(testkit::DebugOutput().find("did not parse; kept as .\\PredefinedBrushes__Unread.ini"),
+            std::string::npos)
+      << testkit::DebugOutput();
+  EXPECT_NE(testkit::ReadFile(file), broken);
+  UseBrush("SetHeightFunction");
+  host->inputAnswers.push_back({true, "mine"});
+  Press(IDC_ADD_TO_DEFINED);
+  Press(IDC_SAVE_BRUSHES);
+  EXPECT_EQ(testkit::ReadFile(kept), broken);
+  EXPECT_NE(testkit::ReadFile(file).find("\"mine\""), std::string::npos);
+  // A library saved empty reads back as no brushes, not as a file that did not parse.
+  testkit::WriteFile(file, kBrushFileDeclarations);
+  plugin().Brushes().ExtractPredefinedBrushesFromFile(".\\PredefinedBrushes.ini");
+  EXPECT_FALSE(plugin().Brushes().PresetsFileUnread());
+}
+
 TEST_F(LandrikPanelTest, ResolutionListOffersEightSizesAndSelectsTheTerrains) {
   struct Case {
     unsigned cells;

@@ -13,6 +13,7 @@
 #include "platform/mfc/msgbox.h"
 #include "plugins/landrik/brush/landrik_brush.h"
 #include "plugins/landrik/modes/mode_terraforming.h"
+#include "plugins/landrik/plugin/file_copy.h"
 #include "plugins/landrik/plugin/plugin.h"
 #include "shared/controls/slider_step.h"
 #include "shared/controls/tavisk_file_dialog.h"
@@ -46,6 +47,18 @@ const Tool kTools[] = {{IDC_TOOL_BLUR, "BlurFunction"},
                        {IDC_TOOL_SET_HEIGHT, "SetHeightFunction"},
                        {IDC_TOOL_POSTERIZE, "PosterizeFunction"},
                        {IDC_TOOL_RAMP, "RampFunction"}};
+
+// `file` with `tag` inserted before its extension.
+std::string BesideName(const char* file, const char* tag) {
+  std::string name = file;
+  const size_t dot = name.rfind('.');
+  const size_t folder = name.find_last_of("\\/");
+  if (dot != std::string::npos && (folder == std::string::npos || dot > folder + 1))
+    name.insert(dot, tag);
+  else
+    name += tag;
+  return name;
+}
 
 float Clamp(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
 
@@ -428,29 +441,38 @@ void CLandrikView::OnButtonAddToDefinedBrushes() {
   if (Plugin().AddBrushToPredefined(brush)) AddBrushToList();
 }
 
-// The old file is kept as "<name>__Copy<ext>" while the new one is written
-// and put back when writing fails.
+// The old file is copied to "<name>__Copy<ext>": it stays in place, with its
+// permission bits, until the new one replaces it, and the copy is put back
+// when writing fails. A file that did not parse at start-up (its brushes
+// are not in the library) is first kept aside as "<name>__Unread<ext>".
 void CLandrikView::SaveBrushes() {
-  std::string backup = kPresetsFile;
-  const size_t dot = backup.rfind('.');
-  if (dot != std::string::npos && dot > backup.find_last_of("\\/") + 1)
-    backup.insert(dot, "__Copy");
-  else
-    backup += "__Copy";
-  const bool moved = crt::ReplaceFile(kPresetsFile, backup.c_str());
+  CBrushContainer& brushes = Plugin().Brushes();
+  const std::string backup = BesideName(kPresetsFile, "__Copy");
+  if (brushes.PresetsFileUnread()) {
+    const std::string kept = BesideName(kPresetsFile, "__Unread");
+    if (FileReadable(kept.c_str()) || !CopyWholeFile(kPresetsFile, kept.c_str())) {
+      Log_Printf("[CLandrikView::SaveBrushes] %s did not parse and cannot be kept as %s\n", kPresetsFile,
+                 kept.c_str());
+      AfxMessageBox("Failed to save brushes");
+      return;
+    }
+    Log_Printf("[CLandrikView::SaveBrushes] %s did not parse; kept as %s\n", kPresetsFile, kept.c_str());
+    brushes.ForgetUnreadPresetsFile();
+  }
+  const bool copied = FileReadable(kPresetsFile) && CopyWholeFile(kPresetsFile, backup.c_str());
   bool saved = false;
   try {
-    saved = Plugin().Brushes().SavePredefinedBrushesToFile(kPresetsFile);
+    saved = brushes.SavePredefinedBrushesToFile(kPresetsFile);
   } catch (const fs::file_exception&) {
     saved = false;
   }
   if (saved) {
-    if (moved && std::remove(crt::TranslatePath(backup.c_str()).c_str()) != 0)
+    if (copied && std::remove(crt::TranslatePath(backup.c_str()).c_str()) != 0)
       Log_Printf("[CLandrikView::SaveBrushes] cannot delete %s\n", backup.c_str());
     return;
   }
   AfxMessageBox("Failed to save brushes");
-  if (moved && !crt::ReplaceFile(backup.c_str(), kPresetsFile))
+  if (copied && !crt::ReplaceFile(backup.c_str(), kPresetsFile))
     Log_Printf("[CLandrikView::SaveBrushes] cannot restore %s\n", kPresetsFile);
 }
 

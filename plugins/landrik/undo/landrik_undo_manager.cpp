@@ -14,14 +14,28 @@ void CLandrikUndoManager::Clear() {
   m_position = 0;
 }
 
-CLandrikUndoManager::SSlot& CLandrikUndoManager::Slot(int bx, int bz) {
-  if (!m_useTable) return m_byKey[{bx, bz}];
-  return m_table[static_cast<size_t>((bz - m_minZ + 1) * m_spanX + (bx - m_minX + 1))];
+namespace {
+
+// Calls `visit(bx, bz)` for each block that keeps a change at (x, z), both
+// not negative: a vertex on a block border belongs to the lower neighbours
+// too, at relative coordinate 32.
+template <class Visit>
+inline void ForEachBlock(int x, int z, Visit&& visit) {
+  const unsigned ux = static_cast<unsigned>(x), uz = static_cast<unsigned>(z);
+  const unsigned cells = CLandrikUndoManager::kBlockCells;
+  const int bx = static_cast<int>(ux / cells), bz = static_cast<int>(uz / cells);
+  const bool borderX = ux != 0 && ux % cells == 0;
+  const bool borderZ = uz != 0 && uz % cells == 0;
+  visit(bx, bz);
+  if (borderX) visit(bx - 1, bz);
+  if (borderZ) visit(bx, bz - 1);
+  if (borderX && borderZ) visit(bx - 1, bz - 1);
 }
 
-// A vertex on a block border belongs to the lower neighbours too, at
-// relative coordinate 32. The changes are counted per block first, so each
-// block's list is sized once.
+}  // namespace
+
+// The changes are counted per block first, so each block's list is sized
+// once; blocks of dropped entries are reused.
 void CLandrikUndoManager::Add(const std::vector<SHeightChange>& changes) {
   for (size_t i = static_cast<size_t>(m_position); i < m_entries.size(); ++i)
     m_spare.splice(m_spare.end(), m_entries[i].blocks);
@@ -29,10 +43,10 @@ void CLandrikUndoManager::Add(const std::vector<SHeightChange>& changes) {
   int minX = INT_MAX, minZ = INT_MAX, maxX = -1, maxZ = -1;
   for (const SHeightChange& change : changes) {
     if (change.x < 0 || change.z < 0) continue;
-    minX = std::min(minX, change.x / kBlockCells);
-    minZ = std::min(minZ, change.z / kBlockCells);
-    maxX = std::max(maxX, change.x / kBlockCells);
-    maxZ = std::max(maxZ, change.z / kBlockCells);
+    const int bx = static_cast<int>(static_cast<unsigned>(change.x) / kBlockCells);
+    const int bz = static_cast<int>(static_cast<unsigned>(change.z) / kBlockCells);
+    minX = std::min(minX, bx), maxX = std::max(maxX, bx);
+    minZ = std::min(minZ, bz), maxZ = std::max(maxZ, bz);
   }
   m_minX = minX, m_minZ = minZ;
   m_spanX = maxX < 0 ? 0 : static_cast<long long>(maxX) - minX + 2;
@@ -41,21 +55,14 @@ void CLandrikUndoManager::Add(const std::vector<SHeightChange>& changes) {
   m_table.assign(m_useTable ? static_cast<size_t>(m_spanX * spanZ) : 0, SSlot());
   m_byKey.clear();
   m_order.clear();
-  // Calls `visit(bx, bz, change)` for each block that keeps `change`.
-  auto forEachBlock = [](const SHeightChange& change, auto&& visit) {
-    const int bx = change.x / kBlockCells, bz = change.z / kBlockCells;
-    const bool borderX = change.x != 0 && change.x % kBlockCells == 0;
-    const bool borderZ = change.z != 0 && change.z % kBlockCells == 0;
-    visit(bx, bz);
-    if (borderX) visit(bx - 1, bz);
-    if (borderZ) visit(bx, bz - 1);
-    if (borderX && borderZ) visit(bx - 1, bz - 1);
-  };
   for (const SHeightChange& change : changes) {
     if (change.x < 0 || change.z < 0) continue;
-    forEachBlock(change, [&](int bx, int bz) {
+    ForEachBlock(change.x, change.z, [&](int bx, int bz) {
       SSlot& slot = Slot(bx, bz);
-      if (slot.count++ == 0) m_order.push_back(&slot);
+      if (slot.count++ == 0) {
+        slot.blockX = bx, slot.blockZ = bz;
+        m_order.push_back(&slot);
+      }
     });
   }
   CUndoInfo entry;
@@ -64,18 +71,18 @@ void CLandrikUndoManager::Add(const std::vector<SHeightChange>& changes) {
       entry.blocks.emplace_back();
     else
       entry.blocks.splice(entry.blocks.end(), m_spare, m_spare.begin());
-    slot->block = &entry.blocks.back();
-    slot->block->changes.clear();
-    slot->block->changes.reserve(slot->count);
+    CUndoInfo::CBlockInfo& block = entry.blocks.back();
+    block.blockX = slot->blockX;
+    block.blockZ = slot->blockZ;
+    block.changes.resize(slot->count);
+    slot->block = &block;
   }
   for (const SHeightChange& change : changes) {
     if (change.x < 0 || change.z < 0) continue;
-    forEachBlock(change, [&](int bx, int bz) {
-      CUndoInfo::CBlockInfo* block = Slot(bx, bz).block;
-      block->blockX = bx;
-      block->blockZ = bz;
-      block->changes.push_back(SHeightChange{change.x - kBlockCells * bx, change.z - kBlockCells * bz,
-                                             change.source, change.destination});
+    ForEachBlock(change.x, change.z, [&](int bx, int bz) {
+      SSlot& slot = Slot(bx, bz);
+      slot.block->changes[slot.filled++] = SHeightChange{change.x - kBlockCells * bx, change.z - kBlockCells * bz,
+                                                         change.source, change.destination};
     });
   }
   m_entries.push_back(std::move(entry));
@@ -85,10 +92,11 @@ void CLandrikUndoManager::Add(const std::vector<SHeightChange>& changes) {
 void CLandrikUndoManager::Apply(const CUndoInfo& entry, IEngineTerrain* terrain, bool undo) {
   for (const CUndoInfo::CBlockInfo& block : entry.blocks) {
     if (block.changes.empty()) continue;
-    m_vertices.clear();
+    m_vertices.resize(block.changes.size());
+    Vector3* out = m_vertices.data();
     for (const SHeightChange& change : block.changes)
-      m_vertices.push_back(Vector3{static_cast<float>(change.x), undo ? change.source : change.destination,
-                                   static_cast<float>(change.z)});
+      *out++ = Vector3{static_cast<float>(change.x), undo ? change.source : change.destination,
+                       static_cast<float>(change.z)};
     terrain->SetBlockVertices(block.blockX, block.blockZ, m_vertices.data(), static_cast<int>(m_vertices.size()));
   }
 }

@@ -55,11 +55,15 @@ class CLandrikUndoManager : public ILandrikUndoManager {
 
   // A block's place while a stroke is split: its change count, then the block.
   struct SSlot {
-    size_t count = 0;
+    size_t count = 0, filled = 0;
+    int blockX = 0, blockZ = 0;
     CUndoInfo::CBlockInfo* block = nullptr;
   };
   // The slot of block (bx, bz) within the span of the stroke's blocks.
-  SSlot& Slot(int bx, int bz);
+  SSlot& Slot(int bx, int bz) {
+    if (!m_useTable) return m_byKey[{bx, bz}];
+    return m_table[static_cast<size_t>((bz - m_minZ + 1) * m_spanX + (bx - m_minX + 1))];
+  }
 
   std::vector<CUndoInfo> m_entries;
   int m_position = 0;
