@@ -12,15 +12,6 @@ namespace {
 
 class MinimalPlugin : public CPluginBase {
  public:
-  void GetOptions(std::list<CMember*>*) override {}
-  bool SetDefaultOptions() override { return false; }
-  void SaveOptions(fs::file*) override {}
-  void LoadOptions(const CTCPARSE_KEYWORD*) override {}
-  bool CanDeleteObjects(CPooledList*, std::list<DeleteObjectReason>*) override { return true; }
-  void DeleteObjectParams(IEngineObject*) override {}
-  void AddPropertyTabs() override {}
-  bool UpdatePropertyTabs() override { return false; }
-  void RegisterShortcuts() override {}
   void GetCommandText(int index, int, char* out) override {
     if (out && index == GetOwnIndex()) out[0] = '\0';
   }
@@ -33,8 +24,6 @@ class MinimalPlugin : public CPluginBase {
     return out;
   }
   int GetType() override { return TEST_TYPE_MINIMAL; }
-  bool OnContextMenu(CMenu*, int, const CPoint*, int) override { return false; }
-  bool AddViewMenuItems(CMenu*) override { return false; }
   void OnEvent(int code, void*) override {
     CResourceSwitch guard;
     ++m_events;
@@ -48,9 +37,6 @@ class MinimalPlugin : public CPluginBase {
       Props_SetClassRegistry(static_cast<CClassRegistry*>(in));
     }
   }
-  bool OwnsObjectClass(const char*) override { return false; }
-  void SaveObject(fs::file*, IEngineObject*) override {}
-  IEngineObject* CreateObject(fs::file*, const char*, IEngineObject*, int) override { return nullptr; }
 
  private:
   int m_events = 0;

@@ -7,15 +7,6 @@
 namespace testfakes {
 
 struct Owner : CPluginBase {
-  void GetOptions(std::list<CMember*>*) override {}
-  bool SetDefaultOptions() override { return false; }
-  void SaveOptions(fs::file*) override {}
-  void LoadOptions(const CTCPARSE_KEYWORD*) override {}
-  bool CanDeleteObjects(CPooledList*, std::list<DeleteObjectReason>*) override { return true; }
-  void DeleteObjectParams(IEngineObject*) override {}
-  void AddPropertyTabs() override {}
-  bool UpdatePropertyTabs() override { return false; }
-  void RegisterShortcuts() override {}
   void GetCommandText(int, int, char*) override {}
   void Initialize() override {}
   void Activate(bool) override {}
@@ -24,13 +15,7 @@ struct Owner : CPluginBase {
   int* GetID(int* out) override { return out; }
   int GetType() override { return type; }
   int type = 11;
-  bool OnContextMenu(CMenu*, int, const CPoint*, int) override { return false; }
-  bool AddViewMenuItems(CMenu*) override { return false; }
   void OnEvent(int, void*) override {}
-  void OnRequest(int, int, void*, void*) override {}
-  bool OwnsObjectClass(const char*) override { return false; }
-  void SaveObject(fs::file*, IEngineObject*) override {}
-  IEngineObject* CreateObject(fs::file*, const char*, IEngineObject*, int) override { return nullptr; }
 };
 
 struct Mode : CModeBase {
