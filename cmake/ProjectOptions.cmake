@@ -13,9 +13,11 @@ add_compile_options(-Wall -Wextra)
 add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/platform/crt/c_names.h")
 
 if(SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+  # GCC's "undefined" leaves out float-to-int overflow: it is named on its own.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow
+                      -fno-sanitize-recover=undefined,float-cast-overflow
                       -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 if(FUZZ)

@@ -212,7 +212,10 @@ uint32_t TriangleBvh::Build(uint32_t first, uint32_t count, uint32_t depth) {
     }
     const float scale = kBins / (chi[axis] - clo[axis]);
     auto binOf = [&](uint32_t tri) {
-      const int b = static_cast<int>((m_centres[tri * 3 + axis] - clo[axis]) * scale);
+      // A tiny extent makes the scale infinite; what int cannot hold (and NaN)
+      // goes to bin 0, as the processor's conversion gave.
+      const float x = (m_centres[tri * 3 + axis] - clo[axis]) * scale;
+      const int b = x > -2147483648.0f && x < 2147483648.0f ? static_cast<int>(x) : 0;
       return std::min(std::max(b, 0), kBins - 1);
     };
     for (uint32_t k = first; k < first + count; ++k) {
