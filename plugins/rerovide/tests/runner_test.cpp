@@ -126,6 +126,8 @@ tree 0 500 0 500
 tree 0 505 0 500
 sun 1 1 0
 raylet on 1
+modal text 2235 4
+modal text 2236 2
 modal click 2237
 click panel 2231
 job "Rerovide automatic tool" auto.job
@@ -140,6 +142,8 @@ job "Rerovide automatic tool" auto.job
   // The new level's engine type comes from the import, named as exported.
   EXPECT_NE(out.find("treetype 0 \"oak.3da\" \"<noname>\""), std::string::npos) << out;
   EXPECT_NE(err.find("progress 2266 100/100\n"), std::string::npos) << err;  // the panel's automatic tool
+  EXPECT_NE(err.find("progress 2240 1/2\n"), std::string::npos) << err;  // the panel's lighting
+  EXPECT_EQ(err.find("left open"), std::string::npos) << err;
   EXPECT_NE(out.find("action Rerovide automatic tool -> 1\n"), std::string::npos) << out;
   EXPECT_EQ(err.find("never released"), std::string::npos) << err;
 }
