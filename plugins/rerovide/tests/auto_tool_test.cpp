@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/editorhost/png_writer.h"
 #include "platform/mfc/module_state.h"
+#include "platform/testkit/grey_png.h"
 #include "platform/win32/clock.h"
 #include "plugins/rerovide/actions/rerovide_actions.h"
 #include "plugins/rerovide/tests/lighting_fixture.h"
@@ -13,7 +13,6 @@
 #include "plugins/rerovide/ui/auto_tool_dlg.h"
 #include "plugins/rerovide/ui/calculate_lighting_dlg.h"
 #include "shared/file/file.h"
-#include "shared/ImageLib/raw_image.h"
 #include "shared/parser/parser.h"
 
 namespace testing_rerovide {
@@ -53,13 +52,7 @@ class AutoToolTest : public LightingTest {
     LightingTest::SetUp();
     mkdir("data", 0755);
     mkdir("data/brushes", 0755);
-    CRawImage image;
-    ASSERT_TRUE(image.Create(IMG_L8, 2, 2, 1, false, false));
-    std::fill(image.levels[0][0], image.levels[0][0] + 4, 255);
-    std::vector<uint8_t> png;
-    std::string error;
-    ASSERT_TRUE(editorhost::EncodePng(image, nullptr, &png, &error)) << error;
-    testkit::WriteFile("data/brushes/white.png", std::string(png.begin(), png.end()));
+    testkit::WriteGreyPng("data/brushes/white.png", 2, 2, 255);
     tool = std::make_unique<RecordingTool>();
     ASSERT_TRUE(tool->GetBrush()->LoadBitmap("white.tga"));
     tool->GetBrush()->SetExtents(37);
