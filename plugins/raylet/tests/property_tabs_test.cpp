@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/crt/crt.h"
+#include "platform/crt/disk_write.h"
 #include "platform/filesystem/filesystem.h"
 #include "platform/gdi/gdi.h"
 #include "platform/mfc/color_dialog.h"
@@ -197,7 +198,9 @@ TEST_F(PropertyTabsTest, LightTabClampsAnglesAndRefusesNonNumbers) {
     EXPECT_EQ(light->hotSpot, c.hotSpot);
     EXPECT_EQ(light->fallOff, c.fallOff);
     ASSERT_EQ(headless::MessageBoxes().size(), c.refused ? 1u : 0u);
-    if (c.refused) EXPECT_EQ(headless::MessageBoxes()[0].text, "Please enter a number.");
+    if (c.refused) {
+      EXPECT_EQ(headless::MessageBoxes()[0].text, "Please enter a number.");
+    }
   }
 }
 
@@ -229,7 +232,9 @@ TEST_F(PropertyTabsTest, ObjectTabRefusesTypedValuesThatAreNotCounts) {
     EXPECT_EQ(Params(model)->texels, c.texels_);
     EXPECT_EQ(Params(model)->samples, c.samples_);
     ASSERT_EQ(headless::MessageBoxes().size(), c.refused ? 1u : 0u);
-    if (c.refused) EXPECT_EQ(headless::MessageBoxes()[0].text, "Please enter a number.");
+    if (c.refused) {
+      EXPECT_EQ(headless::MessageBoxes()[0].text, "Please enter a number.");
+    }
   }
 }
 
@@ -420,6 +425,71 @@ TEST_F(PropertyTabsTest, SaveWithoutLightsAndTheFirstNumber) {
   Press(plugin().ObjectTab(), IDC_BUTTON_SAVE_MODEL);
   EXPECT_EQ(CLightingModel::GetLightingModelName("models/box_0.lmf"), "first");
   for (SceneObject* light : Lights(bare)) EXPECT_TRUE(light->editorFlags & LIGHTING_MODEL_FLAG);
+}
+
+// With the data folder apart from the current folder, the models are listed,
+// numbered, written and read under the data folder; a save that writes
+// nothing tells the user.
+TEST_F(PropertyTabsTest, ModelsLiveUnderTheDataFolderApart) {
+  ASSERT_EQ(_mkdir("data"), 0);
+  ASSERT_EQ(_mkdir("data/models"), 0);
+  ASSERT_EQ(_mkdir("current"), 0);
+  host->dataPath = Path("data");
+  host->MountFolders();  // as the runner: the program folder, then the editor data
+  ASSERT_EQ(_chdir("current"), 0);
+  SceneObject* box = Model("box");
+  AddLight(box, LIGHT_OMNI);
+  AddLight(box, LIGHT_SPOT);
+  Show({box});
+  auto* list = static_cast<CListBox*>(Control(plugin().ObjectTab(), IDC_LIST_MODELS));
+  for (const char* name : {"first", "second"}) {
+    host->inputAnswers.push_back({true, name});
+    Press(plugin().ObjectTab(), IDC_BUTTON_SAVE_MODEL);
+  }
+  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_EQ(CLightingModel::GetLightingModelName(Path("data/models/box_0.lmf").c_str()), "first");
+  EXPECT_EQ(CLightingModel::GetLightingModelName(Path("data/models/box_1.lmf").c_str()), "second");
+  EXPECT_FALSE(testkit::PathExists(Path("current/models")));
+  ASSERT_EQ(list->GetCount(), 2);
+  EXPECT_EQ(list->GetText(1), "second");
+  EXPECT_EQ(*static_cast<std::string*>(list->GetItemDataPtr(1)), Path("data/models/box_1.lmf"));
+
+  // A full disk and a model whose folder is missing: nothing is written and the user is told.
+  struct Case {
+    const char* model;
+    int64_t failAfter;
+    const char* path;
+  };
+  for (const Case& c : {Case{"models/box.3da", 0, "data/models/box_2.lmf"},
+                        Case{"gone/box.3da", -1, "data/gone/box_0.lmf"}}) {
+    SCOPED_TRACE(c.model);
+    box->model.path = c.model;
+    Show({box});
+    headless::ClearMessageBoxes();
+    host->inputAnswers.push_back({true, "lost"});
+    headless::FailWritesAfter(c.failAfter);
+    Press(plugin().ObjectTab(), IDC_BUTTON_SAVE_MODEL);
+    headless::FailWritesAfter(-1);
+    EXPECT_FALSE(testkit::PathExists(Path(c.path)));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The lighting model could not be saved to " + Path(c.path) +
+                                                       " (the log says why)."});
+  }
+
+  // Loading reads them from there: the chosen entry and each object's own first model.
+  box->model.path = "models/box.3da";
+  SceneObject* chosen = Model("chosen");
+  Show({chosen});
+  ASSERT_EQ(list->GetCount(), 2);
+  driver.Click(list, 2, headless::kListBoxItemHeight + 2);  // "second"
+  Press(plugin().ObjectTab(), IDC_BUTTON_LOAD_MODEL);
+  EXPECT_EQ(Lights(chosen).size(), 2u);
+  SceneObject* own = Model("own");
+  SceneObject* cone = Model("cone", nullptr, "models/cone.3da");
+  Show({own, cone});
+  Press(plugin().ObjectTab(), IDC_BUTTON_LOAD_MODEL);
+  EXPECT_EQ(Lights(own).size(), 2u);
+  EXPECT_TRUE(Lights(cone).empty());
+  ASSERT_EQ(_chdir(dir().c_str()), 0);
 }
 
 TEST_F(PropertyTabsTest, LoadChosenModelAndTheQuestion) {
