@@ -67,7 +67,9 @@ TEST(RhoSteps, ChooseAsTheLogarithmDoes) {
                          std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
                          std::numeric_limits<float>::denorm_min(), 1.f, 4.f, 0.25f};
     for (float rho : odd) EXPECT_TRUE(check(rho)) << rho;
-    if (std::fabs(rule.lodBias) < 100.f) EXPECT_GT(changes, 0u);
+    if (std::fabs(rule.lodBias) < 100.f) {
+      EXPECT_GT(changes, 0u);
+    }
   }
 }
 
