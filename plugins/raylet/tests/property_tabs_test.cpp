@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -623,6 +624,47 @@ TEST_F(PropertyTabsTest, TerrainTabGenerateWritesTheWholeTerrain) {
   for (unsigned i = 0; i < 256 * 2; ++i) lit += texel[3 * i] == 31 && texel[3 * i + 1] == 63 && texel[3 * i + 2] == 127;
   EXPECT_EQ(lit, 256 * 2) << int(texel[0]) << "," << int(texel[1]) << "," << int(texel[2]);
   EXPECT_TRUE(host->failures.empty());
+}
+
+// "..." then "Generate": the file lands where the user chose, with the
+// program folder and the current folder at different depths.
+TEST_F(PropertyTabsTest, TerrainFileLandsWhereChosen) {
+  struct Case {
+    const char* program;
+    const char* current;
+    const char* chosen;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"p", ".", "maps/one.tga", "../maps/one.tga"},
+                        Case{".", "x/y/z", "maps/two.tga", "maps/two.tga"},
+                        Case{"a/b/c", "d", "a/b/c/lm/three.tga", "lm/three.tga"}}) {
+    SCOPED_TRACE(c.chosen);
+    std::filesystem::create_directories(Path(c.program));
+    std::filesystem::create_directories(Path(c.current));
+    std::filesystem::create_directories(std::filesystem::path(Path(c.chosen)).parent_path());
+    ASSERT_TRUE(host->SetProgramFolder(Path(c.program)));
+    host->MountFolders();
+    SceneObject* level = host->NewLevel();
+    host->scene().CreateTerrain(4, 4, 100, 10, 100, 0);
+    plugin().terrainWidth = plugin().terrainHeight = 4;
+    plugin().useExtents = 0;
+    Show({level});
+    CWnd* tab = plugin().TerrainTab();
+    ASSERT_NE(tab, nullptr);
+    headless::QueueFileDialogScript({{}, Path(c.chosen), true});
+    Press(tab, IDC_BUTTON_BROWSE);
+    EXPECT_EQ(Text(tab, IDC_EDIT_FILE), c.shown);
+    ASSERT_EQ(_chdir(Path(c.current).c_str()), 0);  // the user's current folder is elsewhere
+    driver.OnNextModal([&](CDialog&) { driver.Advance(500); });
+    Press(tab, IDC_BUTTON_GENERATE);
+    EXPECT_EQ(host->lastActionResult, 1);
+    std::unique_ptr<CRawImage> image(CImageLib::Load(Path(c.chosen).c_str()));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 4u);
+    EXPECT_FALSE(testkit::PathExists(Path(c.chosen) + ".tmp"));
+    EXPECT_TRUE(MessageTexts().empty());
+    ASSERT_EQ(_chdir(dir().c_str()), 0);
+  }
 }
 
 TEST_F(PropertyTabsTest, TerrainTabRefusesSizesAndReportsBakesThatWriteNothing) {
