@@ -35,7 +35,10 @@ __attribute__((target("avx2"))) size_t WriteLinesAvx2(float* out, const float* i
   return i;
 }
 
-const bool kAvx2 = __builtin_cpu_supports("avx2");
+bool HasAvx2() {
+  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return avx2;
+}
 
 }  // namespace
 
@@ -45,7 +48,7 @@ void WritePackedLineVertices(uint8_t* vertex, const SLine* lines, size_t count) 
   const auto* in = reinterpret_cast<const float*>(lines);
   auto* out = reinterpret_cast<float*>(vertex);
   const uintptr_t boundary = reinterpret_cast<uintptr_t>(vertex) & 31;
-  if (kAvx2 && (boundary == 0 || boundary == 16)) {
+  if ((boundary == 0 || boundary == 16) && HasAvx2()) {
     if (boundary == 16) _mm_storeu_ps(out, FirstVertex(_mm_loadu_ps(in), _mm_loadu_ps(in + 3)));
     const size_t done = WriteLinesAvx2(out, in, count, boundary == 0);
     in += 7 * done, out += 8 * done;
