@@ -17,10 +17,41 @@ namespace {
 void CopyRelative(const SHeightChange* in, size_t count, int dx, int dz, SHeightChange* out) {
   static_assert(sizeof(SHeightChange) == 16, "a change is four 32-bit words");
   const __m128i offset = _mm_setr_epi32(-dx, -dz, 0, 0);
-  for (size_t i = 0; i < count; ++i) {
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i* from = reinterpret_cast<const __m128i*>(in + i);
+    __m128i* to = reinterpret_cast<__m128i*>(out + i);
+    const __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1);
+    const __m128i c = _mm_loadu_si128(from + 2), d = _mm_loadu_si128(from + 3);
+    _mm_storeu_si128(to, _mm_add_epi32(a, offset));
+    _mm_storeu_si128(to + 1, _mm_add_epi32(b, offset));
+    _mm_storeu_si128(to + 2, _mm_add_epi32(c, offset));
+    _mm_storeu_si128(to + 3, _mm_add_epi32(d, offset));
+  }
+  for (; i < count; ++i) {
     const __m128i change = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi32(change, offset));
   }
+}
+
+// The end of the run from `j` on: the first change at or after `j` whose z
+// is not `z` or whose x - `low` (unsigned) is not below `span`.
+size_t RunEnd(const SHeightChange* data, size_t j, size_t n, int z, unsigned low, unsigned span) {
+  const __m128i sign = _mm_set1_epi32(INT_MIN);
+  const __m128i zs = _mm_set1_epi32(z), lows = _mm_set1_epi32(static_cast<int>(low));
+  const __m128i spans = _mm_xor_si128(_mm_set1_epi32(static_cast<int>(span)), sign);
+  for (; j + 4 <= n; j += 4) {
+    const __m128i* from = reinterpret_cast<const __m128i*>(data + j);
+    const __m128i ab = _mm_unpacklo_epi32(_mm_loadu_si128(from), _mm_loadu_si128(from + 1));
+    const __m128i cd = _mm_unpacklo_epi32(_mm_loadu_si128(from + 2), _mm_loadu_si128(from + 3));
+    const __m128i x = _mm_unpacklo_epi64(ab, cd), zz = _mm_unpackhi_epi64(ab, cd);
+    // Unsigned x - low < span as a signed compare with the sign bits flipped.
+    const __m128i inside = _mm_cmplt_epi32(_mm_xor_si128(_mm_sub_epi32(x, lows), sign), spans);
+    const int joined = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(inside, _mm_cmpeq_epi32(zz, zs))));
+    if (joined != 15) return j + static_cast<size_t>(__builtin_ctz(~joined & 15));
+  }
+  while (j < n && data[j].z == z && static_cast<unsigned>(data[j].x) - low < span) ++j;
+  return j;
 }
 
 }  // namespace
@@ -31,10 +62,10 @@ void CLandrikUndoManager::Clear() {
   m_position = 0;
 }
 
-// The changes are cut into runs that go to the same blocks (one row, one
-// block column, border vertices apart), counted per block, and each block's
-// list is sized once and filled run by run; blocks of dropped entries are
-// reused.
+// The changes are cut into runs within one row and one block column, whose
+// first change alone may lie on the column's border; they are counted per
+// block, and each block's list is sized once and filled run by run; blocks
+// of dropped entries are reused.
 void CLandrikUndoManager::Add(const std::vector<SHeightChange>& changes) {
   for (size_t i = static_cast<size_t>(m_position); i < m_entries.size(); ++i)
     m_spare.splice(m_spare.end(), m_entries[i].blocks);
@@ -56,11 +87,10 @@ void CLandrikUndoManager::Add(const std::vector<SHeightChange>& changes) {
     run.blockX = static_cast<int>(ux / cells), run.blockZ = static_cast<int>(uz / cells);
     run.borderX = ux != 0 && ux % cells == 0;
     run.borderZ = uz != 0 && uz % cells == 0;
-    // A vertex on a block border goes to the lower neighbour too, so only
-    // the same vertex joins it; any other x inside the block column does.
-    const unsigned low = run.borderX ? ux : ux - ux % cells + 1, span = run.borderX ? 1 : cells - 1;
-    size_t j = i + 1;
-    while (j < n && data[j].z == first.z && static_cast<unsigned>(data[j].x) - low < span) ++j;
+    // Only the first change may lie on the block column's border (it goes
+    // to the lower neighbour too); the others lie inside the column.
+    const unsigned low = ux - ux % cells + 1;
+    const size_t j = RunEnd(data, i + 1, n, first.z, low, cells - 1);
     run.count = j - i;
     m_runs.push_back(run);
     minX = std::min(minX, run.blockX), maxX = std::max(maxX, run.blockX);
@@ -76,14 +106,16 @@ void CLandrikUndoManager::Add(const std::vector<SHeightChange>& changes) {
   m_order.clear();
   for (SRun& run : m_runs) {
     run.slots = 0;
-    ForEachBlock(run, [&](int bx, int bz) {
+    ForEachBlock(run, [&](int bx, int bz, bool firstOnly) {
       SSlot& slot = Slot(bx, bz);
       if (slot.count == 0) {
         slot.blockX = bx, slot.blockZ = bz;
         m_order.push_back(&slot);
       }
-      slot.count += run.count;
-      run.slot[run.slots++] = &slot;
+      const size_t count = firstOnly ? 1 : run.count;
+      slot.count += count;
+      run.slot[run.slots] = &slot;
+      run.take[run.slots++] = count;
     });
   }
   CUndoInfo entry;
@@ -101,9 +133,9 @@ void CLandrikUndoManager::Add(const std::vector<SHeightChange>& changes) {
   for (const SRun& run : m_runs)
     for (int k = 0; k < run.slots; ++k) {
       SSlot& slot = *run.slot[k];
-      CopyRelative(data + run.first, run.count, kBlockCells * slot.blockX, kBlockCells * slot.blockZ,
+      CopyRelative(data + run.first, run.take[k], kBlockCells * slot.blockX, kBlockCells * slot.blockZ,
                    slot.block->changes.data() + slot.filled);
-      slot.filled += run.count;
+      slot.filled += run.take[k];
     }
   m_entries.push_back(std::move(entry));
   m_position = static_cast<int>(m_entries.size());
