@@ -109,18 +109,34 @@ TEST_F(AutoToolTest, SweepVisitsTheCellsRowByRowForTheWorkTime) {
   }
 }
 
+// A quit stops the sweep as "Cancel" does and still reaches the editor's
+// loop.
 TEST_F(AutoToolTest, CancelStopsInTheCellWhereItCameAndRestoresTheBrush) {
   headless::SetClockMode(headless::ClockMode::Manual);
-  tool->onApply = [this](const Vector3& point) {
-    if (point.x == 750 && point.z == 350 && tool->points.size() == 3 * 37 + 1)
-      PostMessageA(dialogWindow, WM_COMMAND, Rerovide::IDC_BUTTON_RUN_CANCEL, 0);
-  };
-  EXPECT_EQ(RunWithBlock(0.01f, tool.get()), 2);
-  ASSERT_EQ(tool->points.size(), 3u * 37 + 1);
-  EXPECT_EQ(tool->points.back().x, 750.0f);
-  EXPECT_EQ(tool->points.back().z, 350.0f);
-  EXPECT_EQ(tool->GetBrush()->GetExtents(), 37.0f);
-  EXPECT_STREQ(tool->GetBrush()->GetBitmap()->GetFileName(), "white.tga");
+  for (bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "quit" : "cancel");
+    tool->points.clear();
+    tool->onApply = [this, quit](const Vector3& point) {
+      if (point.x != 750 || point.z != 350 || tool->points.size() != 3 * 37 + 1) return;
+      if (quit)
+        PostQuitMessage(6);
+      else
+        PostMessageA(dialogWindow, WM_COMMAND, Rerovide::IDC_BUTTON_RUN_CANCEL, 0);
+    };
+    EXPECT_EQ(RunWithBlock(0.01f, tool.get()), 2);
+    ASSERT_EQ(tool->points.size(), 3u * 37 + 1);
+    EXPECT_EQ(tool->points.back().x, 750.0f);
+    EXPECT_EQ(tool->points.back().z, 350.0f);
+    EXPECT_EQ(tool->GetBrush()->GetExtents(), 37.0f);
+    EXPECT_STREQ(tool->GetBrush()->GetBitmap()->GetFileName(), "white.tga");
+    MSG message;
+    const bool taken = PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
+    EXPECT_EQ(taken, quit);
+    if (taken) {
+      EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+      EXPECT_EQ(message.wParam, 6u);
+    }
+  }
 }
 
 TEST_F(AutoToolTest, MissingPiecesLeaveTheResultAtZeroAndCloseTheDialog) {
