@@ -238,20 +238,9 @@ void ModulateTriangle(const SpanDraw& draw, const TriangleSetup& t) {
         const auto ax = near(lx), ay = near(ly);
         const float ux = (ax.first - uv[0]) * width, vx = (ax.second - uv[1]) * height;
         const float uy = (ay.first - uv[0]) * width, vy = (ay.second - uv[1]) * height;
-        const float rho = std::max(ux * ux + vx * vx, uy * uy + vy * vy);
-        float lod = rho > 0.f ? 0.5f * std::log2(rho) : 0.f;
-        lod += draw.lodBias;
-        size_t level = 0;
-        if (draw.mip) {
-          // Point selection of the nearest level.
-          const float chosen = std::floor(lod + 0.5f);
-          const size_t last = draw.levelCount - 1;
-          level = chosen > 0.f ? static_cast<size_t>(std::min(chosen, static_cast<float>(last))) : 0;
-          level = std::min(std::max<size_t>(level, draw.maxMipLevel), last);
-        }
-        texel = (lod > 0.f ? draw.minFilter : draw.magFilter) == D3DTEXF_LINEAR
-                    ? SampleTexels<true>(draw.levels[level], uv[0], uv[1])
-                    : SampleTexels<false>(draw.levels[level], uv[0], uv[1]);
+        const LevelChoice choice = draw.steps.Choose(std::max(ux * ux + vx * vx, uy * uy + vy * vy));
+        texel = choice.linear ? SampleTexels<true>(draw.levels[choice.level], uv[0], uv[1])
+                              : SampleTexels<false>(draw.levels[choice.level], uv[0], uv[1]);
       }
       const __m128 diffuse = Clamp01(at(diffuseW));
       __m128 product = Clamp01(_mm_mul_ps(texel, diffuse));
@@ -356,11 +345,7 @@ SpanDraw ChooseSpan(const d3d9record::RasterInput& input, const PixelState& stat
     }
     draw.levels[i] = MakeTexels(sampler, i);
   }
-  draw.levelCount = levels;
-  draw.lodBias = sampler.lodBias;
-  draw.minFilter = sampler.minFilter, draw.magFilter = sampler.magFilter;
-  draw.maxMipLevel = sampler.maxMipLevel;
-  draw.mip = sampler.mipFilter != D3DTEXF_NONE && levels > 1;
+  if (NeedsLod(sampler)) draw.steps = RhoSteps::For(RuleOf(sampler));
   draw.state = &state;
   draw.specular = state.specularAdd;
   Depth depth = kNoDepth;
