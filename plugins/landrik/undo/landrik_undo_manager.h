@@ -75,6 +75,28 @@ class CLandrikUndoManager : public ILandrikUndoManager {
   std::vector<SSlot> m_table;
   std::map<std::pair<int, int>, SSlot> m_byKey;
   std::vector<SSlot*> m_order;  // slots in the order their blocks are first met
+  // Consecutive changes of one grid row within one block column; only the
+  // first may lie on a border of the column (x a multiple of 32, not 0).
+  struct SRun {
+    size_t first = 0, count = 0;
+    int blockX = 0, blockZ = 0;
+    bool borderX = false, borderZ = false;
+    int slots = 0;
+    SSlot* slot[4] = {};
+    size_t take[4] = {};  // changes from the first on that go to each slot
+  };
+  // Calls `visit(bx, bz, firstOnly)` for each block the run's changes go
+  // to, as a single change visits them: its own block and the lower
+  // neighbours across the borders it lies on; a neighbour across the x
+  // border takes the first change only.
+  template <class Visit>
+  static void ForEachBlock(const SRun& run, Visit&& visit) {
+    visit(run.blockX, run.blockZ, false);
+    if (run.borderX) visit(run.blockX - 1, run.blockZ, true);
+    if (run.borderZ) visit(run.blockX, run.blockZ - 1, false);
+    if (run.borderX && run.borderZ) visit(run.blockX - 1, run.blockZ - 1, true);
+  }
+  std::vector<SRun> m_runs;  // reused stroke after stroke
   int m_minX = 0, m_minZ = 0;
   long long m_spanX = 0;
   bool m_useTable = true;
