@@ -78,8 +78,7 @@ void FreeLargePages(void* p, size_t bytes, size_t alignment) {
     std::free(p);
 }
 
-void TriangleBvh::Update(const std::vector<TraceTriangle>& triangles) {
-  if (m_source == triangles.data() && m_sourceCount == triangles.size() && m_nodeCount) return;
+void TriangleBvh::Build(const std::vector<TraceTriangle>& triangles) {
   m_source = triangles.data();
   m_sourceCount = triangles.size();
   m_nodes.clear();

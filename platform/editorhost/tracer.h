@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/editorhost/segment_bounds.h"
 #include "platform/host/engine.h"
 
 namespace editorhost {
@@ -41,13 +42,18 @@ class TriangleBvh {
  public:
   // Built again when the triangles' storage or count differs from the last
   // build, or after Invalidate.
-  void Update(const std::vector<TraceTriangle>& triangles);
+  void Update(const std::vector<TraceTriangle>& triangles) {
+    if (m_source != triangles.data() || m_sourceCount != triangles.size() || !m_nodeCount) Build(triangles);
+  }
   void Invalidate() { m_source = nullptr; }
   // The nearest hit with minDistance < t <= maxDistance along the unit
   // direction; false when there is none.
   bool Nearest(const float origin[3], const float direction[3], float minDistance, float maxDistance,
                TriangleHit* hit) const;
   size_t NodeCount() const { return m_nodeCount; }
+  // True when no triangle can meet the segment: there is none, or their
+  // box lies apart from it.
+  bool Apart(const SegmentBounds& segment) const { return !m_nodeCount || segment.Apart(m_rootLo, m_rootHi); }
 
  private:
   struct Node {
@@ -55,6 +61,7 @@ class TriangleBvh {
     uint32_t first;  // a leaf's first triangle (in m_order), else the right child
     uint32_t count;  // triangles of a leaf; 0 for an inner node (left child is next)
   };
+  void Build(const std::vector<TraceTriangle>& triangles);
   uint32_t Build(uint32_t first, uint32_t count, uint32_t depth);
   // What the walk reaches: an inner node (count 0, or kGroup for the first
   // of a group) or a leaf's triangles, `count` of them from block `link`.
