@@ -146,8 +146,8 @@ TriangleBvh::Link TriangleBvh::LayGroup(uint32_t index) {
     for (int c = 0; c < 2; ++c) {
       const Node& child = m_nodes[children[c]];
       for (int k = 0; k < 3; ++k) {
-        m_inner[base + i].box[c * 6 + k] = child.lo[k];
-        m_inner[base + i].box[c * 6 + 3 + k] = child.hi[k];
+        m_inner[base + i].axis[k][c] = child.lo[k];
+        m_inner[base + i].axis[k][2 + c] = child.hi[k];
       }
       const uint32_t* member = std::find(members, members + size, children[c]);
       const Link link = member != members + size ? Link{base + static_cast<uint32_t>(member - members), 0}
@@ -295,6 +295,27 @@ inline __attribute__((always_inline)) bool SlabTest4(const float* lo, const floa
   return true;
 }
 
+// SlabTest4 on both children of a node at once, axis by axis: lanes 0 and
+// 1 are the left and right child, with the same operations (and operand
+// order) as SlabTest4's lanes, so the same answers bit for bit. A NaN
+// (0 x infinity) passes over as there. Bit c of the result: child c is met;
+// `entry` gets both entry distances.
+inline __attribute__((always_inline)) int SlabTestPair(const float (*axis)[4], const __m128 origin[3],
+                                                       const __m128 inverse[3], __m128 t0, __m128 t1,
+                                                       __m128* entry) {
+  __m128 enter = t0, leave = t1;
+  for (int k = 0; k < 3; ++k) {
+    // Lanes: left and right minimum, left and right maximum.
+    const __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(axis[k]), origin[k]), inverse[k]);
+    const __m128 swapped = _mm_shuffle_ps(t, t, _MM_SHUFFLE(1, 0, 3, 2));
+    const __m128 near = _mm_min_ps(swapped, t), far = _mm_max_ps(t, swapped);
+    enter = _mm_max_ps(_mm_max_ps(near, t0), enter);
+    leave = _mm_min_ps(_mm_min_ps(far, t1), leave);
+  }
+  *entry = enter;
+  return _mm_movemask_ps(_mm_cmpngt_ps(enter, leave)) & 3;
+}
+
 // IntersectEdges on four triangles, lane by lane with the same operations:
 // the lanes that hit, and t, b1 and b2 of each.
 inline __attribute__((always_inline)) int IntersectBlock(const float (*p0)[4], const float (*e1)[4],
@@ -352,6 +373,7 @@ bool TriangleBvh::Nearest(const float origin[3], const float direction[3], float
     if (!SlabTest4(lo, hi, o4, inverse4, t0, _mm_set1_ps(best), &entry)) return false;
   }
   const __m128 o[3] = {_mm_set1_ps(origin[0]), _mm_set1_ps(origin[1]), _mm_set1_ps(origin[2])};
+  const __m128 inverse3[3] = {_mm_set1_ps(inverse[0]), _mm_set1_ps(inverse[1]), _mm_set1_ps(inverse[2])};
   const __m128 d[3] = {_mm_set1_ps(direction[0]), _mm_set1_ps(direction[1]), _mm_set1_ps(direction[2])};
   // Children are tested before they are visited; the farther one waits on
   // the stack with its entry distance and is dropped once a hit is nearer.
@@ -376,11 +398,11 @@ bool TriangleBvh::Nearest(const float origin[3], const float direction[3], float
   for (;;) {
     if (current.count == 0 || current.count == kGroup) {
       const Inner& node = m_inner[current.link];
-      const __m128 t1 = _mm_set1_ps(best);
-      float leftEntry, rightEntry;
-      const bool hitLeft = SlabTest4(node.box, node.box + 3, o4, inverse4, t0, t1, &leftEntry);
-      const bool hitRight = SlabTest4(node.box + 6, node.box + 9, o4, inverse4, t0, t1, &rightEntry);
-      if (hitLeft && hitRight) {
+      __m128 entries;
+      const int met = SlabTestPair(node.axis, o, inverse3, t0, _mm_set1_ps(best), &entries);
+      if (met == 3) {
+        const float leftEntry = _mm_cvtss_f32(entries);
+        const float rightEntry = _mm_cvtss_f32(_mm_shuffle_ps(entries, entries, _MM_SHUFFLE(1, 1, 1, 1)));
         const int near = leftEntry <= rightEntry ? 0 : 1;
         stack[top++] = {node.child[1 - near], near ? leftEntry : rightEntry};
         fetch(node.child[1 - near]);
@@ -388,8 +410,8 @@ bool TriangleBvh::Nearest(const float origin[3], const float direction[3], float
         fetch(current);
         continue;
       }
-      if (hitLeft || hitRight) {
-        current = node.child[hitLeft ? 0 : 1];
+      if (met) {
+        current = node.child[met == 1 ? 0 : 1];
         fetch(current);
         continue;
       }

@@ -81,10 +81,10 @@ class TriangleBvh {
   size_t m_nodeCount = 0;
   std::vector<uint32_t> m_order;
   // An inner node as the walk reads it, one cache line: its children's
-  // boxes (minimum and maximum x, y, z of the left one, then of the right
-  // one) and where each child leads.
+  // boxes axis by axis (the left and right child's minimum, then their
+  // maximum) and where each child leads.
   struct alignas(64) Inner {
-    float box[12];
+    float axis[3][4];
     Link child[2];
   };
   std::vector<Inner, LargePageAllocator<Inner>> m_inner;
