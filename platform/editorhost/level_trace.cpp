@@ -52,8 +52,19 @@ bool Scene::TraceSegment(const Vector3& from, const Vector3& to, LightTraceRecor
   Segment s;
   if (!MakeSegment(from, to, &s)) return false;
   TriangleHit hit;
-  const bool onLevel =
-      nearLevel && levelTree.Nearest(s.origin, s.direction, Terrain::kMinTraceDistance, s.length, &hit);
+  bool onLevel = false;
+  if (nearLevel && m_clearBack.Is(from, to, levelTree.Generation())) {
+    m_clearBack.generation = 0;  // the way back of the segment before, found clear then
+  } else if (nearLevel) {
+    // A segment that finds nothing is mostly traced back next (shadow rays):
+    // whether that finds nothing is worked out now, while the same nodes are
+    // at hand.
+    const float back[3] = {to.x, to.y, to.z};
+    bool backClear = false;
+    onLevel = levelTree.NearestAndBack(s.origin, s.direction, Terrain::kMinTraceDistance, s.length, back, &hit,
+                                       &backClear);
+    m_clearBack = {to, from, backClear ? levelTree.Generation() : 0};
+  }
   float ground[3];
   if (nearGround && m_terrain->Trace(s.origin, s.direction, onLevel ? hit.t : s.length, ground)) {
     float t = 0;

@@ -50,6 +50,14 @@ class TriangleBvh {
   // direction; false when there is none.
   bool Nearest(const float origin[3], const float direction[3], float minDistance, float maxDistance,
                TriangleHit* hit) const;
+  // Nearest, and besides, while it finds nothing: whether the segment
+  // traced back, from `back` along -direction over the same distances
+  // (Nearest from there), would find nothing either; then `backClear` is
+  // set.
+  bool NearestAndBack(const float origin[3], const float direction[3], float minDistance, float maxDistance,
+                      const float back[3], TriangleHit* hit, bool* backClear) const;
+  // Counts the builds: answers found before a change of it may differ.
+  uint64_t Generation() const { return m_generation; }
   size_t NodeCount() const { return m_nodeCount; }
   // True when no triangle can meet the segment: there is none, or their
   // box lies apart from it.
@@ -62,6 +70,12 @@ class TriangleBvh {
     uint32_t count;  // triangles of a leaf; 0 for an inner node (left child is next)
   };
   void Build(const std::vector<TraceTriangle>& triangles);
+  template <bool kBack>
+  bool Walk(const float origin[3], const float direction[3], float minDistance, float maxDistance,
+            const float back[3], TriangleHit* hit, bool* backClear) const;
+  // Boxes the way back alone may reach, kept during one walk.
+  static constexpr int kMaxGrown = 128;
+  uint64_t m_generation = 0;
   uint32_t Build(uint32_t first, uint32_t count, uint32_t depth);
   // What the walk reaches: an inner node (count 0, or kGroup for the first
   // of a group) or a leaf's triangles, `count` of them from block `link`.
