@@ -119,12 +119,20 @@ TEST_F(TracerTest, ObjectsAreHitThroughTheirTrianglesWhenTheyCastShadows) {
 TEST_F(TracerTest, TracingBackAnswersAsEver) {
   EditorHost host;
   auto& scene = host.scene();
-  AddQuad(&scene.levelTriangles, 0, 0, 10, 10, 0, &kUpper);
   LightTraceRecord record;
-  const Vector3 onQuad = {5, 0.00005f, 5}, above = {5, 20, 5};  // the quad within 1e-4 of the start
-  EXPECT_FALSE(scene.TraceSegment(onQuad, above, &record));
-  ASSERT_TRUE(scene.TraceSegment(above, onQuad, &record));
-  EXPECT_NEAR(record.position[1], 0, 1e-4);
+  const Vector3 under = {5, -0.00005f, 5}, above = {5, 20, 5};  // a hit within 1e-4 of the start
+  // A slanted triangle through (5, 0, 5), then a flat quad there.
+  scene.levelTriangles.push_back({{{0, -1, 0}, {20, 3, 0}, {0, -1, 20}}, {{0, 0}, {1, 0}, {0, 1}}, &kUpper});
+  for (int flat = 0; flat < 2; ++flat) {
+    SCOPED_TRACE(flat);
+    if (flat) {
+      scene.levelTriangles.clear();
+      AddQuad(&scene.levelTriangles, 0, 0, 10, 10, 0, &kUpper);
+    }
+    EXPECT_FALSE(scene.TraceSegment(under, above, &record));
+    ASSERT_TRUE(scene.TraceSegment(above, under, &record));
+    EXPECT_NEAR(record.position[1], 0, 1e-4);
+  }
 
   const Vector3 low = {5, 5, 5}, high = {5, 30, 5};
   EXPECT_FALSE(scene.TraceSegment(low, high, &record));
