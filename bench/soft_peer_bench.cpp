@@ -1,7 +1,8 @@
 // The software Direct3D 9 device beside Mesa's llvmpipe (off-screen, in the
 // calling thread) on one scene: lit, textured (bilinear, wrap), depth-tested
 // triangles of mixed sizes at 800 x 600, the frame ending in memory. Goal:
-// BM_PeerSoft at most 2x BM_PeerLlvmpipe at 10,000 and 100,000 triangles.
+// BM_PeerSoft at most 2x BM_PeerLlvmpipe at every size, also with the
+// texture's mip chain (BM_PeerSoftMips, BM_PeerLlvmpipeMips; point mip filter).
 // And Clear + Present against a plain fill of the same colour and depth
 // buffers: goal at most 3x.
 #include <benchmark/benchmark.h>
@@ -28,7 +29,8 @@ using peer::kWidth;
 
 class SoftRenderer {
  public:
-  explicit SoftRenderer(const std::vector<peer::Vertex>& vertices) : vertices_(static_cast<UINT>(vertices.size())) {
+  // With `mips` the texture has its whole chain, sampled with a point mip filter.
+  SoftRenderer(const std::vector<peer::Vertex>& vertices, bool mips) : vertices_(static_cast<UINT>(vertices.size())) {
     d3d9soft::OutputOptions output;  // no window, no PNG
     d3d9soft::Reset(d3d9soft::SoftConfig(), output);
     d3d9record::CurrentConfig().keepRecords = false;
@@ -43,16 +45,20 @@ class SoftRenderer {
       std::memcpy(data, vertices.data(), bytes);
       vb_->Unlock();
     }
-    device_->CreateTexture(peer::kTextureSize, peer::kTextureSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_,
-                           nullptr);
-    const std::vector<uint8_t> texels = peer::MakeTexture();
-    D3DLOCKED_RECT locked;
-    texture_->LockRect(0, &locked, nullptr, 0);
-    for (int y = 0; y < peer::kTextureSize; ++y)
-      std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, &texels[y * peer::kTextureSize * 4],
-                  peer::kTextureSize * 4);
-    texture_->UnlockRect(0);
-    SetStates();
+    const std::vector<std::vector<uint8_t>> chain =
+        mips ? peer::MakeMipChain() : std::vector<std::vector<uint8_t>>{peer::MakeTexture()};
+    device_->CreateTexture(peer::kTextureSize, peer::kTextureSize, static_cast<UINT>(chain.size()), 0,
+                           D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_, nullptr);
+    for (size_t level = 0; level < chain.size(); ++level) {
+      const int size = peer::kTextureSize >> level;
+      D3DLOCKED_RECT locked;
+      texture_->LockRect(static_cast<UINT>(level), &locked, nullptr, 0);
+      for (int y = 0; y < size; ++y)
+        std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, &chain[level][static_cast<size_t>(y) * size * 4],
+                    static_cast<size_t>(size) * 4);
+      texture_->UnlockRect(static_cast<UINT>(level));
+    }
+    SetStates(mips);
   }
   ~SoftRenderer() {
     if (texture_) texture_->Release();
@@ -79,7 +85,7 @@ class SoftRenderer {
   const uint32_t* Pixels() const { return d3d9record::Rec().front.pixels.data(); }
 
  private:
-  void SetStates() {
+  void SetStates(bool mips) {
     D3DMATRIX projection = {};
     projection._11 = peer::kScaleX, projection._22 = peer::kScaleY;
     projection._33 = peer::kFar / (peer::kFar - peer::kNear), projection._34 = 1.f;
@@ -105,7 +111,7 @@ class SoftRenderer {
     device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    device_->SetSamplerState(0, D3DSAMP_MIPFILTER, mips ? D3DTEXF_POINT : D3DTEXF_NONE);
     device_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
     device_->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
     device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
@@ -129,14 +135,21 @@ const std::vector<peer::Vertex>& Scene(int triangles) {
   return it->second;
 }
 
-void BM_PeerSoft(benchmark::State& state) {
-  SoftRenderer soft(Scene(static_cast<int>(state.range(0))));
+void PeerSoft(benchmark::State& state, bool mips) {
+  SoftRenderer soft(Scene(static_cast<int>(state.range(0))), mips);
   if (!soft.ok()) return state.SkipWithError("no device");
   for (auto _ : state) soft.Frame();
   state.counters["triangles/s"] =
       benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PeerSoft)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_PeerSoft(benchmark::State& state) { PeerSoft(state, false); }
+BENCHMARK(BM_PeerSoft)->Arg(36)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same scene with the texture's mip chain (few large triangles: the
+// viewer's materials).
+void BM_PeerSoftMips(benchmark::State& state) { PeerSoft(state, true); }
+BENCHMARK(BM_PeerSoftMips)->Arg(36)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 #ifdef SOFT_PEER_OSMESA
 // Pixels of the two frames where one shows the clear colour and the other
@@ -157,13 +170,13 @@ void ComparePictures(const uint32_t* a, const uint32_t* b, double* coverage, dou
   *channel = both ? sum / (3.0 * static_cast<double>(both)) : 0.0;
 }
 
-void BM_PeerLlvmpipe(benchmark::State& state) {
+void PeerLlvmpipe(benchmark::State& state, bool mips) {
   const std::vector<peer::Vertex>& scene = Scene(static_cast<int>(state.range(0)));
-  peer::GlRenderer gl(scene);
+  peer::GlRenderer gl(scene, mips);
   if (!gl.ok()) return state.SkipWithError("no OSMesa context");
   {
     // Both pictures cover the same pixels: checked once per scene.
-    SoftRenderer soft(scene);
+    SoftRenderer soft(scene, mips);
     soft.Frame();
     gl.Frame();
     double coverage = 0, covered = 0, channel = 0;
@@ -176,11 +189,16 @@ void BM_PeerLlvmpipe(benchmark::State& state) {
   state.counters["triangles/s"] =
       benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PeerLlvmpipe)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_PeerLlvmpipe(benchmark::State& state) { PeerLlvmpipe(state, false); }
+BENCHMARK(BM_PeerLlvmpipe)->Arg(36)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_PeerLlvmpipeMips(benchmark::State& state) { PeerLlvmpipe(state, true); }
+BENCHMARK(BM_PeerLlvmpipeMips)->Arg(36)->Arg(1000)->Unit(benchmark::kMillisecond);
 #endif
 
 void BM_SoftClearPresent(benchmark::State& state) {
-  SoftRenderer soft({});
+  SoftRenderer soft({}, false);
   if (!soft.ok()) return state.SkipWithError("no device");
   for (auto _ : state) {
     soft.Clear();

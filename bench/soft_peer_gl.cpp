@@ -13,7 +13,7 @@ struct GlRenderer::Context {
   GLuint texture = 0;
 };
 
-GlRenderer::GlRenderer(const std::vector<Vertex>& vertices)
+GlRenderer::GlRenderer(const std::vector<Vertex>& vertices, bool mips)
     : context_(new Context), vertices_(vertices), pixels_(static_cast<size_t>(kWidth) * kHeight) {
   // llvmpipe, drawing in the calling thread.
   setenv("GALLIUM_DRIVER", "llvmpipe", 1);
@@ -51,12 +51,15 @@ GlRenderer::GlRenderer(const std::vector<Vertex>& vertices)
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
   glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
 
-  const std::vector<uint8_t> texels = MakeTexture();
+  const std::vector<std::vector<uint8_t>> chain =
+      mips ? MakeMipChain() : std::vector<std::vector<uint8_t>>{MakeTexture()};
   glGenTextures(1, &context_->texture);
   glBindTexture(GL_TEXTURE_2D, context_->texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-               texels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  for (size_t level = 0; level < chain.size(); ++level)
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, kTextureSize >> level, kTextureSize >> level, 0,
+                 GL_BGRA, GL_UNSIGNED_BYTE, chain[level].data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(chain.size()) - 1);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

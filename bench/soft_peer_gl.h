@@ -12,8 +12,9 @@ namespace peer {
 
 class GlRenderer {
  public:
-  // False in ok() when no context could be made.
-  explicit GlRenderer(const std::vector<Vertex>& vertices);
+  // False in ok() when no context could be made. With `mips` the texture has
+  // its whole chain (MakeMipChain), sampled from the nearest level.
+  GlRenderer(const std::vector<Vertex>& vertices, bool mips);
   ~GlRenderer();
   bool ok() const { return ok_; }
   // Clears, draws every triangle and waits for the frame.

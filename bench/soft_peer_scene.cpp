@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 
 namespace peer {
 
@@ -53,6 +54,24 @@ std::vector<uint8_t> MakeTexture() {
     }
   }
   return bytes;
+}
+
+std::vector<std::vector<uint8_t>> MakeMipChain() {
+  std::vector<std::vector<uint8_t>> chain{MakeTexture()};
+  for (int size = kTextureSize / 2; size >= 1; size /= 2) {
+    const std::vector<uint8_t>& above = chain.back();
+    const int from = size * 2;
+    std::vector<uint8_t> level(static_cast<size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x)
+        for (int c = 0; c < 4; ++c) {
+          auto at = [&](int dx, int dy) { return above[((static_cast<size_t>(y) * 2 + dy) * from + x * 2 + dx) * 4 + c]; };
+          level[(static_cast<size_t>(y) * size + x) * 4 + c] =
+              static_cast<uint8_t>((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1) + 2) / 4);
+        }
+    chain.push_back(std::move(level));
+  }
+  return chain;
 }
 
 }  // namespace peer

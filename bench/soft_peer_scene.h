@@ -28,5 +28,8 @@ struct Vertex {
 // whatever the count, so fewer triangles are larger.
 std::vector<Vertex> MakeTriangles(int triangles);
 std::vector<uint8_t> MakeTexture();
+// The texture's mip chain down to 1 x 1, each level the 2 x 2 box mean of
+// the one above (rounded), level 0 first.
+std::vector<std::vector<uint8_t>> MakeMipChain();
 
 }  // namespace peer

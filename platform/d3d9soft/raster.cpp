@@ -247,7 +247,7 @@ void Raster::ShadeSpan(const TriangleSetup& t, int y, int x0, int x1, const int6
         const float ux = (ax[tc] - attr[tc]) * w, vx = (ax[tc + 1] - attr[tc + 1]) * h;
         const float uy = (ay[tc] - attr[tc]) * w, vy = (ay[tc + 1] - attr[tc + 1]) * h;
         const float rho = std::max(ux * ux + vx * vx, uy * uy + vy * vy);
-        lod[s] = rho > 0.f ? 0.5f * std::log2(rho) : 0.f;
+        lod[s] = LodOfRho(rho);
       }
     }
     ShadePixel(pixels_, x, y, z, attr, lod);

@@ -187,17 +187,90 @@ void Sample(const SamplerState& sampler, float u, float v, float lod, float out[
     out[3] = 1.f;
     return;
   }
-  lod += sampler.lodBias;
-  size_t level = 0;
-  if (sampler.mipFilter != D3DTEXF_NONE && texture->levels.size() > 1) {
+  const LevelChoice choice = RuleOf(sampler).Choose(lod);
+  SampleLevel(texture->levels[choice.level]->store, u, v, choice.linear, sampler.addressU, sampler.addressV, out);
+}
+
+LevelChoice LevelRule::Choose(float lod) const {
+  lod += lodBias;
+  LevelChoice choice;
+  if (mip) {
     // Point selection of the nearest level, also under a linear mip filter.
     const float chosen = std::floor(lod + 0.5f);
-    const size_t last = texture->levels.size() - 1;
-    level = chosen > 0.f ? static_cast<size_t>(std::min(chosen, static_cast<float>(last))) : 0;
-    level = std::min(std::max<size_t>(level, sampler.maxMipLevel), last);
+    const size_t last = levels - 1;
+    choice.level = chosen > 0.f ? static_cast<size_t>(std::min(chosen, static_cast<float>(last))) : 0;
+    choice.level = std::min(std::max<size_t>(choice.level, maxMipLevel), last);
   }
-  const bool linear = (lod > 0.f ? sampler.minFilter : sampler.magFilter) == D3DTEXF_LINEAR;
-  SampleLevel(texture->levels[level]->store, u, v, linear, sampler.addressU, sampler.addressV, out);
+  choice.linear = (lod > 0.f ? minFilter : magFilter) == D3DTEXF_LINEAR;
+  return choice;
+}
+
+bool LevelRule::operator==(const LevelRule& o) const {
+  return std::memcmp(&lodBias, &o.lodBias, sizeof lodBias) == 0 && minFilter == o.minFilter &&
+         magFilter == o.magFilter && maxMipLevel == o.maxMipLevel && levels == o.levels && mip == o.mip;
+}
+
+LevelRule RuleOf(const SamplerState& sampler) {
+  LevelRule rule;
+  rule.lodBias = sampler.lodBias;
+  rule.minFilter = sampler.minFilter, rule.magFilter = sampler.magFilter;
+  rule.maxMipLevel = sampler.maxMipLevel;
+  rule.levels = sampler.texture ? sampler.texture->levels.size() : 1;
+  rule.mip = sampler.mipFilter != D3DTEXF_NONE && rule.levels > 1;
+  return rule;
+}
+
+namespace {
+
+// Positive floats (infinity included) in the order of their bits.
+float FloatOf(uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+constexpr uint32_t kInfinityBits = 0x7F800000u;
+
+}  // namespace
+
+RhoSteps::RhoSteps(const LevelRule& rule) : rule_(rule) {
+  atZero_ = rule.Choose(0.f);
+  auto at = [&](uint32_t bits) { return rule.Choose(LodOfRho(FloatOf(bits))); };
+  uint32_t lo = 1;  // the least positive float
+  LevelChoice current = at(lo);
+  choice_[0] = current;
+  // Each change: the least float above lo whose choice differs from lo's.
+  while (count_ < kMax && at(kInfinityBits) != current) {
+    uint32_t hi = kInfinityBits;  // differs
+    while (hi - lo > 1) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      if (at(mid) != current)
+        hi = mid;
+      else
+        lo = mid;
+    }
+    from_[count_] = FloatOf(hi);
+    before_[count_] = FloatOf(hi > kSlack ? hi - kSlack : 0);
+    near_[count_] = FloatOf(std::min(hi + kSlack, kInfinityBits));
+    current = at(hi);
+    choice_[++count_] = current;
+    lo = hi;
+  }
+  exact_ = at(kInfinityBits) != current;
+}
+
+const RhoSteps& RhoSteps::For(const LevelRule& rule) {
+  constexpr int kKept = 4;
+  thread_local RhoSteps kept[kKept];
+  thread_local bool made[kKept] = {};
+  thread_local int next = 0;
+  for (int i = 0; i < kKept; ++i)
+    if (made[i] && kept[i].rule_ == rule) return kept[i];
+  const int slot = next;
+  next = (next + 1) % kKept;
+  kept[slot] = RhoSteps(rule);
+  made[slot] = true;
+  return kept[slot];
 }
 
 SamplerState MakeSampler(d3d9record::ObjectCore* bound, const DWORD* states) {

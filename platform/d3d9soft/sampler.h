@@ -21,6 +21,64 @@ void FetchTexel(d3d9record::PixelStore& store, int x, int y, float out[4]);
 // cannot read gives opaque black.
 void Sample(const SamplerState& sampler, float u, float v, float lod, float out[4]);
 
+// The level of detail of a pixel whose texel footprint along its longer
+// screen axis is sqrt(rho) texels of level 0.
+inline float LodOfRho(float rho) { return rho > 0.f ? 0.5f * std::log2(rho) : 0.f; }
+
+// The level a sampler reads and its filter there.
+struct LevelChoice {
+  size_t level = 0;
+  bool linear = false;
+  bool operator==(const LevelChoice& o) const { return level == o.level && linear == o.linear; }
+  bool operator!=(const LevelChoice& o) const { return !(*this == o); }
+};
+
+// How a sampler of a texture with `levels` levels chooses them: the nearest
+// level (also under a linear mip filter), minification past lod 0.
+struct LevelRule {
+  float lodBias = 0.f;
+  DWORD minFilter = 0, magFilter = 0, maxMipLevel = 0;
+  size_t levels = 1;
+  bool mip = false;  // a mip filter over more than one level
+  LevelChoice Choose(float lod) const;  // lod before the bias
+  bool operator==(const LevelRule& o) const;
+};
+LevelRule RuleOf(const SamplerState& sampler);
+
+// A rule's choice straight from rho, as Choose(LodOfRho(rho)) gives it,
+// without a logarithm per pixel: the choice grows with rho, so the values
+// of rho where it changes are found once by bisection over the same
+// expression. Near each change (kSlack floats either side) the expression
+// itself answers, so a logarithm that is off by an ulp cannot move one.
+class RhoSteps {
+ public:
+  RhoSteps() = default;
+  explicit RhoSteps(const LevelRule& rule);
+  LevelChoice Choose(float rho) const {
+    if (!(rho > 0.f)) return atZero_;
+    if (exact_) return rule_.Choose(LodOfRho(rho));
+    int i = 0;
+    while (i < count_ && rho >= from_[i]) ++i;
+    if (i > 0 && rho < near_[i - 1]) return rule_.Choose(LodOfRho(rho));
+    if (i < count_ && rho >= before_[i]) return rule_.Choose(LodOfRho(rho));
+    return choice_[i];
+  }
+  static constexpr uint32_t kSlack = 64;
+  // The same steps for the same rule, made once per thread (a few kept).
+  static const RhoSteps& For(const LevelRule& rule);
+
+ private:
+  static constexpr int kMax = 40;
+  LevelRule rule_;
+  LevelChoice atZero_;       // rho 0, negative or NaN
+  bool exact_ = false;       // more changes than kept: the expression answers
+  int count_ = 0;            // changes
+  float from_[kMax] = {};    // the least rho of choice_[i + 1]
+  float before_[kMax] = {};  // kSlack floats below from_[i]
+  float near_[kMax] = {};    // kSlack floats above from_[i]
+  LevelChoice choice_[kMax + 1];
+};
+
 // The sampler of a bound texture object (null: none) and its sampler
 // states; values this device does not implement are reported and replaced
 // (CLAMP addressing, bilinear filtering).

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -165,6 +164,14 @@ void ModulateTriangle(const SpanDraw& draw, const TriangleSetup& t) {
     specularW[k] = _mm_setr_ps(a[kSpecular + 2], a[kSpecular + 1], a[kSpecular], 0.f);
     texW[k] = _mm_setr_ps(a[kTex], a[kTex + 1], 0.f, 0.f);
   }
+  // For the level: the neighbours one pixel right (lanes 0, 1) and one down
+  // (lanes 2, 3) side by side, each lane computed as one coordinate alone.
+  __m128 nearStep[3], nearTex[3];
+  for (int k = 0; k < 3; ++k) {
+    nearStep[k] = _mm_setr_ps(lx[k], lx[k], ly[k], ly[k]);
+    nearTex[k] = _mm_setr_ps(t.attrW[k][kTex], t.attrW[k][kTex + 1], t.attrW[k][kTex], t.attrW[k][kTex + 1]);
+  }
+  const __m128 levelSize = _mm_setr_ps(width, height, width, height);
   // Depth stepped in double along a row stays far within `margin` of the
   // depth each pixel computes: where the margin's end nearer to passing
   // fails the test, the pixel fails it too (the stored value grows with z).
@@ -223,35 +230,21 @@ void ModulateTriangle(const SpanDraw& draw, const TriangleSetup& t) {
         texel = SampleTexels<kFilter == kBilinear>(draw.levels[0], uv[0], uv[1]);
       } else {
         // The level from the coordinates one pixel right and one down.
-        auto near = [&](const float d[3]) {
-          const float m[3] = {l[0] + d[0], l[1] + d[1], l[2] + d[2]};
-          const float v0 = m[0] * t.invW[0], v1 = m[1] * t.invW[1], v2 = m[2] * t.invW[2];
-          const float total = v0 + v1 + v2;
-          const __m128 s = _mm_set1_ps(total != 0.f ? 1.f / total : 0.f);
-          float out[4];
-          _mm_storeu_ps(out, _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[0]), texW[0]),
-                                                              _mm_mul_ps(_mm_set1_ps(m[1]), texW[1])),
-                                                   _mm_mul_ps(_mm_set1_ps(m[2]), texW[2])),
-                                        s));
-          return std::pair<float, float>(out[0], out[1]);
-        };
-        const auto ax = near(lx), ay = near(ly);
-        const float ux = (ax.first - uv[0]) * width, vx = (ax.second - uv[1]) * height;
-        const float uy = (ay.first - uv[0]) * width, vy = (ay.second - uv[1]) * height;
-        const float rho = std::max(ux * ux + vx * vx, uy * uy + vy * vy);
-        float lod = rho > 0.f ? 0.5f * std::log2(rho) : 0.f;
-        lod += draw.lodBias;
-        size_t level = 0;
-        if (draw.mip) {
-          // Point selection of the nearest level.
-          const float chosen = std::floor(lod + 0.5f);
-          const size_t last = draw.levelCount - 1;
-          level = chosen > 0.f ? static_cast<size_t>(std::min(chosen, static_cast<float>(last))) : 0;
-          level = std::min(std::max<size_t>(level, draw.maxMipLevel), last);
-        }
-        texel = (lod > 0.f ? draw.minFilter : draw.magFilter) == D3DTEXF_LINEAR
-                    ? SampleTexels<true>(draw.levels[level], uv[0], uv[1])
-                    : SampleTexels<false>(draw.levels[level], uv[0], uv[1]);
+        const __m128 m0 = _mm_add_ps(l0, nearStep[0]), m1 = _mm_add_ps(l1, nearStep[1]),
+                     m2 = _mm_add_ps(l2, nearStep[2]);
+        const __m128 total = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m0, _mm_set1_ps(t.invW[0])),
+                                                   _mm_mul_ps(m1, _mm_set1_ps(t.invW[1]))),
+                                        _mm_mul_ps(m2, _mm_set1_ps(t.invW[2])));
+        // 1 / total, 0 where the total is 0
+        const __m128 s = _mm_and_ps(_mm_div_ps(_mm_set1_ps(1.f), total), _mm_cmpneq_ps(total, _mm_setzero_ps()));
+        const __m128 nearUv = _mm_mul_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(m0, nearTex[0]), _mm_mul_ps(m1, nearTex[1])), _mm_mul_ps(m2, nearTex[2])),
+            s);
+        float d[4];  // ux vx uy vy in texels of level 0
+        _mm_storeu_ps(d, _mm_mul_ps(_mm_sub_ps(nearUv, _mm_setr_ps(uv[0], uv[1], uv[0], uv[1])), levelSize));
+        const LevelChoice choice = draw.steps.Choose(std::max(d[0] * d[0] + d[1] * d[1], d[2] * d[2] + d[3] * d[3]));
+        texel = choice.linear ? SampleTexels<true>(draw.levels[choice.level], uv[0], uv[1])
+                              : SampleTexels<false>(draw.levels[choice.level], uv[0], uv[1]);
       }
       const __m128 diffuse = Clamp01(at(diffuseW));
       __m128 product = Clamp01(_mm_mul_ps(texel, diffuse));
@@ -356,11 +349,7 @@ SpanDraw ChooseSpan(const d3d9record::RasterInput& input, const PixelState& stat
     }
     draw.levels[i] = MakeTexels(sampler, i);
   }
-  draw.levelCount = levels;
-  draw.lodBias = sampler.lodBias;
-  draw.minFilter = sampler.minFilter, draw.magFilter = sampler.magFilter;
-  draw.maxMipLevel = sampler.maxMipLevel;
-  draw.mip = sampler.mipFilter != D3DTEXF_NONE && levels > 1;
+  if (NeedsLod(sampler)) draw.steps = RhoSteps::For(RuleOf(sampler));
   draw.state = &state;
   draw.specular = state.specularAdd;
   Depth depth = kNoDepth;

@@ -8,6 +8,7 @@
 
 #include "platform/d3d9record/raster_input.h"
 #include "platform/d3d9soft/pipeline.h"
+#include "platform/d3d9soft/sampler.h"
 
 namespace d3d9soft {
 
@@ -72,11 +73,8 @@ struct SpanDraw {
   void (*routine)(const SpanDraw& draw, const TriangleSetup& t) = nullptr;
   const PixelState* state = nullptr;
   SpanTexels levels[16] = {};  // the texture's levels
-  size_t levelCount = 0;
-  // Level choice per pixel (as the general sampler makes it), when needed.
-  float lodBias = 0.f;
-  DWORD minFilter = 0, magFilter = 0, maxMipLevel = 0;
-  bool mip = false;
+  // Level and filter per pixel (as the general sampler chooses them), when needed.
+  RhoSteps steps;
   bool specular = false;  // specular added to the colour
   uint32_t keep = 0;  // stencil bits beside the depth
   int nearer = 0;     // -1 or 1: the side of a depth that passes sooner; 0: no early rejection

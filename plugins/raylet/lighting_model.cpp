@@ -83,6 +83,15 @@ std::string WithoutExtension(const std::string& path) {
   return path.substr(0, dot);
 }
 
+std::string LightingModelBase(const char* modelPath) {
+  if (!modelPath || !*modelPath) return "";
+  IEditorApp* app = Plugin().GetApp();
+  const char* dataPath = app ? app->GetDataPath() : nullptr;
+  char joined[MAX_PATH];
+  if (!PathCombineA(joined, dataPath && *dataPath ? dataPath : ".", WithoutExtension(modelPath).c_str())) return "";
+  return joined;
+}
+
 std::vector<std::pair<IEngineObject*, CLightEdObject*>> AttachedLights(IEngineObject* object) {
   std::vector<std::pair<IEngineObject*, CLightEdObject*>> lights;
   for (IEngineObject* child = object ? object->GetFirstChild() : nullptr; child; child = child->GetNextSibling()) {

@@ -75,4 +75,9 @@ std::vector<std::pair<IEngineObject*, CLightEdObject*>> AttachedLights(IEngineOb
 // "dir/box.3da" -> "dir/box"; a dot in a folder name is no extension.
 std::string WithoutExtension(const std::string& path);
 
+// Where the lighting models of a 3DA model lie: its path without extension
+// under the editor's data path, the one base for listing, writing and
+// reading them ("" when the joined path is too long).
+std::string LightingModelBase(const char* modelPath);
+
 }  // namespace Raylet

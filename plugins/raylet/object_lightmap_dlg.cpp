@@ -9,7 +9,6 @@
 #include "platform/crt/crt.h"
 #include "platform/mfc/color_dialog.h"
 #include "platform/mfc/msgbox.h"
-#include "platform/win32/shlwapi.h"
 #include "plugins/raylet/light_spec_tab.h"
 #include "plugins/raylet/lighting_model.h"
 #include "plugins/raylet/plugin.h"
@@ -53,15 +52,13 @@ std::string Folder(const std::string& path) {
 
 std::string FileName(const std::string& path) { return path.substr(Folder(path).size()); }
 
-// The model files of `modelPath` on disk: their names and numbers.
-std::vector<std::pair<std::string, long long>> ModelFiles(const std::string& modelPath) {
+// The model files under `base` (LightingModelBase) on disk: their names and
+// numbers.
+std::vector<std::pair<std::string, long long>> ModelFiles(const std::string& base) {
   std::vector<std::pair<std::string, long long>> files;
-  const std::string base = WithoutExtension(modelPath);
-  const char* dataPath = Plugin().GetApp() ? Plugin().GetApp()->GetDataPath() : "";
-  char pattern[MAX_PATH];
-  if (!PathCombineA(pattern, dataPath && *dataPath ? dataPath : ".", (base + "_*.lmf").c_str())) return files;
+  if (base.empty()) return files;
   _finddata_t found;
-  const intptr_t handle = _findfirst(pattern, &found);
+  const intptr_t handle = _findfirst((base + "_*.lmf").c_str(), &found);
   if (handle == -1) return files;
   do {
     const long long n = ModelFileNumber(FileName(base), found.name);
@@ -323,8 +320,9 @@ void CObjectLightmapDlg::RefreshModelList(CPooledList* selection) {
   const std::vector<IEngineObject*> objects = Objects(selection);
   const std::string modelPath = objects.empty() ? "" : SharedModelPath(objects);
   if (!modelPath.empty()) {
-    const std::string folder = Folder(modelPath);
-    for (const auto& file : ModelFiles(modelPath)) {
+    const std::string base = LightingModelBase(modelPath.c_str());
+    const std::string folder = Folder(base);
+    for (const auto& file : ModelFiles(base)) {
       const std::string path = folder + file.first;
       const std::string name = CLightingModel::GetLightingModelName(path.c_str());
       if (name.empty()) continue;
@@ -347,16 +345,19 @@ void CObjectLightmapDlg::OnButtonSaveModel() {
     AfxMessageBox("No lights are attached to this object.");
     return;
   }
-  const char* modelPath = object->GetModelPath();
-  if (!modelPath || !*modelPath) return;
+  const std::string base = LightingModelBase(object->GetModelPath());
+  if (base.empty()) return;
+  // The next number comes from the files the list is made of.
   long long next = 0;
-  for (const auto& file : ModelFiles(modelPath))
+  for (const auto& file : ModelFiles(base))
     if (file.second + 1 > next) next = file.second + 1;
   if (next >= INT_MAX) return;  // no number left (ModelFileNumber keeps n below INT_MAX)
-  const std::string base = WithoutExtension(modelPath) + "_" + std::to_string(next);
-  std::string name = FileName(base);
+  const std::string path = base + "_" + std::to_string(next) + ".lmf";
+  std::string name = FileName(base) + "_" + std::to_string(next);
   if (!app->InputString("Get lighting model name", "Name :", &name)) return;
-  Plugin().SaveLightingModel(object, (base + ".lmf").c_str(), name.c_str());
+  if (!Plugin().SaveLightingModel(object, path.c_str(), name.c_str()))
+    AfxMessageBox(("The lighting model could not be saved to " + path + " (the log says why).").c_str(),
+                  MB_OK | MB_ICONEXCLAMATION);
   RefreshModelList(CurrentSelection());
 }
 

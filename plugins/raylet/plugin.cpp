@@ -430,12 +430,13 @@ void IPluginImpl::PropagateGroupAmbients() {
 
 // --- Lighting models and generation requests -----------------------------------------
 
-void IPluginImpl::SaveLightingModel(IEngineObject* object, const char* path, const char* name) {
+bool IPluginImpl::SaveLightingModel(IEngineObject* object, const char* path, const char* name) {
   CLightingModel model;
-  if (!model.Save(path, name, object)) return;
+  if (!model.Save(path, name, object)) return false;
   for (IEngineObject* child = object->GetFirstChild(); child; child = child->GetNextSibling())
     if (IsLightClass(child->GetClassName()))
       if (IEngineObjectInfo* info = child->GetEditorInfo()) info->SetFlags(LIGHTING_MODEL_FLAG, true);
+  return true;
 }
 
 void IPluginImpl::LoadLightingModelsForObjects(CPooledList* objects, const char* path, bool perObject) {
@@ -450,8 +451,8 @@ void IPluginImpl::LoadLightingModelsForObjects(CPooledList* objects, const char*
       model.Load(path, object);
       continue;
     }
-    const char* modelPath = object->GetModelPath();
-    if (modelPath && *modelPath) model.Load((WithoutExtension(modelPath) + "_0.lmf").c_str(), object);
+    const std::string base = LightingModelBase(object->GetModelPath());
+    if (!base.empty()) model.Load((base + "_0.lmf").c_str(), object);
   }
   if (saved.GetCount() > 0 && GetApp()) GetApp()->RestoreSelection(&saved);
 }

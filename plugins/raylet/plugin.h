@@ -90,8 +90,9 @@ class IPluginImpl : public CPluginBase {
   void PropagateGroupAmbients();
 
   // Lighting models and generation requests of the tabs.
-  void SaveLightingModel(IEngineObject* object, const char* path, const char* name);
-  // With `perObject`, each object's own "<model>_0.lmf" instead of `path`.
+  bool SaveLightingModel(IEngineObject* object, const char* path, const char* name);
+  // With `perObject`, each object's own "<model>_0.lmf" (under the data
+  // path, LightingModelBase) instead of `path`.
   void LoadLightingModelsForObjects(CPooledList* objects, const char* path, bool perObject);
   void RequestGenerateLightmapsForObjects(CPooledList* objects);
   void RequestGenerateTerrainLightmap();

@@ -11,6 +11,7 @@
 #include "plugins/raylet/plugin_lparams.h"
 #include "plugins/raylet/run_guards.h"
 #include "plugins/raylet/terrain_lightmap_gen.h"
+#include "shared/controls/tavisk_file_dialog.h"
 #include "shared/log/log.h"
 #include "shared/plugin/resource_switch.h"
 #include "shared/props/member.h"
@@ -57,6 +58,10 @@ int CEAJGenerateTerrainLightmap::Process(void*, void* parameters) {
     return NotGenerated(fromTab);
   }
   if (!CLightMapTerrGen::SizeAllowed(params.width, params.height)) return NotGenerated(fromTab);
+  // The name is the file dialog's, relative to the program directory: the
+  // old file is looked for, read and replaced there, whatever the current
+  // directory.
+  params.fileName = CTaviskFileDialog::FullPathOf(params.fileName);
   IPluginImpl& plugin = Plugin();
   IEngineCore* core = plugin.GetCore();
   if (!core || !plugin.GetApp()) return NotGenerated(fromTab);

@@ -63,6 +63,12 @@ std::string CTaviskFileDialog::MakeRelativePath(const std::string& path) const {
   return relative;
 }
 
+std::string CTaviskFileDialog::FullPathOf(const std::string& name) {
+  if (name.empty() || crt::IsAbsolutePath(name.c_str())) return name;
+  char full[MAX_PATH];
+  return PathCombineA(full, ProgramDirectory().c_str(), name.c_str()) ? full : name;
+}
+
 void CTaviskFileDialog::ShowOutsideRootMessage() const {
   const std::string text = "You must select file within directory (or its subdirectory): " + m_rootDir;
   AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);

@@ -23,6 +23,9 @@ class CTaviskFileDialog : public CFileDialog {
   // unchanged when it cannot be made relative.
   std::string MakeRelativePath(const std::string& path) const;
   std::string GetRelativePathName() const { return MakeRelativePath(GetPathName()); }
+  // A name such a dialog answered, as the full path it stands for: joined to
+  // the program directory (an absolute name, or one too long to join, stays).
+  static std::string FullPathOf(const std::string& name);
 
   // An empty root sets no limit; a relative root is taken from the program
   // directory.

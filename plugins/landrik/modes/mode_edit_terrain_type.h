@@ -9,9 +9,9 @@
 #include "shared/ImageLib/image_palette.h"
 #include "shared/ImageLib/raw_image.h"
 #include "shared/plugin/mode_base.h"
+#include "plugins/landrik/paint2d/draw_undo_2d.h"
+#include "plugins/landrik/paint2d/paint_function_2d.h"
 #include "plugins/landrik/plugin/resources.h"
-#include "plugins/landrik/ui/draw_undo_2d.h"
-#include "plugins/landrik/ui/paint_function_2d.h"
 #include "plugins/landrik/ui/terrain_2d_draw_dlg_user.h"
 
 class ITerrainOverlay;

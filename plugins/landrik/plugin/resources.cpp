@@ -3,7 +3,7 @@
 #include "platform/mfc/controls.h"
 #include "platform/win32/combo_box.h"
 #include "platform/win32/list_view.h"
-#include "plugins/landrik/ui/draw_2d_rules.h"
+#include "plugins/landrik/paint2d/draw_2d_rules.h"
 #include "plugins/landrik/ui/palette_color_dlg.h"
 #include "plugins/landrik/ui/terrain_2d_draw_dlg.h"
 

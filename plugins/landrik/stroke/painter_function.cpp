@@ -89,7 +89,7 @@ void CPainterFunction::DoOperationAux(ITerrainModification* modification, ILandr
 }
 
 float CPainterFunction::Choose(float source, float current, float proposed) {
-  return std::fabs(current - source) > std::fabs(proposed - source) ? current : proposed;
+  return KeepFarther(source, current, proposed);
 }
 
 }  // namespace Landrik

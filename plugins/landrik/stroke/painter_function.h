@@ -2,6 +2,8 @@
 // move, with a fade along the stroke.
 #pragma once
 
+#include <cmath>
+
 #include "plugins/landrik/stroke/base_function.h"
 #include "plugins/landrik/stroke/vert_data_set.h"
 
@@ -28,6 +30,12 @@ class CPainterFunction : public CLandrikBaseFunction {
   // The current height when it lies strictly farther from the source than
   // the proposal, else the proposal.
   float Choose(float source, float current, float proposed) override;
+  static float KeepFarther(float source, float current, float proposed) {
+    return std::fabs(current - source) > std::fabs(proposed - source) ? current : proposed;
+  }
+  // True only where Choose is KeepFarther and cannot be overridden, so a
+  // stroke may apply the rule without a call per vertex.
+  virtual bool ChoosesFarther() const { return false; }
   bool Render(ITerrainModification*, ILandrikBrush*, const Vector3*) override { return false; }
 
   // Whether a step reads the destination buffer.
@@ -91,6 +99,8 @@ class CRelativeHeightFunction : public CPainterFunction {
  public:
   CRelativeHeightFunction();
   const char* GetClassName() override { return "RelativeHeightFunction"; }
+  float Choose(float source, float current, float proposed) final { return KeepFarther(source, current, proposed); }
+  bool ChoosesFarther() const final { return true; }
   bool GetDstVerts() override { return false; }
   bool DoOperation(SPainterOperation* operation) override;
 
@@ -103,6 +113,8 @@ class CSetHeightFunction : public CPainterFunction {
  public:
   CSetHeightFunction();
   const char* GetClassName() override { return "SetHeightFunction"; }
+  float Choose(float source, float current, float proposed) final { return KeepFarther(source, current, proposed); }
+  bool ChoosesFarther() const final { return true; }
   bool GetDstVerts() override { return false; }
   bool DoOperation(SPainterOperation* operation) override;
   void OnInitialTerrainPointCalculated(Vector3 point) override;

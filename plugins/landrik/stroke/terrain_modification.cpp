@@ -6,6 +6,7 @@
 #include "platform/host/engine.h"
 #include "plugins/landrik/brush/landrik_brush.h"
 #include "plugins/landrik/stroke/landrik_function.h"
+#include "plugins/landrik/stroke/painter_function.h"
 #include "plugins/landrik/undo/undo_manager.h"
 #include "shared/log/log.h"
 
@@ -223,11 +224,12 @@ void CTerrainModification::FillVerts(const MinMaxBox* box, CVertDataSet* set, co
     return;
   }
   if (!set) return;
-  if (!set->initialized && !set->Initialize(m_terrain, box)) {
-    Log_Printf("[CTerrainModification::GetVerts] could not initialize verts set\n");
+  if (set->initialized) {
+    set->SetData(&buffer, m_sizeX, m_sizeZ);
     return;
   }
-  set->SetData(&buffer, m_sizeX, m_sizeZ);
+  if (!set->InitializeFrom(m_terrain, box, buffer, m_sizeX, m_sizeZ))
+    Log_Printf("[CTerrainModification::GetVerts] could not initialize verts set\n");
 }
 
 void CTerrainModification::GetSrcVerts(const MinMaxBox* box, CVertDataSet* set) {
@@ -237,6 +239,38 @@ void CTerrainModification::GetSrcVerts(const MinMaxBox* box, CVertDataSet* set) 
 void CTerrainModification::GetDstVerts(const MinMaxBox* box, CVertDataSet* set) {
   FillVerts(box, set, m_destination.empty() ? nullptr : m_destination.data());
 }
+
+namespace {
+
+// Writes the chosen heights of `valid` (see SetVerts) and widens `box` by
+// each changed vertex as CVertDataSet::ExtendExtents does; true when any
+// height changed.
+template <class Choose>
+bool WriteChosen(const std::vector<SVertData>& valid, float* destination, const float* source, unsigned sizeX,
+                 unsigned sizeZ, float maximum, Choose choose, MinMaxBox* box) {
+  float minX = box->min.x, minY = box->min.y, minZ = box->min.z;
+  float maxX = box->max.x, maxY = box->max.y, maxZ = box->max.z;
+  bool changed = false;
+  for (const SVertData& v : valid) {
+    if (static_cast<unsigned>(v.ix) >= sizeX || static_cast<unsigned>(v.iz) >= sizeZ) continue;
+    const size_t i = static_cast<size_t>(v.ix) + static_cast<size_t>(v.iz) * sizeX;
+    const float current = destination[i];
+    if (choose(source[i], current, v.y) == current) continue;
+    float height = v.y;
+    if (!(height > 0.0f))
+      height = 0.0f;
+    else if (height >= maximum)
+      height = maximum;
+    destination[i] = height;
+    minX = v.x < minX ? v.x : minX, minY = height < minY ? height : minY, minZ = v.z < minZ ? v.z : minZ;
+    maxX = v.x > maxX ? v.x : maxX, maxY = height > maxY ? height : maxY, maxZ = v.z > maxZ ? v.z : maxZ;
+    changed = true;
+  }
+  *box = MinMaxBox{{minX, minY, minZ}, {maxX, maxY, maxZ}};
+  return changed;
+}
+
+}  // namespace
 
 void CTerrainModification::SetVerts(CVertDataSet* set, ILandrikFunction* function) {
   if (!m_terrain) {
@@ -250,25 +284,22 @@ void CTerrainModification::SetVerts(CVertDataSet* set, ILandrikFunction* functio
   if (!set) return;
   Vector3 size;
   Size(&size);
-  const float maximum = size.y;
   // The box of the changed vertices, as GetExtentsFromVerts gives it.
   MinMaxBox box = CVertDataSet::EmptyExtents();
-  bool changed = false;
-  for (const SVertData& v : set->valid) {
-    const long long i = Index(v.ix, v.iz);
-    if (i < 0) continue;
-    float& current = m_destination[static_cast<size_t>(i)];
-    const float chosen = function->Choose(m_source[static_cast<size_t>(i)], current, v.y);
-    if (chosen == current) continue;
-    float height = v.y;
-    if (!(height > 0.0f))
-      height = 0.0f;
-    else if (height >= maximum)
-      height = maximum;
-    current = height;
-    CVertDataSet::ExtendExtents(&box, SVertData{v.x, height, v.z, v.ix, v.iz, v.weight});
-    changed = true;
-  }
+  const unsigned sizeX = static_cast<unsigned>(m_sizeX), sizeZ = static_cast<unsigned>(m_sizeZ);
+  auto* painter = dynamic_cast<CPainterFunction*>(function);
+  const bool changed =
+      painter && painter->ChoosesFarther()
+          ? WriteChosen(set->valid, m_destination.data(), m_source.data(), sizeX, sizeZ, size.y,
+                        [](float source, float current, float proposed) {
+                          return CPainterFunction::KeepFarther(source, current, proposed);
+                        },
+                        &box)
+          : WriteChosen(set->valid, m_destination.data(), m_source.data(), sizeX, sizeZ, size.y,
+                        [function](float source, float current, float proposed) {
+                          return function->Choose(source, current, proposed);
+                        },
+                        &box);
   if (!changed) return;
   m_terrain->SetHeights(m_destination.data(), m_destination.size(), &box);
 }

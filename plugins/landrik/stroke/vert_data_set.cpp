@@ -70,26 +70,54 @@ bool CVertDataSet::Initialize(IEngineTerrain* newTerrain, const MinMaxBox* box) 
   return true;
 }
 
+bool CVertDataSet::Span(const MinMaxBox* box, SGridSpan* out) {
+  if (!terrain || !box) return false;
+  Vector3 size;
+  terrain->GetSize(&size);
+  const unsigned nx = static_cast<unsigned>(terrain->GetCellCountX());
+  const unsigned nz = static_cast<unsigned>(terrain->GetCellCountZ());
+  if (nx == 0 || nz == 0) return false;
+  out->hx = std::fabs(size.x) / static_cast<float>(nx);
+  out->hz = std::fabs(size.z) / static_cast<float>(nz);
+  return IndexRange(box->min.x, box->max.x, 1.0f / out->hx, nx, &out->x0, &out->x1) &&
+         IndexRange(box->min.z, box->max.z, 1.0f / out->hz, nz, &out->z0, &out->z1);
+}
+
 void CVertDataSet::FillVertsList(std::vector<SVertData>* list, const MinMaxBox* box) {
   if (!list) {
     Log_Printf("[CVertDataSet::FillVertsList] no verts list\n");
     return;
   }
-  if (!terrain || !box) return;
-  Vector3 size;
-  terrain->GetSize(&size);
-  const unsigned nx = static_cast<unsigned>(terrain->GetCellCountX());
-  const unsigned nz = static_cast<unsigned>(terrain->GetCellCountZ());
-  if (nx == 0 || nz == 0) return;
-  const float hx = std::fabs(size.x) / static_cast<float>(nx);
-  const float hz = std::fabs(size.z) / static_cast<float>(nz);
-  int x0, x1, z0, z1;
-  if (!IndexRange(box->min.x, box->max.x, 1.0f / hx, nx, &x0, &x1)) return;
-  if (!IndexRange(box->min.z, box->max.z, 1.0f / hz, nz, &z0, &z1)) return;
-  list->reserve(list->size() + static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(z1 - z0 + 1));
-  for (int iz = z0; iz <= z1; ++iz)
-    for (int ix = x0; ix <= x1; ++ix)
-      list->push_back(SVertData{static_cast<float>(ix) * hx, 0.0f, static_cast<float>(iz) * hz, ix, iz, 0.0f});
+  SGridSpan s;
+  if (!Span(box, &s)) return;
+  list->reserve(list->size() + static_cast<size_t>(s.x1 - s.x0 + 1) * static_cast<size_t>(s.z1 - s.z0 + 1));
+  for (int iz = s.z0; iz <= s.z1; ++iz)
+    for (int ix = s.x0; ix <= s.x1; ++ix)
+      list->push_back(SVertData{static_cast<float>(ix) * s.hx, 0.0f, static_cast<float>(iz) * s.hz, ix, iz, 0.0f});
+}
+
+bool CVertDataSet::InitializeFrom(IEngineTerrain* newTerrain, const MinMaxBox* box, const float* buffer, int sizeX,
+                                  int sizeZ) {
+  if (!Initialize(newTerrain, nullptr)) return false;
+  SGridSpan s;
+  if (!buffer || !Span(box, &s) || s.x1 >= sizeX || s.z1 >= sizeZ) {
+    FillVertsList(&candidates, box);
+    SetData(&buffer, sizeX, sizeZ);
+    return true;
+  }
+  valid.reserve(static_cast<size_t>(s.x1 - s.x0 + 1) * static_cast<size_t>(s.z1 - s.z0 + 1));
+  for (int iz = s.z0; iz <= s.z1; ++iz) {
+    const float z = static_cast<float>(iz) * s.hz;
+    const float* row = buffer + static_cast<size_t>(sizeX) * static_cast<size_t>(iz);
+    for (int ix = s.x0; ix <= s.x1; ++ix) {
+      const float h = row[ix];
+      if (h >= 0.0f)
+        valid.push_back(SVertData{static_cast<float>(ix) * s.hx, h, z, ix, iz, 0.0f});
+      else
+        candidates.push_back(SVertData{static_cast<float>(ix) * s.hx, 0.0f, z, ix, iz, 0.0f});
+    }
+  }
+  return true;
 }
 
 void CVertDataSet::SetData(const float* const* buffer, int sizeX, int sizeZ) {
@@ -133,7 +161,6 @@ void CVertDataSet::GetDataFromBitmap(const Vector3* center, float extent, ILandr
     for (SVertData& v : valid) v.weight = 0.0f;
     return;
   }
-  const int halfW = w / 2, halfH = h / 2;
   const float k = 1.0f / extent;
   // An 8-bit image of the bitmap's size is read directly, anything else
   // through GetPoint.
@@ -142,50 +169,65 @@ void CVertDataSet::GetDataFromBitmap(const Vector3* center, float extent, ILandr
                                   image->height == static_cast<unsigned>(h)
                               ? image->levels[0][0]
                               : nullptr;
-  auto point = [&](int c, int r) -> float {
-    return pixels ? pixels[static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c)]
-                  : bitmap->GetPoint(c, r);
-  };
+  if (pixels)
+    Weigh(*center, k, w, h, power, hardness, [pixels, w](int c, int r) {
+      return static_cast<float>(pixels[static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(c)]);
+    });
+  else
+    Weigh(*center, k, w, h, power, hardness,
+          [bitmap](int c, int r) { return static_cast<float>(bitmap->GetPoint(c, r)); });
+}
+
+template <class Point>
+void CVertDataSet::Weigh(const Vector3& center, float k, int w, int h, float power, float hardness, Point point) {
+  const int halfW = w / 2, halfH = h / 2;
   // Vertices of one grid column share their column samples and those of one
   // row their row samples: each is worked out once a step.
   int minIx = INT_MAX, maxIx = INT_MIN;
   for (const SVertData& v : valid) minIx = std::min(minIx, v.ix), maxIx = std::max(maxIx, v.ix);
   const size_t columns = valid.empty() ? 0 : static_cast<size_t>(static_cast<long long>(maxIx) - minIx + 1);
   m_columns.assign(columns <= valid.size() ? columns : 0, SAxisSample());
-  SAxisSample row;
-  auto sample = [&](float offset, int half, int count, SAxisSample* out) {
+  auto sample = [](float position, float offset, int half, int count, SAxisSample* out) {
     out->ok = Neighbours(offset, half, count, &out->lower, &out->upper, &out->t);
+    out->u = 1.0f - out->t;
+    out->filled = true;
+    out->position = position;
   };
-  for (SVertData& v : valid) {
-    const float dx = v.x - center->x, dz = v.z - center->z;
-    SAxisSample fresh;
-    SAxisSample* column = &fresh;
-    if (!m_columns.empty()) column = &m_columns[static_cast<size_t>(v.ix - minIx)];
-    if (!column->filled || column->position != v.x) {
-      sample(static_cast<float>(w) * dx * k, halfW, w, column);
-      column->filled = true;
-      column->position = v.x;
-    }
-    if (!row.filled || row.position != v.z) {
-      sample(static_cast<float>(h) * dz * k, halfH, h, &row);
-      row.filled = true;
-      row.position = v.z;
-    }
-    if (!column->ok || !row.ok) {
-      v.weight = 0.0f;
+  // Runs of vertices in one grid row share the row sample.
+  SAxisSample row;
+  SVertData* v = valid.data();
+  SVertData* const end = v + valid.size();
+  while (v != end) {
+    const float z = v->z;
+    SVertData* runEnd = v + 1;
+    while (runEnd != end && runEnd->z == z) ++runEnd;
+    if (!row.filled || row.position != z) sample(z, static_cast<float>(h) * (z - center.z) * k, halfH, h, &row);
+    if (!row.ok) {
+      for (; v != runEnd; ++v) v->weight = 0.0f;
       continue;
     }
-    const int c0 = column->lower, c1 = column->upper, r0 = row.lower, r1 = row.upper;
-    const float tx = column->t, tz = row.t;
-    const float top = (1.0f - tx) * point(c0, r0) + tx * point(c1, r0);
-    const float bottom = (1.0f - tx) * point(c0, r1) + tx * point(c1, r1);
-    const float b = ((1.0f - tz) * top + tz * bottom) / 255.0f;
-    float weight = b;
-    if (std::fabs(b) >= 0.0001f) {
-      weight = b + hardness;
-      weight = weight < 0.0f ? 0.0f : (weight > 1.0f ? 1.0f : weight);
+    const int r0 = row.lower, r1 = row.upper;
+    const float rowU = row.u, rowT = row.t;
+    for (; v != runEnd; ++v) {
+      SAxisSample fresh;
+      SAxisSample* column = m_columns.empty() ? &fresh : &m_columns[static_cast<size_t>(v->ix - minIx)];
+      if (!column->filled || column->position != v->x)
+        sample(v->x, static_cast<float>(w) * (v->x - center.x) * k, halfW, w, column);
+      if (!column->ok) {
+        v->weight = 0.0f;
+        continue;
+      }
+      const int c0 = column->lower, c1 = column->upper;
+      const float top = column->u * point(c0, r0) + column->t * point(c1, r0);
+      const float bottom = column->u * point(c0, r1) + column->t * point(c1, r1);
+      const float b = (rowU * top + rowT * bottom) / 255.0f;
+      float weight = b;
+      if (std::fabs(b) >= 0.0001f) {
+        weight = b + hardness;
+        weight = weight < 0.0f ? 0.0f : (weight > 1.0f ? 1.0f : weight);
+      }
+      v->weight = weight * power;
     }
-    v.weight = weight * power;
   }
 }
 

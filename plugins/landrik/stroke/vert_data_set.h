@@ -37,6 +37,8 @@ class CVertDataSet {
   void Reset();
   // Clears both lists and lists the box's vertices as candidates.
   bool Initialize(IEngineTerrain* terrain, const MinMaxBox* box);
+  // Initialize, then SetData, in one pass over the box.
+  bool InitializeFrom(IEngineTerrain* terrain, const MinMaxBox* box, const float* buffer, int sizeX, int sizeZ);
   // Grid vertices inside the box, z outer, with weight 0.
   void FillVertsList(std::vector<SVertData>* list, const MinMaxBox* box);
   // Moves the candidates whose height in `*buffer` is 0 or more into the
@@ -67,13 +69,23 @@ class CVertDataSet {
   std::vector<SVertData> valid;
 
  private:
-  // The two bitmap neighbours along one axis of a vertex at `position`.
+  // The grid columns and rows of a box, with the cell sizes.
+  struct SGridSpan {
+    int x0 = 0, x1 = -1, z0 = 0, z1 = -1;
+    float hx = 0.0f, hz = 0.0f;
+  };
+  bool Span(const MinMaxBox* box, SGridSpan* out);
+  // The two bitmap neighbours along one axis of a vertex at `position`, the
+  // upper one's weight t and the lower one's 1 - t.
   struct SAxisSample {
     bool filled = false, ok = false;
     float position = 0.0f;
     int lower = 0, upper = 0;
-    float t = 0.0f;
+    float t = 0.0f, u = 0.0f;
   };
+  // Weights of the valid vertices from a bitmap of w x h read by `point`.
+  template <class Point>
+  void Weigh(const Vector3& center, float k, int w, int h, float power, float hardness, Point point);
   std::vector<SAxisSample> m_columns;  // by column, reused step after step
 };
 

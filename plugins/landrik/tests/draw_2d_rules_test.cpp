@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "plugins/landrik/ui/draw_2d_rules.h"
+#include "plugins/landrik/paint2d/draw_2d_rules.h"
 
 namespace {
 

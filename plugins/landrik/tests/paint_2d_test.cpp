@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "plugins/landrik/ui/draw_undo_2d.h"
-#include "plugins/landrik/ui/paint_function_2d.h"
+#include "plugins/landrik/paint2d/draw_undo_2d.h"
+#include "plugins/landrik/paint2d/paint_function_2d.h"
 #include "shared/ImageLib/raw_image.h"
 
 namespace {

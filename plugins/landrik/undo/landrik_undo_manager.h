@@ -75,6 +75,25 @@ class CLandrikUndoManager : public ILandrikUndoManager {
   std::vector<SSlot> m_table;
   std::map<std::pair<int, int>, SSlot> m_byKey;
   std::vector<SSlot*> m_order;  // slots in the order their blocks are first met
+  // Consecutive changes that go to the same blocks: one grid row within one
+  // block column, a vertex on a block border on its own.
+  struct SRun {
+    size_t first = 0, count = 0;
+    int blockX = 0, blockZ = 0;
+    bool borderX = false, borderZ = false;
+    int slots = 0;
+    SSlot* slot[4] = {};
+  };
+  // Calls `visit(bx, bz)` for each block the run's changes go to: its own,
+  // and the lower neighbours across the borders it lies on.
+  template <class Visit>
+  static void ForEachBlock(const SRun& run, Visit&& visit) {
+    visit(run.blockX, run.blockZ);
+    if (run.borderX) visit(run.blockX - 1, run.blockZ);
+    if (run.borderZ) visit(run.blockX, run.blockZ - 1);
+    if (run.borderX && run.borderZ) visit(run.blockX - 1, run.blockZ - 1);
+  }
+  std::vector<SRun> m_runs;  // reused stroke after stroke
   int m_minX = 0, m_minZ = 0;
   long long m_spanX = 0;
   bool m_useTable = true;

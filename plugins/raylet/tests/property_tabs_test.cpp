@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/crt/crt.h"
+#include "platform/crt/disk_write.h"
 #include "platform/filesystem/filesystem.h"
 #include "platform/gdi/gdi.h"
 #include "platform/mfc/color_dialog.h"
@@ -197,7 +199,9 @@ TEST_F(PropertyTabsTest, LightTabClampsAnglesAndRefusesNonNumbers) {
     EXPECT_EQ(light->hotSpot, c.hotSpot);
     EXPECT_EQ(light->fallOff, c.fallOff);
     ASSERT_EQ(headless::MessageBoxes().size(), c.refused ? 1u : 0u);
-    if (c.refused) EXPECT_EQ(headless::MessageBoxes()[0].text, "Please enter a number.");
+    if (c.refused) {
+      EXPECT_EQ(headless::MessageBoxes()[0].text, "Please enter a number.");
+    }
   }
 }
 
@@ -229,7 +233,9 @@ TEST_F(PropertyTabsTest, ObjectTabRefusesTypedValuesThatAreNotCounts) {
     EXPECT_EQ(Params(model)->texels, c.texels_);
     EXPECT_EQ(Params(model)->samples, c.samples_);
     ASSERT_EQ(headless::MessageBoxes().size(), c.refused ? 1u : 0u);
-    if (c.refused) EXPECT_EQ(headless::MessageBoxes()[0].text, "Please enter a number.");
+    if (c.refused) {
+      EXPECT_EQ(headless::MessageBoxes()[0].text, "Please enter a number.");
+    }
   }
 }
 
@@ -422,6 +428,71 @@ TEST_F(PropertyTabsTest, SaveWithoutLightsAndTheFirstNumber) {
   for (SceneObject* light : Lights(bare)) EXPECT_TRUE(light->editorFlags & LIGHTING_MODEL_FLAG);
 }
 
+// With the data folder apart from the current folder, the models are listed,
+// numbered, written and read under the data folder; a save that writes
+// nothing tells the user.
+TEST_F(PropertyTabsTest, ModelsLiveUnderTheDataFolderApart) {
+  ASSERT_EQ(_mkdir("data"), 0);
+  ASSERT_EQ(_mkdir("data/models"), 0);
+  ASSERT_EQ(_mkdir("current"), 0);
+  host->dataPath = Path("data");
+  host->MountFolders();  // as the runner: the program folder, then the editor data
+  ASSERT_EQ(_chdir("current"), 0);
+  SceneObject* box = Model("box");
+  AddLight(box, LIGHT_OMNI);
+  AddLight(box, LIGHT_SPOT);
+  Show({box});
+  auto* list = static_cast<CListBox*>(Control(plugin().ObjectTab(), IDC_LIST_MODELS));
+  for (const char* name : {"first", "second"}) {
+    host->inputAnswers.push_back({true, name});
+    Press(plugin().ObjectTab(), IDC_BUTTON_SAVE_MODEL);
+  }
+  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_EQ(CLightingModel::GetLightingModelName(Path("data/models/box_0.lmf").c_str()), "first");
+  EXPECT_EQ(CLightingModel::GetLightingModelName(Path("data/models/box_1.lmf").c_str()), "second");
+  EXPECT_FALSE(testkit::PathExists(Path("current/models")));
+  ASSERT_EQ(list->GetCount(), 2);
+  EXPECT_EQ(list->GetText(1), "second");
+  EXPECT_EQ(*static_cast<std::string*>(list->GetItemDataPtr(1)), Path("data/models/box_1.lmf"));
+
+  // A full disk and a model whose folder is missing: nothing is written and the user is told.
+  struct Case {
+    const char* model;
+    int64_t failAfter;
+    const char* path;
+  };
+  for (const Case& c : {Case{"models/box.3da", 0, "data/models/box_2.lmf"},
+                        Case{"gone/box.3da", -1, "data/gone/box_0.lmf"}}) {
+    SCOPED_TRACE(c.model);
+    box->model.path = c.model;
+    Show({box});
+    headless::ClearMessageBoxes();
+    host->inputAnswers.push_back({true, "lost"});
+    headless::FailWritesAfter(c.failAfter);
+    Press(plugin().ObjectTab(), IDC_BUTTON_SAVE_MODEL);
+    headless::FailWritesAfter(-1);
+    EXPECT_FALSE(testkit::PathExists(Path(c.path)));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The lighting model could not be saved to " + Path(c.path) +
+                                                       " (the log says why)."});
+  }
+
+  // Loading reads them from there: the chosen entry and each object's own first model.
+  box->model.path = "models/box.3da";
+  SceneObject* chosen = Model("chosen");
+  Show({chosen});
+  ASSERT_EQ(list->GetCount(), 2);
+  driver.Click(list, 2, headless::kListBoxItemHeight + 2);  // "second"
+  Press(plugin().ObjectTab(), IDC_BUTTON_LOAD_MODEL);
+  EXPECT_EQ(Lights(chosen).size(), 2u);
+  SceneObject* own = Model("own");
+  SceneObject* cone = Model("cone", nullptr, "models/cone.3da");
+  Show({own, cone});
+  Press(plugin().ObjectTab(), IDC_BUTTON_LOAD_MODEL);
+  EXPECT_EQ(Lights(own).size(), 2u);
+  EXPECT_TRUE(Lights(cone).empty());
+  ASSERT_EQ(_chdir(dir().c_str()), 0);
+}
+
 TEST_F(PropertyTabsTest, LoadChosenModelAndTheQuestion) {
   ASSERT_EQ(_mkdir("models"), 0);
   SceneObject* source = Model("source");
@@ -553,6 +624,47 @@ TEST_F(PropertyTabsTest, TerrainTabGenerateWritesTheWholeTerrain) {
   for (unsigned i = 0; i < 256 * 2; ++i) lit += texel[3 * i] == 31 && texel[3 * i + 1] == 63 && texel[3 * i + 2] == 127;
   EXPECT_EQ(lit, 256 * 2) << int(texel[0]) << "," << int(texel[1]) << "," << int(texel[2]);
   EXPECT_TRUE(host->failures.empty());
+}
+
+// "..." then "Generate": the file lands where the user chose, with the
+// program folder and the current folder at different depths.
+TEST_F(PropertyTabsTest, TerrainFileLandsWhereChosen) {
+  struct Case {
+    const char* program;
+    const char* current;
+    const char* chosen;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"p", ".", "maps/one.tga", "../maps/one.tga"},
+                        Case{".", "x/y/z", "maps/two.tga", "maps/two.tga"},
+                        Case{"a/b/c", "d", "a/b/c/lm/three.tga", "lm/three.tga"}}) {
+    SCOPED_TRACE(c.chosen);
+    std::filesystem::create_directories(Path(c.program));
+    std::filesystem::create_directories(Path(c.current));
+    std::filesystem::create_directories(std::filesystem::path(Path(c.chosen)).parent_path());
+    ASSERT_TRUE(host->SetProgramFolder(Path(c.program)));
+    host->MountFolders();
+    SceneObject* level = host->NewLevel();
+    host->scene().CreateTerrain(4, 4, 100, 10, 100, 0);
+    plugin().terrainWidth = plugin().terrainHeight = 4;
+    plugin().useExtents = 0;
+    Show({level});
+    CWnd* tab = plugin().TerrainTab();
+    ASSERT_NE(tab, nullptr);
+    headless::QueueFileDialogScript({{}, Path(c.chosen), true});
+    Press(tab, IDC_BUTTON_BROWSE);
+    EXPECT_EQ(Text(tab, IDC_EDIT_FILE), c.shown);
+    ASSERT_EQ(_chdir(Path(c.current).c_str()), 0);  // the user's current folder is elsewhere
+    driver.OnNextModal([&](CDialog&) { driver.Advance(500); });
+    Press(tab, IDC_BUTTON_GENERATE);
+    EXPECT_EQ(host->lastActionResult, 1);
+    std::unique_ptr<CRawImage> image(CImageLib::Load(Path(c.chosen).c_str()));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 4u);
+    EXPECT_FALSE(testkit::PathExists(Path(c.chosen) + ".tmp"));
+    EXPECT_TRUE(MessageTexts().empty());
+    ASSERT_EQ(_chdir(dir().c_str()), 0);
+  }
 }
 
 TEST_F(PropertyTabsTest, TerrainTabRefusesSizesAndReportsBakesThatWriteNothing) {

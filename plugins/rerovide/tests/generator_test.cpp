@@ -14,8 +14,8 @@
 #include "platform/win32/clock.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/process.h"
+#include "plugins/rerovide/generator/command_line.h"
 #include "plugins/rerovide/tests/panel_fixture.h"
-#include "plugins/rerovide/ui/command_line.h"
 
 namespace testing_rerovide {
 namespace {

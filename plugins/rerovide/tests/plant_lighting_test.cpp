@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plugins/rerovide/lighting/plant_lighting.h"
 #include "plugins/rerovide/tests/lighting_fixture.h"
 #include "shared/log/log.h"
 #include "shared/log/log_testing.h"
 #include "plugins/rerovide/ui/calculate_lighting_dlg.h"
-#include "plugins/rerovide/ui/plant_lighting.h"
 
 namespace testing_rerovide {
 namespace {

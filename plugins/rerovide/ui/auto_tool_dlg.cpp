@@ -8,10 +8,10 @@
 #include "platform/win32/clock.h"
 #include "platform/win32/messages.h"
 #include "plugins/rerovide/plugin/plugin.h"
+#include "plugins/rerovide/tools/pump_messages.h"
 #include "plugins/rerovide/tools/rerovide_brush.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
 #include "plugins/rerovide/ui/calculate_lighting_dlg.h"
-#include "plugins/rerovide/ui/pump_messages.h"
 #include "shared/controls/job_list_message.h"
 
 namespace Rerovide {

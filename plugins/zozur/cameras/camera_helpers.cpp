@@ -4,10 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host/editor_app.h"
+#include "platform/host/engine.h"
 #include "platform/host/film.h"
 #include "platform/win32/files.h"
 #include "platform/win32/shlwapi.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/links.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "shared/log/log.h"
 #include "shared/math/matrix4.h"
 #include "shared/plugin/pooled_list.h"
@@ -39,7 +42,7 @@ bool IsHidden(IEngineObject* object) {
 }  // namespace
 
 void CCameraHelpersController::GetHelpersDesc() {
-  IEditorApp* app = Plugin().GetApp();
+  IEditorApp* app = HostLink().GetApp();
   if (!app) {
     Log_Printf("[CCameraHelpersController::GetHelpersDesc()] called before editor is available\n");
     return;
@@ -52,7 +55,7 @@ void CCameraHelpersController::GetHelpersDesc() {
 }
 
 IEngineObject* CCameraHelpersController::Create(const SObjectTemplate* entry, const char* name) {
-  IEditorApp* app = Plugin().GetApp();
+  IEditorApp* app = HostLink().GetApp();
   CreateObjectRequest request = {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, "", "", ""};
   request.className.assign(entry->className, strnlen(entry->className, sizeof entry->className));
   const std::string path(entry->path, strnlen(entry->path, sizeof entry->path));
@@ -66,13 +69,13 @@ IEngineObject* CCameraHelpersController::Create(const SObjectTemplate* entry, co
   else
     request.templatePath = path;
   IEngineObject* made = nullptr;
-  app->SendPluginRequest("Control", 2, Plugin().GetIdWord(), &request, &made);
-  if (made && name && Plugin().GetScene()) Plugin().GetScene()->AddObject(name, made, 0);
+  app->SendPluginRequest("Control", 2, HostLink().GetIdWord(), &request, &made);
+  if (made && name && HostLink().GetScene()) HostLink().GetScene()->AddObject(name, made, 0);
   return made;
 }
 
 bool CCameraHelpersController::CreateObjects() {
-  IEditorApp* app = Plugin().GetApp();
+  IEditorApp* app = HostLink().GetApp();
   if (!app || !app->IsPluginLoaded("Control")) {
     Log_Printf("[CCameraHelpersController::CreateObjects()] plugin Control is not accessible\n");
     return false;
@@ -143,11 +146,11 @@ void CCameraHelpersController::UpdateObjects(CFilmTrack* track, float time) {
       }
     }
   }
-  if (hidden.GetHead()) Plugin().GetApp()->HideObjects(&hidden, true);
+  if (hidden.GetHead()) HostLink().GetApp()->HideObjects(&hidden, true);
 }
 
 void CCameraHelpersController::Render() {
-  IEngineCore* core = Plugin().GetCore();
+  IEngineCore* core = HostLink().GetCore();
   if (!core) return;
   const struct {
     IEngineObject* helper;
@@ -163,10 +166,10 @@ void CCameraHelpersController::Render() {
 }
 
 void CCameraHelpersController::OnObjectsMoved(CPooledList* objects) {
-  CFilmTrack* track = Plugin().GetSelectedTrack();
-  IEngineFilmTable* table = Plugin().GetFilmTable();
+  CFilmTrack* track = TrackLink().GetSelectedTrack();
+  IEngineFilmTable* table = FilmLink().GetFilmTable();
   if (!IsCameraTrack(track) || !objects) return;
-  const float time = Plugin().GetFilmTime();
+  const float time = FilmLink().GetFilmTime();
   CFilmKey* position = track->GetCameraKeyAt(time);
   CFilmKey* target = track->GetTargetKeyAt(time);
   bool positionMissing = false, targetMissing = false;
@@ -227,7 +230,7 @@ void CCameraHelpersController::OnObjectsMoved(CPooledList* objects) {
       factory->DeleteKey(key);
   }
   if (created)
-    if (IScenarioLink* scenario = Plugin().GetScenarioLink()) {
+    if (IScenarioLink* scenario = WindowsLink().GetScenarioLink()) {
       scenario->RefreshFilm();
       scenario->ShowTime(time);
     }
@@ -250,14 +253,14 @@ void CCameraHelpersController::CollectObjects(CPooledList* list) {
 }
 
 void CCameraHelpersController::HideObjects(bool hide) {
-  IEditorApp* app = Plugin().GetApp();
+  IEditorApp* app = HostLink().GetApp();
   CPooledList list;
   CollectObjects(&list);
   if (app && list.GetHead()) app->HideObjects(&list, hide);
 }
 
 bool CEditorCameraManager::FindCamera(const std::string& name) {
-  IEngineFilm* film = Plugin().GetCurrentFilm();
+  IEngineFilm* film = FilmLink().GetCurrentFilm();
   if (!film) return false;
   for (const CFilmTrack* track : film->tracks)
     if (track && track->trackClass == FILMTRACK_CAMERA && track->cameraName == name) return true;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "plugins/zozur/plugin/plugin.h"
+#include "platform/host/engine.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "shared/log/log.h"
 
 namespace Zozur {
@@ -51,7 +52,7 @@ void CTrackVisualizator::SetRenderTrack(CFilmTrack* track) {
 }
 
 void CTrackVisualizator::Render() {
-  IEngineCore* core = Plugin().GetCore();
+  IEngineCore* core = HostLink().GetCore();
   if (!m_renderTrack || !m_renderRecord || !core) return;
   m_renderRecord->record.segments = segments;
   // The engine fills both lists and puts the film back at its time.

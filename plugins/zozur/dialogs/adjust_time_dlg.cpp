@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/mfc/data_exchange.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/scenario_dlg.h"
 
@@ -58,7 +58,7 @@ void CAdjustTimeDlg::DoDataExchange(CDataExchange* exchange) {
 
 IAdjustTimeTarget* CAdjustTimeDlg::Target() {
   if (m_target) return m_target;
-  CScenarioDlg* scenario = Plugin().GetScenarioDlg();
+  CScenarioDlg* scenario = WindowsLink().GetScenarioDlg();
   CZozurMainCtrl* main = scenario ? scenario->GetMainCtrl() : nullptr;
   m_mainTarget.reset(main ? new MainCtrlTarget(main) : nullptr);
   return m_mainTarget.get();

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "platform/host/editor_app.h"
+#include "platform/host/engine.h"
 #include "platform/host/film.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 
 namespace Zozur {
 
@@ -64,7 +66,7 @@ void CAttachMovieObjectDlg::SetParentMeshElement(const EngineMeshElement* elemen
 }
 
 void CAttachMovieObjectDlg::OnChooseElement() {
-  IEditorApp* app = Plugin().GetApp();
+  IEditorApp* app = HostLink().GetApp();
   if (!m_parent || !app) return;
   const char* chosen = app->ChooseMeshElement(m_parent, m_element ? m_element->name.c_str() : "");
   if (chosen)
@@ -81,7 +83,7 @@ void CAttachMovieObjectDlg::OnClearParent() {
 void CAttachMovieObjectDlg::OnOK() {
   if (m_track) {
     const bool isVirtual = IsVirtualObject(m_parent);
-    const bool helper = Plugin().IsDerived(m_parent, "HelperEditorObject") && !isVirtual;
+    const bool helper = TrackLink().IsDerived(m_parent, "HelperEditorObject") && !isVirtual;
     const char* element = m_element && !helper ? m_element->name.c_str() : "";
     m_track->AttachToParent(m_parent, isVirtual, element);
   }

@@ -7,7 +7,7 @@
 #include "platform/mfc/data_exchange.h"
 #include "plugins/zozur/cameras/camera_helpers.h"
 #include "plugins/zozur/dialogs/film_message.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/plugin/resources.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 
@@ -43,7 +43,7 @@ void CAddCameraDlg::DoDataExchange(CDataExchange* exchange) {
 
 void CAddCameraDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
-  if (!Plugin().GetCurrentFilm()) {
+  if (!FilmLink().GetCurrentFilm()) {
     ShowStringMessage(IDS_ZOZUR_NO_FILM);
     return;
   }
@@ -139,7 +139,7 @@ void CCameraParametersDlg::OnLengthChange() {
 
 void CCameraParametersDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
-  if (!Plugin().GetCurrentFilm()) {
+  if (!FilmLink().GetCurrentFilm()) {
     ShowStringMessage(IDS_ZOZUR_NO_FILM);
     return;
   }

@@ -6,7 +6,7 @@
 #include "platform/mfc/color_dialog.h"
 #include "plugins/zozur/dialogs/attr_colour.h"
 #include "plugins/zozur/dialogs/camera_dialogs.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
 #include "shared/controls/tavisk_file_dialog.h"
@@ -25,7 +25,7 @@ const float kByteToUnit = 0.003921569f;
 void ChooseCameraName(AttrButtonRequest* request) {
   CResourceSwitch guard;
   CChooseMovieCameraDlg dialog;
-  dialog.film = Plugin().GetCurrentFilm();
+  dialog.film = FilmLink().GetCurrentFilm();
   dialog.chosenName = request->text;
   if (dialog.DoModal() == IDOK) request->text = dialog.chosenName;
 }
@@ -36,7 +36,7 @@ void ChooseSoundFile(AttrButtonRequest* request) {
 }
 
 void ChooseMeshElement(AttrButtonRequest* request) {
-  IEditorApp* app = Plugin().GetApp();
+  IEditorApp* app = HostLink().GetApp();
   // Without an object there is nothing to choose from.
   if (!app || !request->object) return;
   const char* chosen = app->ChooseMeshElement(request->object, request->text.c_str());
@@ -44,20 +44,20 @@ void ChooseMeshElement(AttrButtonRequest* request) {
   const std::string full = chosen;
   const size_t prefix = sizeof kBipedPrefix - 1;
   request->text = full.compare(0, prefix, kBipedPrefix) == 0 && full.size() > prefix ? full.substr(prefix + 1) : full;
-  if (CZozurMainCtrl* main = Plugin().GetMainCtrl())
+  if (CZozurMainCtrl* main = WindowsLink().GetMainCtrl())
     if (CTrackCtrl* row = main->FindRowByObject(request->object))
       row->SetAnimationKeyElement(full.c_str(), request->object);
 }
 
 void ChooseAnimation(AttrButtonRequest* request) {
-  IEditorApp* app = Plugin().GetApp();
+  IEditorApp* app = HostLink().GetApp();
   if (!app || !request->object) return;
   const char* chosen = app->ChooseAnimation(request->object, request->text.c_str());
   request->text = chosen ? chosen : "";
 }
 
 void ChooseFxName(AttrButtonRequest* request) {
-  IEditorApp* app = Plugin().GetApp();
+  IEditorApp* app = HostLink().GetApp();
   if (!app) return;
   if (const char* chosen = app->ChooseFxName(request->fxType, request->text.c_str())) request->text = chosen;
 }

@@ -10,7 +10,7 @@
 #include "shared/props/condition.h"
 #include "plugins/zozur/dialogs/key_attr_choosers.h"
 #include "plugins/zozur/dialogs/key_attributes_dlg.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "shared/math/float_to_int.h"
 
 namespace Zozur {
@@ -146,7 +146,7 @@ Vector3 UnitLength(const Vector3& v) {
 }
 
 IEngineObject* LevelObject(int id) {
-  IEngineScene* scene = Plugin().GetScene();
+  IEngineScene* scene = HostLink().GetScene();
   IEngineLevel* level = scene ? scene->GetLevel() : nullptr;
   return level ? level->FindObjectById(id) : nullptr;
 }
@@ -315,7 +315,7 @@ void ApplyCamera(CFilmKeyAttributesDlg& dialog, CFilmKey& key) {
   PageReader rows(dialog);
   std::string name;
   if (!rows.Text("Camera", "CAMERA", &name)) return;
-  IEngineFilm* film = Plugin().GetCurrentFilm();
+  IEngineFilm* film = FilmLink().GetCurrentFilm();
   const bool unknown = film && !name.empty() && !film->FindCamera(name.c_str());
   if (!unknown || AfxMessageBox(kCameraQuestion, MB_YESNO) == IDYES) key.SetValue(name.c_str());
   rows.Float("Delay time", "CAMERA", &key.delayTime);

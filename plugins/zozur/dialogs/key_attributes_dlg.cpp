@@ -6,7 +6,7 @@
 #include "platform/host/film.h"
 #include "platform/mfc/data_exchange.h"
 #include "plugins/zozur/dialogs/key_attr_pages.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
 #include "plugins/zozur/timeline/track_key.h"
@@ -51,7 +51,7 @@ BOOL CFilmKeyAttributesDlg::OnInitDialog() {
 bool CFilmKeyAttributesDlg::HoldsLiveKey() {
   if (!m_key) return false;
   // Looked up by address only: a key that is gone is never read.
-  CFilmKeyFactory* factory = Plugin().GetKeyFactory();
+  CFilmKeyFactory* factory = FilmLink().GetKeyFactory();
   if (!factory || !factory->IsLiveKey(m_key)) return false;
   CFilmTrack* track = m_key->track;
   if (!track || !factory->IsLiveTrack(track) || !track->inFilm) return false;
@@ -175,7 +175,7 @@ IEngineObject* CFilmKeyAttributesDlg::RequestObject() {
   if (!HoldsLiveKey()) return nullptr;
   if (m_key->track->IsKindOf(FILMTRACK_OBJECT)) return m_key->track->object;
   const AttrRow* reference = m_list.FindObjectRefRow();
-  IEngineScene* scene = Plugin().GetScene();
+  IEngineScene* scene = HostLink().GetScene();
   IEngineLevel* level = reference && scene ? scene->GetLevel() : nullptr;
   IEngineObject* object = level ? level->FindObjectById(reference->member->GetValue().GetInt()) : nullptr;
   return object && object->IsKindOf(kModelKind) ? object : nullptr;
@@ -184,13 +184,14 @@ IEngineObject* CFilmKeyAttributesDlg::RequestObject() {
 int CFilmKeyAttributesDlg::RequestFxType() { return HoldsLiveKey() ? FxTypeOfKind(m_key->kind) : 0; }
 
 void CFilmKeyAttributesDlg::ShowKeyChange() {
-  if (CZozurMainCtrl* main = Plugin().GetMainCtrl()) Plugin().SetFilmTime(main->CurrentFilmTime(), -1.0f);
+  if (CZozurMainCtrl* main = WindowsLink().GetMainCtrl())
+    FilmLink().SetFilmTime(main->CurrentFilmTime(), -1.0f);
 }
 
 // --- Neighbours ---------------------------------------------------------------
 
 CTrackCtrl* CFilmKeyAttributesDlg::RowOfKey() {
-  CZozurMainCtrl* main = Plugin().GetMainCtrl();
+  CZozurMainCtrl* main = WindowsLink().GetMainCtrl();
   if (!main || !HoldsLiveKey()) return nullptr;
   CTrackCtrl* row = main->FindRowOfKey(m_key);
   if (!row) return nullptr;
@@ -208,7 +209,7 @@ void CFilmKeyAttributesDlg::EnableNeighbours() {
 }
 
 void CFilmKeyAttributesDlg::StepToNeighbour(bool forward) {
-  CZozurMainCtrl* main = Plugin().GetMainCtrl();
+  CZozurMainCtrl* main = WindowsLink().GetMainCtrl();
   CTrackCtrl* row = RowOfKey();
   if (!main || !row) return;
   CTrackKey* neighbour = row->FindNearestKey(m_key->time, forward);

@@ -1,8 +1,10 @@
 #include "plugins/zozur/dialogs/movies_dialog.h"
 
+#include "platform/host/editor_app.h"
 #include "platform/host/film.h"
 #include "platform/mfc/data_exchange.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/film_view_settings.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/scenario_dlg.h"
 
 namespace Zozur {
@@ -35,9 +37,9 @@ void CMoviesDialog::FillFilmList() {
   if (!m_list.GetSafeHwnd()) return;
   m_list.SetRedraw(FALSE);
   m_list.ResetContent();
-  if (IEngineFilmTable* table = Plugin().GetFilmTable()) {
+  if (IEngineFilmTable* table = FilmLink().GetFilmTable()) {
     m_list.SetItemDataPtr(m_list.AddString("<none>"), nullptr);
-    IEngineFilm* current = Plugin().GetCurrentFilm();
+    IEngineFilm* current = FilmLink().GetCurrentFilm();
     for (int i = 0; i < ZOZUR_FILM_COUNT; ++i) {
       IEngineFilm* film = table->GetFilm(i);
       if (!film) continue;
@@ -62,11 +64,10 @@ void CMoviesDialog::UpdateButtons() {
 }
 
 void CMoviesDialog::OnAdd() {
-  IPluginImpl& plugin = Plugin();
-  if (IEditorApp* app = plugin.GetApp()) app->ClearSelection();
-  const int index = plugin.AddFilm();
+  if (IEditorApp* app = HostLink().GetApp()) app->ClearSelection();
+  const int index = FilmLink().AddFilm();
   if (index != -1) {
-    plugin.SelectFilm(index);
+    FilmLink().SelectFilm(index);
     FillFilmList();
   }
   UpdateButtons();
@@ -74,23 +75,22 @@ void CMoviesDialog::OnAdd() {
 
 void CMoviesDialog::OnDelete() {
   if (m_list.GetCurSel() != LB_ERR) {
-    Plugin().DeleteFilm(SelectedFilm());
+    FilmLink().DeleteFilm(SelectedFilm());
     FillFilmList();
   }
   UpdateButtons();
 }
 
-void CMoviesDialog::OnValidate() { Plugin().ValidateMovie(SelectedFilm()); }
+void CMoviesDialog::OnValidate() { FilmLink().ValidateMovie(SelectedFilm()); }
 
 void CMoviesDialog::OnSelChange() {
-  IPluginImpl& plugin = Plugin();
-  if (IEditorApp* app = plugin.GetApp()) app->ClearSelection();
-  plugin.SetCurrentFilm(SelectedFilm());
+  if (IEditorApp* app = HostLink().GetApp()) app->ClearSelection();
+  FilmLink().SetCurrentFilm(SelectedFilm());
   UpdateButtons();
 }
 
 void CMoviesDialog::OnListDblClk() {
-  CScenarioDlg* scenario = Plugin().GetScenarioDlg();
+  CScenarioDlg* scenario = WindowsLink().GetScenarioDlg();
   if (scenario && scenario->GetSafeHwnd() && !scenario->IsWindowVisible()) scenario->ShowWindow(SW_SHOW);
 }
 

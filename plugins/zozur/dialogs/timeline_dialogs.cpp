@@ -7,7 +7,7 @@
 #include "platform/mfc/data_exchange.h"
 #include "plugins/zozur/dialogs/film_message.h"
 #include "plugins/zozur/dialogs/number_text.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/plugin/resources.h"
 
 namespace Zozur {
@@ -29,8 +29,8 @@ void CMovieFrameDlg::DoDataExchange(CDataExchange* exchange) {
 
 BOOL CMovieFrameDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  framesPerSecond = Plugin().GetFrameRate();
-  film = Plugin().GetCurrentFilm();
+  framesPerSecond = FilmLink().GetFrameRate();
+  film = FilmLink().GetCurrentFilm();
   textOnOpening = frameText;
   if (film)
     filmLength = film->length;

@@ -1,7 +1,7 @@
 #include "plugins/zozur/dialogs/zozur_view.h"
 
 #include "platform/mfc/data_exchange.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/scenario_dlg.h"
 #include "shared/plugin/resource_switch.h"
 
@@ -36,7 +36,7 @@ END_MESSAGE_MAP()
 CZozurView::CZozurView() : CFormView(IDD_ZOZUR_VIEW) { g_live = this; }
 
 CZozurView::~CZozurView() {
-  if (IMoviesPageLink* page = Plugin().GetMoviesPageLink()) page->DestroyPage();
+  if (IMoviesPageLink* page = WindowsLink().GetMoviesPageLink()) page->DestroyPage();
   if (g_live == this) g_live = nullptr;
 }
 
@@ -48,19 +48,19 @@ void CZozurView::DoDataExchange(CDataExchange* exchange) {
 }
 
 void CZozurView::ShowPage(int page, bool show) {
-  IMoviesPageLink* movies = Plugin().GetMoviesPageLink();
+  IMoviesPageLink* movies = WindowsLink().GetMoviesPageLink();
   if (page == 0 && movies) movies->ShowPage(show);
 }
 
 void CZozurView::OnUpdate(CWnd*, LPARAM, CObject*) {
-  IMoviesPageLink* movies = Plugin().GetMoviesPageLink();
+  IMoviesPageLink* movies = WindowsLink().GetMoviesPageLink();
   if (m_firstUpdate) {
     if (movies) movies->CreatePage(&m_tabs);
     m_tabs.InsertItem(0, "Movies");
     // The scenario window belongs to the plug-in and outlives the view.
-    if (!Plugin().GetScenarioLink()) {
+    if (!WindowsLink().GetScenarioLink()) {
       CResourceSwitch guard;
-      Plugin().SetScenarioDlg(new CScenarioDlg(nullptr));
+      WindowsLink().SetScenarioDlg(new CScenarioDlg(nullptr));
     }
     m_firstUpdate = false;
     if (m_currentPage != 0) {
@@ -73,7 +73,7 @@ void CZozurView::OnUpdate(CWnd*, LPARAM, CObject*) {
 }
 
 void CZozurView::RefillMovies() {
-  if (IMoviesPageLink* movies = Plugin().GetMoviesPageLink()) movies->RefillPage();
+  if (IMoviesPageLink* movies = WindowsLink().GetMoviesPageLink()) movies->RefillPage();
 }
 
 void CZozurView::OnTabSelChange(NMHDR*, LRESULT* result) {

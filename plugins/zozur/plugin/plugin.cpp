@@ -56,6 +56,11 @@ bool FieldEquals(const char (&field)[256], const char* text) {
 }  // namespace
 
 IPluginImpl& Plugin() { return g_plugin; }
+IHostLink& HostLink() { return g_plugin; }
+IFilmLink& FilmLink() { return g_plugin; }
+ITrackLink& TrackLink() { return g_plugin; }
+IFilmParamsLink& FilmParamsLink() { return g_plugin; }
+IWindowsLink& WindowsLink() { return g_plugin; }
 
 IPluginImpl::IPluginImpl() {
   m_panel = &ViewPanelLink();

@@ -13,8 +13,10 @@
 #include "plugins/zozur/cameras/camera_helpers.h"
 #include "plugins/zozur/cameras/track_visualizator.h"
 #include "plugins/zozur/plugin/actors_link.h"
+#include "plugins/zozur/plugin/film_view_settings.h"
 #include "plugins/zozur/plugin/light_helpers.h"
 #include "plugins/zozur/plugin/links.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/plugin/zozur_params.h"
 #include "shared/controls/toolbar_reg.h"
 #include "shared/math/matrix4.h"
@@ -40,25 +42,6 @@ enum {
   PLUGIN_REQUEST_ZOZUR_10 = 10,  // in: an object list that moved
 };
 
-enum { ZOZUR_FILM_COUNT = 200 };
-
-// The timeline's view settings of one film; word 0 says which of the other
-// words apply.
-struct FilmViewSettings {
-  uint32_t mask;
-  float axisBegin;  // mask 1
-  float axisEnd;
-  float visibleBegin;  // mask 2
-  float visibleEnd;
-  int32_t nameColumnWidth;  // mask 4
-  int32_t rowHeight;        // mask 8
-  float ticStep;            // mask 16, seconds
-  int32_t bigTicEvery;      // mask 32
-  int32_t labelEvery;       // mask 64
-  float timeCursor;         // mask 128
-};
-static_assert(sizeof(FilmViewSettings) == 44, "eleven 32-bit words");
-
 // Where an object stands while no film moves it.
 struct RestTransform {
   IEngineObject* object;
@@ -71,12 +54,24 @@ struct VirtualObjectEntry {
   IEngineObject* object;
 };
 
-class IPluginImpl : public CPluginBase {
+class IPluginImpl : public CPluginBase,
+                    public IHostLink,
+                    public IFilmLink,
+                    public ITrackLink,
+                    public IFilmParamsLink,
+                    public IWindowsLink {
  public:
   IPluginImpl();
   ~IPluginImpl() override;
   IPluginImpl(const IPluginImpl&) = delete;
   IPluginImpl& operator=(const IPluginImpl&) = delete;
+
+  // IHostLink: the host pointers as CPluginBase keeps them.
+  IEditorApp* GetApp() const override { return CPluginBase::GetApp(); }
+  IEngineCore* GetCore() const override { return CPluginBase::GetCore(); }
+  IEngineScene* GetScene() const override { return CPluginBase::GetScene(); }
+  unsigned GetIdWord() const override { return CPluginBase::GetIdWord(); }
+  int GetOwnIndex() const override { return CPluginBase::GetOwnIndex(); }
 
   // IPlugin
   bool CanDeleteObjects(CPooledList* objects, std::list<DeleteObjectReason>* reasons) override;
@@ -108,62 +103,62 @@ class IPluginImpl : public CPluginBase {
 
   // View settings of film index 0..199.
   void InitFilmViewSettings(int index);
-  void SetFilmViewSettings(int index, const FilmViewSettings* source);
-  const FilmViewSettings& GetFilmViewSettings(int index) const { return m_viewSettings[index]; }
+  void SetFilmViewSettings(int index, const FilmViewSettings* source) override;
+  const FilmViewSettings& GetFilmViewSettings(int index) const override { return m_viewSettings[index]; }
 
   void SetToolbarButtonChecked(int local, bool on);
   void EnableToolbarButtons(int first, int last, bool enable);
   void ShowPanel(bool show);
   void SetAnimateObject(bool on);
-  bool GetAnimateObject() const { return m_animateObject; }
-  void SelectTrack(CFilmTrack* track);
-  CFilmTrack* GetSelectedTrack() const { return m_selectedTrack; }
+  bool GetAnimateObject() const override { return m_animateObject; }
+  void SelectTrack(CFilmTrack* track) override;
+  CFilmTrack* GetSelectedTrack() const override { return m_selectedTrack; }
   // The scene object a track moves: null for level and camera tracks, the
   // actor of an object track, the helper object of a light track.
-  IEngineObject* FindObjectByTrack(CFilmTrack* track);
+  IEngineObject* FindObjectByTrack(CFilmTrack* track) override;
   // The object's class is `base` or derives from it (the editor's class
   // registry); false without an object, a class or an editor.
-  bool IsDerived(IEngineObject* object, const char* base);
+  bool IsDerived(IEngineObject* object, const char* base) override;
 
   // Films.
-  void SetCurrentFilm(IEngineFilm* film);
+  void SetCurrentFilm(IEngineFilm* film) override;
   // The new film's index, or -1.
-  int AddFilm();
-  void SelectFilm(int index);
-  void DeleteFilm(IEngineFilm* film);
+  int AddFilm() override;
+  void SelectFilm(int index) override;
+  void DeleteFilm(IEngineFilm* film) override;
   void Reset();
-  IEngineFilm* GetCurrentFilm() const { return m_currentFilm; }
+  IEngineFilm* GetCurrentFilm() const override { return m_currentFilm; }
 
   // Playback and film time.
-  void PlayMovie(float time);
-  void StopMovie();
-  bool ValidateMovie(IEngineFilm* film);
-  void SetCurrentTime(float time, bool fromScenario);
-  void SetFilmTime(float time, float previous);
+  void PlayMovie(float time) override;
+  void StopMovie() override;
+  bool ValidateMovie(IEngineFilm* film) override;
+  void SetCurrentTime(float time, bool fromScenario) override;
+  void SetFilmTime(float time, float previous) override;
   void EvaluateAllTracks(float time);
-  float SnapToFrame(float time) const;
+  float SnapToFrame(float time) const override;
   void GetCameraNameAt(std::string* out, float time, CFilmKey** outKey);
-  void AttachMovie(int view);
-  void DetachMovie(int view);
-  bool IsViewAttached(int view) const;
+  void AttachMovie(int view) override;
+  void DetachMovie(int view) override;
+  bool IsViewAttached(int view) const override;
   void CreateCameraFrame(CFilmTrack* cameraTrack, float time, int view);
-  bool IsPlaying() const { return m_playing; }
-  float GetFilmTime() const { return m_filmTime; }
-  int GetFrameRate() const { return m_frameRate; }
+  bool IsPlaying() const override { return m_playing; }
+  float GetFilmTime() const override { return m_filmTime; }
+  int GetFrameRate() const override { return m_frameRate; }
   // The level file's frame rate.
   void SetFrameRate(int fps) { m_frameRate = fps; }
   const std::vector<int>& AttachedViews() const { return m_attachedViews; }
 
   // Light helpers and light tracks.
-  bool CreateLightTrack(IEngineObject* light);
-  bool AddSunTrack(IEngineFilm* film);
-  bool RemoveLightTrack(CFilmTrack* track);
-  CZozurLightHelperMgr& LightHelpers() { return m_lightHelpers; }
+  bool CreateLightTrack(IEngineObject* light) override;
+  bool AddSunTrack(IEngineFilm* film) override;
+  bool RemoveLightTrack(CFilmTrack* track) override;
+  CZozurLightHelperMgr& LightHelpers() override { return m_lightHelpers; }
 
   // Rest transforms.
   void StoreRestTransform(IEngineObject* object);
   void UpdateRestTransform(IEngineObject* object);
-  void RestoreRestTransform(IEngineObject* object);
+  void RestoreRestTransform(IEngineObject* object) override;
   void RestoreAllRestTransforms();
   void GetRestTransform(Matrix4* out, IEngineObject* object);
   void SnapshotRestTransforms();
@@ -172,9 +167,9 @@ class IPluginImpl : public CPluginBase {
   // Actors and their tracks.
   CFilmTrack* GetTrackForObject(IEngineFilm* film, IEngineObject* object);
   bool CanAttach(IEngineFilm* film, IEngineObject* picked, IEngineObject* actor);
-  void AddSelectedObjectsAsActors();
+  void AddSelectedObjectsAsActors() override;
   void AddActors(CPooledList* objects);
-  void RemoveObjectTracks(IEngineFilm* film, CPooledList* objects, bool lightsOnly);
+  void RemoveObjectTracks(IEngineFilm* film, CPooledList* objects, bool lightsOnly) override;
   // Camera helpers first, then the actors (events 14 and request 10).
   void ObjectsMoved(CPooledList* objects);
   void AddTransformKeys(IEngineObject* object, IEngineFilm* film, float time, const Matrix4& moved,
@@ -198,12 +193,13 @@ class IPluginImpl : public CPluginBase {
   void ResetActors();
 
   // Per-object film parameters.
-  CPluginZozurParams* GetZozurParams(IEngineObject* object);
-  CPluginZozurParams* CreateZozurParams(IEngineObject* object);
-  void AddZozurParamsRecord(const CPluginZozurParams& record);
-  CPluginZozurParams* FindZozurParamsRecord(const std::string& filmName, const std::string& objectName);
+  CPluginZozurParams* GetZozurParams(IEngineObject* object) override;
+  CPluginZozurParams* CreateZozurParams(IEngineObject* object) override;
+  void AddZozurParamsRecord(const CPluginZozurParams& record) override;
+  CPluginZozurParams* FindZozurParamsRecord(const std::string& filmName,
+                                            const std::string& objectName) override;
   void DeleteMovieParams(IEngineFilm* film);
-  CPluginZozurParams& LevelParams() { return m_levelParams; }
+  CPluginZozurParams& LevelParams() override { return m_levelParams; }
   const std::list<CPluginZozurParams>& CameraRecords() const { return m_cameraRecords; }
 
   // The later parts, each null until built.
@@ -211,37 +207,37 @@ class IPluginImpl : public CPluginBase {
   void SetScenarioLink(IScenarioLink* link);
   // The panel's first update gives the plug-in its scenario window, which
   // becomes the scenario link; it lives until Shutdown or another link.
-  void SetScenarioDlg(CScenarioDlg* dialog);
+  void SetScenarioDlg(CScenarioDlg* dialog) override;
   // The own window, or null.
-  CScenarioDlg* GetScenarioDlg() const { return m_ownScenario; }
+  CScenarioDlg* GetScenarioDlg() const override { return m_ownScenario; }
   // Replaces (and destroys) the plug-in's own window; null until the next
   // GetKeyAttributesDlg.
   void SetKeyAttributesLink(IKeyAttributesLink* link);
   // The "Key attributes" window, made hidden on first use.
-  IKeyAttributesLink* GetKeyAttributesDlg();
+  IKeyAttributesLink* GetKeyAttributesDlg() override;
   // The window if it exists, without making it.
-  IKeyAttributesLink* KeyAttributesLink() const { return m_keyAttributes; }
+  IKeyAttributesLink* KeyAttributesLink() const override { return m_keyAttributes; }
   // Null puts back the plug-in's own panel.
   void SetPanelLink(IPanelLink* link);
   // Null puts back the plug-in's own film list page.
   void SetMoviesPageLink(IMoviesPageLink* link);
-  IMoviesPageLink* GetMoviesPageLink() const { return m_moviesPage; }
+  IMoviesPageLink* GetMoviesPageLink() const override { return m_moviesPage; }
   // Null puts back the plug-in's own actors.
   void SetActorsLink(IActorsLink* link) { m_actors = link ? link : &m_ownActors; }
-  IScenarioLink* GetScenarioLink() const { return m_scenario; }
+  IScenarioLink* GetScenarioLink() const override { return m_scenario; }
   // The scenario dialog's timeline, or null without one.
-  CZozurMainCtrl* GetMainCtrl() const { return m_scenario ? m_scenario->GetMainCtrl() : nullptr; }
+  CZozurMainCtrl* GetMainCtrl() const override { return m_scenario ? m_scenario->GetMainCtrl() : nullptr; }
 
   // The level's film table and its key factory, or null.
-  IEngineFilmTable* GetFilmTable() const;
-  CFilmKeyFactory* GetKeyFactory() const;
+  IEngineFilmTable* GetFilmTable() const override;
+  CFilmKeyFactory* GetKeyFactory() const override;
 
   CToolBarReg& ToolBar() { return m_toolBar; }
   CMenu& ViewMenu() { return m_viewMenu; }
-  const SObjectTemplate* GLLightTemplate() const { return m_glLightTemplate; }
-  const SObjectTemplate* DynLightTemplate() const { return m_dynLightTemplate; }
+  const SObjectTemplate* GLLightTemplate() const override { return m_glLightTemplate; }
+  const SObjectTemplate* DynLightTemplate() const override { return m_dynLightTemplate; }
   IEngineObject* PickedObject() const { return m_pickedObject; }
-  CTrackVisualizator& TrackVisualizator() { return m_visualizator; }
+  CTrackVisualizator& TrackVisualizator() override { return m_visualizator; }
   CCameraHelpersController& CameraHelpers() { return m_cameraHelpers; }
 
  private:

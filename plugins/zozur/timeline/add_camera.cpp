@@ -6,7 +6,7 @@
 #include "platform/host/engine.h"
 #include "platform/host/film.h"
 #include "plugins/zozur/dialogs/camera_dialogs.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/plugin/zozur_params.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
@@ -33,14 +33,13 @@ CFilmKey* CameraKey(CFilmKeyFactory* factory, CFilmTrack* camera, int kind) {
 }  // namespace
 
 void CZozurMainCtrl::OnMenuAddCamera() {
-  IPluginImpl& plugin = Plugin();
-  IEditorApp* app = plugin.GetApp();
-  IEngineScene* scene = plugin.GetScene();
-  IEngineCore* core = plugin.GetCore();
-  IEngineFilm* film = plugin.GetCurrentFilm();
-  CFilmKeyFactory* factory = plugin.GetKeyFactory();
+  IEditorApp* app = HostLink().GetApp();
+  IEngineScene* scene = HostLink().GetScene();
+  IEngineCore* core = HostLink().GetCore();
+  IEngineFilm* film = FilmLink().GetCurrentFilm();
+  CFilmKeyFactory* factory = FilmLink().GetKeyFactory();
   IEngineLevel* level = scene ? scene->GetLevel() : nullptr;
-  if (!app || !scene || !core || !level || !plugin.GetFilmTable() || !film || !factory) return;
+  if (!app || !scene || !core || !level || !FilmLink().GetFilmTable() || !film || !factory) return;
   const int view = app->GetActiveView();
   IEngineCameraManager* cameras = scene->GetCameras();
   IEngineCamera* camera = cameras ? cameras->GetViewCamera(view) : nullptr;
@@ -80,7 +79,7 @@ void CZozurMainCtrl::OnMenuAddCamera() {
   track->Update();
   CPluginZozurParams record;
   record.Set(film->name, nullptr, 1, 3, track->cameraName);
-  plugin.AddZozurParamsRecord(record);
+  FilmParamsLink().AddZozurParamsRecord(record);
   SetFilm(film, true);
 }
 

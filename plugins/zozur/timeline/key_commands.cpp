@@ -6,7 +6,8 @@
 #include "platform/host/editor_app.h"
 #include "platform/host/engine.h"
 #include "platform/host/film.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/links.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/key_kinds.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
@@ -30,10 +31,9 @@ bool IsPlainAnimationRow(const CTrackCtrl* row) {
 // A position, rotation or scale key takes where the film puts the track's
 // object at `time`.
 void TakeObjectTransform(CFilmKey* key, CFilmTrack* track, float time) {
-  IPluginImpl& plugin = Plugin();
-  if (IEngineFilm* film = plugin.GetCurrentFilm()) time = std::min(time, film->length);
+  if (IEngineFilm* film = FilmLink().GetCurrentFilm()) time = std::min(time, film->length);
   track->Evaluate(time, -1.0f, 0);
-  IEngineObject* object = plugin.FindObjectByTrack(track);
+  IEngineObject* object = TrackLink().FindObjectByTrack(track);
   if (!object) return;
   Vector3 position, angles = {0, 0, 0}, scale;
   object->GetTransform(1).DecomposeNear(&position, &angles, &scale);
@@ -71,20 +71,20 @@ void CZozurMainCtrl::OnMenuAddKey() {
     TakeObjectTransform(engine, track, time);
   if (kind == FILMKEY_CAMERA) engine->lane = row->GetCameraIndex();
   m_selection.Clear();
-  Plugin().GetKeyAttributesDlg()->SetKey(nullptr, false);
+  WindowsLink().GetKeyAttributesDlg()->SetKey(nullptr, false);
   InvalidateShownRows();
   if (row->CanPlaceKey(key, time)) {
     key->SetTime(time, false);
     if (row->AddKey(key, true, false, false)) return;
   }
   // A key that found no place is not kept.
-  DestroyKeyVisual(key, Plugin().GetKeyFactory());
+  DestroyKeyVisual(key, FilmLink().GetKeyFactory());
 }
 
 void CZozurMainCtrl::OnMenuSetKeyPosition() {
   CTrackCtrl* row = m_selectedRow;
   CTrackKey* key = m_selectedKey;
-  IEditorApp* app = Plugin().GetApp();
+  IEditorApp* app = HostLink().GetApp();
   if (!row || !key || !app) return;
   float time = key->GetTime();
   if (!app->InputNumber(&time, "Key position", "Position :") || !std::isfinite(time)) return;
@@ -95,7 +95,7 @@ void CZozurMainCtrl::OnMenuSetKeyPosition() {
 void CZozurMainCtrl::OnMenuSetKeyDuration() {
   CTrackCtrl* row = m_selectedRow;
   auto* key = dynamic_cast<CTimedTrackKey*>(m_selectedKey);
-  IEditorApp* app = Plugin().GetApp();
+  IEditorApp* app = HostLink().GetApp();
   if (!row || !key || !app) return;
   float duration = key->GetDuration();
   if (!app->InputNumber(&duration, "Key duration", "Duration :") || !std::isfinite(duration)) return;
@@ -130,10 +130,9 @@ void CZozurMainCtrl::OnMenuChangeBezierMethod(int side, int method) {
     engine->SetInMethod(method);
   else
     engine->SetOutMethod(method);
-  IPluginImpl& plugin = Plugin();
-  if (IKeyAttributesLink* dialog = plugin.KeyAttributesLink())
+  if (IKeyAttributesLink* dialog = WindowsLink().KeyAttributesLink())
     if (dialog->GetShownKey() == key) dialog->SetKey(key, true);
-  if (IEditorApp* app = plugin.GetApp()) app->UpdateAll();
+  if (IEditorApp* app = HostLink().GetApp()) app->UpdateAll();
 }
 
 void CZozurMainCtrl::OnMenuPasteKey() {
@@ -152,11 +151,11 @@ void CZozurMainCtrl::OnMenuPasteKey() {
   }
   if (!placed) {
     // Nothing is pasted where the key cannot stand.
-    DestroyKeyVisual(key, Plugin().GetKeyFactory());
+    DestroyKeyVisual(key, FilmLink().GetKeyFactory());
     return;
   }
   m_duplicator.Paste(key);
-  Plugin().GetKeyAttributesDlg()->SetKey(key, false);
+  WindowsLink().GetKeyAttributesDlg()->SetKey(key, false);
   InvalidateShownRows();
 }
 
@@ -164,7 +163,7 @@ void CZozurMainCtrl::OnMenuPasteAttributes() {
   CTrackKey* key = m_selectedKey;
   if (!key || !m_duplicator.GetSourceKey()) return;
   m_duplicator.Paste(key);
-  Plugin().GetKeyAttributesDlg()->SetKey(key, false);
+  WindowsLink().GetKeyAttributesDlg()->SetKey(key, false);
   InvalidateShownRows();
 }
 

@@ -6,7 +6,8 @@
 #include "platform/win32/input.h"
 #include "plugins/zozur/controls/film_time.h"
 #include "plugins/zozur/controls/timeline_owner.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/links.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
 #include "plugins/zozur/timeline/track_key.h"
 
@@ -28,7 +29,7 @@ bool CloseEnough(float target, float time, float last) {
 void CNullTimeTrackKey::OnMouseDown(int, int, float, const POINT*, float time) {
   if (state == 2) return;
   if (Held(VK_CONTROL)) group = !group;
-  IScenarioLink* scenario = Plugin().GetScenarioLink();
+  IScenarioLink* scenario = WindowsLink().GetScenarioLink();
   if (scenario) scenario->CheckSelectKeyButton(group);
   dragging = true;
   m_lastMouseTime = time;

@@ -7,7 +7,8 @@
 #include "platform/host/film.h"
 #include "platform/win32/input.h"
 #include "platform/win32/window.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/links.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
 #include "plugins/zozur/timeline/track_key.h"
@@ -21,11 +22,10 @@ enum { kShowTimer = 0, kHideTimer = 1, kShowDelay = 500, kHideDelay = 3000, kPop
 // The engine key's description; a position key of an object track adds its
 // distance from where the track stands now and the speed to get there.
 std::string Describe(const CFilmKey& key) {
-  IPluginImpl& plugin = Plugin();
-  std::string text = key.GetDescription(static_cast<float>(plugin.GetFrameRate()));
+  std::string text = key.GetDescription(static_cast<float>(FilmLink().GetFrameRate()));
   CFilmTrack* track = key.track;
   if (key.kind != FILMKEY_POSITION || !track || track->trackClass != FILMTRACK_OBJECT) return text;
-  const float now = plugin.GetFilmTime();
+  const float now = FilmLink().GetFilmTime();
   Vector3 at = {0, 0, 0};
   track->VectorAt(FILMKEY_POSITION, now, &at);
   const float dx = key.value.x - at.x, dy = key.value.y - at.y, dz = key.value.z - at.z;
@@ -127,7 +127,8 @@ void CZozurMainCtrl::OnKeyDown(UINT key, UINT, UINT) {
     CTrackKey* first = m_selection.GetFirst();
     if (!first) return;
     first->group = !first->group;
-    if (IScenarioLink* scenario = Plugin().GetScenarioLink()) scenario->PressToolbarButton(36864, first->group);
+    if (IScenarioLink* scenario = WindowsLink().GetScenarioLink())
+      scenario->PressToolbarButton(36864, first->group);
     InvalidateShownRows();
   }
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/host/film.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/main_ctrl_link.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
 #include "plugins/zozur/timeline/track_key.h"
@@ -58,7 +58,7 @@ bool CFilmKeyDuplicator::Paste(CTrackKey* target) {
 
 bool CFilmKeyDuplicator::PasteAttributes(CTrackKey* target) {
   CFilmKey* engine = target ? target->GetEngineKey() : nullptr;
-  CFilmKeyFactory* factory = Plugin().GetKeyFactory();
+  CFilmKeyFactory* factory = FilmLink().GetKeyFactory();
   if (!engine || !factory) return false;
   CFilmKey* kept = factory->CreateKey(engine->kind);
   if (!kept) return false;
@@ -79,7 +79,7 @@ bool CFilmKeyDuplicator::PasteAttributes(CTrackKey* target) {
 
 bool CFilmKeyDuplicator::PasteNewKey(CTrackKey* target) {
   const CFilmKey* source = m_sourceKey->GetEngineKey();
-  CFilmKeyFactory* factory = Plugin().GetKeyFactory();
+  CFilmKeyFactory* factory = FilmLink().GetKeyFactory();
   CTrackKey* built = nullptr;
   if (!target) {
     if (!m_owner || m_pasteTime < m_owner->GetTimeAxisBegin() || m_pasteTime >= m_owner->GetTimeAxisEnd())

@@ -7,7 +7,8 @@
 #include "platform/host/film.h"
 #include "platform/mfc/msgbox.h"
 #include "plugins/zozur/controls/paint_helpers.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/film_view_settings.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/key_params_file.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
 #include "plugins/zozur/timeline/track_key.h"
@@ -269,16 +270,15 @@ void CZozurMainCtrl::ApplyViewSettings(const FilmViewSettings* s) {
 }
 
 void CZozurMainCtrl::SetCurrentTime(float time, bool redraw) {
-  IPluginImpl& plugin = Plugin();
-  time = plugin.SnapToFrame(time);
-  IEngineFilm* film = plugin.GetCurrentFilm();
+  time = FilmLink().SnapToFrame(time);
+  IEngineFilm* film = FilmLink().GetCurrentFilm();
   if (film && time <= film->length) {
     m_timeCursor = time;
     m_ruler->TimeMark()->time = time;
-    const bool playing = plugin.IsPlaying();
-    if (playing) plugin.StopMovie();
-    plugin.SetCurrentTime(time, true);
-    if (playing) plugin.PlayMovie(time);
+    const bool playing = FilmLink().IsPlaying();
+    if (playing) FilmLink().StopMovie();
+    FilmLink().SetCurrentTime(time, true);
+    if (playing) FilmLink().PlayMovie(time);
   } else {
     m_ruler->TimeMark()->time = m_timeCursor;
   }
@@ -328,7 +328,7 @@ bool CZozurMainCtrl::ReadKeysParamsFile(const char* path, FilmKeyDisplayParams* 
 
 void CZozurMainCtrl::LoadDefaultKeysParams(FilmKeyDisplayParams* records) const {
   if (!records) return;
-  IEditorApp* app = Plugin().GetApp();
+  IEditorApp* app = HostLink().GetApp();
   const char* path = app ? app->GetEditorDataPath("DefaultKeysParams.fkd") : nullptr;
   if (!ReadKeyParamsFile(path, records)) {
     AfxMessageBox("File DefaultKeysParams.fkd is corrupt or was deleted", MB_OK);
@@ -340,6 +340,8 @@ void CZozurMainCtrl::LoadDefaultKeysParams(FilmKeyDisplayParams* records) const 
 bool CZozurMainCtrl::Undo() { return m_undo.Undo(); }
 bool CZozurMainCtrl::Redo() { return m_undo.Redo(); }
 
-CTrackKey* CZozurMainCtrl::CreateKeyVisual(int kind) { return MakeKeyVisual(Plugin().GetKeyFactory(), kind); }
+CTrackKey* CZozurMainCtrl::CreateKeyVisual(int kind) {
+  return MakeKeyVisual(FilmLink().GetKeyFactory(), kind);
+}
 
 }  // namespace Zozur

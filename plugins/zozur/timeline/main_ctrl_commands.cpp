@@ -4,7 +4,7 @@
 #include "platform/host/editor_app.h"
 #include "platform/host/engine.h"
 #include "platform/host/film.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/plugin/resources.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
@@ -27,8 +27,7 @@ BOOL CZozurMainCtrl::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
 }
 
 void CZozurMainCtrl::OnCommandDispatch(UINT id) {
-  IPluginImpl& plugin = Plugin();
-  IEngineFilm* film = plugin.GetCurrentFilm();
+  IEngineFilm* film = FilmLink().GetCurrentFilm();
   CTrackCtrl* row = m_selectedRow;
   CTrackKey* key = m_selectedKey;
   if (id >= ID_TL_IN_SMOOTH && id <= ID_TL_OUT_SMOOTH + 4) {
@@ -38,12 +37,12 @@ void CZozurMainCtrl::OnCommandDispatch(UINT id) {
   }
   switch (id) {
     case ID_TL_ADD_ACTORS:
-      plugin.AddSelectedObjectsAsActors();
+      TrackLink().AddSelectedObjectsAsActors();
       break;
     case ID_TL_REMOVE_ACTORS:
-      if (!film || !plugin.GetCore()) break;
-      plugin.RemoveObjectTracks(film, plugin.GetCore()->GetSelection(), false);
-      SetFilm(Plugin().GetCurrentFilm(), true);
+      if (!film || !HostLink().GetCore()) break;
+      TrackLink().RemoveObjectTracks(film, HostLink().GetCore()->GetSelection(), false);
+      SetFilm(FilmLink().GetCurrentFilm(), true);
       break;
     case ID_TL_REMOVE_ACTOR:
     case ID_TL_REMOVE_TRACK:
@@ -67,13 +66,13 @@ void CZozurMainCtrl::OnCommandDispatch(UINT id) {
       RebuildVisibleRows(true, nullptr);
       break;
     case ID_TL_PLAY:
-      if (film) plugin.PlayMovie(plugin.GetFilmTime());
+      if (film) FilmLink().PlayMovie(FilmLink().GetFilmTime());
       break;
     case ID_TL_STOP:
-      if (film) plugin.StopMovie();
+      if (film) FilmLink().StopMovie();
       break;
     case ID_TL_VALIDATE:
-      plugin.ValidateMovie(film);
+      FilmLink().ValidateMovie(film);
       break;
     case ID_TL_ADD_KEY:
       OnMenuAddKey();

@@ -10,7 +10,8 @@
 #include "plugins/zozur/dialogs/number_text.h"
 #include "plugins/zozur/dialogs/timeline_dialogs.h"
 #include "plugins/zozur/dialogs/keys_filter_dlg.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/film_view_settings.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/plugin/zozur_params.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/row_params.h"
@@ -25,7 +26,7 @@ namespace {
 // with its owner for the current film.
 void ApplyKindFlagsOf(CTrackCtrl* head, const unsigned char* flags) {
   head->ApplyKindFlags(flags, head->IsExpanded());
-  IEngineFilm* film = Plugin().GetCurrentFilm();
+  IEngineFilm* film = FilmLink().GetCurrentFilm();
   CFilmTrack* track = head->GetFilmTrack();
   if (!film || !track) return;
   const RowParams owner = FindRowParams(track, film->GetName(), false);
@@ -85,8 +86,7 @@ void CZozurMainCtrl::AttachDialogDeleter::operator()(CAttachMovieObjectDlg* dial
 
 void CZozurMainCtrl::OnMenuSettings() {
   if (!m_ruler) return;
-  IPluginImpl& plugin = Plugin();
-  const int fps = plugin.GetFrameRate();
+  const int fps = FilmLink().GetFrameRate();
   CMainCtrlSettingsDlg dialog(this);
   dialog.begin = m_rangeBegin;
   dialog.end = m_rangeEnd;
@@ -101,7 +101,7 @@ void CZozurMainCtrl::OnMenuSettings() {
   m_ruler->SetLabelInterval(dialog.labelsDistance, false);
   SetVisibleSpan(m_visibleBegin, m_visibleBegin + dialog.intervalLength, true);
   UpdateTimePerPixel();
-  IEngineFilm* film = plugin.GetCurrentFilm();
+  IEngineFilm* film = FilmLink().GetCurrentFilm();
   if (!film) return;
   FilmViewSettings settings = {};
   settings.mask = 115;  // time range, visible range, tic step, big tics, labels
@@ -112,7 +112,7 @@ void CZozurMainCtrl::OnMenuSettings() {
   settings.ticStep = m_ruler->GetTicStep();
   settings.bigTicEvery = m_ruler->GetBigTicEvery();
   settings.labelEvery = m_ruler->GetLabelInterval();
-  plugin.SetFilmViewSettings(film->index, &settings);
+  FilmLink().SetFilmViewSettings(film->index, &settings);
   film->length = m_rangeEnd - m_rangeBegin;
 }
 
@@ -122,9 +122,8 @@ void CZozurMainCtrl::OnMenuFilterActors() {
 }
 
 void CZozurMainCtrl::OnMenuSetMovieFrame() {
-  IPluginImpl& plugin = Plugin();
-  const int fps = plugin.GetFrameRate();
-  const double frames = static_cast<double>(plugin.SnapToFrame(plugin.GetFilmTime())) * fps;
+  const int fps = FilmLink().GetFrameRate();
+  const double frames = static_cast<double>(FilmLink().SnapToFrame(FilmLink().GetFilmTime())) * fps;
   const double whole = std::floor(frames);
   CMovieFrameDlg dialog(this);
   dialog.frameText = std::to_string(static_cast<long long>(frames - whole > 0.5 ? whole + 1 : whole));

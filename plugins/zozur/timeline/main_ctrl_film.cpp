@@ -6,8 +6,9 @@
 
 #include "platform/host/engine.h"
 #include "platform/host/film.h"
+#include "plugins/zozur/plugin/film_view_settings.h"
 #include "plugins/zozur/plugin/links.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/plugin/zozur_params.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/row_params.h"
@@ -47,7 +48,7 @@ int TrackGroup(const CFilmTrack* track) {
 }
 
 bool IsFilmOfTable(IEngineFilm* film) {
-  IEngineFilmTable* table = film ? Plugin().GetFilmTable() : nullptr;
+  IEngineFilmTable* table = film ? FilmLink().GetFilmTable() : nullptr;
   for (int i = 0; table && i < FILM_TABLE_SIZE; ++i)
     if (table->GetFilm(i) == film) return true;
   return false;
@@ -90,8 +91,7 @@ void CZozurMainCtrl::SetFilm(IEngineFilm* film, bool keepAttributesDialog) {
 }
 
 void CZozurMainCtrl::BuildFilmRows(IEngineFilm* film, bool keepAttributesDialog) {
-  IPluginImpl& plugin = Plugin();
-  const float time = plugin.GetFilmTime();
+  const float time = FilmLink().GetFilmTime();
   FilmRowInfo first;
   GetFirstRowInfo(&first);
   m_undo.Reset();
@@ -107,9 +107,10 @@ void CZozurMainCtrl::BuildFilmRows(IEngineFilm* film, bool keepAttributesDialog)
     return;
   }
   if (!keepAttributesDialog)
-    if (IKeyAttributesLink* dialog = plugin.GetKeyAttributesDlg()) dialog->SetLocked(true);
-  plugin.AddSunTrack(film);
-  if (film->index >= 0 && film->index < ZOZUR_FILM_COUNT) ApplyViewSettings(&plugin.GetFilmViewSettings(film->index));
+    if (IKeyAttributesLink* dialog = WindowsLink().GetKeyAttributesDlg()) dialog->SetLocked(true);
+  TrackLink().AddSunTrack(film);
+  if (film->index >= 0 && film->index < ZOZUR_FILM_COUNT)
+    ApplyViewSettings(&FilmLink().GetFilmViewSettings(film->index));
   std::vector<CFilmTrack*> tracks;
   tracks.reserve(film->tracks.size());
   for (CFilmTrack* track : film->tracks)
@@ -123,8 +124,8 @@ void CZozurMainCtrl::BuildFilmRows(IEngineFilm* film, bool keepAttributesDialog)
   m_selection.Clear();
   RebuildVisibleRows(true, &first);
   // The current window: a test or the user may have replaced it meanwhile.
-  if (IKeyAttributesLink* dialog = plugin.KeyAttributesLink()) dialog->SetLocked(false);
-  plugin.SetCurrentTime(time, false);
+  if (IKeyAttributesLink* dialog = WindowsLink().KeyAttributesLink()) dialog->SetLocked(false);
+  FilmLink().SetCurrentTime(time, false);
 }
 
 void CZozurMainCtrl::BuildTrackRows(IEngineFilm* film, CFilmTrack* track) {
@@ -242,15 +243,14 @@ CTrackCtrl* CZozurMainCtrl::FindRowOfKey(CFilmKey* key) const {
 }
 
 bool CZozurMainCtrl::RenameCameraInKeys(const std::string& oldName, const std::string& newName) {
-  IPluginImpl& plugin = Plugin();
-  IEngineFilm* film = plugin.GetCurrentFilm();
+  IEngineFilm* film = FilmLink().GetCurrentFilm();
   if (!film) return false;
   for (CFilmTrack* track : film->tracks) {
     if (!track) continue;
     for (CFilmKey* key : track->keys)
       if (key && key->kind == FILMKEY_CAMERA && key->cameraName == oldName) key->SetValue(newName.c_str());
   }
-  if (IKeyAttributesLink* dialog = plugin.KeyAttributesLink()) dialog->SetKey(nullptr, true);
+  if (IKeyAttributesLink* dialog = WindowsLink().KeyAttributesLink()) dialog->SetKey(nullptr, true);
   return true;
 }
 

@@ -1,7 +1,7 @@
 // The timeline's context menus: a key's, a row's, or the main menu over the
 // timeline's own area.
 #include "platform/mfc/menu.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/plugin/resources.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
@@ -25,7 +25,7 @@ void CZozurMainCtrl::ShowContextMenu(int x, int y, CTrackCtrl* row, CTrackKey* k
     row->ShowTrackMenu(&popup, &trackMenu);
   } else {
     CTrackKey::AppendMenuItems(&popup, mainMenu.GetSubMenu(0));
-    const bool playing = Plugin().IsPlaying();
+    const bool playing = FilmLink().IsPlaying();
     popup.EnableMenuItem(playing ? ID_TL_PLAY : ID_TL_STOP, MF_BYCOMMAND | MF_GRAYED);
   }
   popup.TrackPopupMenu(TPM_RIGHTBUTTON, x, y, this);

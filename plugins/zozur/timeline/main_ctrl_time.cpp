@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "platform/host/film.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/film_view_settings.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
 
@@ -23,11 +24,11 @@ void CZozurMainCtrl::StoreTimeAxis(IEngineFilm* film) {
   axis.mask = 1;
   axis.axisBegin = m_rangeBegin;
   axis.axisEnd = m_rangeEnd;
-  Plugin().SetFilmViewSettings(film->index, &axis);
+  FilmLink().SetFilmViewSettings(film->index, &axis);
 }
 
 void CZozurMainCtrl::InsertTime(float at, float length) {
-  IEngineFilm* film = Plugin().GetCurrentFilm();
+  IEngineFilm* film = FilmLink().GetCurrentFilm();
   if (!film || !std::isfinite(at) || !std::isfinite(length)) return;
   const float newLength = std::max(0.0f, film->length + length);
   if (!std::isfinite(newLength)) return;
@@ -39,7 +40,7 @@ void CZozurMainCtrl::InsertTime(float at, float length) {
 }
 
 void CZozurMainCtrl::AdjustTime(float at, float oldLength, float newLength) {
-  IEngineFilm* film = Plugin().GetCurrentFilm();
+  IEngineFilm* film = FilmLink().GetCurrentFilm();
   if (!film || !std::isfinite(at) || !std::isfinite(oldLength) || !std::isfinite(newLength)) return;
   const float growth = newLength - oldLength;
   if (growth > 0.0f && std::isfinite(film->length + growth)) {

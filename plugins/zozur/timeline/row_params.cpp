@@ -3,7 +3,7 @@
 #include "platform/host/engine.h"
 #include "platform/host/film.h"
 #include "plugins/zozur/plugin/light_helpers.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/plugin/zozur_params.h"
 
 namespace Zozur {
@@ -15,7 +15,7 @@ IEngineObject* TrackSceneObject(const CFilmTrack* track) {
       return track->object;
     case FILMTRACK_GL_LIGHT:
     case FILMTRACK_DYN_LIGHT: {
-      CZozurLightHelper* helper = Plugin().LightHelpers().FindByTrack(const_cast<CFilmTrack*>(track));
+      CZozurLightHelper* helper = TrackLink().LightHelpers().FindByTrack(const_cast<CFilmTrack*>(track));
       return helper ? helper->object : nullptr;
     }
     default:
@@ -26,29 +26,28 @@ IEngineObject* TrackSceneObject(const CFilmTrack* track) {
 RowParams FindRowParams(CFilmTrack* track, const std::string& filmName, bool levelFallback) {
   RowParams found;
   if (!track) return found;
-  IPluginImpl& plugin = Plugin();
   const bool objectLike = track->trackClass == FILMTRACK_OBJECT || track->trackClass == FILMTRACK_GL_LIGHT ||
                           track->trackClass == FILMTRACK_DYN_LIGHT;
   if (IEngineObject* object = TrackSceneObject(track)) {
-    found.params = plugin.GetZozurParams(object);
-    if (!found.params) found.params = plugin.CreateZozurParams(object);
+    found.params = FilmParamsLink().GetZozurParams(object);
+    if (!found.params) found.params = FilmParamsLink().CreateZozurParams(object);
     const char* name = object->GetName();
     found.owner = name ? name : "";
     return found;
   }
   if (track->trackClass == FILMTRACK_CAMERA) {
     found.owner = track->cameraName;
-    found.params = plugin.FindZozurParamsRecord(filmName, found.owner);
+    found.params = FilmParamsLink().FindZozurParamsRecord(filmName, found.owner);
     if (!found.params) {
       CPluginZozurParams record;
       record.Set(filmName, nullptr, 1, 3, found.owner);
-      plugin.AddZozurParamsRecord(record);
-      found.params = plugin.FindZozurParamsRecord(filmName, found.owner);
+      FilmParamsLink().AddZozurParamsRecord(record);
+      found.params = FilmParamsLink().FindZozurParamsRecord(filmName, found.owner);
     }
     return found;
   }
   if (objectLike && !levelFallback) return found;
-  found.params = &plugin.LevelParams();
+  found.params = &FilmParamsLink().LevelParams();
   found.owner = "Level";
   return found;
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/host/film.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/key_selection.h"
 #include "plugins/zozur/timeline/main_ctrl_link.h"
@@ -181,7 +181,7 @@ void CTrackCtrl::ShiftKeys(float at, float delta) {
 }
 
 bool CTrackCtrl::SetAnimationKeyElement(const char* name, IEngineObject* object) {
-  IEngineFilm* film = Plugin().GetCurrentFilm();
+  IEngineFilm* film = FilmLink().GetCurrentFilm();
   if (!film || !object || !film->FindActorTrack(object)) return false;
   CFilmKey* engine = s_currentKey ? s_currentKey->GetEngineKey() : nullptr;
   if (!engine || engine->kind != FILMKEY_ANIMATION) return false;

@@ -5,7 +5,7 @@
 
 #include "platform/host/film.h"
 #include "shared/plugin/resource_switch.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/dialogs/attach_dialog.h"
 #include "plugins/zozur/plugin/resources.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
@@ -77,7 +77,7 @@ void CScenarioDlg::RecalcLayout() {
   CRect after;
   m_mainCtrl->GetClientRect(&after);
   const float newEnd = visibleEnd + static_cast<float>(after.Width() - before.Width()) * secondsPerPixel;
-  IEngineFilm* film = Plugin().GetCurrentFilm();
+  IEngineFilm* film = FilmLink().GetCurrentFilm();
   const float floor = film ? film->length : m_mainCtrl->GetTimeAxisEnd();
   if (newEnd < visibleEnd && newEnd > floor) m_mainCtrl->SetTimeAxis(m_mainCtrl->GetTimeAxisBegin(), newEnd);
   m_mainCtrl->SetVisibleSpan(visibleBegin, newEnd, false);
@@ -89,14 +89,13 @@ void CScenarioDlg::SetButtonChecked(int command, bool checked) {
 }
 
 void CScenarioDlg::UpdateAttachMovieButton() {
-  IEditorApp* app = Plugin().GetApp();
-  SetButtonChecked(ID_ZOZUR_ATTACH_MOVIE, app && Plugin().IsViewAttached(app->GetActiveView()));
+  IEditorApp* app = HostLink().GetApp();
+  SetButtonChecked(ID_ZOZUR_ATTACH_MOVIE, app && FilmLink().IsViewAttached(app->GetActiveView()));
 }
 
 BOOL CScenarioDlg::PreTranslateMessage(MSG* message) {
-  IPluginImpl& plugin = Plugin();
-  if (message->message == WM_KEYDOWN && message->wParam == VK_SPACE && plugin.GetCurrentFilm())
-    plugin.PlayMovie(plugin.GetFilmTime());
+  if (message->message == WM_KEYDOWN && message->wParam == VK_SPACE && FilmLink().GetCurrentFilm())
+    FilmLink().PlayMovie(FilmLink().GetFilmTime());
   return CDialog::PreTranslateMessage(message);
 }
 
@@ -125,7 +124,7 @@ void CScenarioDlg::ReloadDefaultKeyParams() {
 }
 
 void CScenarioDlg::SetFilm(bool keep) {
-  if (m_mainCtrl) m_mainCtrl->SetFilm(Plugin().GetCurrentFilm(), keep);
+  if (m_mainCtrl) m_mainCtrl->SetFilm(FilmLink().GetCurrentFilm(), keep);
 }
 
 bool CScenarioDlg::IsChangeActorPending() { return m_mainCtrl && m_mainCtrl->IsChangeActorPending(); }
@@ -162,7 +161,7 @@ void CScenarioDlg::OnSizing(UINT edge, LPRECT rect) {
 }
 
 void CScenarioDlg::OnClose() {
-  IKeyAttributesLink* keyAttributes = Plugin().KeyAttributesLink();
+  IKeyAttributesLink* keyAttributes = WindowsLink().KeyAttributesLink();
   if (keyAttributes && keyAttributes->IsVisible()) keyAttributes->Hide();
   CDialog::OnClose();
 }

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/host/editor_app.h"
+#include "platform/host/engine.h"
 #include "platform/host/film.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/light_helpers.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/plugin/resources.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/scenario_dlg.h"
@@ -37,49 +40,48 @@ CTrackKey* NearestKey(const std::vector<CTrackCtrl*>& rows, float time, bool for
 }  // namespace
 
 bool CScenarioDlg::OnScenarioCommand(UINT id) {
-  IPluginImpl& plugin = Plugin();
-  IEngineFilm* film = plugin.GetCurrentFilm();
-  IEditorApp* app = plugin.GetApp();
+  IEngineFilm* film = FilmLink().GetCurrentFilm();
+  IEditorApp* app = HostLink().GetApp();
   switch (id) {
     case ID_SCENARIO_PLAY:
-      plugin.PlayMovie(plugin.GetFilmTime());
+      FilmLink().PlayMovie(FilmLink().GetFilmTime());
       return true;
     case ID_SCENARIO_STOP:
-      plugin.StopMovie();
+      FilmLink().StopMovie();
       return true;
     case ID_SCENARIO_VALIDATE:
-      plugin.ValidateMovie(film);
+      FilmLink().ValidateMovie(film);
       return true;
     case ID_ZOZUR_ANIMATE_OBJECT:
-      plugin.OnCommand(plugin.GetOwnIndex(), LOCAL_ANIMATE);
-      SetButtonChecked(ID_ZOZUR_ANIMATE_OBJECT, plugin.GetAnimateObject());
+      HostLink().OnCommand(HostLink().GetOwnIndex(), LOCAL_ANIMATE);
+      SetButtonChecked(ID_ZOZUR_ANIMATE_OBJECT, FilmLink().GetAnimateObject());
       return false;
     case ID_ZOZUR_ATTACH_MOVIE: {
       if (!app) return true;
       const int view = app->GetActiveView();
-      if (plugin.IsViewAttached(view)) {
+      if (FilmLink().IsViewAttached(view)) {
         SetButtonChecked(ID_ZOZUR_ATTACH_MOVIE, false);
-        plugin.DetachMovie(view);
+        FilmLink().DetachMovie(view);
       } else {
         SetButtonChecked(ID_ZOZUR_ATTACH_MOVIE, true);
-        plugin.AttachMovie(view);
+        FilmLink().AttachMovie(view);
       }
       return true;
     }
     case ID_SCENARIO_TO_BEGIN:
       if (film) {
-        const bool playing = plugin.IsPlaying();
-        if (playing) plugin.StopMovie();
+        const bool playing = FilmLink().IsPlaying();
+        if (playing) FilmLink().StopMovie();
         ShowTime(0.0f);
-        plugin.SetCurrentTime(0.0f, true);
-        if (playing) plugin.PlayMovie(0.0f);
+        FilmLink().SetCurrentTime(0.0f, true);
+        if (playing) FilmLink().PlayMovie(0.0f);
       }
       return true;
     case ID_SCENARIO_TO_END:
       if (film) {
-        plugin.StopMovie();
+        FilmLink().StopMovie();
         ShowTime(film->length);
-        plugin.SetCurrentTime(film->length, true);
+        FilmLink().SetCurrentTime(film->length, true);
       }
       return true;
     case ID_SCENARIO_UNDO:
@@ -93,10 +95,10 @@ bool CScenarioDlg::OnScenarioCommand(UINT id) {
       StepFrame(id == ID_SCENARIO_FRAME_FORWARD);
       return true;
     case ID_ZOZUR_CAMERA_FRAME:
-      plugin.OnCommand(plugin.GetOwnIndex(), LOCAL_CAMERA_FRAME);
+      HostLink().OnCommand(HostLink().GetOwnIndex(), LOCAL_CAMERA_FRAME);
       return false;
     case ID_ZOZUR_TO_VIRTUAL:
-      plugin.OnCommand(plugin.GetOwnIndex(), LOCAL_TO_VIRTUAL);
+      HostLink().OnCommand(HostLink().GetOwnIndex(), LOCAL_TO_VIRTUAL);
       return false;
     case ID_SCENARIO_KEY_BACK:
     case ID_SCENARIO_KEY_FORWARD:
@@ -120,14 +122,13 @@ bool CScenarioDlg::OnScenarioCommand(UINT id) {
 }
 
 void CScenarioDlg::StepFrame(bool forward) {
-  IPluginImpl& plugin = Plugin();
-  IEngineFilm* film = plugin.GetCurrentFilm();
+  IEngineFilm* film = FilmLink().GetCurrentFilm();
   if (!film) return;
-  const bool playing = plugin.IsPlaying();
-  if (playing) plugin.StopMovie();
-  const int fps = plugin.GetFrameRate();
+  const bool playing = FilmLink().IsPlaying();
+  if (playing) FilmLink().StopMovie();
+  const int fps = FilmLink().GetFrameRate();
   const float frame = fps != 0 ? 1.0f / static_cast<float>(fps) : 0.0f;
-  const float t = plugin.GetFilmTime();
+  const float t = FilmLink().GetFilmTime();
   const float frac = t - std::trunc(t);
   float rest = 0.0f;
   if (fps != 0) {
@@ -147,13 +148,12 @@ void CScenarioDlg::StepFrame(bool forward) {
     if (time < 0.0f) time = 0.0f;
   }
   ShowTime(time);
-  plugin.SetCurrentTime(time, true);
-  if (playing) plugin.PlayMovie(time);
+  FilmLink().SetCurrentTime(time, true);
+  if (playing) FilmLink().PlayMovie(time);
 }
 
 void CScenarioDlg::StepToKey(bool forward) {
-  IPluginImpl& plugin = Plugin();
-  if (!plugin.GetCurrentFilm() || !m_mainCtrl) return;
+  if (!FilmLink().GetCurrentFilm() || !m_mainCtrl) return;
   std::vector<CTrackCtrl*> main, selectedCamera, otherCameras, selectedObjects, otherObjects;
   for (CTrackCtrl* row : m_mainCtrl->AllRows()) {
     if (!row) {
@@ -172,7 +172,7 @@ void CScenarioDlg::StepToKey(bool forward) {
         main.push_back(row);
         continue;
       case FILMTRACK_CAMERA:
-        (track == plugin.GetSelectedTrack() ? selectedCamera : otherCameras).push_back(row);
+        (track == TrackLink().GetSelectedTrack() ? selectedCamera : otherCameras).push_back(row);
         continue;
       case FILMTRACK_OBJECT:
         object = track->object;
@@ -183,7 +183,7 @@ void CScenarioDlg::StepToKey(bool forward) {
         break;
       case FILMTRACK_GL_LIGHT:
       case FILMTRACK_DYN_LIGHT: {
-        CZozurLightHelper* helper = plugin.LightHelpers().FindByTrack(track);
+        CZozurLightHelper* helper = TrackLink().LightHelpers().FindByTrack(track);
         if (!helper) {
           Log_Printf("No helper connected with gl- or dyn- light track\n");
           continue;
@@ -201,7 +201,7 @@ void CScenarioDlg::StepToKey(bool forward) {
     ((object->GetFlags() & 1) ? selectedObjects : otherObjects).push_back(row);
   }
 
-  const float t = plugin.GetFilmTime();
+  const float t = FilmLink().GetFilmTime();
   CTrackKey* found = nullptr;
   float limit = 10000.0f;
   const auto search = [&](const std::vector<CTrackCtrl*>& rows) {
@@ -220,7 +220,7 @@ void CScenarioDlg::StepToKey(bool forward) {
   }
   if (!found) return;
   m_mainCtrl->GetKeySelection()->SelectOnly(found);
-  plugin.SetCurrentTime(found->GetTime(), false);
+  FilmLink().SetCurrentTime(found->GetTime(), false);
 }
 
 CTrackCtrl* CScenarioDlg::RowOfKey(const CTrackKey* key) const {

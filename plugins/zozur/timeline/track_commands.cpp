@@ -10,7 +10,9 @@
 #include "platform/host/engine.h"
 #include "platform/host/film.h"
 #include "platform/mfc/msgbox.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/cameras/track_visualizator.h"
+#include "plugins/zozur/plugin/links.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/key_kinds.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
@@ -26,12 +28,12 @@ namespace {
 std::string Field(const char (&text)[256]) { return std::string(text, strnlen(text, sizeof text)); }
 
 // The first failing check of the new actor, or null.
-const char* CheckNewActor(IPluginImpl& plugin, CFilmTrack* track, std::string* message) {
+const char* CheckNewActor(IHostLink& host, CFilmTrack* track, std::string* message) {
   if (!track || track->trackClass != FILMTRACK_OBJECT) return "Cannot perform action for track this type!";
-  CPooledList* selection = plugin.GetCore() ? plugin.GetCore()->GetSelection() : nullptr;
+  CPooledList* selection = host.GetCore() ? host.GetCore()->GetSelection() : nullptr;
   if (!selection || selection->GetCount() != 1) return "Cannot perform action for such selection!";
   auto* object = static_cast<IEngineObject*>(selection->GetHead()->value);
-  CClassRegistry* classes = plugin.GetApp()->GetClassRegistry();
+  CClassRegistry* classes = host.GetApp()->GetClassRegistry();
   const char* name = object ? object->GetClassName() : nullptr;
   const bool helper = classes && name && classes->IsDerivedFrom(name, "HelperEditorObject");
   if (!object || !object->IsKindOf(0x4001) || (helper && std::strcmp(name, "VirtualObjEditorObject") != 0))
@@ -58,12 +60,11 @@ const char* CheckNewActor(IPluginImpl& plugin, CFilmTrack* track, std::string* m
 void CZozurMainCtrl::RemoveRow(CTrackCtrl* row) {
   const std::vector<CTrackCtrl*> children = row->GetChildren();
   for (CTrackCtrl* child : children) RemoveRow(child);
-  IPluginImpl& plugin = Plugin();
   CFilmTrack* track = row->GetFilmTrack();
   const bool head = row->GetKind() == FILMKEY_NONE;
   if (head && track && track->trackClass == FILMTRACK_CAMERA) {
-    plugin.TrackVisualizator().RemoveTrack(track);
-    if (plugin.GetSelectedTrack() == track) plugin.SelectTrack(nullptr);
+    TrackLink().TrackVisualizator().RemoveTrack(track);
+    if (TrackLink().GetSelectedTrack() == track) TrackLink().SelectTrack(nullptr);
   }
   auto at = std::find(m_allRows.begin(), m_allRows.end(), row);
   if (at == m_allRows.end()) return;
@@ -74,7 +75,7 @@ void CZozurMainCtrl::RemoveRow(CTrackCtrl* row) {
   if (m_selectedRow == row) m_selectedRow = nullptr;
   m_undo.ForgetRow(row);
   m_duplicator.ForgetRow(row);
-  IKeyAttributesLink* dialog = plugin.KeyAttributesLink();
+  IKeyAttributesLink* dialog = WindowsLink().KeyAttributesLink();
   for (CTrackKey* key : row->GetKeys()) {
     if (dialog && dialog->GetShownKey() == key) dialog->Reset();
     m_undo.ForgetKey(key);
@@ -92,13 +93,12 @@ void CZozurMainCtrl::RemoveRow(CTrackCtrl* row) {
 void CZozurMainCtrl::OnMenuRemoveTrack() {
   CTrackCtrl* row = m_selectedRow;
   if (!row) return;
-  IPluginImpl& plugin = Plugin();
   CFilmTrack* track = row->GetFilmTrack();
   if (track && (track->trackClass == FILMTRACK_GL_LIGHT || track->trackClass == FILMTRACK_DYN_LIGHT)) {
-    plugin.RemoveLightTrack(track);
+    TrackLink().RemoveLightTrack(track);
     return;
   }
-  if (track && track->trackClass == FILMTRACK_OBJECT) plugin.RestoreRestTransform(track->object);
+  if (track && track->trackClass == FILMTRACK_OBJECT) TrackLink().RestoreRestTransform(track->object);
   FilmRowInfo first;
   GetFirstRowInfo(&first);
   RemoveRow(row);
@@ -126,13 +126,12 @@ void CZozurMainCtrl::OnMenuAddCameraTrack() {
 }
 
 void CZozurMainCtrl::OnMenuAddLight(bool gl) {
-  IPluginImpl& plugin = Plugin();
-  IEditorApp* app = plugin.GetApp();
-  IEngineScene* scene = plugin.GetScene();
-  IEngineCore* core = plugin.GetCore();
-  const SObjectTemplate* entry = gl ? plugin.GLLightTemplate() : plugin.DynLightTemplate();
-  if (!app || !scene || !core || !app->IsPluginLoaded("Control") || !plugin.GLLightTemplate() ||
-      !plugin.DynLightTemplate() || !plugin.GetFilmTable() || !plugin.GetCurrentFilm())
+  IEditorApp* app = HostLink().GetApp();
+  IEngineScene* scene = HostLink().GetScene();
+  IEngineCore* core = HostLink().GetCore();
+  const SObjectTemplate* entry = gl ? TrackLink().GLLightTemplate() : TrackLink().DynLightTemplate();
+  if (!app || !scene || !core || !app->IsPluginLoaded("Control") || !TrackLink().GLLightTemplate() ||
+      !TrackLink().DynLightTemplate() || !FilmLink().GetFilmTable() || !FilmLink().GetCurrentFilm())
     return;
   const int view = app->GetActiveView();
   IEngineCameraManager* cameras = scene->GetCameras();
@@ -151,8 +150,8 @@ void CZozurMainCtrl::OnMenuAddLight(bool gl) {
                                  Field(entry->path),
                                  ""};
   IEngineObject* made = nullptr;
-  app->SendPluginRequest("Control", 2, plugin.GetIdWord(), &request, &made);
-  if (made) plugin.CreateLightTrack(made);
+  app->SendPluginRequest("Control", 2, HostLink().GetIdWord(), &request, &made);
+  if (made) TrackLink().CreateLightTrack(made);
 }
 
 void CZozurMainCtrl::OnMenuChangeActor() {
@@ -165,18 +164,17 @@ void CZozurMainCtrl::OnMenuChangeActor() {
 
 bool CZozurMainCtrl::ChangeActor() {
   m_changeActorPending = false;
-  IPluginImpl& plugin = Plugin();
-  if (!plugin.GetApp()) return false;
+  if (!HostLink().GetApp()) return false;
   CFilmTrack* track = m_selectedRow ? m_selectedRow->GetFilmTrack() : nullptr;
   std::string text;
-  if (const char* failure = CheckNewActor(plugin, track, &text)) {
+  if (const char* failure = CheckNewActor(HostLink(), track, &text)) {
     AfxMessageBox(failure, MB_OK);
     return false;
   }
-  auto* object = static_cast<IEngineObject*>(plugin.GetCore()->GetSelection()->GetHead()->value);
+  auto* object = static_cast<IEngineObject*>(HostLink().GetCore()->GetSelection()->GetHead()->value);
   track->SetActor(object, std::strcmp(object->GetClassName(), "VirtualObjEditorObject") == 0);
   m_selectedRow->SetName(object->GetName());
-  SetFilm(Plugin().GetCurrentFilm(), true);
+  SetFilm(FilmLink().GetCurrentFilm(), true);
   return true;
 }
 

@@ -4,13 +4,15 @@
 #include <cmath>
 
 #include "platform/host/editor_app.h"
+#include "platform/host/engine.h"
 #include "platform/host/film.h"
 #include "platform/host/plugin.h"
 #include "platform/win32/input.h"
 #include "platform/win32/window.h"
 #include "plugins/zozur/controls/film_time.h"
 #include "plugins/zozur/controls/timeline_owner.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/links.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/key_selection.h"
 #include "plugins/zozur/timeline/main_ctrl_link.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
@@ -92,17 +94,16 @@ void CTrackCtrl::OnLButtonDown(UINT flags, CPoint point) {
     PressInNameCell(flags);
   } else if (selection && selection->GetCount() > 0) {
     selection->Clear();
-    Plugin().GetKeyAttributesDlg()->SetKey(nullptr, false);
+    WindowsLink().GetKeyAttributesDlg()->SetKey(nullptr, false);
     if (ITimelineOwner* owner = TimelineOwnerOf(this)) owner->RecalcRows(true, false);
   }
 }
 
 void CTrackCtrl::PressInNameCell(UINT flags) {
-  IPluginImpl& plugin = Plugin();
-  IEditorApp* app = plugin.GetApp();
+  IEditorApp* app = HostLink().GetApp();
   CWnd* main = GetParent();
   if (!app || !m_track) return;
-  if (IEngineObject* object = plugin.FindObjectByTrack(m_track)) {
+  if (IEngineObject* object = TrackLink().FindObjectByTrack(m_track)) {
     if (flags & MK_CONTROL) {
       if (object->GetFlags() & 1)
         app->DeselectObject(object, 0, 0);
@@ -111,12 +112,12 @@ void CTrackCtrl::PressInNameCell(UINT flags) {
     } else {
       app->SelectObject(object, 1, 0);
     }
-    app->BroadcastEvent(PLUGIN_EVENT_SELECTION_CHANGED, plugin.GetIdWord(), nullptr);
+    app->BroadcastEvent(PLUGIN_EVENT_SELECTION_CHANGED, HostLink().GetIdWord(), nullptr);
     app->UpdateAll();
     main->Invalidate(TRUE);
   }
   if (m_track->trackClass == FILMTRACK_CAMERA) {
-    plugin.SelectTrack(plugin.GetSelectedTrack() == m_track ? nullptr : m_track);
+    TrackLink().SelectTrack(TrackLink().GetSelectedTrack() == m_track ? nullptr : m_track);
     app->UpdateAll();
     main->Invalidate(TRUE);
   }
@@ -125,7 +126,7 @@ void CTrackCtrl::PressInNameCell(UINT flags) {
 void CTrackCtrl::OnMouseMove(UINT flags, CPoint point) {
   ITimelineOwner* owner = m_hWnd ? TimelineOwnerOf(this) : nullptr;
   if (!owner) return;
-  const float time = Plugin().SnapToFrame(PixelToTime(&point));
+  const float time = FilmLink().SnapToFrame(PixelToTime(&point));
   const float previous = owner->MouseTime();
   owner->SetMouseTime(time);
   if (CWnd* info = owner->InfoWindow())

@@ -7,7 +7,7 @@
 #include "platform/mfc/dc.h"
 #include "plugins/zozur/controls/film_time.h"
 #include "plugins/zozur/controls/paint_helpers.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/key_selection.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
@@ -76,11 +76,11 @@ void CTrackCtrl::OnDraw() {
 
     dc.Rectangle(&nameCell);
     if (W >= 110) {
-      IPluginImpl& plugin = Plugin();
       COLORREF text = 0;
-      IEngineObject* object = m_track ? plugin.FindObjectByTrack(m_track) : nullptr;
+      IEngineObject* object = m_track ? TrackLink().FindObjectByTrack(m_track) : nullptr;
       if (object && (object->GetFlags() & 1)) text = 0xFF0000;
-      if (m_track && m_track->trackClass == FILMTRACK_CAMERA && plugin.GetSelectedTrack() == m_track) text = 0x8000;
+      if (m_track && m_track->trackClass == FILMTRACK_CAMERA && TrackLink().GetSelectedTrack() == m_track)
+        text = 0x8000;
       const COLORREF previousText = dc.SetTextColor(text);
       dc.TextOut(r.left + 25, r.top + r.Height() / 3, m_name + ":");
       dc.SetTextColor(previousText);

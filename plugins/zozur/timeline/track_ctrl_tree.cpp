@@ -10,7 +10,7 @@
 #include "platform/host/engine.h"
 #include "platform/host/film.h"
 #include "platform/mfc/msgbox.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/plugin/zozur_params.h"
 #include "plugins/zozur/timeline/key_kinds.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
@@ -191,7 +191,7 @@ bool CTrackCtrl::CreateAnimationElementRows() {
       std::snprintf(text, sizeof text, "Warning, cannot find mesh element \"%s\" in \"%s\" mesh", element.c_str(),
                     mesh ? mesh : "");
       AfxMessageBox(text, MB_OK);
-      IEditorApp* app = Plugin().GetApp();
+      IEditorApp* app = HostLink().GetApp();
       const char* chosen = app ? app->ChooseMeshElement(object, "") : nullptr;
       const std::string replacement = chosen ? chosen : "";
       RenameAnimationElement(element.c_str(), replacement.c_str());
@@ -263,7 +263,7 @@ void CTrackCtrl::OnExpandButton() {
   ApplyKindFlags(m_kindFlags, m_expanded);
   CZozurMainCtrl* main = MainCtrl();
   if (main) main->RebuildVisibleRows(true, nullptr);
-  IEngineFilm* film = Plugin().GetCurrentFilm();
+  IEngineFilm* film = FilmLink().GetCurrentFilm();
   const RowParams owner = film ? FindRowParams(m_track, film->name, false) : RowParams();
   if (owner.params) owner.params->Set(film->name, nullptr, m_expanded ? 1 : 0, 2, owner.owner);
   if (main) main->SetFocus();
@@ -285,7 +285,7 @@ void CTrackCtrl::StoreKindVisibility(CTrackCtrl* row, int kind, bool on) {
     if (m_parent) m_parent->StoreKindVisibility(row, kind, on);
     return;
   }
-  IEngineFilm* film = Plugin().GetCurrentFilm();
+  IEngineFilm* film = FilmLink().GetCurrentFilm();
   const RowParams owner = film ? FindRowParams(m_track, film->name, false) : RowParams();
   if (owner.params) owner.params->Set(film->name, m_kindFlags, 1, 1, owner.owner);
 }

@@ -9,7 +9,7 @@
 #include "platform/QuelmarEngine2/little_endian.h"
 #include "platform/host/film.h"
 #include "platform/mfc/msgbox.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
 #include "shared/controls/tavisk_file_dialog.h"
@@ -180,11 +180,11 @@ void CZozurMainCtrl::OnMenuImportTrack() {
       Log_Printf("[CZozurMainCtrl::OnMenuImportTrack] no proper MKTrack\n");
       break;
     case TrackFileResult::kLoadFailed:
-      SetFilm(Plugin().GetCurrentFilm(), true);
+      SetFilm(FilmLink().GetCurrentFilm(), true);
       ShowFileError(kDamagedText, path, "");
       break;
     default:
-      SetFilm(Plugin().GetCurrentFilm(), true);
+      SetFilm(FilmLink().GetCurrentFilm(), true);
       break;
   }
 }

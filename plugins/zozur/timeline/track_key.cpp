@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "platform/host/film.h"
+#include "platform/win32/window.h"
 #include "plugins/zozur/controls/film_time.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/links.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/key_kinds.h"
 
 namespace Zozur {
@@ -18,12 +20,12 @@ bool HasDuration(const CFilmKey* key) { return key && !(key->flags & FILMKEY_FLA
 void CTrackKey::Select(bool on) {
   m_selected = on;
   if (state != 2) state = on ? 1 : 0;
-  IKeyAttributesLink* attributes = Plugin().KeyAttributesLink();
+  IKeyAttributesLink* attributes = WindowsLink().KeyAttributesLink();
   if (attributes && attributes->IsVisible()) attributes->SetKey(this, false);
 }
 
 void CTrackKey::Edit() {
-  IKeyAttributesLink* attributes = Plugin().GetKeyAttributesDlg();
+  IKeyAttributesLink* attributes = WindowsLink().GetKeyAttributesDlg();
   attributes->SetKey(this, false);
   attributes->Show(SW_SHOW);
 }
@@ -118,7 +120,7 @@ void CTimedTrackKey::SetEngineKey(CFilmKey* key, bool takeTimes) {
   CFilmKey* previous = m_engineKey;
   if (previous && previous != key) {
     // Only a key the factory still holds is touched: it may be gone already.
-    CFilmKeyFactory* factory = Plugin().GetKeyFactory();
+    CFilmKeyFactory* factory = FilmLink().GetKeyFactory();
     if (factory && factory->IsLiveKey(previous) && previous->track) previous->track->RemoveKey(previous, true);
   }
   m_engineKey = key;

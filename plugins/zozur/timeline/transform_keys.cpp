@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "platform/host/film.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/links.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/main_ctrl.h"
 #include "plugins/zozur/timeline/main_ctrl_link.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
@@ -85,7 +86,7 @@ void CTrackCtrl::SetTransformKeys(float time, const Matrix4& newMatrix, const Ma
     added[i] = true;
   }
 
-  if (IKeyAttributesLink* attributes = Plugin().GetKeyAttributesDlg()) attributes->SetKey(nullptr, true);
+  if (IKeyAttributesLink* attributes = WindowsLink().GetKeyAttributesDlg()) attributes->SetKey(nullptr, true);
   for (int i = 0; i < 3; ++i)
     if (added[i]) rows[i]->Invalidate(true);
 }

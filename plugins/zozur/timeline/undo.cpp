@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/host/film.h"
-#include "plugins/zozur/plugin/plugin.h"
+#include "plugins/zozur/plugin/plugin_links.h"
 #include "plugins/zozur/timeline/main_ctrl_link.h"
 #include "plugins/zozur/timeline/track_ctrl.h"
 #include "plugins/zozur/timeline/track_key.h"
@@ -16,7 +16,7 @@ CFUAOneKey::CFUAOneKey(int kind, bool ownsKey, CZozurUndoMgr* manager)
     : m_kind(kind), m_ownsKey(ownsKey), m_manager(manager) {}
 
 CFUAOneKey::~CFUAOneKey() {
-  if (m_ownsKey && m_key) DestroyKeyVisual(m_key, Plugin().GetKeyFactory());
+  if (m_ownsKey && m_key) DestroyKeyVisual(m_key, FilmLink().GetKeyFactory());
 }
 
 CTrackKey* CFUAOneKey::SetKey(CTrackKey* key) { return m_key = key; }
@@ -49,7 +49,7 @@ bool CFUAOneKey::PutCopy() {
   CTrackKey* copy = owner && engine ? owner->CreateKeyVisual(engine->kind) : nullptr;
   if (!copy) return false;
   if (!copy->CopyFrom(m_key, true) || !m_row->AddKey(copy, true, false, true)) {
-    DestroyKeyVisual(copy, Plugin().GetKeyFactory());
+    DestroyKeyVisual(copy, FilmLink().GetKeyFactory());
     return false;
   }
   return true;
@@ -96,7 +96,7 @@ bool CFUACloneKey::Undo() {
 bool CFUACloneKey::Redo() { return Usable() && PutCopy(); }
 
 CFUAChangeAttribs::~CFUAChangeAttribs() {
-  CFilmKeyFactory* factory = Plugin().GetKeyFactory();
+  CFilmKeyFactory* factory = FilmLink().GetKeyFactory();
   if (storedAttributes && factory && factory->IsLiveKey(storedAttributes)) factory->DeleteKey(storedAttributes);
 }
 
@@ -104,7 +104,7 @@ CFUAChangeAttribs::~CFUAChangeAttribs() {
 bool CFUAChangeAttribs::Swap() {
   if (!Usable()) return false;
   CFilmKey* current = m_key->GetEngineKey();
-  CFilmKeyFactory* factory = Plugin().GetKeyFactory();
+  CFilmKeyFactory* factory = FilmLink().GetKeyFactory();
   if (!current || !storedAttributes || !factory) return false;
   CFilmKey* held = factory->CreateKey(current->kind);
   if (!held) return false;

@@ -45,6 +45,9 @@ TEST_F(TaviskFileDialogTest, ProgramDirectoryStartFolderAndRelativePaths) {
   EXPECT_EQ(dialog.MakeRelativePath(program + "/a/b.txt"), "a/b.txt");
   EXPECT_EQ(dialog.MakeRelativePath(sibling), "../S/c.txt");
   EXPECT_EQ(dialog.MakeRelativePath("rel/x.txt"), "rel/x.txt");  // cannot be made relative: unchanged
+  EXPECT_EQ(CTaviskFileDialog::FullPathOf("a/b.txt"), program + "/a/b.txt");
+  EXPECT_EQ(CTaviskFileDialog::FullPathOf("../S/c.txt"), sibling);
+  EXPECT_EQ(CTaviskFileDialog::FullPathOf("/x/y.txt"), "/x/y.txt");
 
   headless::QueueFileDialogScript({{}, "data/y", true});
   EXPECT_EQ(dialog.DoModal(), IDOK);

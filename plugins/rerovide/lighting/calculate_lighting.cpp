@@ -6,12 +6,12 @@
 #include "platform/host/engine.h"
 #include "platform/host/vegetation.h"
 #include "platform/win32/messages.h"
+#include "plugins/rerovide/lighting/plant_lighting.h"
 #include "plugins/rerovide/plugin/plugin.h"
+#include "plugins/rerovide/tools/pump_messages.h"
 #include "plugins/rerovide/tools/rerovide_grid.h"
 #include "plugins/rerovide/tools/stopwatch.h"
 #include "plugins/rerovide/ui/calculate_lighting_dlg.h"
-#include "plugins/rerovide/ui/plant_lighting.h"
-#include "plugins/rerovide/ui/pump_messages.h"
 #include "shared/log/log.h"
 
 namespace Rerovide {

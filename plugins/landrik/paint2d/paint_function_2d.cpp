@@ -1,4 +1,4 @@
-#include "plugins/landrik/ui/paint_function_2d.h"
+#include "plugins/landrik/paint2d/paint_function_2d.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "plugins/rerovide/ui/command_line.h"
+#include "plugins/rerovide/generator/command_line.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "plugins/rerovide/ui/plant_lighting.h"
+#include "plugins/rerovide/lighting/plant_lighting.h"
 
 #include <cmath>
 

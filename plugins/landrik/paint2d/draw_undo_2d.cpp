@@ -1,4 +1,4 @@
-#include "plugins/landrik/ui/draw_undo_2d.h"
+#include "plugins/landrik/paint2d/draw_undo_2d.h"
 
 #include <cstring>
 

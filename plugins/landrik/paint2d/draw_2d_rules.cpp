@@ -1,10 +1,10 @@
-#include "plugins/landrik/ui/draw_2d_rules.h"
+#include "plugins/landrik/paint2d/draw_2d_rules.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
-#include "plugins/landrik/ui/paint_function_2d.h"
+#include "plugins/landrik/paint2d/paint_function_2d.h"
 #include "shared/math/float_to_int.h"
 
 namespace Landrik {

@@ -1,4 +1,4 @@
-#include "plugins/rerovide/ui/pump_messages.h"
+#include "plugins/rerovide/tools/pump_messages.h"
 
 #include "platform/win32/messages.h"
 
