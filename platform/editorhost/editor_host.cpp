@@ -526,7 +526,21 @@ void EditorHost::AddPropertyTab(CWnd* tab, const char* title) {
   if (!tab || !IsWindow(tab->m_hWnd)) return Fail("AddPropertyTab: no window");
   SetParent(tab->m_hWnd, PropertyPanel()->m_hWnd);
   tab->ShowWindow(SW_SHOW);
-  propertyTabs.push_back({tab, title ? title : ""});
+  propertyTabs.push_back({tab, title ? title : "", tab->m_hWnd});
+}
+
+std::vector<std::string> EditorHost::ShowPropertyTabs() {
+  for (const PropertyTab& tab : propertyTabs)
+    if (IsWindow(tab.handle)) ShowWindow(tab.handle, SW_HIDE);
+  propertyTabs.clear();
+  for (LoadedPlugin* p : Plugins()) Call(p, "AddPropertyTabs", [&] { p->plugin->AddPropertyTabs(); });
+  std::vector<std::string> titles;
+  for (const PropertyTab& tab : propertyTabs) titles.push_back(tab.title);
+  return titles;
+}
+
+void EditorHost::CommitPropertyTabs() {
+  for (LoadedPlugin* p : Plugins()) Call(p, "UpdatePropertyTabs", [&] { p->plugin->UpdatePropertyTabs(); });
 }
 
 CWnd* EditorHost::PropertyPanel() {

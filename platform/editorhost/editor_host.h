@@ -56,6 +56,11 @@ struct HostCall {
 
 class SceneObject;
 
+// IEngineObject::SetDirection on a row-vector transform: row 2 the direction
+// as given, rows 0 and 1 unit vectors across it (a rotation, not a squashed
+// matrix); the translation stays.
+void SetDirectionRows(float transform[16], const float direction[3]);
+
 // The editor information of a scene object (its own interface: the object
 // and its information have flag words of their own).
 class SceneObjectInfo : public IEngineObjectInfo {
@@ -538,8 +543,15 @@ class EditorHost : public IEditorApp {
   struct PropertyTab {
     CWnd* window;
     std::string title;
+    HWND handle = nullptr;  // the window's, to hide it even after its object went
   };
   std::vector<PropertyTab> propertyTabs;
+  // The panel of a new selection, as the editor shows it: the tabs shown so
+  // far hidden and forgotten, then every plug-in's AddPropertyTabs; the
+  // titles of the tabs added.
+  std::vector<std::string> ShowPropertyTabs();
+  // The editor commits the panel: every plug-in's UpdatePropertyTabs.
+  void CommitPropertyTabs();
   // Sees every RunEditorAction call (name, objects, record) before the action runs.
   std::function<void(const char* name, CPooledList* objects, void* parameters)> actionWatcher;
   // The window the property tabs live in (made on first use).

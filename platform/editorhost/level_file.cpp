@@ -1,6 +1,7 @@
 // The test editor's level file: chunks framed by the engine library (2-byte
 // id, 4-byte payload size, payload). Per object one chunk HOST_OBJECT holding
-// the host's record, the owning plug-in's data and every plug-in's chunks.
+// the host's record, its loaded 3DA model, the owning plug-in's data and every
+// plug-in's chunks.
 // Lights and helper objects have no record: the lightmap plug-in keeps its
 // lights in the level object's chunks, helpers are made again by their users.
 #include <climits>
@@ -26,9 +27,41 @@ enum : uint16_t {
   HOST_RECORD = 0x0101,
   HOST_OWNER_DATA = 0x0102,
   HOST_VEGETATION = 0x0103,  // in the level object's chunk
+  HOST_MODEL = 0x0104,       // an object's loaded 3DA model: path, then its entities
   HOST_FILM_TABLE = 0x0110,  // after the objects: the films, then the plug-ins' chunks
   HOST_FILMS = 0x0111,
 };
+
+// The smallest entity record: an empty name, node type, bundle count, world.
+constexpr int kEntityBytes = 2 + 4 + 4 + 16 * 4;
+
+void SaveModel(fs::file& file, const SLoadedModel& model) {
+  file.WriteString(model.path.c_str());
+  WriteU32(file, static_cast<uint32_t>(model.entities.size()));
+  for (const SLoadedEntity& entity : model.entities) {
+    file.WriteString(entity.name.c_str());
+    WriteU32(file, static_cast<uint32_t>(entity.nodeType));
+    WriteU32(file, static_cast<uint32_t>(entity.bundleCount));
+    for (float value : entity.world) WriteFloat(file, value);
+  }
+}
+
+void LoadModel(Reader& in, SLoadedModel* model) {
+  SLoadedModel loaded;
+  loaded.path = in.Text();
+  const uint32_t count = in.U32();
+  if (count > static_cast<uint32_t>((in.end - in.file.Tell()) / kEntityBytes))
+    throw std::runtime_error("model entity count " + std::to_string(count) + " runs past its chunk");
+  for (uint32_t i = 0; i < count; ++i) {
+    SLoadedEntity entity;
+    entity.name = in.Text();
+    entity.nodeType = static_cast<int>(in.U32());
+    entity.bundleCount = static_cast<int>(in.U32());
+    for (float& value : entity.world) value = in.Float();
+    loaded.entities.push_back(entity);
+  }
+  *model = std::move(loaded);
+}
 
 }  // namespace
 
@@ -65,6 +98,11 @@ bool EditorHost::SaveLevel(const char* path) {
         Call(p, "SaveObject", [&] { p->plugin->SaveObject(&file, object); });
         ChunkSaveEnd(&file, HOST_OWNER_DATA);
         break;
+      }
+      if (!object->model.path.empty()) {
+        ChunkSaveStart(&file, HOST_MODEL);
+        SaveModel(file, object->model);
+        ChunkSaveEnd(&file, HOST_MODEL);
       }
       for (LoadedPlugin* p : Plugins())
         Call(p, "SaveObjectChunks", [&] { p->plugin->SaveObjectChunks(&file, object); });
@@ -262,6 +300,9 @@ bool EditorHost::LoadObjectChunk(fs::file& file, int end, std::map<int, int>& pa
           object->id = savedId;
           if (savedId >= m_scene.nextId) m_scene.nextId = savedId + 1;
         }
+      } else if (id == HOST_MODEL && object) {
+        Reader in{file, chunkEnd};
+        LoadModel(in, &object->model);
       } else if (id == HOST_VEGETATION && object && object->kind == KIND_LEVEL) {
         std::string dropped;
         try {

@@ -178,9 +178,25 @@ void SceneObject::Detach() {
 void SceneObject::SetDirection(const Vector3& direction) {
   const float* d = Floats(direction);
   m_host.Record("IEngineObject::SetDirection", Args({std::to_string(id), Num(d[0]), Num(d[1]), Num(d[2])}));
-  transform[8] = d[0];
-  transform[9] = d[1];
-  transform[10] = d[2];
+  SetDirectionRows(transform, d);
+}
+
+void SetDirectionRows(float transform[16], const float direction[3]) {
+  // Row 2 the direction as given; rows 0 and 1 unit vectors across it, so
+  // the matrix stays a rotation (times the direction's length).
+  const float length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+  std::copy(direction, direction + 3, transform + 8);
+  if (!(length > 0) || !std::isfinite(length)) return;
+  const float z[3] = {direction[0] / length, direction[1] / length, direction[2] / length};
+  // Across z and the world's up (its x axis when z is nearly vertical).
+  const bool upright = std::fabs(z[1]) >= 0.99f;
+  const float a[3] = {upright ? 1.0f : 0.0f, upright ? 0.0f : 1.0f, 0};
+  float x[3] = {a[1] * z[2] - a[2] * z[1], a[2] * z[0] - a[0] * z[2], a[0] * z[1] - a[1] * z[0]};
+  const float xl = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+  for (float& c : x) c /= xl;
+  const float y[3] = {z[1] * x[2] - z[2] * x[1], z[2] * x[0] - z[0] * x[2], z[0] * x[1] - z[1] * x[0]};
+  std::copy(x, x + 3, transform);
+  std::copy(y, y + 3, transform + 4);
 }
 
 const Matrix4& SceneObject::GetTransform() {

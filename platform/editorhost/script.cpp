@@ -11,6 +11,8 @@
 
 #include "platform/editorhost/terrain.h"
 #include "platform/editorhost/vegetation.h"
+#include "platform/gdi/gdi.h"
+#include "platform/mfc/color_dialog.h"
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/driver.h"
 #include "platform/mfc/file_dialog.h"
@@ -104,6 +106,17 @@ void RunModalSteps(EditorHost& host, CDialog& dialog, const std::vector<std::vec
       ui::Driver().Pump();
     } else if (verb == "advance") {
       ui::Driver().Advance(std::atoi(step[1].c_str()));
+    } else if (verb == "post") {
+      // A press that waits in the queue: a busy dialog gets it at its next
+      // message pump (Cancel during a run).
+      const int id = static_cast<int>(std::strtol(step[1].c_str(), nullptr, 0));
+      CWnd* control = dialog.GetDlgItem(id);
+      if (!control) {
+        host.Fail("modal post in dialog " + std::to_string(dialog.m_templateId) + ": no control " + step[1]);
+        continue;
+      }
+      PostMessageA(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(control->GetSafeHwnd()));
     } else {
       const int id = static_cast<int>(std::strtol(step[1].c_str(), nullptr, 0));
       CWnd* control = dialog.GetDlgItem(id);
@@ -231,8 +244,11 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
     float p[3];
     if (n < 6 || !integer(2, &kind) || kind < 0 || !floats(3, 3, p)) return Fail(line, bad, error);
     float box[6] = {p[0] - 0.5f, p[1] - 0.5f, p[2] - 0.5f, p[0] + 0.5f, p[1] + 0.5f, p[2] + 0.5f};
-    std::string mesh, name;
+    std::string mesh, name, model;
+    std::vector<std::string> entities;
     long flags = 0;
+    float direction[3];
+    bool directed = false;
     for (size_t i = 6; i < n; ++i) {
       if (w[i] == "box" && floats(i + 1, 6, box)) {
         i += 6;
@@ -242,10 +258,18 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
         ++i;
       } else if (w[i] == "name" && i + 1 < n) {
         name = w[++i];
+      } else if (w[i] == "model" && i + 1 < n && !w[i + 1].empty()) {
+        model = w[++i];
+      } else if (w[i] == "entity" && i + 1 < n && !w[i + 1].empty()) {
+        entities.push_back(w[++i]);
+      } else if (w[i] == "dir" && floats(i + 1, 3, direction)) {
+        directed = true;
+        i += 3;
       } else {
         return Fail(line, bad, error);
       }
     }
+    if (!entities.empty() && model.empty()) return Fail(line, "entity without a model", error);
     Scene& scene = m_host.scene();
     if (name.empty()) name = w[1] + std::to_string(scene.nextId);
     SceneObject* object = scene.AddSceneObject(name, w[1], static_cast<unsigned>(kind));
@@ -256,16 +280,37 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
     }
     object->meshPath = mesh;
     object->flags = static_cast<unsigned>(flags);
+    if (directed) SetDirectionRows(object->transform, direction);
+    // The loaded 3DA model: each named entity one mesh node of one bundle,
+    // placed as the object.
+    object->model.path = model;
+    for (const std::string& entity : entities) {
+      SLoadedEntity loaded;
+      loaded.name = entity;
+      loaded.nodeType = 1;
+      loaded.bundleCount = 1;
+      std::copy(object->transform, object->transform + 16, loaded.world);
+      object->model.entities.push_back(loaded);
+    }
   } else if (verb == "select") {
     std::vector<SceneObject*> chosen;
     for (size_t i = 1; i < n; ++i) {
-      SceneObject* found = nullptr;
-      for (const auto& object : m_host.scene().Objects())
-        if (object->name == w[i]) found = object.get();
+      SceneObject* found = FindObject(w[i]);
       if (!found) return Fail(line, "no object named " + w[i], error);
       chosen.push_back(found);
     }
     m_host.UserSelect(chosen);
+  } else if (verb == "attach") {
+    SceneObject* child = n == 3 ? FindObject(w[1]) : nullptr;
+    SceneObject* parent = n == 3 ? FindObject(w[2]) : nullptr;
+    if (!child || !parent) return Fail(line, n == 3 ? "no object named " + w[child ? 2 : 1] : bad, error);
+    child->Attach(parent, 0);
+  } else if (verb == "tabs") {
+    if (n != 1) return Fail(line, bad, error);
+    for (const std::string& title : m_host.ShowPropertyTabs()) m_out << "tab " << title << '\n';
+  } else if (verb == "commit") {
+    if (n != 1) return Fail(line, bad, error);
+    m_host.CommitPropertyTabs();
   } else if (verb == "new") {
     if (n != 1) return Fail(line, bad, error);
     m_host.NewLevel();
@@ -365,6 +410,11 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
       m_host.numberAnswers.push_back(text == "cancel" ? std::nullopt : std::optional<float>(value));
     } else if (w[1] == "msgbox" && n == 3 && integer(2, &id)) {
       headless::QueueMessageBoxAnswer(static_cast<int>(id));
+    } else if (w[1] == "colour" && (n == 3 || n == 5) && (n == 5 || text == "cancel")) {
+      long rgb[3] = {0, 0, 0};
+      for (size_t i = 0; n == 5 && i < 3; ++i)
+        if (!integer(2 + i, &rgb[i]) || rgb[i] < 0 || rgb[i] > 255) return Fail(line, bad, error);
+      headless::QueueColorDialogAnswer(n == 5, RGB(rgb[0], rgb[1], rgb[2]));
     } else if (w[1] == "file" && n == 3) {
       headless::FileDialogScript script;
       script.ok = text != "cancel";
@@ -435,6 +485,13 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
   return true;
 }
 
+SceneObject* ScriptRunner::FindObject(const std::string& name) {
+  SceneObject* found = nullptr;
+  for (const auto& object : m_host.scene().Objects())
+    if (object->name == name) found = object.get();
+  return found;
+}
+
 bool ScriptRunner::QueueModalStep(const ScriptLine& line, std::string* error) {
   const std::vector<std::string>& w = line.words;
   const size_t n = w.size();
@@ -444,7 +501,7 @@ bool ScriptRunner::QueueModalStep(const ScriptLine& line, std::string* error) {
   bool good;
   if (what == "ok" || what == "cancel")
     good = n == 2;
-  else if (what == "click" || what == "dblclick" || what == "advance")
+  else if (what == "click" || what == "dblclick" || what == "post" || what == "advance")
     good = n == 3 && integer(2);
   else if (what == "text")
     good = n == 4 && integer(2);
@@ -569,6 +626,8 @@ int RunScriptMode(EditorHost& host, std::istream& text, std::ostream& out, std::
     headless::ClearModalScripts();
   }
   host.ShutdownAll();
+  // The level closes before the plug-ins go: each drops its data of every object.
+  host.scene().Clear();
   host.UnloadAll();
   return 0;
 }

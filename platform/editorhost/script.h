@@ -41,6 +41,8 @@ class ScriptRunner {
   bool RunJobs(const ScriptLine& line, std::string* error);
   // A line's words after "modal", queued for the next modal dialog.
   bool QueueModalStep(const ScriptLine& line, std::string* error);
+  // The last scene object of that name, or null.
+  SceneObject* FindObject(const std::string& name);
   EditorHost& m_host;
   std::ostream& m_out;
   POINT m_last[4] = {};  // each view's last mouse point

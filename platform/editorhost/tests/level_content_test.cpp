@@ -245,6 +245,47 @@ TEST_F(LevelContentTest, DISABLED_WriteFuzzSeeds) {
   camera->keyTracks[FILMKEY_CAMERA_POSITION]->Save(&out, 0);
 }
 
+// An object's loaded 3DA model (path and entities) comes back after a reload;
+// a cut file keeps the object with its whole model or not at all.
+TEST_F(LevelContentTest, ObjectsKeepTheirLoadedModel) {
+  EditorHost host;
+  host.NewLevel();
+  SceneObject* rock = host.scene().AddSceneObject("rock", "Model", editorhost::KIND_MODEL);
+  rock->model.path = "models/rock.3da";
+  for (int i = 0; i < 2; ++i) {
+    SLoadedEntity entity;
+    entity.name = i ? "Rock_1" : "Rock_0";
+    entity.nodeType = 1 + i;
+    entity.bundleCount = 3 - i;
+    entity.world[12] = 5.0f + i;
+    rock->model.entities.push_back(entity);
+  }
+  ASSERT_TRUE(host.SaveLevel("level.bin"));
+  ASSERT_TRUE(host.LoadLevel("level.bin"));
+  auto find = [&]() -> SceneObject* {
+    for (const auto& object : host.scene().Objects())
+      if (object->name == "rock") return object.get();
+    return nullptr;
+  };
+  SceneObject* loaded = find();
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetModelPath(), std::string("models/rock.3da"));
+  ASSERT_EQ(loaded->model.entities.size(), 2u);
+  EXPECT_EQ(loaded->model.entities[1].name, "Rock_1");
+  EXPECT_EQ(loaded->model.entities[1].nodeType, 2);
+  EXPECT_EQ(loaded->model.entities[1].bundleCount, 2);
+  EXPECT_EQ(loaded->model.entities[1].world[12], 6.0f);
+
+  const std::string bytes = testkit::ReadFile("level.bin");
+  for (size_t cut = 0; cut < bytes.size(); cut += 5) {
+    testkit::WriteFile("cut.bin", bytes.substr(0, cut));
+    host.LoadLevel("cut.bin");
+    if (SceneObject* object = find()) {
+      ASSERT_EQ(object->model.entities.size(), 2u) << cut;
+    }
+  }
+}
+
 TEST_F(LevelContentTest, DamagedContentFailsTheLoadWithoutHalfFilms) {
   EditorHost host;
   const int type = MakeSmallLevel(host);

@@ -126,6 +126,15 @@ TEST_F(ScriptTest, BadLinesStopTheRunNamingTheLine) {
       {"modal text 311\n", "line 1: bad arguments"},
       {"modal choose 312 -1\n", "line 1: bad arguments"},
       {"mouse down 0 1 1 meta\n", "line 1: bad arguments"},
+      {"object Model 0x4001 0 0 0 entity Rock_0\n", "line 1: entity without a model"},
+      {"object Model 0x4001 0 0 0 dir 0 1\n", "line 1: bad arguments"},
+      {"attach nobody Level\n", "line 1: no object named nobody"},
+      {"attach Level\n", "line 1: bad arguments"},
+      {"tabs now\n", "line 1: bad arguments"},
+      {"commit all\n", "line 1: bad arguments"},
+      {"answer colour 256 0 0\n", "line 1: bad arguments"},
+      {"answer colour red\n", "line 1: bad arguments"},
+      {"modal post\n", "line 1: bad arguments"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = RunText(c.text);
@@ -205,6 +214,9 @@ command test_plugin_full 3
 modal choose 312 1
 modal cancel
 command test_plugin_full 3
+modal text 311 posted
+modal post 1
+command test_plugin_full 3
 mouse down 0 5 5 ctrl alt
 key shift down
 mouse down 0 5 5 shift
@@ -215,7 +227,8 @@ key shift up
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.failures, 0u);
   EXPECT_EQ(ModeTexts(outcome), (std::vector<std::string>{"ask 2 -1 ", "ask 1 2 typed words", "ask 2 -1 ",
-                                                          "mouse 9 1 0 1", "mouse 5 0 1 0", "mouse 1 0 1 0"}));
+                                                          "ask 1 -1 posted", "mouse 9 1 0 1", "mouse 5 0 1 0",
+                                                          "mouse 1 0 1 0"}));
 
   const struct {
     const char* text;
@@ -224,6 +237,7 @@ key shift up
       {"start\nmodal click 999\ncommand test_plugin_full 3\n", "modal click in dialog 310: no control 999"},
       {"start\nmodal choose 312 7\nmodal ok\ncommand test_plugin_full 3\n", "modal choose in dialog 310: no item 7"},
       {"start\nmodal ok\n", "modal: the steps of 1 dialog(s) found no modal dialog"},
+      {"start\nmodal post 999\ncommand test_plugin_full 3\n", "modal post in dialog 310: no control 999"},
   };
   for (const auto& fault : faults) {
     EditorHost host;

@@ -1,0 +1,136 @@
+// A user's whole lightmap session in the runner: lights of every type, the
+// property tabs, object and terrain bakes, a lighting model, Cancel during a
+// run, the level saved, loaded and baked again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/testkit/child_run.h"
+#include "platform/testkit/testkit.h"
+#include "plugins/raylet/lighting_model.h"
+#include "plugins/raylet/tests/object_run_fixture.h"
+#include "shared/ImageLib/image_lib.h"
+
+namespace {
+
+using Raylet::CLightingModel;
+using testing_raylet::WriteModel;
+
+class RunnerSession : public testkit::DataDirTest {
+ protected:
+  // Runs `script` in the folder "runner" holding Cube.3da.
+  testkit::ChildRun Run(const std::string& script) {
+    std::filesystem::create_directories(Path("runner"));
+    const uint32_t version = Get3DAProgramVersion();
+    Set3DAProgramVersion(k3DALightmapVersion);
+    WriteModel(Path("runner/Cube.3da"), lgen_test::CubeNode());
+    Set3DAProgramVersion(version);
+    testkit::WriteFile(Path("runner/run.script"), script);
+    return testkit::RunChild(Path("runner"), {EDITORHOST_RUN, "--script", "run.script", RAYLET_PLUGIN});
+  }
+  static int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+  }
+};
+
+// The level every session starts from: a terrain, the sun, a cube model and
+// an omni and a spot light over it, the spot made in the light tab.
+const char* const kLevel = R"(start
+terrain 100 10 100 4 4
+sun 0.2 -1 0.1
+object Model 0x4001 50 1 50 name box model Cube.3da entity Cube_0
+object LightEditorObject 0x4002 50 6 50 name omni
+object LightEditorObject 0x4002 52 6 50 name spot dir 0 -1 0
+event 3
+select spot
+tabs
+choose dialog 1648 1
+text dialog 1650 60
+text dialog 1649 30
+text dialog 1705 40
+commit
+select omni
+tabs
+answer colour 255 204 102
+click dialog 1703
+commit
+attach omni box
+attach spot box
+)";
+
+TEST_F(RunnerSession, LightsBakesModelsSaveLoadAndBakeAgain) {
+  const std::string script = std::string(kLevel) + R"(
+# the object bake from the object tab
+select box
+tabs
+modal advance 500
+click dialog 1696
+# the terrain bake from the terrain tab
+select Level
+tabs
+text dialog 1690 terrain.tga
+text dialog 1692 8
+text dialog 1693 8
+modal advance 500
+click dialog 1696
+# the cube's lights as a lighting model, loaded onto a twin
+select box
+tabs
+answer input lamps
+click dialog 1740
+object Model 0x4001 20 1 20 name twin model Cube.3da entity Cube_0
+event 3
+select twin
+tabs
+click dialog 1741
+# Cancel during a bake of both
+select box twin
+tabs
+modal advance 500
+modal post 1733
+click dialog 1696
+save-level level.map
+load-level level.map
+dump objects
+# baked again after the load
+select box twin
+tabs
+modal advance 500
+click dialog 1696
+select Level
+tabs
+modal advance 500
+click dialog 1696
+)";
+  const testkit::ChildRun run = Run(script);
+  ASSERT_EQ(run.status, 0) << run.Report();
+  // The tabs of each selection: the light twice, then the lighting tabs.
+  EXPECT_EQ(run.out.rfind("tab Light\ntab Light\ntab Lighting\n", 0), 0u) << run.Report();
+  // Bakes: the first, the one cancelled during its first object, the one after the load.
+  const std::string baked = "Lightmaps generated successfully for ";
+  const size_t first = run.err.find(baked + "1 of total 1 objects");
+  const size_t cancelled = run.err.find(baked + "0 of total 1 objects", first);
+  const size_t again = run.err.find(baked + "2 of total 2 objects", cancelled);
+  EXPECT_TRUE(first != std::string::npos && cancelled != std::string::npos && again != std::string::npos)
+      << run.Report();
+  EXPECT_EQ(run.err.find("not generated"), std::string::npos) << run.Report();
+  EXPECT_EQ(run.err.find("could not be saved"), std::string::npos) << run.Report();
+  EXPECT_EQ(run.log.find("cannot open base file"), std::string::npos) << run.Report();
+  EXPECT_EQ(Count(run.log, "Tracing terrain done."), 2) << run.Report();
+  // After the load: the four lights (two from the model, under the twin) and both cubes.
+  EXPECT_EQ(Count(run.out, " LightEditorObject \""), 4) << run.Report();
+  EXPECT_NE(run.out.find("Model \"twin\""), std::string::npos);
+
+  EXPECT_EQ(CLightingModel::GetLightingModelName(Path("runner/Cube_0.lmf").c_str()), "lamps");
+  for (int id : {2, 12}) EXPECT_TRUE(testkit::PathExists(Path("runner/LMaps/Cube_" + std::to_string(id) + ".lmap")));
+  std::unique_ptr<CRawImage> terrain(CImageLib::Load(Path("runner/terrain.tga").c_str()));
+  ASSERT_NE(terrain, nullptr);
+  EXPECT_EQ(terrain->width, 8u);
+  EXPECT_EQ(terrain->height, 8u);
+}
+
+}  // namespace
