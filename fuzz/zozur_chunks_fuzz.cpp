@@ -2,8 +2,8 @@
 // claimed chunk id and the object it belongs to, the rest is the payload,
 // read from a file. Then the level, the object and the film table are saved
 // and the loaded light helpers are bound to a film's light tracks. One editor
-// with the plug-in serves every input; a new level and a cleared scene reset
-// it between them.
+// with the plug-in serves every input; a new level, a cleared scene and its
+// first object id again reset it between them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   plugin.OnNew();
   host.scene().Clear();
+  host.scene().nextId = 1;  // ids as in a new editor: each input runs alone
   host.failures.clear();
   return 0;
 }

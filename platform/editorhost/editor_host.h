@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <list>
@@ -448,6 +449,15 @@ class Scene : public IEngineCore, public IEngineScene, public IEngineLevel, publ
   std::vector<std::unique_ptr<ViewCamera>> m_cameras;
   std::unique_ptr<CPooledList> m_selectionList;  // rebuilt by GetSelection
   std::unique_ptr<Terrain> m_terrain;
+  // A segment the level tree was found not to meet (at that generation of
+  // the tree; 0: none).
+  struct ClearSegment {
+    Vector3 from, to;
+    uint64_t generation;
+    bool Is(const Vector3& a, const Vector3& b, uint64_t now) const {
+      return generation == now && std::memcmp(&a, &from, sizeof a) == 0 && std::memcmp(&b, &to, sizeof b) == 0;
+    }
+  } m_clearBack{{0, 0, 0}, {0, 0, 0}, 0};
   unsigned m_nextTexture = 1;
   std::string m_levelName;  // GetName's answer
   unsigned MakeTexture(const char* op, const CRawImage* image, const char* name);

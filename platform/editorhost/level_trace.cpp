@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/editorhost/editor_host.h"
+#include "platform/editorhost/segment_bounds.h"
 
 namespace editorhost {
 
@@ -41,13 +42,31 @@ void Fill(LightTraceRecord* record, const Segment& s, float t, IEngineObject* ob
 bool Scene::TraceSegment(const Vector3& from, const Vector3& to, LightTraceRecord* record) {
   ++traceCalls;
   if (m_host.recording) m_host.Record("IEngineLevel::TraceSegment");
+  // What lies apart from the segment is left out before any square root
+  // or division: most sections of a sun ray pass high above everything.
+  levelTree.Update(levelTriangles);
+  const SegmentBounds bounds(from.x, from.y, from.z, to.x, to.y, to.z);
+  const bool nearLevel = !levelTree.Apart(bounds);
+  const bool nearGround = m_terrain && !m_terrain->Apart(bounds);
+  if (!nearLevel && !nearGround) return false;
   Segment s;
   if (!MakeSegment(from, to, &s)) return false;
-  levelTree.Update(levelTriangles);
   TriangleHit hit;
-  const bool onLevel = levelTree.Nearest(s.origin, s.direction, Terrain::kMinTraceDistance, s.length, &hit);
+  bool onLevel = false;
+  if (nearLevel && m_clearBack.Is(from, to, levelTree.Generation())) {
+    m_clearBack.generation = 0;  // the way back of the segment before, found clear then
+  } else if (nearLevel) {
+    // A segment that finds nothing is mostly traced back next (shadow rays):
+    // whether that finds nothing is worked out now, while the same nodes are
+    // at hand.
+    const float back[3] = {to.x, to.y, to.z};
+    bool backClear = false;
+    onLevel = levelTree.NearestAndBack(s.origin, s.direction, Terrain::kMinTraceDistance, s.length, back, &hit,
+                                       &backClear);
+    m_clearBack = {to, from, backClear ? levelTree.Generation() : 0};
+  }
   float ground[3];
-  if (m_terrain && m_terrain->Trace(s.origin, s.direction, onLevel ? hit.t : s.length, ground)) {
+  if (nearGround && m_terrain->Trace(s.origin, s.direction, onLevel ? hit.t : s.length, ground)) {
     float t = 0;
     for (int i = 0; i < 3; ++i) t += (ground[i] - s.origin[i]) * s.direction[i];
     if (!onLevel || t < hit.t) {
@@ -64,15 +83,23 @@ bool Scene::TraceSegment(const Vector3& from, const Vector3& to, LightTraceRecor
 bool Scene::TraceSegmentObjects(const Vector3& from, const Vector3& to, LightTraceRecord* record) {
   ++traceObjectCalls;
   if (m_host.recording) m_host.Record("IEngineLevel::TraceSegmentObjects");
-  Segment s;
-  if (!MakeSegment(from, to, &s)) return false;
+  if (m_objects.empty()) return false;
   IEngineObject* ignore = record ? record->ignore : nullptr;
+  const SegmentBounds bounds(from.x, from.y, from.z, to.x, to.y, to.z);
+  Segment s;
+  bool made = false;  // s, once an object lies near the segment
   SceneObject* nearest = nullptr;
   TriangleHit best;
-  float range = s.length;
+  float range = 0;
   for (const auto& object : m_objects) {
     if (object.get() == ignore || !object->inGrid || !(object->flags & 0x8) || object->triangles.empty()) continue;
     object->traceTree.Update(object->triangles);
+    if (object->traceTree.Apart(bounds)) continue;
+    if (!made) {
+      if (!MakeSegment(from, to, &s)) return false;
+      made = true;
+      range = s.length;
+    }
     TriangleHit hit;
     if (!object->traceTree.Nearest(s.origin, s.direction, Terrain::kMinTraceDistance, range, &hit)) continue;
     best = hit;

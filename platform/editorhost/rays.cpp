@@ -75,23 +75,6 @@ bool SceneObject::IntersectSegment(const Vector3& from, Vector3* to) {
 
 namespace {
 
-// The segment's own box, widened by far more than the slab test's rounding:
-// a box apart from it cannot meet the segment.
-struct SegmentBounds {
-  SegmentBounds(const float from[3], const float to[3]) {
-    for (int i = 0; i < 3; ++i) {
-      const float margin = 1e-3f + 1e-5f * std::max(std::fabs(from[i]), std::fabs(to[i]));
-      lo[i] = std::min(from[i], to[i]) - margin;
-      hi[i] = std::max(from[i], to[i]) + margin;
-    }
-  }
-  bool Apart(const float box[6]) const {
-    return box[0] > hi[0] || box[1] > hi[1] || box[2] > hi[2] || box[3] < lo[0] || box[4] < lo[1] ||
-           box[5] < lo[2];
-  }
-  float lo[3], hi[3];
-};
-
 struct SegmentHit {
   float distance = 0;
   float position[3] = {0, 0, 0};
@@ -141,11 +124,11 @@ SegmentHit NearestHit(Scene& scene, const float from[3], const float to[3], Acce
       continue;
     }
     object->WorldBox(box);
-    if (!bounds.Apart(box) && best.Consider(from, to, length, box)) best.object = object.get();
+    if (!bounds.Apart(box, box + 3) && best.Consider(from, to, length, box)) best.object = object.get();
   }
   if (trees) {
     for (const TreeManager::BoxedInstance& tree : trees->RayBoxes()) {
-      if ((tree.instance->flags & 8u) || bounds.Apart(tree.box)) continue;
+      if ((tree.instance->flags & 8u) || bounds.Apart(tree.box, tree.box + 3)) continue;
       if (best.Consider(from, to, length, tree.box)) best.object = nullptr;
     }
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/editorhost/editor_host.h"
 #include "platform/editorhost/films.h"
@@ -640,7 +641,17 @@ IEngineCamera* Scene::GetViewCamera(int view) {
 
 SceneObject* Scene::AddSceneObject(const std::string& name, const std::string& className, unsigned kind,
                                    SceneObject* parent) {
-  m_objects.push_back(std::make_unique<SceneObject>(m_host, nextId++, name, className, kind));
+  int id = nextId;
+  if (id < INT_MAX) {
+    ++nextId;
+  } else {
+    // Loaded ids reached the top (INT_MAX is no id): the lowest one no object holds.
+    std::unordered_set<int> taken;
+    for (const auto& object : m_objects) taken.insert(object->id);
+    for (id = 1; taken.count(id); ++id) {
+    }
+  }
+  m_objects.push_back(std::make_unique<SceneObject>(m_host, id, name, className, kind));
   m_objects.back()->parent = parent;
   return m_objects.back().get();
 }

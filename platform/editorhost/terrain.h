@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "platform/editorhost/segment_bounds.h"
 #include "platform/host/host.h"
 
 namespace editorhost {
@@ -49,6 +51,13 @@ class Terrain final : public IEngineTerrain {
     const float top = std::max(row[0], 0.0f) * (1 - u) + std::max(row[1], 0.0f) * u;
     const float bottom = std::max(next[0], 0.0f) * (1 - u) + std::max(next[1], 0.0f) * u;
     return top * (1 - v) + bottom * v;
+  }
+  // True when Trace cannot reach the segment: it passes beside the ground
+  // rectangle (at any height).
+  bool Apart(const SegmentBounds& segment) const {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float lo[3] = {0, -inf, 0}, hi[3] = {size[0], inf, size[2]};
+    return segment.Apart(lo, hi);
   }
   bool Inside(float x, float z) const { return x >= 0 && z >= 0 && x <= size[0] && z <= size[2]; }
   // The first terrain point along the ray further than 1e-4 from the

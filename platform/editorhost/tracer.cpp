@@ -78,8 +78,8 @@ void FreeLargePages(void* p, size_t bytes, size_t alignment) {
     std::free(p);
 }
 
-void TriangleBvh::Update(const std::vector<TraceTriangle>& triangles) {
-  if (m_source == triangles.data() && m_sourceCount == triangles.size() && m_nodeCount) return;
+void TriangleBvh::Build(const std::vector<TraceTriangle>& triangles) {
+  ++m_generation;
   m_source = triangles.data();
   m_sourceCount = triangles.size();
   m_nodes.clear();
@@ -147,8 +147,8 @@ TriangleBvh::Link TriangleBvh::LayGroup(uint32_t index) {
     for (int c = 0; c < 2; ++c) {
       const Node& child = m_nodes[children[c]];
       for (int k = 0; k < 3; ++k) {
-        m_inner[base + i].box[c * 6 + k] = child.lo[k];
-        m_inner[base + i].box[c * 6 + 3 + k] = child.hi[k];
+        m_inner[base + i].axis[k][c] = child.lo[k];
+        m_inner[base + i].axis[k][2 + c] = child.hi[k];
       }
       const uint32_t* member = std::find(members, members + size, children[c]);
       const Link link = member != members + size ? Link{base + static_cast<uint32_t>(member - members), 0}
@@ -296,6 +296,46 @@ inline __attribute__((always_inline)) bool SlabTest4(const float* lo, const floa
   return true;
 }
 
+// SlabTest4 on both children of a node at once, axis by axis: lanes 0 and
+// 1 are the left and right child, with the same operations (and operand
+// order) as SlabTest4's lanes, so the same answers bit for bit. A NaN
+// (0 x infinity) passes over as there. Bit c of the result: child c is met;
+// `entry` gets both entry distances.
+inline __attribute__((always_inline)) int SlabTestPair(const float (*axis)[4], const __m128 origin[3],
+                                                       const __m128 inverse[3], __m128 t0, __m128 t1,
+                                                       __m128* entry, __m128* exit) {
+  __m128 enter = t0, leave = t1;
+  for (int k = 0; k < 3; ++k) {
+    // Lanes: left and right minimum, left and right maximum.
+    const __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(axis[k]), origin[k]), inverse[k]);
+    const __m128 swapped = _mm_shuffle_ps(t, t, _MM_SHUFFLE(1, 0, 3, 2));
+    const __m128 near = _mm_min_ps(swapped, t), far = _mm_max_ps(t, swapped);
+    enter = _mm_max_ps(_mm_max_ps(near, t0), enter);
+    leave = _mm_min_ps(_mm_min_ps(far, t1), leave);
+  }
+  *entry = enter;
+  *exit = leave;
+  return _mm_movemask_ps(_mm_cmpngt_ps(enter, leave)) & 3;
+}
+
+// For each child, whether the segment meets its box grown by far more
+// than any rounding along it (`grow`: the growth in distance along each
+// axis; entries down to t0, exits up to t1). A NaN (0 x infinity,
+// infinity - infinity) passes over: such an axis bounds nothing.
+inline __attribute__((always_inline)) int SlabTestPairGrown(const float (*axis)[4], const __m128 origin[3],
+                                                            const __m128 inverse[3], const __m128 grow[3],
+                                                            __m128 t0, __m128 t1) {
+  __m128 enter = t0, leave = t1;
+  for (int k = 0; k < 3; ++k) {
+    const __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(axis[k]), origin[k]), inverse[k]);
+    const __m128 swapped = _mm_shuffle_ps(t, t, _MM_SHUFFLE(1, 0, 3, 2));
+    const __m128 near = _mm_min_ps(swapped, t), far = _mm_max_ps(t, swapped);
+    enter = _mm_max_ps(_mm_max_ps(_mm_sub_ps(near, grow[k]), t0), enter);
+    leave = _mm_min_ps(_mm_min_ps(_mm_add_ps(far, grow[k]), t1), leave);
+  }
+  return _mm_movemask_ps(_mm_cmpngt_ps(enter, leave)) & 3;
+}
+
 // IntersectEdges on four triangles, lane by lane with the same operations:
 // the lanes that hit, and t, b1 and b2 of each.
 inline __attribute__((always_inline)) int IntersectBlock(const float (*p0)[4], const float (*e1)[4],
@@ -337,7 +377,21 @@ inline __attribute__((always_inline)) int IntersectBlock(const float (*p0)[4], c
 
 bool TriangleBvh::Nearest(const float origin[3], const float direction[3], float minDistance, float maxDistance,
                           TriangleHit* hit) const {
-  if (!m_nodeCount) return false;
+  return Walk<false>(origin, direction, minDistance, maxDistance, nullptr, hit, nullptr);
+}
+
+bool TriangleBvh::NearestAndBack(const float origin[3], const float direction[3], float minDistance,
+                                 float maxDistance, const float back[3], TriangleHit* hit, bool* backClear) const {
+  return Walk<true>(origin, direction, minDistance, maxDistance, back, hit, backClear);
+}
+
+template <bool kBack>
+bool TriangleBvh::Walk(const float origin[3], const float direction[3], float minDistance, float maxDistance,
+                       const float back[3], TriangleHit* hit, bool* backClear) const {
+  if (!m_nodeCount) {
+    if (kBack) *backClear = true;
+    return false;
+  }
   float inverse[3];
   for (int i = 0; i < 3; ++i) inverse[i] = 1.0f / direction[i];
   bool found = false;
@@ -347,13 +401,62 @@ bool TriangleBvh::Nearest(const float origin[3], const float direction[3], float
   const __m128 o4 = _mm_setr_ps(origin[0], origin[1], origin[2], nan);
   const __m128 inverse4 = _mm_setr_ps(inverse[0], inverse[1], inverse[2], nan);
   const __m128 t0 = _mm_set1_ps(minDistance);
+  bool rootMet;
   {
     alignas(16) const float lo[4] = {m_rootLo[0], m_rootLo[1], m_rootLo[2], 0};
     alignas(16) const float hi[4] = {m_rootHi[0], m_rootHi[1], m_rootHi[2], 0};
-    if (!SlabTest4(lo, hi, o4, inverse4, t0, _mm_set1_ps(best), &entry)) return false;
+    rootMet = SlabTest4(lo, hi, o4, inverse4, t0, _mm_set1_ps(best), &entry);
+    if (!kBack && !rootMet) return false;
   }
   const __m128 o[3] = {_mm_set1_ps(origin[0]), _mm_set1_ps(origin[1]), _mm_set1_ps(origin[2])};
+  const __m128 inverse3[3] = {_mm_set1_ps(inverse[0]), _mm_set1_ps(inverse[1]), _mm_set1_ps(inverse[2])};
   const __m128 d[3] = {_mm_set1_ps(direction[0]), _mm_set1_ps(direction[1]), _mm_set1_ps(direction[2])};
+
+  // The way back (kBack): the segment from `back` along -direction. While
+  // nothing is found, every leaf the walk back could reach is tested the
+  // way back too: those this walk reaches, and those only a box grown by
+  // far more than the rounding of either walk reaches (kept in `grown` and
+  // walked at the end). No hit the way back among them: the walk back
+  // finds nothing.
+  bool backAlive = kBack;
+  __m128 grow[3], growMost, t0Wide, t1Wide, ob[3], db[3];
+  const __m128 tMin = _mm_set1_ps(minDistance), tMax = _mm_set1_ps(maxDistance);
+  Link grown[kMaxGrown];
+  int grownCount = 0;
+  if (kBack) {
+    float scale = maxDistance;
+    for (int i = 0; i < 3; ++i) scale = std::max(scale, std::max(std::fabs(origin[i]), std::fabs(back[i])));
+    const float margin = 1e-3f + 1e-5f * (scale + maxDistance);
+    for (int i = 0; i < 3; ++i) {
+      grow[i] = _mm_set1_ps(margin * std::fabs(inverse[i]));
+      ob[i] = _mm_set1_ps(back[i]);
+      db[i] = _mm_set1_ps(-direction[i]);
+    }
+    growMost = _mm_set1_ps(std::max(margin, margin * std::max(std::fabs(inverse[0]),
+                                                              std::max(std::fabs(inverse[1]), std::fabs(inverse[2])))));
+    t0Wide = _mm_set1_ps(-margin);
+    t1Wide = _mm_set1_ps(maxDistance + margin);
+    if (!rootMet) grown[grownCount++] = m_root;
+  }
+  // Whether any of a leaf's triangles is hit the way back.
+  const auto hitBack = [&](Link leaf) {
+    const Block* block = &m_blocks[leaf.link];
+    for (uint32_t left = leaf.count;; ++block, left -= 4) {
+      __m128 t4, u4, v4;
+      int mask = IntersectBlock(block->p0, block->e1, block->e2, ob, db, &t4, &u4, &v4);
+      mask &= _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(t4, tMin), _mm_cmple_ps(t4, tMax)));
+      if (left < 4) mask &= (1 << left) - 1;
+      if (mask) return true;
+      if (left <= 4) return false;
+    }
+  };
+  const auto keepGrown = [&](Link link) {
+    if (grownCount == kMaxGrown)
+      backAlive = false;  // too many: the walk back is left to find out
+    else
+      grown[grownCount++] = link;
+  };
+
   // Children are tested before they are visited; the farther one waits on
   // the stack with its entry distance and is dropped once a hit is nearer.
   struct Pending {
@@ -373,15 +476,23 @@ bool TriangleBvh::Nearest(const float origin[3], const float direction[3], float
   };
   int top = 0;
   Link current = m_root;
-  fetch(current);
-  for (;;) {
+  if (rootMet) fetch(current);
+  while (rootMet) {
     if (current.count == 0 || current.count == kGroup) {
       const Inner& node = m_inner[current.link];
-      const __m128 t1 = _mm_set1_ps(best);
-      float leftEntry, rightEntry;
-      const bool hitLeft = SlabTest4(node.box, node.box + 3, o4, inverse4, t0, t1, &leftEntry);
-      const bool hitRight = SlabTest4(node.box + 6, node.box + 9, o4, inverse4, t0, t1, &rightEntry);
-      if (hitLeft && hitRight) {
+      __m128 entries, exits;
+      const int met = SlabTestPair(node.axis, o, inverse3, t0, _mm_set1_ps(best), &entries, &exits);
+      if (kBack && backAlive && met != 3) {
+        // Grown by the largest growth of any axis (and of the distances):
+        // more than SlabTestPairGrown's boxes, for two operations.
+        const int wide = _mm_movemask_ps(_mm_cmpngt_ps(_mm_sub_ps(entries, growMost), _mm_add_ps(exits, growMost))) &
+                         ~met & 3;
+        for (int c = 0; c < 2; ++c)
+          if (wide >> c & 1) keepGrown(node.child[c]);
+      }
+      if (met == 3) {
+        const float leftEntry = _mm_cvtss_f32(entries);
+        const float rightEntry = _mm_cvtss_f32(_mm_shuffle_ps(entries, entries, _MM_SHUFFLE(1, 1, 1, 1)));
         const int near = leftEntry <= rightEntry ? 0 : 1;
         stack[top++] = {node.child[1 - near], near ? leftEntry : rightEntry};
         fetch(node.child[1 - near]);
@@ -389,12 +500,13 @@ bool TriangleBvh::Nearest(const float origin[3], const float direction[3], float
         fetch(current);
         continue;
       }
-      if (hitLeft || hitRight) {
-        current = node.child[hitLeft ? 0 : 1];
+      if (met) {
+        current = node.child[met == 1 ? 0 : 1];
         fetch(current);
         continue;
       }
     } else {
+      if (kBack && backAlive && hitBack(current)) backAlive = false;
       // The leaf's triangles in order: a later one at the same distance
       // replaces an earlier one.
       const Block* block = &m_blocks[current.link];
@@ -413,6 +525,7 @@ bool TriangleBvh::Nearest(const float origin[3], const float direction[3], float
             best = t[lane];
             *hit = {t[lane], &m_source[m_order[block->index[lane]]], u[lane], v[lane]};
             found = true;
+            backAlive = false;
           }
         }
         if (left <= 4) break;
@@ -422,6 +535,19 @@ bool TriangleBvh::Nearest(const float origin[3], const float direction[3], float
     if (top == 0) break;
     current = stack[--top].link;
   }
+  if (!kBack) return found;
+  // What only the grown boxes reach, depth first.
+  while (backAlive && grownCount > 0) {
+    const Link link = grown[--grownCount];
+    if (link.count == 0 || link.count == kGroup) {
+      const int wide = SlabTestPairGrown(m_inner[link.link].axis, o, inverse3, grow, t0Wide, t1Wide);
+      for (int c = 0; c < 2; ++c)
+        if (wide >> c & 1) keepGrown(m_inner[link.link].child[c]);
+    } else if (hitBack(link)) {
+      backAlive = false;
+    }
+  }
+  *backClear = backAlive;
   return found;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/editorhost/segment_bounds.h"
 #include "platform/host/engine.h"
 
 namespace editorhost {
@@ -41,13 +42,26 @@ class TriangleBvh {
  public:
   // Built again when the triangles' storage or count differs from the last
   // build, or after Invalidate.
-  void Update(const std::vector<TraceTriangle>& triangles);
+  void Update(const std::vector<TraceTriangle>& triangles) {
+    if (m_source != triangles.data() || m_sourceCount != triangles.size() || !m_nodeCount) Build(triangles);
+  }
   void Invalidate() { m_source = nullptr; }
   // The nearest hit with minDistance < t <= maxDistance along the unit
   // direction; false when there is none.
   bool Nearest(const float origin[3], const float direction[3], float minDistance, float maxDistance,
                TriangleHit* hit) const;
+  // Nearest, and besides, while it finds nothing: whether the segment
+  // traced back, from `back` along -direction over the same distances
+  // (Nearest from there), would find nothing either; then `backClear` is
+  // set.
+  bool NearestAndBack(const float origin[3], const float direction[3], float minDistance, float maxDistance,
+                      const float back[3], TriangleHit* hit, bool* backClear) const;
+  // Counts the builds: answers found before a change of it may differ.
+  uint64_t Generation() const { return m_generation; }
   size_t NodeCount() const { return m_nodeCount; }
+  // True when no triangle can meet the segment: there is none, or their
+  // box lies apart from it.
+  bool Apart(const SegmentBounds& segment) const { return !m_nodeCount || segment.Apart(m_rootLo, m_rootHi); }
 
  private:
   struct Node {
@@ -55,6 +69,13 @@ class TriangleBvh {
     uint32_t first;  // a leaf's first triangle (in m_order), else the right child
     uint32_t count;  // triangles of a leaf; 0 for an inner node (left child is next)
   };
+  void Build(const std::vector<TraceTriangle>& triangles);
+  template <bool kBack>
+  bool Walk(const float origin[3], const float direction[3], float minDistance, float maxDistance,
+            const float back[3], TriangleHit* hit, bool* backClear) const;
+  // Boxes the way back alone may reach, kept during one walk.
+  static constexpr int kMaxGrown = 128;
+  uint64_t m_generation = 0;
   uint32_t Build(uint32_t first, uint32_t count, uint32_t depth);
   // What the walk reaches: an inner node (count 0, or kGroup for the first
   // of a group) or a leaf's triangles, `count` of them from block `link`.
@@ -74,10 +95,10 @@ class TriangleBvh {
   size_t m_nodeCount = 0;
   std::vector<uint32_t> m_order;
   // An inner node as the walk reads it, one cache line: its children's
-  // boxes (minimum and maximum x, y, z of the left one, then of the right
-  // one) and where each child leads.
+  // boxes axis by axis (the left and right child's minimum, then their
+  // maximum) and where each child leads.
   struct alignas(64) Inner {
-    float box[12];
+    float axis[3][4];
     Link child[2];
   };
   std::vector<Inner, LargePageAllocator<Inner>> m_inner;

@@ -346,12 +346,20 @@ void CObjectLightmapDlg::OnButtonSaveModel() {
     return;
   }
   const std::string base = LightingModelBase(object->GetModelPath());
-  if (base.empty()) return;
+  if (base.empty()) {
+    AfxMessageBox("The lighting model could not be saved: the object has no model file.",
+                  MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   // The next number comes from the files the list is made of.
   long long next = 0;
   for (const auto& file : ModelFiles(base))
     if (file.second + 1 > next) next = file.second + 1;
-  if (next >= INT_MAX) return;  // no number left (ModelFileNumber keeps n below INT_MAX)
+  if (next >= INT_MAX) {  // no number left (ModelFileNumber keeps n below INT_MAX)
+    AfxMessageBox(("The lighting model could not be saved: no model number is left for " + base + ".").c_str(),
+                  MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   const std::string path = base + "_" + std::to_string(next) + ".lmf";
   std::string name = FileName(base) + "_" + std::to_string(next);
   if (!app->InputString("Get lighting model name", "Name :", &name)) return;

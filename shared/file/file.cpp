@@ -40,35 +40,38 @@ const char* file_exception::GetText(const file_exception& e) {
 
 file::~file() { Close(); }
 
-file::file(file&& other) noexcept
-    : handle(other.handle),
-      m_buffer(std::move(other.m_buffer)),
-      m_mode(other.m_mode),
-      m_base(other.m_base),
-      m_cursor(other.m_cursor),
-      m_extent(other.m_extent) {
-  other.handle = 0;
-  other.Forget();
-}
+file::file(file&& other) noexcept { *this = std::move(other); }
 
 file& file::operator=(file&& other) noexcept {
   if (this != &other) {
     Close();
     handle = other.handle;
+    // The pointers stay valid: the buffer moves, its bytes do not.
     m_buffer = std::move(other.m_buffer);
     m_mode = other.m_mode;
     m_base = other.m_base;
-    m_cursor = other.m_cursor;
-    m_extent = other.m_extent;
+    m_next = other.m_next;
+    m_readEnd = other.m_readEnd;
+    m_writeEnd = other.m_writeEnd;
+    m_filled = other.m_filled;
     other.handle = 0;
     other.Forget();
   }
   return *this;
 }
 
+void file::Place(Mode mode, int cursor, int extent) {
+  uint8_t* start = m_buffer.get();
+  m_mode = mode;
+  m_next = start + cursor;
+  m_filled = start + extent;
+  m_readEnd = mode == kReading ? m_filled : start;
+  m_writeEnd = mode == kWriting ? start + kBufferSize : start;
+}
+
 void file::Forget() {
-  m_mode = kUnknown;
-  m_base = m_cursor = m_extent = 0;
+  m_base = 0;
+  Place(kUnknown, 0, 0);
 }
 
 bool file::Begin(Mode mode) {
@@ -80,36 +83,38 @@ bool file::Begin(Mode mode) {
   const int position = probe == 0 ? FS_tell(handle) : -1;
   if (position < 0) return false;
   if (!m_buffer) m_buffer.reset(new uint8_t[kBufferSize]);
-  m_mode = mode;
   m_base = position;
+  Place(mode, 0, 0);
   return true;
 }
 
 void file::Flush() {
   if (m_mode != kWriting) return;
-  const int64_t logical = m_base + m_cursor;
-  const bool written = m_extent == 0 || FS_write(handle, m_buffer.get(), m_extent) == m_extent;
-  const bool placed = !written || m_cursor == m_extent || FS_seek(handle, static_cast<int>(logical), 0);
+  const int cursor = Cursor(), extent = Extent();
+  const int64_t logical = m_base + cursor;
+  const bool written = extent == 0 || FS_write(handle, m_buffer.get(), extent) == extent;
+  const bool placed = !written || cursor == extent || FS_seek(handle, static_cast<int>(logical), 0);
   Forget();
   if (!written || !placed) throw file_exception(2);
-  m_mode = kWriting;
   m_base = logical;
+  Place(kWriting, 0, 0);
 }
 
 int file::GetLength() {
   int length = FS_length(handle);
   if (length == -1) throw file_exception(3);
-  if (m_mode == kWriting && m_base + m_extent > length) {
-    if (m_base + m_extent > INT_MAX) throw file_exception(3);
-    length = static_cast<int>(m_base + m_extent);
+  const int64_t gathered = m_base + Extent();
+  if (m_mode == kWriting && gathered > length) {
+    if (gathered > INT_MAX) throw file_exception(3);
+    length = static_cast<int>(gathered);
   }
   return length;
 }
 
 int file::Tell() {
   if (m_mode != kUnknown) {
-    if (m_base + m_cursor > INT_MAX) throw file_exception(4);
-    return static_cast<int>(m_base + m_cursor);
+    if (m_base + Cursor() > INT_MAX) throw file_exception(4);
+    return static_cast<int>(m_base + Cursor());
   }
   int position = FS_tell(handle);
   if (position == -1) throw file_exception(4);
@@ -118,10 +123,11 @@ int file::Tell() {
 
 bool file::Seek(int offset, int origin) {
   if (m_mode != kUnknown && (origin == 0 || origin == 1)) {
-    const int64_t target = origin == 0 ? offset : m_base + m_cursor + offset;
+    const int64_t target = origin == 0 ? offset : m_base + Cursor() + offset;
     // Within the buffered bytes only the cursor moves.
-    if (target >= m_base && target <= m_base + m_extent) {
-      m_cursor = static_cast<int>(target - m_base);
+    if (target >= m_base && target <= m_base + Extent()) {
+      if (m_next > m_filled) m_filled = m_next;
+      m_next = m_buffer.get() + (target - m_base);
       return true;
     }
     if (target < 0 || target > INT_MAX) throw file_exception(5);
@@ -133,8 +139,8 @@ bool file::Seek(int offset, int origin) {
   Forget();
   if (!FS_seek(handle, offset, origin)) throw file_exception(5);
   if (mode != kUnknown) {
-    m_mode = mode;
     m_base = FS_tell(handle);
+    Place(mode, 0, 0);
   }
   return true;
 }
@@ -142,14 +148,14 @@ bool file::Seek(int offset, int origin) {
 int file::ReadMore(void* buffer, int size) {
   if (size < 0 || handle == 0 || !Begin(kReading)) throw file_exception(1);
   uint8_t* out = static_cast<uint8_t*>(buffer);
-  int done = m_extent - m_cursor;
+  int done = static_cast<int>(m_readEnd - m_next);
   if (done > size) done = size;
-  Copy(out, m_buffer.get() + m_cursor, done);
-  m_cursor += done;
+  if (done > 0) std::memcpy(out, m_next, static_cast<size_t>(done));
+  m_next += done;
   if (done == size) return size;
   // The buffer is used up: the handle stands at its end.
-  m_base += m_extent;
-  m_cursor = m_extent = 0;
+  m_base += Extent();
+  Place(kReading, 0, 0);
   const int rest = size - done;
   if (rest >= kBufferSize) {
     const int count = FS_read(handle, out + done, rest);
@@ -159,26 +165,30 @@ int file::ReadMore(void* buffer, int size) {
   }
   const int count = FS_read(handle, m_buffer.get(), kBufferSize);
   if (count < 0) throw file_exception(1);
-  m_extent = count;
   const int taken = count < rest ? count : rest;
-  Copy(out + done, m_buffer.get(), taken);
-  m_cursor = taken;
+  if (taken > 0) std::memcpy(out + done, m_buffer.get(), static_cast<size_t>(taken));
+  Place(kReading, taken, count);
   if (taken < rest) throw file_exception(1);
   return size;
 }
 
 int file::WriteMore(const void* buffer, int size) {
   if (size < 0 || handle == 0 || !Begin(kWriting)) throw file_exception(2);
-  if (size <= kBufferSize - m_cursor) return Write(buffer, size);
-  Flush();
-  if (size < kBufferSize) return Write(buffer, size);
-  // A large block goes out as it is.
-  const int count = FS_write(handle, buffer, size);
-  if (count != size) {
-    Forget();
-    throw file_exception(2);
+  if (size > kBufferSize - Cursor()) {
+    Flush();
+    if (size >= kBufferSize) {
+      // A large block goes out as it is.
+      const int count = FS_write(handle, buffer, size);
+      if (count != size) {
+        Forget();
+        throw file_exception(2);
+      }
+      m_base += size;
+      return size;
+    }
   }
-  m_base += size;
+  if (size > 0) std::memcpy(m_next, buffer, static_cast<size_t>(size));
+  m_next += size;
   return size;
 }
 

@@ -42,19 +42,18 @@ class file {
   bool Seek(int offset, int origin);  // origin 0 start, 1 current, 2 end; code 5 (2 when a flush fails)
   // Code 1, also when fewer bytes arrive.
   int Read(void* buffer, int size) {
-    if (m_mode == kReading && size >= 0 && size <= m_extent - m_cursor) {
-      Copy(buffer, m_buffer.get() + m_cursor, size);
-      m_cursor += size;
+    if (size > 0 && size <= m_readEnd - m_next) {
+      std::memcpy(buffer, m_next, static_cast<size_t>(size));
+      m_next += size;
       return size;
     }
     return ReadMore(buffer, size);
   }
   // Code 2.
   int Write(const void* buffer, int size) {
-    if (m_mode == kWriting && size >= 0 && size <= kBufferSize - m_cursor) {
-      Copy(m_buffer.get() + m_cursor, buffer, size);
-      m_cursor += size;
-      if (m_cursor > m_extent) m_extent = m_cursor;
+    if (size > 0 && size <= m_writeEnd - m_next) {
+      std::memcpy(m_next, buffer, static_cast<size_t>(size));
+      m_next += size;
       return size;
     }
     return WriteMore(buffer, size);
@@ -76,9 +75,6 @@ class file {
   static constexpr int kBufferSize = 65536;
   enum Mode { kUnknown, kReading, kWriting };
 
-  static void Copy(void* to, const void* from, int size) {
-    if (size > 0) std::memcpy(to, from, static_cast<size_t>(size));
-  }
   int ReadMore(void* buffer, int size);
   int WriteMore(const void* buffer, int size);
   // Starts buffering in `mode` at the handle's position; false when the
@@ -88,12 +84,24 @@ class file {
   // code 2 on failure (the buffer is dropped).
   void Flush();
   void Forget();
+  // Puts the buffer in `mode` with the logical position at `cursor` and
+  // `extent` bytes gathered or read ahead.
+  void Place(Mode mode, int cursor, int extent);
+  int Cursor() const { return static_cast<int>(m_next - m_buffer.get()); }
+  int Extent() const { return static_cast<int>((m_next > m_filled ? m_next : m_filled) - m_buffer.get()); }
 
   std::unique_ptr<uint8_t[]> m_buffer;
   Mode m_mode = kUnknown;
   int64_t m_base = 0;  // file position of the buffer's first byte
-  int m_cursor = 0;    // logical position within the buffer
-  int m_extent = 0;    // bytes gathered (writing) or read ahead (reading)
+  // The logical position and the ends the inline paths may reach: the bytes
+  // read ahead when reading, the buffer's end when writing, else the
+  // buffer's start (or all null before the buffer is made).
+  uint8_t* m_next = nullptr;
+  uint8_t* m_readEnd = nullptr;
+  uint8_t* m_writeEnd = nullptr;
+  // The end of the bytes gathered or read ahead, as of the last move back
+  // (writes past it move only m_next).
+  uint8_t* m_filled = nullptr;
 };
 
 // The whole file in a new array (delete[] by the caller), or null after

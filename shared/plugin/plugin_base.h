@@ -3,15 +3,16 @@
 #pragma once
 
 #include "shared/plugin/editor_host.h"
+#include "shared/plugin/host_link.h"
 
-class CPluginBase : public IPlugin {
+class CPluginBase : public IPlugin, public IHostLink {
  public:
-  IEditorApp* GetApp() const { return m_app; }
-  IEngineCore* GetCore() const { return m_core; }
-  IEngineScene* GetScene() const { return m_scene; }
-  unsigned GetIdWord() const { return m_idWord; }
-  // The plug-in's own index: bits 8-13 of the identifier word.
-  int GetOwnIndex() const { return PluginIndexOfWord(m_idWord); }
+  // IHostLink
+  IEditorApp* GetApp() const override { return m_app; }
+  IEngineCore* GetCore() const override { return m_core; }
+  IEngineScene* GetScene() const override { return m_scene; }
+  unsigned GetIdWord() const override { return m_idWord; }
+  int GetOwnIndex() const override { return PluginIndexOfWord(m_idWord); }
 
   // Keeps the word and both pointers and asks the core for the scene once
   // (skipped, with a log line, without a core).

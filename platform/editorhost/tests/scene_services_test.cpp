@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -108,6 +109,30 @@ TEST_F(SceneServicesTest, ObjectDataRoundTripAndShortData) {
   auto* second = scene.Owned(level->LoadChildObject(&in, 0x4000, size));
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second->id, savedId);
+}
+
+// A loaded object may hold the highest id there is; objects made after it
+// still get ids of their own (no counter runs over).
+TEST_F(SceneServicesTest, ObjectsMadeAfterTheHighestLoadedIdTakeFreeIds) {
+  EditorHost host;
+  auto& scene = host.scene();
+  SceneObject* level = scene.AddSceneObject("Level", "Level", editorhost::KIND_LEVEL);
+  SceneObject* top = scene.AddSceneObject("top", "Model", editorhost::KIND_MODEL);
+  top->id = INT_MAX - 1;
+  {
+    fs::file file;
+    file.Open("top.bin", 1);
+    top->SaveObject(&file);
+  }
+  scene.RemoveObject(top);
+  fs::file in;
+  in.Open("top.bin", 0);
+  auto* loaded = scene.Owned(level->LoadChildObject(&in, 0x4000, in.GetLength()));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->id, INT_MAX - 1);
+  std::vector<int> ids = {level->id, loaded->id};
+  for (int i = 0; i < 3; ++i) ids.push_back(scene.AddSceneObject("m", "Model", editorhost::KIND_MODEL)->id);
+  EXPECT_EQ(ids, (std::vector<int>{1, INT_MAX - 1, 2, 3, 4}));
 }
 
 TEST_F(SceneServicesTest, ListsSelectionAndDeletion) {

@@ -113,6 +113,38 @@ TEST_F(TracerTest, ObjectsAreHitThroughTheirTrianglesWhenTheyCastShadows) {
   EXPECT_EQ(scene.traceCalls, 0);
 }
 
+// A segment that finds nothing is mostly traced back next; the way back
+// still answers for itself: a hit near its end the first trace passed
+// over, a level changed in between.
+TEST_F(TracerTest, TracingBackAnswersAsEver) {
+  EditorHost host;
+  auto& scene = host.scene();
+  LightTraceRecord record;
+  const Vector3 under = {5, -0.00005f, 5}, above = {5, 20, 5};  // a hit within 1e-4 of the start
+  // A slanted triangle through (5, 0, 5), then a flat quad there.
+  scene.levelTriangles.push_back({{{0, -1, 0}, {20, 3, 0}, {0, -1, 20}}, {{0, 0}, {1, 0}, {0, 1}}, &kUpper});
+  for (int flat = 0; flat < 2; ++flat) {
+    SCOPED_TRACE(flat);
+    if (flat) {
+      scene.levelTriangles.clear();
+      AddQuad(&scene.levelTriangles, 0, 0, 10, 10, 0, &kUpper);
+    }
+    EXPECT_FALSE(scene.TraceSegment(under, above, &record));
+    ASSERT_TRUE(scene.TraceSegment(above, under, &record));
+    EXPECT_NEAR(record.position[1], 0, 1e-4);
+  }
+
+  const Vector3 low = {5, 5, 5}, high = {5, 30, 5};
+  EXPECT_FALSE(scene.TraceSegment(low, high, &record));
+  for (TraceTriangle& triangle : scene.levelTriangles)
+    for (auto& corner : triangle.corner) corner[1] = 10;
+  scene.levelTree.Invalidate();
+  ASSERT_TRUE(scene.TraceSegment(high, low, &record));
+  EXPECT_NEAR(record.position[1], 10, 1e-4);
+  EXPECT_FALSE(scene.TraceSegment(low, {5, 8, 5}, &record));  // clear both ways
+  EXPECT_FALSE(scene.TraceSegment({5, 8, 5}, low, &record));
+}
+
 // Random triangles: the hierarchy answers what testing every triangle does,
 // also after triangles are added or replaced.
 TEST_F(TracerTest, HierarchyAgreesWithTestingEveryTriangle) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plugins/landrik/brush/landrik_brush.h"
-#include "plugins/landrik/plugin/plugin.h"
+#include "plugins/landrik/plugin/plugin_links.h"
 #include "plugins/landrik/stroke/landrik_function.h"
 #include "shared/file/file.h"
 #include "shared/log/log.h"
@@ -92,7 +92,7 @@ bool CBrushContainer::SetBrush(ILandrikBrush* brush) {
     ILandrikFunction* own = static_cast<CLandrikBrush*>(*it)->GetFunction();
     if (own && SameText(own->GetClassName(), name)) {
       // The current brush must not dangle: it moves to the new one.
-      if (Plugin().CurrentBrush() == *it && *it != brush) Plugin().SetCurrentBrush(brush);
+      if (BrushLink().CurrentBrush() == *it && *it != brush) BrushLink().SetCurrentBrush(brush);
       if (*it != brush) delete *it;
       m_working.erase(it);
       m_working.push_back(brush);

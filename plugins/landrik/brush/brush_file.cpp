@@ -2,9 +2,10 @@
 #include <cmath>
 #include <string>
 
+#include "plugins/landrik/brush/function_container.h"
 #include "plugins/landrik/brush/landrik_bitmap.h"
 #include "plugins/landrik/brush/landrik_brush.h"
-#include "plugins/landrik/plugin/plugin.h"
+#include "plugins/landrik/plugin/plugin_links.h"
 #include "plugins/landrik/stroke/landrik_function.h"
 #include "shared/file/file.h"
 #include "shared/log/log.h"
@@ -95,7 +96,7 @@ bool CLandrikBrush::Load(const CTCPARSE_KEYWORD* first) {
         delete bitmap;
     } else if (key->IsNamed("function")) {
       const char* name = TextValue(key);
-      ILandrikFunction* prototype = Plugin().Functions().FindFunction(name);
+      ILandrikFunction* prototype = BrushLink().Functions().FindFunction(name);
       if (!prototype) {
         Log_Printf("[CLandrikBrush::Load] unrecognized function %s\n", name ? name : "");
         return false;

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/host/editor_app.h"
 #include "platform/win32/shlwapi.h"
 #include "plugins/landrik/brush/image_file.h"
-#include "plugins/landrik/plugin/plugin.h"
+#include "plugins/landrik/plugin/plugin_links.h"
 #include "shared/ImageLib/raw_image.h"
 #include "shared/file/file.h"
 #include "shared/log/log.h"
@@ -24,7 +25,7 @@ bool CLandrikBitmap::Load(const char* path) {
   m_image.reset();
   m_path.clear();
   m_hasPath = false;
-  IEditorApp* app = Plugin().GetApp();
+  IEditorApp* app = HostLink().GetApp();
   const char* dataPath = app ? app->GetDataPath() : "";
   char joined[MAX_PATH];
   if (!PathCombineA(joined, dataPath ? dataPath : "", path)) {

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/host/editor_app.h"
+#include "platform/host/engine.h"
 #include "platform/host/images.h"
 #include "plugins/landrik/brush/landrik_bitmap.h"
-#include "plugins/landrik/plugin/plugin.h"
+#include "plugins/landrik/plugin/plugin_links.h"
 #include "plugins/landrik/stroke/landrik_function.h"
 #include "shared/ImageLib/raw_image.h"
 #include "shared/log/log.h"
@@ -141,20 +143,20 @@ bool CLandrikBrush::SetFunctionAttributes(const std::list<CMember*>* in) {
 }
 
 void CLandrikBrush::ReleaseMask() {
-  IEditorApp* app = Plugin().GetApp();
+  IEditorApp* app = HostLink().GetApp();
   if (m_maskImage) {
     IImageManager* manager = app ? app->GetImageManager() : nullptr;
     if (manager) manager->Release(m_maskImage);
     m_maskImage = nullptr;
   }
   if (m_maskTexture) {
-    if (IEngineScene* scene = Plugin().GetScene()) scene->ReleaseTexture(m_maskTexture);
+    if (IEngineScene* scene = HostLink().GetScene()) scene->ReleaseTexture(m_maskTexture);
     m_maskTexture = 0;
   }
 }
 
 void CLandrikBrush::LoadMask(const char* path) {
-  IEditorApp* app = Plugin().GetApp();
+  IEditorApp* app = HostLink().GetApp();
   IImageManager* manager = app ? app->GetImageManager() : nullptr;
   if (!path || !manager) return;
   const std::string newPath = path;  // `path` may be the mask path itself
@@ -167,7 +169,7 @@ void CLandrikBrush::LoadMask(const char* path) {
   }
   m_maskImage = image;
   m_maskPath = newPath;
-  if (IEngineScene* scene = Plugin().GetScene())
+  if (IEngineScene* scene = HostLink().GetScene())
     m_maskTexture = scene->CreateTextureFromImage(image, "landrik_edit_heightmap");
 }
 

@@ -36,6 +36,8 @@ const char kPresetsFile[] = ".\\PredefinedBrushes.ini";
 }  // namespace
 
 IPluginImpl& Plugin() { return g_plugin; }
+IHostLink& HostLink() { return g_plugin; }
+IBrushLink& BrushLink() { return g_plugin; }
 
 IPluginImpl::IPluginImpl() : m_option("2D draw undo manager stack size", MEMBER_INT, nullptr, "Landrik", 0) {
   m_option.SetTypeName("int");

@@ -9,6 +9,7 @@
 
 #include "plugins/landrik/brush/brush_container.h"
 #include "plugins/landrik/brush/function_container.h"
+#include "plugins/landrik/plugin/plugin_links.h"
 #include "plugins/landrik/plugin/resources.h"
 #include "plugins/landrik/undo/landrik_undo_manager.h"
 #include "shared/controls/toolbar_reg.h"
@@ -45,7 +46,7 @@ struct SDebugLine {
   float colour[4];
 };
 
-class IPluginImpl : public CPluginBase {
+class IPluginImpl : public CPluginBase, public IBrushLink {
  public:
   IPluginImpl();
   ~IPluginImpl() override;
@@ -76,8 +77,8 @@ class IPluginImpl : public CPluginBase {
   bool SetMode(int mode, int argument);
   void EnableTerraforming(bool enable);
   bool IsTerraforming();
-  void SetCurrentBrush(ILandrikBrush* brush);
-  ILandrikBrush* CurrentBrush() const { return m_currentBrush; }
+  void SetCurrentBrush(ILandrikBrush* brush) override;
+  ILandrikBrush* CurrentBrush() const override { return m_currentBrush; }
   // The level's terrain, or null.
   IEngineTerrain* GetTerrain();
   void UpdateTerrainNormals();
@@ -87,7 +88,7 @@ class IPluginImpl : public CPluginBase {
   CLandrikView* Panel() const { return m_panel; }
   void SetPanel(CLandrikView* panel) { m_panel = panel; }
   // Has an open panel show the current brush's attributes again.
-  void RefreshAttributeList();
+  void RefreshAttributeList() override;
   // Command 3: the open panel writes the picked height into its selected row.
   void ApplyPickedHeight();
   float PickedHeight() const { return m_pickedHeight; }
@@ -95,7 +96,7 @@ class IPluginImpl : public CPluginBase {
   // Brushes.
   void InitializeFunctionsAndBrushes();
   bool AddBrushToPredefined(ILandrikBrush* brush);
-  CFunctionContainer& Functions() { return m_functions; }
+  CFunctionContainer& Functions() override { return m_functions; }
   CBrushContainer& Brushes() { return m_brushes; }
 
   // Height-map operations.

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
+#include "platform/host/editor_app.h"
 #include "platform/mfc/geometry.h"
 #include "plugins/landrik/brush/landrik_brush.h"
-#include "plugins/landrik/plugin/plugin.h"
+#include "plugins/landrik/plugin/plugin_links.h"
 #include "plugins/landrik/stroke/terrain_modification.h"
 #include "shared/log/log.h"
 
@@ -19,7 +20,7 @@ float Distance(const Vector3& a, const Vector3& b) {
 }  // namespace
 
 bool PickTerrain(int view, const POINT* point, unsigned flags, Vector3* out) {
-  IEditorApp* app = Plugin().GetApp();
+  IEditorApp* app = HostLink().GetApp();
   if (!app || !point) return false;
   const CPoint at(*point);
   return app->PickTerrainPoint(view, &at, flags, out);

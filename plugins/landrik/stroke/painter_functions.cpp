@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "plugins/landrik/brush/landrik_brush.h"
-#include "plugins/landrik/plugin/plugin.h"
+#include "plugins/landrik/plugin/plugin_links.h"
 #include "plugins/landrik/plugin/resources.h"
 #include "plugins/landrik/stroke/painter_function.h"
 #include "plugins/landrik/stroke/terrain_modification.h"
@@ -284,7 +284,7 @@ void CSetHeightFunction::OnInitialTerrainPointCalculated(Vector3 point) {
     return;
   }
   height->GetValue().SetFromData(&point.y);
-  Plugin().RefreshAttributeList();
+  BrushLink().RefreshAttributeList();
 }
 
 }  // namespace Landrik

@@ -1,8 +1,9 @@
 // The ramp: its effect between two points and its outline.
 #include <cmath>
 
+#include "platform/host/engine.h"
 #include "plugins/landrik/brush/landrik_brush.h"
-#include "plugins/landrik/plugin/plugin.h"
+#include "plugins/landrik/plugin/plugin_links.h"
 #include "plugins/landrik/plugin/resources.h"
 #include "plugins/landrik/stroke/point_function.h"
 #include "plugins/landrik/stroke/terrain_modification.h"
@@ -143,7 +144,7 @@ bool CRampFunction::Render(ITerrainModification* m, ILandrikBrush* brush, const 
     Log_Printf("[CRampFunction::Render] cannot find %s attribute. Operation canceled.\n", "Front-back interpolation");
     return false;
   }
-  IEngineCore* core = Plugin().GetCore();
+  IEngineCore* core = HostLink().GetCore();
   if (!core) return false;
   const float radius = brush->GetExtent();
   const float inner = interpolation * radius;

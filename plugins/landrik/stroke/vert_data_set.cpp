@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "platform/host/engine.h"
 #include "plugins/landrik/brush/landrik_bitmap.h"
 #include "shared/ImageLib/raw_image.h"
@@ -48,6 +50,46 @@ inline bool Neighbours(float offset, int half, int count, int* lower, int* upper
   *lower = clamp(*lower);
   *upper = clamp(*upper);
   return true;
+}
+
+// A vertex's weight from the blends of its two bitmap rows along x, the
+// row weights, hardness and power.
+inline float Weight(float top, float bottom, float rowU, float rowT, float hardness, float power) {
+  const float b = (rowU * top + rowT * bottom) / 255.0f;
+  float weight = b;
+  if (std::fabs(b) >= 0.0001f) {
+    weight = b + hardness;
+    weight = weight < 0.0f ? 0.0f : (weight > 1.0f ? 1.0f : weight);
+  }
+  return weight * power;
+}
+
+// Weight for `count` vertices from consecutive blends, four at a time with
+// the same operations lane by lane.
+void WeighRun(const float* top, const float* bottom, size_t count, float rowU, float rowT, float hardness,
+              float power, SVertData* out) {
+  const __m128 u = _mm_set1_ps(rowU), t = _mm_set1_ps(rowT), hard = _mm_set1_ps(hardness);
+  const __m128 scale = _mm_set1_ps(power), grey = _mm_set1_ps(255.0f), least = _mm_set1_ps(0.0001f);
+  const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128 b =
+        _mm_div_ps(_mm_add_ps(_mm_mul_ps(u, _mm_loadu_ps(top + i)), _mm_mul_ps(t, _mm_loadu_ps(bottom + i))), grey);
+    // b + hardness clamped into 0..1 (a NaN stays), where |b| >= 0.0001.
+    const __m128 raised = _mm_add_ps(b, hard);
+    const __m128 above = _mm_cmpgt_ps(raised, one);
+    const __m128 capped = _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, raised));
+    const __m128 clamped = _mm_andnot_ps(_mm_cmplt_ps(raised, zero), capped);
+    const __m128 strong = _mm_cmpge_ps(_mm_and_ps(b, magnitude), least);
+    alignas(16) float weights[4];
+    _mm_store_ps(weights, _mm_mul_ps(_mm_or_ps(_mm_and_ps(strong, clamped), _mm_andnot_ps(strong, b)), scale));
+    out[i].weight = weights[0];
+    out[i + 1].weight = weights[1];
+    out[i + 2].weight = weights[2];
+    out[i + 3].weight = weights[3];
+  }
+  for (; i < count; ++i) out[i].weight = Weight(top[i], bottom[i], rowU, rowT, hardness, power);
 }
 
 }  // namespace
@@ -187,6 +229,8 @@ void CVertDataSet::Weigh(const Vector3& center, float k, int w, int h, float pow
   for (const SVertData& v : valid) minIx = std::min(minIx, v.ix), maxIx = std::max(maxIx, v.ix);
   const size_t columns = valid.empty() ? 0 : static_cast<size_t>(static_cast<long long>(maxIx) - minIx + 1);
   m_columns.assign(columns <= valid.size() ? columns : 0, SAxisSample());
+  m_top.resize(m_columns.size());
+  m_bottom.resize(m_columns.size());
   auto sample = [](float position, float offset, int half, int count, SAxisSample* out) {
     out->ok = Neighbours(offset, half, count, &out->lower, &out->upper, &out->t);
     out->u = 1.0f - out->t;
@@ -208,25 +252,61 @@ void CVertDataSet::Weigh(const Vector3& center, float k, int w, int h, float pow
     }
     const int r0 = row.lower, r1 = row.upper;
     const float rowU = row.u, rowT = row.t;
-    for (; v != runEnd; ++v) {
-      SAxisSample fresh;
-      SAxisSample* column = m_columns.empty() ? &fresh : &m_columns[static_cast<size_t>(v->ix - minIx)];
-      if (!column->filled || column->position != v->x)
+    if (m_columns.empty()) {
+      for (; v != runEnd; ++v) {
+        SAxisSample column;
+        sample(v->x, static_cast<float>(w) * (v->x - center.x) * k, halfW, w, &column);
+        v->weight = column.ok ? Weight(column.u * point(column.lower, r0) + column.t * point(column.upper, r0),
+                                       column.u * point(column.lower, r1) + column.t * point(column.upper, r1), rowU,
+                                       rowT, hardness, power)
+                              : 0.0f;
+      }
+      continue;
+    }
+    // Each column keeps its blends along the bitmap rows r0 and r1 while
+    // the rows stay; a run over consecutive columns, all inside the
+    // bitmap, then takes them side by side.
+    SVertData* const first = v;
+    const size_t firstColumn = static_cast<size_t>(v->ix - minIx);
+    size_t expected = firstColumn;
+    bool consecutive = true;
+    for (; v != runEnd; ++v, ++expected) {
+      const size_t c = static_cast<size_t>(v->ix - minIx);
+      SAxisSample* column = &m_columns[c];
+      if (!column->filled || column->position != v->x) {
         sample(v->x, static_cast<float>(w) * (v->x - center.x) * k, halfW, w, column);
+        column->r0 = -1;
+      }
+      consecutive &= column->ok & (c == expected);
+      if (!column->ok || (column->r0 == r0 && column->r1 == r1)) continue;
+      m_top[c] = column->u * point(column->lower, r0) + column->t * point(column->upper, r0);
+      m_bottom[c] = column->u * point(column->lower, r1) + column->t * point(column->upper, r1);
+      column->r0 = r0, column->r1 = r1;
+    }
+    if (consecutive) {
+      WeighRun(&m_top[firstColumn], &m_bottom[firstColumn], static_cast<size_t>(runEnd - first), rowU, rowT,
+               hardness, power, first);
+      continue;
+    }
+    // Otherwise vertex by vertex: a column met twice may have been sampled
+    // again for another position.
+    for (v = first; v != runEnd; ++v) {
+      const size_t c = static_cast<size_t>(v->ix - minIx);
+      SAxisSample* column = &m_columns[c];
+      if (!column->filled || column->position != v->x) {
+        sample(v->x, static_cast<float>(w) * (v->x - center.x) * k, halfW, w, column);
+        column->r0 = -1;
+      }
       if (!column->ok) {
         v->weight = 0.0f;
         continue;
       }
-      const int c0 = column->lower, c1 = column->upper;
-      const float top = column->u * point(c0, r0) + column->t * point(c1, r0);
-      const float bottom = column->u * point(c0, r1) + column->t * point(c1, r1);
-      const float b = (rowU * top + rowT * bottom) / 255.0f;
-      float weight = b;
-      if (std::fabs(b) >= 0.0001f) {
-        weight = b + hardness;
-        weight = weight < 0.0f ? 0.0f : (weight > 1.0f ? 1.0f : weight);
+      if (column->r0 != r0 || column->r1 != r1) {
+        m_top[c] = column->u * point(column->lower, r0) + column->t * point(column->upper, r0);
+        m_bottom[c] = column->u * point(column->lower, r1) + column->t * point(column->upper, r1);
+        column->r0 = r0, column->r1 = r1;
       }
-      v->weight = weight * power;
+      v->weight = Weight(m_top[c], m_bottom[c], rowU, rowT, hardness, power);
     }
   }
 }

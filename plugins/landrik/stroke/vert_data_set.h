@@ -82,11 +82,14 @@ class CVertDataSet {
     float position = 0.0f;
     int lower = 0, upper = 0;
     float t = 0.0f, u = 0.0f;
+    int r0 = -1, r1 = -1;  // the bitmap rows of a column's blends
   };
   // Weights of the valid vertices from a bitmap of w x h read by `point`.
   template <class Point>
   void Weigh(const Vector3& center, float k, int w, int h, float power, float hardness, Point point);
   std::vector<SAxisSample> m_columns;  // by column, reused step after step
+  // Each column's blends along x of the bitmap rows r0 and r1.
+  std::vector<float> m_top, m_bottom;
 };
 
 }  // namespace Landrik

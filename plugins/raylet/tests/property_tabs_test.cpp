@@ -476,8 +476,24 @@ TEST_F(PropertyTabsTest, ModelsLiveUnderTheDataFolderApart) {
                                                        " (the log says why)."});
   }
 
-  // Loading reads them from there: the chosen entry and each object's own first model.
+  // No model file, and no number left: nothing is asked or written, the user is told.
+  box->model.path = "";
+  Show({box});
+  headless::ClearMessageBoxes();
+  Press(plugin().ObjectTab(), IDC_BUTTON_SAVE_MODEL);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{
+                                "The lighting model could not be saved: the object has no model file."});
   box->model.path = "models/box.3da";
+  testkit::WriteFile(Path("data/models/box_2147483646.lmf"), "");
+  Show({box});
+  headless::ClearMessageBoxes();
+  Press(plugin().ObjectTab(), IDC_BUTTON_SAVE_MODEL);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The lighting model could not be saved: no model number is "
+                                                     "left for " + Path("data/models/box") + "."});
+  EXPECT_FALSE(testkit::PathExists(Path("data/models/box_2147483647.lmf")));
+  std::remove(Path("data/models/box_2147483646.lmf").c_str());
+
+  // Loading reads them from there: the chosen entry and each object's own first model.
   SceneObject* chosen = Model("chosen");
   Show({chosen});
   ASSERT_EQ(list->GetCount(), 2);

@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/editor_app.h"
 #include "platform/mfc/msgbox.h"
 #include "platform/win32/shlwapi.h"
 #include "platform/win32/windows.h"
 #include "plugins/rerovide/generator/command_line.h"
-#include "plugins/rerovide/plugin/plugin.h"
+#include "plugins/rerovide/plugin/plugin_links.h"
 #include "plugins/rerovide/types/rerovide_object.h"
 #include "plugins/rerovide/ui/rerovide_view.h"
 #include "shared/log/log.h"
@@ -61,11 +62,10 @@ bool CRerovideView::RunBillboardGenerator(const char* meshPath) {
 }
 
 void CRerovideView::OnBnClickedButtonGenerate() {
-  IPluginImpl& plugin = Plugin();
-  IEditorApp* app = plugin.GetApp();
+  IEditorApp* app = HostLink().GetApp();
   if (!app) return;
   std::vector<std::string> meshes;
-  for (IRerovideObject* type : plugin.Types()) {
+  for (IRerovideObject* type : PlantingLink().Types()) {
     if (!type->IsTree()) continue;
     const CMember* member = type->FindMember("mesh");
     const char* mesh = member ? member->GetValue().GetString() : nullptr;

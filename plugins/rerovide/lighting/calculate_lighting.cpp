@@ -7,7 +7,7 @@
 #include "platform/host/vegetation.h"
 #include "platform/win32/messages.h"
 #include "plugins/rerovide/lighting/plant_lighting.h"
-#include "plugins/rerovide/plugin/plugin.h"
+#include "plugins/rerovide/plugin/plugin_links.h"
 #include "plugins/rerovide/tools/rerovide_grid.h"
 #include "plugins/rerovide/tools/stopwatch.h"
 #include "plugins/rerovide/ui/calculate_lighting_dlg.h"
@@ -45,14 +45,13 @@ int ClampToInt(int64_t value) { return value > INT32_MAX ? INT32_MAX : static_ca
 }  // namespace
 
 void CCalculateLightingDlg::QueryLightmapState(CPooledList* objects, CPooledList* set, CPooledList* cleared) {
-  IPluginImpl& plugin = Plugin();
-  IEditorApp* app = plugin.GetApp();
+  IEditorApp* app = HostLink().GetApp();
   if (!objects || !app) return;
   for (CPooledListCell* cell = objects->GetHead(); cell; cell = cell->next) {
     auto* object = static_cast<IEngineObject*>(cell->value);
     if (!object || !object->IsKindOf(0x4000)) continue;
     SObjectLightParams params{};
-    app->SendPluginRequest("Raylet", 15, plugin.GetIdWord(), object, &params);
+    app->SendPluginRequest("Raylet", 15, HostLink().GetIdWord(), object, &params);
     const bool marked = (object->GetFlags() & 8u) != 0;
     if (params.castShadows != 0 && !marked) {
       object->SetFlags(8, true);
@@ -65,10 +64,9 @@ void CCalculateLightingDlg::QueryLightmapState(CPooledList* objects, CPooledList
 }
 
 bool CCalculateLightingDlg::Blocked(const Vector3& from, const Vector3& to, bool alpha) {
-  IPluginImpl& plugin = Plugin();
   RayQuery query{};
-  if (!plugin.GetApp()->RayIntersects(from, to, &query)) return false;
-  return !(alpha && plugin.GetCore() && plugin.GetCore()->IsHitTransparent(&query));
+  if (!HostLink().GetApp()->RayIntersects(from, to, &query)) return false;
+  return !(alpha && HostLink().GetCore() && HostLink().GetCore()->IsHitTransparent(&query));
 }
 
 bool CCalculateLightingDlg::Step(int64_t done, int64_t total) {
@@ -87,8 +85,7 @@ bool CCalculateLightingDlg::Step(int64_t done, int64_t total) {
 
 void CCalculateLightingDlg::LightTrees(IEngineTreeManager& trees, const SunRays& rays, int samples, bool alpha,
                                        int64_t& done, int64_t total) {
-  IPluginImpl& plugin = Plugin();
-  UpdatesOff updates(plugin.GetCore(), alpha);
+  UpdatesOff updates(HostLink().GetCore(), alpha);
   const SegmentTest test = [this, alpha](const Vector3& from, const Vector3& to) { return Blocked(from, to, alpha); };
   const EngineTreeGrid& grid = trees.grid;
   if (!grid.cells || grid.countX <= 0 || grid.countZ <= 0) return;
@@ -107,7 +104,7 @@ void CCalculateLightingDlg::LightTrees(IEngineTreeManager& trees, const SunRays&
         Vector3 point{base[0], base[1], base[2]};
         int64_t hits = 0;
         for (int s = 0; s < samples; ++s) {
-          if (SampleShadowed(point, rays, test, &plugin.DebugLines())) ++hits;
+          if (SampleShadowed(point, rays, test, &PlantingLink().DebugLines())) ++hits;
           point = Vector3{point.x + step.x, point.y + step.y, point.z + step.z};
         }
         instance.flags &= static_cast<uint8_t>(~8u);
@@ -120,8 +117,7 @@ void CCalculateLightingDlg::LightTrees(IEngineTreeManager& trees, const SunRays&
 
 void CCalculateLightingDlg::LightGrass(IEngineGrassManager& grass, IEngineTerrain& terrain, const SunRays& rays,
                                        int samples, bool alpha, int64_t& done, int64_t total) {
-  IPluginImpl& plugin = Plugin();
-  UpdatesOff updates(plugin.GetCore(), alpha);
+  UpdatesOff updates(HostLink().GetCore(), alpha);
   const SegmentTest test = [this, alpha](const Vector3& from, const Vector3& to) { return Blocked(from, to, alpha); };
   if (!grass.cells || grass.side <= 0) return;
   const int64_t cellCount = static_cast<int64_t>(grass.side) * grass.side;
@@ -148,7 +144,7 @@ void CCalculateLightingDlg::LightGrass(IEngineGrassManager& grass, IEngineTerrai
         int64_t hits = 0;
         for (int i = 0; i < samples; ++i)
           for (int j = 0; j < samples; ++j)
-            if (SampleShadowed(quad.Point(i, j), rays, test, &plugin.DebugLines())) ++hits;
+            if (SampleShadowed(quad.Point(i, j), rays, test, &PlantingLink().DebugLines())) ++hits;
         patch.lighting = GrassLightingByte(hits, sampleCount);
       }
     }
@@ -165,14 +161,13 @@ void CCalculateLightingDlg::CalculateLighting() {
     doTrees = doTrees && samplesPerTree >= 1;
     doGrass = doGrass && samplesPerGrass >= 1;
   }
-  IPluginImpl& plugin = Plugin();
-  IEditorApp* app = plugin.GetApp();
-  IEngineScene* scene = plugin.GetScene();
+  IEditorApp* app = HostLink().GetApp();
+  IEngineScene* scene = HostLink().GetScene();
   IEngineLevel* level = scene ? scene->GetLevel() : nullptr;
   IEngineTerrain* terrain = level ? level->GetTerrain() : nullptr;
-  IEngineTreeManager* trees = plugin.TreeManager();
+  IEngineTreeManager* trees = PlantingLink().TreeManager();
   SLevelEnvironment* environment = level ? level->GetEnvironment() : nullptr;
-  IEngineGrassManager* grass = doGrass ? plugin.GrassManager() : nullptr;
+  IEngineGrassManager* grass = doGrass ? PlantingLink().GrassManager() : nullptr;
   if (!app || !terrain || !trees || !environment || (doGrass && !grass)) {
     EndDialog(IDCANCEL);
     return;
@@ -197,7 +192,7 @@ void CCalculateLightingDlg::CalculateLighting() {
   app->PrepareRayTests(&rayObjects);
   app->GetAllObjects(&all, 1);
   QueryLightmapState(&all, &set, &cleared);
-  plugin.DebugLines().clear();
+  PlantingLink().DebugLines().clear();
   running = 1;
   UpdateControls();
   int64_t done = 0;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "plugins/rerovide/plugin/plugin.h"
+#include "plugins/rerovide/plugin/debug_line.h"
 
 namespace Rerovide {
 

@@ -14,6 +14,8 @@ IPluginImpl g_plugin;
 }  // namespace
 
 IPluginImpl& Plugin() { return g_plugin; }
+IHostLink& HostLink() { return g_plugin; }
+IPlantingLink& PlantingLink() { return g_plugin; }
 
 IPluginImpl::IPluginImpl() = default;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/mfc/resources.h"
+#include "plugins/rerovide/plugin/plugin_links.h"
 #include "plugins/rerovide/tools/rerovide_grid.h"
 #include "shared/controls/toolbar_reg.h"
 #include "shared/plugin/plugin_base.h"
@@ -32,11 +33,6 @@ enum { CONTROL_CREATE_OBJECT = 2, CONTROL_VIEW_CLICK = 20 };
 // The editor-object class of a tree being edited.
 inline constexpr const char* kEditTreeClass = "EditTreeEditorObject";
 
-struct DebugLine {
-  Vector3 from;
-  Vector3 to;
-};
-
 // Sets a flag byte for its scope, also when an exception passes.
 class BusyGuard {
  public:
@@ -56,7 +52,7 @@ struct GenerationAttribute {
   bool enabled;
 };
 
-class IPluginImpl : public CPluginBase {
+class IPluginImpl : public CPluginBase, public IPlantingLink {
  public:
   IPluginImpl();
   ~IPluginImpl() override;
@@ -96,17 +92,17 @@ class IPluginImpl : public CPluginBase {
   const std::string& GeneratorPath() const { return m_generatorPath; }
   void SetGeneratorPath(const std::string& path) { m_generatorPath = path; }
   int DebugChannel() const { return m_debugChannel; }
-  std::vector<DebugLine>& DebugLines() { return m_debugLines; }
+  std::vector<DebugLine>& DebugLines() override { return m_debugLines; }
 
   // The engine's objects the plug-in works on; each may be null.
-  IEngineTerrain* Terrain();
-  IEngineTreeManager* TreeManager();
-  IEngineGrassManager* GrassManager();
+  IEngineTerrain* Terrain() override;
+  IEngineTreeManager* TreeManager() override;
+  IEngineGrassManager* GrassManager() override;
 
   // Tools.
   // The tool properties dialog (when it exists) shows it too.
   void SetCurrentTool(IRerovideTool* tool);
-  IRerovideTool* GetCurrentTool() const { return m_currentTool; }
+  IRerovideTool* GetCurrentTool() const override { return m_currentTool; }
   const std::list<IRerovideTool*>& StandardTools() const { return m_standardTools; }
   std::list<IRerovideTool*>& PredefinedTools() { return m_predefinedTools; }
   // Deletes the types and every tool, makes the three standard tools (add,
@@ -145,14 +141,14 @@ class IPluginImpl : public CPluginBase {
   // object properties dialog, its name ready to be typed.
   void AddVegetationType(bool tree);
   void CloneVegetationType(IRerovideObject* type);
-  std::list<IRerovideObject*>& Types() { return m_types; }
+  std::list<IRerovideObject*>& Types() override { return m_types; }
   // Writes the type's values into its engine record, linking it first when
   // it has no engine index; false when it cannot be linked (a tree type
   // without a mesh, a mesh or grass another type has).
   bool UpdateTreeTypeInEngine(IRerovideObject* type);
-  bool UpdateGrassTypeInEngine(IRerovideObject* type);
+  bool UpdateGrassTypeInEngine(IRerovideObject* type) override;
   // The engine grass type with the type's material and coordinates, or 255.
-  uint8_t FindGrassType(IRerovideObject* type);
+  uint8_t FindGrassType(IRerovideObject* type) override;
   void BuildGenerationAttributeList();
   // Removes each type from the engine, the tools' selections and the list.
   void DeleteVegetationTypes(IRerovideObject* one, const std::list<IRerovideObject*>* many);
@@ -170,8 +166,9 @@ class IPluginImpl : public CPluginBase {
   const std::vector<GenerationAttribute>& GenerationAttributes() const { return m_generationAttributes; }
   std::vector<GenerationAttribute>& GenerationAttributes() { return m_generationAttributes; }
 
-  const CRerovideGrid& Grid() const { return m_grid; }
+  const CRerovideGrid& Grid() const override { return m_grid; }
 
+  bool AllowsOverwrite() const override { return allowOverwrite != 0; }
   uint8_t allowOverwrite = 0;
   uint8_t busy = 0;
 

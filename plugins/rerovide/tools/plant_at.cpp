@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "platform/crt/crt.h"
-#include "plugins/rerovide/plugin/plugin.h"
+#include "platform/host/engine.h"
+#include "plugins/rerovide/plugin/plugin_links.h"
 #include "shared/math/float_to_int.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
 #include "plugins/rerovide/types/rerovide_object.h"
@@ -24,10 +25,9 @@ float DistanceSquared(float x, float y, float z, const Vector3& p) {
 }  // namespace
 
 bool CRerovideTool::PlantAt(const Vector3* p, bool keepExisting) {
-  IPluginImpl& plugin = Plugin();
-  IEngineTerrain* terrain = plugin.Terrain();
-  IEngineTreeManager* trees = plugin.TreeManager();
-  IEngineGrassManager* grass = plugin.GrassManager();
+  IEngineTerrain* terrain = PlantingLink().Terrain();
+  IEngineTreeManager* trees = PlantingLink().TreeManager();
+  IEngineGrassManager* grass = PlantingLink().GrassManager();
   if (!p || !terrain || !trees || !grass) return false;
 
   Vector3 normal{0, 1, 0};
@@ -51,7 +51,7 @@ bool CRerovideTool::PlantAt(const Vector3* p, bool keepExisting) {
   const float scale = sMin + r8 * (sMax - sMin) * 0.00390625f;
 
   float maxBase = 0, maxTop = 0;
-  for (const IRerovideObject* other : plugin.Types()) {
+  for (const IRerovideObject* other : PlantingLink().Types()) {
     const float otherMax = TypeFloat(other, "scale max");
     maxBase = std::max(maxBase, TypeFloat(other, "size base") * otherMax);
     maxTop = std::max(maxTop, TypeFloat(other, "size top") * otherMax);
@@ -70,7 +70,7 @@ bool CRerovideTool::PlantAt(const Vector3* p, bool keepExisting) {
   MinMaxBox query;
   query.min = Vector3{p->x - k, 0, p->z - k};
   query.max = Vector3{p->x + k, std::fabs(size.y), p->z + k};
-  plugin.Grid().QueryTreesAndGrass(&query, &m_foundTrees, &m_foundGrass);
+  PlantingLink().Grid().QueryTreesAndGrass(&query, &m_foundTrees, &m_foundGrass);
 
   const int ownPriority = keepExisting ? -1 : TypeInt(type, "priority");
   m_doomedTrees.clear();
@@ -125,19 +125,19 @@ bool CRerovideTool::PlantAt(const Vector3* p, bool keepExisting) {
     desc.transform.Scale3x3(scale);
     desc.collision = TypeBool(type, "collision") ? 1 : 0;
     // A tree the grid refuses displaces nothing.
-    if (!plugin.Grid().AcceptsTree(&desc)) return false;
-    if (!m_doomedTrees.empty()) plugin.Grid().RemoveTrees(m_doomedTrees);
-    if (!m_doomedGrass.empty()) plugin.Grid().RemoveGrass(m_doomedGrass);
-    plugin.Grid().AddTree(&desc);
+    if (!PlantingLink().Grid().AcceptsTree(&desc)) return false;
+    if (!m_doomedTrees.empty()) PlantingLink().Grid().RemoveTrees(m_doomedTrees);
+    if (!m_doomedGrass.empty()) PlantingLink().Grid().RemoveGrass(m_doomedGrass);
+    PlantingLink().Grid().AddTree(&desc);
     return true;
   }
-  if (!m_doomedTrees.empty()) plugin.Grid().RemoveTrees(m_doomedTrees);
-  if (!m_doomedGrass.empty()) plugin.Grid().RemoveGrass(m_doomedGrass);
+  if (!m_doomedTrees.empty()) PlantingLink().Grid().RemoveTrees(m_doomedTrees);
+  if (!m_doomedGrass.empty()) PlantingLink().Grid().RemoveGrass(m_doomedGrass);
   GrassPatchDesc desc;
   desc.type = idx;
   desc.position = *p;
   desc.scale = sMax == sMin ? 0 : static_cast<uint8_t>(ClampedInt((scale - sMin) * 256 / (sMax - sMin), 0, 255, 0));
-  plugin.Grid().AddGrassPatch(&desc);
+  PlantingLink().Grid().AddGrassPatch(&desc);
   return true;
 }
 

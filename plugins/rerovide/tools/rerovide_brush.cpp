@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "platform/crt/crt.h"
+#include "platform/host/editor_app.h"
 #include "platform/host/images.h"
-#include "plugins/rerovide/plugin/plugin.h"
+#include "plugins/rerovide/plugin/plugin_links.h"
 #include "shared/math/float_to_int.h"
 #include "shared/ImageLib/image_lib.h"
 #include "shared/log/engine_exception.h"
@@ -36,7 +37,7 @@ CRawImage* AsGrey(CRawImage* image) {
 }
 
 IImageManager* Images() {
-  IEditorApp* app = Plugin().GetApp();
+  IEditorApp* app = HostLink().GetApp();
   return app ? app->GetImageManager() : nullptr;
 }
 
@@ -52,7 +53,7 @@ CMember* PathMember(const char* name, const std::string& path) {
   const size_t length = std::min(path.size(), sizeof text - 1);
   std::memcpy(text, path.data(), length);
   text[length] = '\0';
-  if (IEditorApp* app = Plugin().GetApp()) app->AdjustPathText(text);
+  if (IEditorApp* app = HostLink().GetApp()) app->AdjustPathText(text);
   text[sizeof text - 1] = '\0';
   const char* value = text;
   CMember* member = new CMember(name, MEMBER_STRING, &value, "Properties", 0);

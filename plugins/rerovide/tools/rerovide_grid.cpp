@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plugins/rerovide/plugin/plugin.h"
+#include "plugins/rerovide/plugin/plugin_links.h"
 #include "shared/math/float_to_int.h"
 
 namespace Rerovide {
 
 bool CRerovideGrid::AcceptsTree(const TreeInstanceDesc* desc) const {
-  IEngineTreeManager* trees = Plugin().TreeManager();
+  IEngineTreeManager* trees = PlantingLink().TreeManager();
   if (!desc || !trees || trees->typesInUse == 0 || !trees->types[desc->type].inUse) return false;
   const EngineTreeGrid& grid = trees->grid;
   const float x = desc->transform.m[3][0], z = desc->transform.m[3][2];
@@ -19,7 +19,7 @@ bool CRerovideGrid::AcceptsTree(const TreeInstanceDesc* desc) const {
 
 EngineTreeInstance* CRerovideGrid::AddTree(const TreeInstanceDesc* desc) const {
   if (!AcceptsTree(desc)) return nullptr;
-  return Plugin().TreeManager()->AddTree(desc->type, &desc->transform, desc->collision);
+  return PlantingLink().TreeManager()->AddTree(desc->type, &desc->transform, desc->collision);
 }
 
 void CRerovideGrid::AddTrees(const std::vector<TreeInstanceDesc>& descs) const {
@@ -27,13 +27,13 @@ void CRerovideGrid::AddTrees(const std::vector<TreeInstanceDesc>& descs) const {
 }
 
 void CRerovideGrid::RemoveTrees(const std::vector<EngineTreeInstance*>& trees) const {
-  IEngineTreeManager* manager = Plugin().TreeManager();
+  IEngineTreeManager* manager = PlantingLink().TreeManager();
   if (!manager) return;
   for (EngineTreeInstance* tree : trees) manager->RemoveTree(tree);
 }
 
 void CRerovideGrid::AddGrassPatch(const GrassPatchDesc* desc) const {
-  IEngineGrassManager* grass = Plugin().GrassManager();
+  IEngineGrassManager* grass = PlantingLink().GrassManager();
   if (!desc || !grass || desc->type >= grass->typeCount) return;
   if (!grass->cells || grass->side <= 0 || !(grass->cellSize > 0)) return;
   const float fx = (desc->position.x - grass->cells[0].originX) / grass->cellSize;
@@ -43,7 +43,7 @@ void CRerovideGrid::AddGrassPatch(const GrassPatchDesc* desc) const {
 }
 
 void CRerovideGrid::RemoveGrass(std::vector<GrassPatchRef>& patches) const {
-  if (IEngineGrassManager* grass = Plugin().GrassManager()) grass->RemovePatches(&patches);
+  if (IEngineGrassManager* grass = PlantingLink().GrassManager()) grass->RemovePatches(&patches);
 }
 
 void CRerovideGrid::QueryTreesAndGrass(const MinMaxBox* box, std::vector<EngineTreeInstance*>* trees,
@@ -52,10 +52,10 @@ void CRerovideGrid::QueryTreesAndGrass(const MinMaxBox* box, std::vector<EngineT
   if (grass) grass->clear();
   if (!box) return;
   if (trees) {
-    if (IEngineTreeManager* manager = Plugin().TreeManager()) QueryBox(manager->grid, *trees, *box);
+    if (IEngineTreeManager* manager = PlantingLink().TreeManager()) QueryBox(manager->grid, *trees, *box);
   }
   if (grass) {
-    if (IEngineGrassManager* manager = Plugin().GrassManager()) {
+    if (IEngineGrassManager* manager = PlantingLink().GrassManager()) {
       Vector3 centre, half;
       box->GetCentreAndHalfSize(&centre, &half);
       manager->QueryPatches(grass, centre, half);

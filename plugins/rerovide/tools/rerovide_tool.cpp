@@ -10,7 +10,7 @@
 #include "platform/crt/crt.h"
 #include "platform/win32/input.h"
 #include "platform/win32/window.h"
-#include "plugins/rerovide/plugin/plugin.h"
+#include "plugins/rerovide/plugin/plugin_links.h"
 #include "plugins/rerovide/types/rerovide_object.h"
 #include "shared/log/log.h"
 #include "shared/plugin/plugin_module.h"
@@ -25,11 +25,11 @@ const float kDegToRad = 0.017453292f;
 
 // The host's repeat timer reaches the plug-in's current tool.
 void OnRepeatTimer(void*) {
-  if (IRerovideTool* tool = Plugin().GetCurrentTool()) tool->OnTimer();
+  if (IRerovideTool* tool = PlantingLink().GetCurrentTool()) tool->OnTimer();
 }
 
 void UpdateViews() {
-  if (IEditorApp* app = Plugin().GetApp()) app->UpdateAll();
+  if (IEditorApp* app = HostLink().GetApp()) app->UpdateAll();
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ bool CRerovideTool::SetCursor() {
 void CRerovideTool::OnMouseDown(const Vector3* point) {
   if (point) m_position = *point;
   if (m_active) return;
-  IEditorApp* app = Plugin().GetApp();
+  IEditorApp* app = HostLink().GetApp();
   const int id = app ? app->StartTimer(30, OnRepeatTimer, nullptr) : -1;
   if (id == -1) return;
   m_timer = id;
@@ -91,7 +91,7 @@ void CRerovideTool::OnMouseMove(const Vector3* point) {
 
 void CRerovideTool::OnMouseUp() {
   if (m_timer != -1) {
-    if (IEditorApp* app = Plugin().GetApp()) app->StopTimer(m_timer);
+    if (IEditorApp* app = HostLink().GetApp()) app->StopTimer(m_timer);
     m_timer = -1;
   }
   m_active = 0;
@@ -125,7 +125,7 @@ float CRerovideTool::Filter(const char* name) const {
 }
 
 bool CRerovideTool::KeepExisting() {
-  return !(Plugin().allowOverwrite || (GetAsyncKeyState(VK_CONTROL) & 0x8000));
+  return !(PlantingLink().AllowsOverwrite() || (GetAsyncKeyState(VK_CONTROL) & 0x8000));
 }
 
 bool CRerovideTool::PassesGenerationFilter(const Vector3* p, float normalY, const MinMaxBox* terrainBox) const {
@@ -167,9 +167,8 @@ IRerovideObject* CRerovideTool::PickVegetationType() {
 uint8_t CRerovideTool::EnsureEngineType(IRerovideObject* type) {
   if (!type) return kNoEngineIndex;
   if (type->GetEngineIndex() != kNoEngineIndex) return type->GetEngineIndex();
-  IPluginImpl& plugin = Plugin();
   if (type->IsTree()) {
-    IEngineTreeManager* trees = plugin.TreeManager();
+    IEngineTreeManager* trees = PlantingLink().TreeManager();
     const char* mesh = TypeString(type, "mesh");
     if (!trees || !*mesh) return kNoEngineIndex;
     const int found = trees->FindTreeType(mesh, false);
@@ -182,12 +181,12 @@ uint8_t CRerovideTool::EnsureEngineType(IRerovideObject* type) {
     type->SetEngineIndex(static_cast<uint8_t>(made));
     return type->GetEngineIndex();
   }
-  IEngineGrassManager* grass = plugin.GrassManager();
-  if (!grass || plugin.FindGrassType(type) != kNoEngineIndex) return kNoEngineIndex;
+  IEngineGrassManager* grass = PlantingLink().GrassManager();
+  if (!grass || PlantingLink().FindGrassType(type) != kNoEngineIndex) return kNoEngineIndex;
   const int made = grass->AddGrassType();
   if (made < 0 || made >= kNoEngineIndex) return kNoEngineIndex;
   type->SetEngineIndex(static_cast<uint8_t>(made));
-  plugin.UpdateGrassTypeInEngine(type);
+  PlantingLink().UpdateGrassTypeInEngine(type);
   return type->GetEngineIndex();
 }
 
@@ -220,7 +219,7 @@ void CRerovideTool::ReadProperties(const std::list<CMember*>& members) {
     const bool grass = member->GetName().find("grass[") != std::string::npos;
     if (!tree && !grass) continue;
     const uint8_t index = member->GetValue().GetByte();
-    for (IRerovideObject* type : Plugin().Types()) {
+    for (IRerovideObject* type : PlantingLink().Types()) {
       if (type->IsTree() == tree && type->GetEngineIndex() == index) {
         AddType(type);
         break;

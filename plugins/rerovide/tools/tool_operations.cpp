@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "platform/crt/crt.h"
-#include "plugins/rerovide/plugin/plugin.h"
+#include "platform/host/engine.h"
+#include "plugins/rerovide/plugin/plugin_links.h"
 #include "shared/math/float_to_int.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
 #include "plugins/rerovide/types/rerovide_object.h"
@@ -32,7 +33,7 @@ bool Chosen(float weight) { return weight > 0.001f && weight * 33.3f > rand() % 
 }  // namespace
 
 bool CRerovideToolAdd::DoOperation(const Vector3* point) {
-  IEngineTerrain* terrain = Plugin().Terrain();
+  IEngineTerrain* terrain = PlantingLink().Terrain();
   if (!point || !GetBrush() || !terrain) return false;
   const bool keep = KeepExisting();
   bool planted = false;
@@ -82,13 +83,12 @@ void CRerovideTool::ComputeRemovalWeights(const Vector3* point, std::vector<Remo
 }
 
 bool CRerovideToolRemove::DoOperation(const Vector3* point) {
-  IPluginImpl& plugin = Plugin();
-  IEngineTerrain* terrain = plugin.Terrain();
+  IEngineTerrain* terrain = PlantingLink().Terrain();
   if (!point || !terrain || !GetBrush()) return false;
   const MinMaxBox terrainBox = terrain->GetBox();
   MinMaxBox area;
   GetBrush()->GetArea(point->x, point->z, &terrainBox.max, &area);
-  plugin.Grid().QueryTreesAndGrass(&area, &m_trees, &m_grass);
+  PlantingLink().Grid().QueryTreesAndGrass(&area, &m_trees, &m_grass);
   Debug_Printf("[CRerovideToolRemove::DoOperation] in ext: trees %d, grass %d\n", static_cast<int>(m_trees.size()),
                static_cast<int>(m_grass.size()));
 
@@ -108,10 +108,10 @@ bool CRerovideToolRemove::DoOperation(const Vector3* point) {
     if (Chosen(candidate.weight)) chosenTrees[kept++] = candidate.tree;
   chosenTrees.resize(kept);
   bool removed = !chosenTrees.empty();
-  if (removed) plugin.Grid().RemoveTrees(chosenTrees);
+  if (removed) PlantingLink().Grid().RemoveTrees(chosenTrees);
 
   m_candidates.clear();
-  IEngineGrassManager* grass = plugin.GrassManager();
+  IEngineGrassManager* grass = PlantingLink().GrassManager();
   const int grassTypeCount = grass ? grass->typeCount : 0;
   for (size_t i = 0; i < m_grass.size(); ++i) {
     const GrassPatchRef& ref = m_grass[i];
@@ -127,7 +127,7 @@ bool CRerovideToolRemove::DoOperation(const Vector3* point) {
   for (const RemovalCandidate& candidate : m_candidates)
     if (Chosen(candidate.weight)) m_chosenGrass.push_back(m_grass[candidate.grass]);
   if (!m_chosenGrass.empty()) {
-    plugin.Grid().RemoveGrass(m_chosenGrass);
+    PlantingLink().Grid().RemoveGrass(m_chosenGrass);
     removed = true;
   }
   return removed;

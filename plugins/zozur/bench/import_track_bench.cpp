@@ -3,10 +3,11 @@
 // rising as an export writes them or falling, beside writing the same keys
 // with the key track's own save alone.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,15 +87,23 @@ struct ImportFixture {
   std::unique_ptr<Zozur::CZozurMainCtrl> ctrl;
 };
 
-// The process's peak resident memory in megabytes.
-double PeakMegabytes() {
-  rusage usage = {};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+// A line of /proc/self/status ("VmRSS", "VmHWM") in megabytes.
+double StatusMegabytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.compare(0, std::strlen(field), field) == 0 && line[std::strlen(field)] == ':')
+      return std::atof(line.c_str() + std::strlen(field) + 1) / 1024.0;
+  return 0.0;
 }
+
+// Starts a new peak of resident memory (VmHWM).
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void Import(benchmark::State& state, bool falling) {
   ImportFixture fixture(static_cast<int>(state.range(0)), falling);
+  const double fixture_MB = StatusMegabytes("VmRSS");
+  ResetPeak();
   std::string error;
   for (auto _ : state) {
     if (Zozur::ImportTrackFile(fixture.path, fixture.track, FILMKEY_POSITION, &error) !=
@@ -103,7 +112,9 @@ void Import(benchmark::State& state, bool falling) {
     fixture.ctrl->SetFilm(fixture.film, true);
   }
   state.counters["keys"] = static_cast<double>(fixture.track->keys.size());
-  state.counters["peak_MB"] = PeakMegabytes();
+  // Resident memory with the fixture's keys and rows, and the peak while importing.
+  state.counters["fixture_MB"] = fixture_MB;
+  state.counters["peak_MB"] = StatusMegabytes("VmHWM");
 }
 
 void BM_ImportTrack(benchmark::State& state) { Import(state, false); }

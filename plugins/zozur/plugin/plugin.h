@@ -55,7 +55,6 @@ struct VirtualObjectEntry {
 };
 
 class IPluginImpl : public CPluginBase,
-                    public IHostLink,
                     public IFilmLink,
                     public ITrackLink,
                     public IFilmParamsLink,
@@ -65,13 +64,6 @@ class IPluginImpl : public CPluginBase,
   ~IPluginImpl() override;
   IPluginImpl(const IPluginImpl&) = delete;
   IPluginImpl& operator=(const IPluginImpl&) = delete;
-
-  // IHostLink: the host pointers as CPluginBase keeps them.
-  IEditorApp* GetApp() const override { return CPluginBase::GetApp(); }
-  IEngineCore* GetCore() const override { return CPluginBase::GetCore(); }
-  IEngineScene* GetScene() const override { return CPluginBase::GetScene(); }
-  unsigned GetIdWord() const override { return CPluginBase::GetIdWord(); }
-  int GetOwnIndex() const override { return CPluginBase::GetOwnIndex(); }
 
   // IPlugin
   bool CanDeleteObjects(CPooledList* objects, std::list<DeleteObjectReason>* reasons) override;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host/host_types.h"
+#include "shared/plugin/host_link.h"
 
 class CFilmKeyFactory;
 class CFilmTrack;
@@ -22,21 +23,6 @@ class IKeyAttributesLink;
 class IMoviesPageLink;
 class IScenarioLink;
 struct FilmViewSettings;
-
-// The editor's interfaces as the plug-in holds them, and its commands.
-class IHostLink {
- public:
-  virtual IEditorApp* GetApp() const = 0;
-  virtual IEngineCore* GetCore() const = 0;
-  virtual IEngineScene* GetScene() const = 0;
-  virtual unsigned GetIdWord() const = 0;
-  virtual int GetOwnIndex() const = 0;
-  // A command of the plug-in, as the editor gives it.
-  virtual void OnCommand(int index, int localCommand) = 0;
-
- protected:
-  ~IHostLink() = default;
-};
 
 // The films, the current one's time and playback, and the attached views.
 class IFilmLink {
@@ -115,7 +101,8 @@ class IFilmParamsLink {
   ~IFilmParamsLink() = default;
 };
 
-// The plug-in's windows, for the windows that reach one another.
+// The plug-in's windows, for the windows that reach one another, and its
+// commands.
 class IWindowsLink {
  public:
   // The "Key attributes" window, made hidden on first use.
@@ -129,6 +116,8 @@ class IWindowsLink {
   virtual CScenarioDlg* GetScenarioDlg() const = 0;
   virtual void SetScenarioDlg(CScenarioDlg* dialog) = 0;
   virtual IMoviesPageLink* GetMoviesPageLink() const = 0;
+  // A command of the plug-in, as the editor gives it.
+  virtual void OnCommand(int index, int localCommand) = 0;
 
  protected:
   ~IWindowsLink() = default;

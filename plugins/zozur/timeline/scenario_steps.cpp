@@ -53,7 +53,7 @@ bool CScenarioDlg::OnScenarioCommand(UINT id) {
       FilmLink().ValidateMovie(film);
       return true;
     case ID_ZOZUR_ANIMATE_OBJECT:
-      HostLink().OnCommand(HostLink().GetOwnIndex(), LOCAL_ANIMATE);
+      WindowsLink().OnCommand(HostLink().GetOwnIndex(), LOCAL_ANIMATE);
       SetButtonChecked(ID_ZOZUR_ANIMATE_OBJECT, FilmLink().GetAnimateObject());
       return false;
     case ID_ZOZUR_ATTACH_MOVIE: {
@@ -95,10 +95,10 @@ bool CScenarioDlg::OnScenarioCommand(UINT id) {
       StepFrame(id == ID_SCENARIO_FRAME_FORWARD);
       return true;
     case ID_ZOZUR_CAMERA_FRAME:
-      HostLink().OnCommand(HostLink().GetOwnIndex(), LOCAL_CAMERA_FRAME);
+      WindowsLink().OnCommand(HostLink().GetOwnIndex(), LOCAL_CAMERA_FRAME);
       return false;
     case ID_ZOZUR_TO_VIRTUAL:
-      HostLink().OnCommand(HostLink().GetOwnIndex(), LOCAL_TO_VIRTUAL);
+      WindowsLink().OnCommand(HostLink().GetOwnIndex(), LOCAL_TO_VIRTUAL);
       return false;
     case ID_SCENARIO_KEY_BACK:
     case ID_SCENARIO_KEY_FORWARD:

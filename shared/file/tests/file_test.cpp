@@ -82,6 +82,7 @@ TEST_F(FileTest, ReadWriteAndTheirFailures) {
   in.Close();
   in.Close();
   EXPECT_EQ(CodeOf([&] { in.Read(buffer, 1); }), 1);
+  EXPECT_EQ(CodeOf([&] { in.Read(buffer, 0); }), 1);  // no bytes still need an open file
   EXPECT_EQ(CodeOf([&] { in.Write("x", 1); }), 2);
   EXPECT_EQ(CodeOf([&] { in.GetLength(); }), 3);
   EXPECT_EQ(CodeOf([&] { in.Tell(); }), 4);
@@ -258,6 +259,16 @@ TEST_F(FileTest, MovingHandsTheHandleOver) {
   c = std::move(v);
   c.Commit();
   EXPECT_EQ(testkit::ReadFile(Path("moved.bin")), "xyz");
+  // So do bytes read ahead, and the moved-from file reads nothing.
+  fs::file r;
+  r.Open("moved.bin", 0);
+  char byte = 0;
+  r.Read(&byte, 1);
+  fs::file s(std::move(r));
+  EXPECT_EQ(s.Read(&byte, 1), 1);
+  EXPECT_EQ(byte, 'y');
+  EXPECT_EQ(CodeOf([&] { r.Read(&byte, 1); }), 1);
+  EXPECT_EQ(CodeOf([&] { r.Write("x", 1); }), 2);
 }
 
 TEST_F(FileTest, PrintfBufferSizes) {
