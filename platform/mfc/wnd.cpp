@@ -11,6 +11,7 @@
 #include "platform/mfc/dc.h"
 #include "platform/mfc/module_state.h"
 #include "platform/mfc/msgbox.h"
+#include "platform/mfc/tooltip_probe.h"
 #include "platform/win32/window_tree.h"
 
 namespace {
@@ -402,8 +403,17 @@ namespace headless {
 
 int AttachedWindowCount() { return static_cast<int>(Attached().size()); }
 
-HWND ToolTipWindow() {
+namespace {
+
+HWND& ToolTipHandle() {
   static HWND tip = nullptr;
+  return tip;
+}
+
+}  // namespace
+
+HWND ToolTipWindow() {
+  HWND& tip = ToolTipHandle();
   // Handles come back after a reset: check it is still the tooltip.
   if (IsToolTipWindow(tip)) return tip;
   RegisterToolTipClass();
@@ -411,6 +421,8 @@ HWND ToolTipWindow() {
                         nullptr);
   return tip;
 }
+
+bool ToolTipWindowMade() { return IsToolTipWindow(ToolTipHandle()); }
 
 std::vector<CWnd*> AttachedWindows() {
   std::vector<std::pair<HWND, CWnd*>> entries(Attached().begin(), Attached().end());

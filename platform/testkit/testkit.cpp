@@ -27,7 +27,10 @@
 #include "platform/d3d9soft/soft.h"
 #include "platform/d3dx9/d3dx9shader.h"
 #include "platform/filesystem/filesystem_testing.h"
+#include "platform/gdi/gdi.h"
+#include "platform/mfc/tooltip_probe.h"
 #include "platform/win32/debug_output.h"
+#include "platform/win32/window_tree.h"
 #include "shared/log/log_testing.h"
 
 namespace testkit {
@@ -197,6 +200,23 @@ void DataDirTest::SetUp() {
   std::free(current);
   ASSERT_EQ(chdir(temp_.path().c_str()), 0);
   ResetPlatformState();
+  tipMade_ = headless::ToolTipWindowMade();
+  windows_ = headless::WindowCount();
+  gdiObjects_ = headless::GdiObjectCount();
+  dcs_ = headless::DcCount();
+  counted_ = true;
+}
+
+DataDirTest::~DataDirTest() {
+  // A test stopped by a fatal failure has said why already.
+  if (!counted_ || HasFatalFailure()) return;
+  size_t windows = headless::WindowCount();
+  // The layer's one tooltip window is made on first use and kept.
+  if (!tipMade_ && headless::ToolTipWindowMade() && windows > 0) --windows;
+  const int gdiObjects = headless::GdiObjectCount(), dcs = headless::DcCount();
+  if (windows > windows_) ADD_FAILURE() << "the test left " << windows - windows_ << " window(s)";
+  if (gdiObjects > gdiObjects_) ADD_FAILURE() << "the test left " << gdiObjects - gdiObjects_ << " GDI object(s)";
+  if (dcs > dcs_) ADD_FAILURE() << "the test left " << dcs - dcs_ << " device context(s)";
 }
 
 void DataDirTest::TearDown() {

@@ -74,9 +74,12 @@ bool ProvideCommaLocale(const TempDir& scratch);
 extern const char* const kCommaLocale;
 
 // Fixture: each test runs in a fresh temporary folder made the current
-// folder, with the platform state reset before and after.
+// folder, with the platform state reset before and after. A test that
+// leaves more windows, GDI objects or device contexts than it found fails;
+// they are counted once the fixture's own members are gone.
 class DataDirTest : public ::testing::Test {
  protected:
+  ~DataDirTest() override;
   void SetUp() override;
   void TearDown() override;
 
@@ -87,6 +90,11 @@ class DataDirTest : public ::testing::Test {
  private:
   TempDir temp_;
   std::string previous_;
+  bool counted_ = false;
+  bool tipMade_ = false;
+  size_t windows_ = 0;
+  int gdiObjects_ = 0;
+  int dcs_ = 0;
 };
 
 }  // namespace testkit

@@ -205,6 +205,7 @@ void CGenerateObjectsDlg::Generate() {
     }
   }
   Log_Printf("[CGenerateObjectsDlg::Generate] leaving dialog\n");
+  if (!m_continue) m_cancelled = true;  // stopped by a quit
   m_result = m_cancelled ? 2 : 1;
   EndDialog(m_cancelled ? IDCANCEL : IDOK);
 }

@@ -3,12 +3,12 @@
 #include <new>
 
 #include "plugins/raylet/editor_actions.h"
-#include "plugins/raylet/lightmap_callbacks.h"
 #include "plugins/raylet/resources.h"
 #include "plugins/raylet/terrain_lightmap_gen.h"
 #include "shared/file/file.h"
 #include "shared/log/engine_exception.h"
 #include "shared/log/log.h"
+#include "shared/plugin/message_pump.h"
 
 namespace Raylet {
 
@@ -45,7 +45,7 @@ void CGenerateTerrainLightmapDlg::OnButtonCancel() {
 }
 
 bool CGenerateTerrainLightmapDlg::OnTexels(size_t done) {
-  PumpWindowMessages();
+  if (PumpMessages() == EPumpEnd::kQuit) cancelled = 1;
   if (cancelled) return false;
   m_progress.SetPos(static_cast<int>(done));
   return true;

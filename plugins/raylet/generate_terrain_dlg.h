@@ -25,7 +25,7 @@ class CGenerateTerrainLightmapDlg : public CDialog {
   // (the generator refused or failed).
   void Generate();
   // Called by the run every 256 texels: pumps the pending messages; false
-  // once cancelled, else the bar shows `done`.
+  // once cancelled (a quit cancels), else the bar shows `done`.
   bool OnTexels(size_t done);
 
   int result = -1;  // -1 before, 0 while running, then as ended

@@ -8,6 +8,7 @@
 #include "plugins/raylet/plugin_lparams.h"
 #include "shared/log/log.h"
 #include "shared/math/vector3.h"
+#include "shared/plugin/message_pump.h"
 
 namespace Raylet {
 
@@ -101,16 +102,8 @@ bool LightMapGen_ProgressCallback(void* context, int percent) {
   const auto* scene = static_cast<const SLightMapGenContext*>(context);
   Log_Printf("progress: %d\n", percent);
   if (scene && scene->progress) scene->progress->SetPos(percent);
-  PumpWindowMessages();
+  if (PumpMessages() == EPumpEnd::kQuit && scene && scene->continueFlag) *scene->continueFlag = false;
   return !scene || !scene->continueFlag || !*scene->continueFlag;
-}
-
-void PumpWindowMessages() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
 }
 
 int OcclusionSections(float length) {

@@ -15,7 +15,7 @@ struct SLightMapGenContext {
   IEngineLevel* level = nullptr;
   IEngineObject* litObject = nullptr;
   CProgressCtrl* progress = nullptr;  // the current object's bar
-  const bool* continueFlag = nullptr;  // cleared: stop
+  bool* continueFlag = nullptr;  // cleared: stop
   void Clear() { *this = SLightMapGenContext(); }
 };
 
@@ -47,11 +47,8 @@ const float* LightMapGen_XformCallback(void* context, int entityIndex);
 
 // Shows `percent` on the current object's bar, dispatches the pending
 // window messages (so "Cancel" gets through) and answers true (stop) once
-// the continue flag is cleared.
+// the continue flag is cleared; a quit clears it.
 bool LightMapGen_ProgressCallback(void* context, int percent);
-
-// Dispatches every pending window message of the thread.
-void PumpWindowMessages();
 
 // Sections a shadow ray of `length` units is cut into.
 int OcclusionSections(float length);

@@ -90,7 +90,7 @@ std::vector<SLGenLight> CLightMapGen::CollectLights(IEngineObject* object, CLigh
 }
 
 bool CLightMapGen::GenerateLightMap(IEngineObject* object, int, int, float texels, const float ambient[3],
-                                    CLightContainer* lights, CProgressCtrl* progress, const bool* continueFlag) {
+                                    CLightContainer* lights, CProgressCtrl* progress, bool* continueFlag) {
   if (!object || object->IsExcluded() || !lights) return false;
   if (!object->IsKindOf(0x4001)) {
     Log_Printf("CLightMapGen::GenerateLightMap(..): unknonw class pModelObject: not inherited from CModelObject!\n");

@@ -28,7 +28,7 @@ class CLightMapGen {
   // generator finished the file; refusals are logged. The object reloads
   // its lightmaps whenever the generator ran.
   bool GenerateLightMap(IEngineObject* object, int samples, int raytraceBoth, float texels, const float ambient[3],
-                        CLightContainer* lights, CProgressCtrl* progress, const bool* continueFlag);
+                        CLightContainer* lights, CProgressCtrl* progress, bool* continueFlag);
 
   // The generator lights of the container for the object: disabled lights
   // and attenuated lights out of reach of the object's box are left out.

@@ -1,6 +1,14 @@
 #include "platform/testkit/testkit.h"
 
+#include <gtest/gtest-spi.h>
+
 #include "platform/filesystem/filesystem.h"
+#include "platform/gdi/gdi.h"
+#include "platform/mfc/tooltip_probe.h"
+#include "platform/mfc/wnd.h"
+#include "platform/testkit/grey_png.h"
+#include "platform/win32/windows.h"
+#include "shared/ImageLib/png_reader.h"
 
 namespace {
 
@@ -33,6 +41,92 @@ TEST_F(TestKitTest, RunProgramWaitsAndGivesTheExitStatus) {
   }
   EXPECT_TRUE(testkit::PathExists(Path("out.txt")));
   EXPECT_EQ(testkit::ReadFile(Path("err.txt")), "");
+}
+
+// The image library's reader gives back the bytes as written, one grey
+// channel; a byte count that does not fit the size fails the test.
+TEST_F(TestKitTest, GreyPngReadsBackAsWritten) {
+  const std::vector<uint8_t> grey = {0, 50, 100, 150, 200, 255};
+  const std::string png = testkit::GreyPng(3, 2, grey);
+  CPngReader reader(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+  reader.ReadInfo();
+  reader.SetEightBitTransforms();
+  ASSERT_EQ(reader.Width(), 3u);
+  ASSERT_EQ(reader.Height(), 2u);
+  ASSERT_EQ(reader.Channels(), 1u);
+  std::vector<uint8_t> pixels(6);
+  reader.ReadImage(pixels.data(), 3);
+  EXPECT_EQ(pixels, grey);
+  testkit::WriteGreyPng(Path("white.png"), 2, 2, 255);
+  EXPECT_EQ(testkit::ReadFile(Path("white.png")), testkit::GreyPng(2, 2, {255, 255, 255, 255}));
+  EXPECT_NONFATAL_FAILURE(testkit::GreyPng(2, 2, std::vector<uint8_t>(3)), "3 bytes for 2 x 2");
+}
+
+// What a test leaves behind is reported when its fixture goes, each kind
+// with its count; what the fixture's members release, what was there before
+// and the layer's one tooltip window are not.
+TEST(DataDirTeardownTest, LeftWindowsGdiObjectsAndContextsAreReported) {
+  struct Made {
+    std::vector<HWND> windows;
+    std::vector<HGDIOBJ> objects;
+    std::vector<HDC> contexts;
+    void Release() {
+      for (HWND w : windows) DestroyWindow(w);
+      for (HGDIOBJ o : objects) DeleteObject(o);
+      for (HDC dc : contexts) DeleteDC(dc);
+      *this = Made();
+    }
+  };
+  // A fixture whose destructor stands for its members': it releases what
+  // the test made when `releases` is set.
+  class Probe : public testkit::DataDirTest {
+   public:
+    Probe(Made* made, bool releases) : made_(made), releases_(releases) {}
+    ~Probe() override {
+      if (releases_) made_->Release();
+    }
+    void TestBody() override {}
+    void Make(int windows, int objects, int contexts) {
+      SetUp();
+      for (int i = 0; i < windows; ++i)
+        made_->windows.push_back(
+            CreateWindowExA(0, "TeardownProbe", "", WS_POPUP, 0, 0, 4, 4, nullptr, nullptr, nullptr, nullptr));
+      for (int i = 0; i < objects; ++i) made_->objects.push_back(CreateSolidBrush(RGB(1, 2, 3)));
+      for (int i = 0; i < contexts; ++i) made_->contexts.push_back(CreateCompatibleDC(nullptr));
+      TearDown();
+    }
+
+   private:
+    Made* made_;
+    bool releases_;
+  };
+  const struct {
+    int windows, objects, contexts;
+    const char* report;
+  } left[] = {
+      {1, 0, 0, "the test left 1 window(s)"},
+      {0, 2, 0, "the test left 2 GDI object(s)"},
+      {0, 0, 1, "the test left 1 device context(s)"},
+  };
+  WNDCLASSA probeClass{};
+  probeClass.lpfnWndProc = DefWindowProcA;
+  probeClass.lpszClassName = "TeardownProbe";
+  RegisterClassA(&probeClass);  // fails harmlessly when registered already
+  Made made;
+  for (const auto& c : left) {
+    EXPECT_NONFATAL_FAILURE(Probe(&made, false).Make(c.windows, c.objects, c.contexts), c.report);
+    made.Release();
+  }
+  const HBRUSH before = CreateSolidBrush(RGB(0, 0, 0));
+  Probe(&made, true).Make(2, 2, 2);
+  DeleteObject(before);
+  if (headless::ToolTipWindowMade()) DestroyWindow(headless::ToolTipWindow());
+  {
+    Probe tip(&made, false);
+    tip.Make(0, 0, 0);
+    EXPECT_NE(headless::ToolTipWindow(), nullptr);
+  }
+  EXPECT_TRUE(headless::ToolTipWindowMade());
 }
 
 }  // namespace

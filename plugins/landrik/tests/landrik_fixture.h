@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/editorhost/editor_host.h"
-#include "platform/editorhost/png_writer.h"
 #include "platform/editorhost/terrain.h"
+#include "platform/testkit/grey_png.h"
 #include "platform/testkit/testkit.h"
 #include "plugins/landrik/brush/landrik_bitmap.h"
 #include "plugins/landrik/brush/landrik_brush.h"
@@ -48,16 +48,7 @@ inline bool AttachModule() {
   return module.attached;
 }
 
-// An L8 PNG of w x h grey bytes, rows top to bottom.
-inline void WriteGreyPng(const std::string& path, unsigned w, unsigned h, const std::vector<uint8_t>& grey) {
-  CRawImage image;
-  ASSERT_TRUE(image.Create(IMG_L8, w, h, 1, false, false));
-  std::copy(grey.begin(), grey.end(), image.levels[0][0]);
-  std::vector<uint8_t> png;
-  std::string error;
-  ASSERT_TRUE(editorhost::EncodePng(image, nullptr, &png, &error)) << error;
-  testkit::WriteFile(path, std::string(png.begin(), png.end()));
-}
+using testkit::WriteGreyPng;
 
 class LandrikTest : public testkit::DataDirTest {
  protected:

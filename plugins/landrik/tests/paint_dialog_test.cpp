@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/editorhost/png_writer.h"
 #include "platform/mfc/color_dialog.h"
 #include "platform/mfc/driver.h"
 #include "platform/testkit/child_run.h"

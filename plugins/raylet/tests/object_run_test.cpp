@@ -44,6 +44,8 @@ class ObjectRun : public ObjectRunTest {
     headless::SetDisplayHooks({});
     ObjectRunTest::TearDown();
   }
+  // Runs two objects, stopped by "Cancel" or a quit once the first is done.
+  void StopAfterTheFirstObject(bool quit);
   SceneState Snapshot() {
     SceneState state{scene().updatesEnabled, {}, {}, scene().Objects().size(), host->longOperationDepth,
                      plugin().EditorLights().GetCount()};
@@ -194,18 +196,37 @@ TEST_F(ObjectRun, TheMessageCountsOnlyFinishedFiles) {
   EXPECT_EQ(b->lightmapReloads.size(), 1u);
 }
 
-// Presses "Cancel" once the first object is reloaded: the press arrives
-// at the second object's second patch.
+// Presses "Cancel" (or quits the editor with code 9) once the first object
+// is reloaded: the press arrives at the second object's second patch.
 SceneObject* g_firstObject = nullptr;
 HWND g_dialog = nullptr;
 bool g_pressed = false;
+bool g_quit = false;
 void PressCancelAfterFirstObject() {
   if (g_pressed || !g_firstObject || g_firstObject->lightmapReloads.empty()) return;
   g_pressed = true;
-  PostMessageA(g_dialog, WM_COMMAND, Raylet::IDC_BUTTON_RUN_CANCEL, 0);
+  if (g_quit)
+    PostQuitMessage(9);
+  else
+    PostMessageA(g_dialog, WM_COMMAND, Raylet::IDC_BUTTON_RUN_CANCEL, 0);
 }
 
 TEST_F(ObjectRun, CancelKeepsFinishedFilesAndTheCurrentObjectsOldFile) {
+  StopAfterTheFirstObject(false);
+  MSG message;
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+}
+
+// A quit stops the run as "Cancel" does and still reaches the editor's loop.
+TEST_F(ObjectRun, AQuitStopsTheRunAsCancelAndStaysForTheEditor) {
+  StopAfterTheFirstObject(true);
+  MSG message;
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(message.wParam, 9u);
+}
+
+void ObjectRun::StopAfterTheFirstObject(bool quit) {
   AddBystanders();
   SceneObject* a = Quad("a", 0);
   float offset[3] = {200, 5, 0};
@@ -219,6 +240,7 @@ TEST_F(ObjectRun, CancelKeepsFinishedFilesAndTheCurrentObjectsOldFile) {
   const SceneState before = Snapshot();
   g_firstObject = a;
   g_pressed = false;
+  g_quit = quit;
   headless::DisplayHooks hooks;
   hooks.idle = PressCancelAfterFirstObject;
   headless::SetDisplayHooks(hooks);

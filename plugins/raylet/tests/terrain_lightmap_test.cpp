@@ -336,6 +336,18 @@ TEST_F(TerrainLightmapTest, RefusalsLeaveTheFileAsItWas) {
   EXPECT_NE(testkit::DebugOutput().find("Tracing terrain...\r\n"), std::string::npos);
   EXPECT_EQ(testkit::DebugOutput().find("Tracing terrain done."), std::string::npos);
   EXPECT_EQ(ReadAll("terrain.tga"), sixteen);
+
+  // A quit during the run cancels it the same way and is posted again for
+  // the editor's own loop.
+  testkit::ClearDebugOutput();
+  EXPECT_EQ(Run(Params(16, 16), [](CDialog&) { PostQuitMessage(4); }), 2);
+  EXPECT_NE(testkit::DebugOutput().find("Tracing terrain...\r\n"), std::string::npos);
+  EXPECT_EQ(testkit::DebugOutput().find("Tracing terrain done."), std::string::npos);
+  EXPECT_EQ(ReadAll("terrain.tga"), sixteen);
+  MSG message;
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(message.wParam, 4u);
   EXPECT_TRUE(host->failures.empty());
 }
 

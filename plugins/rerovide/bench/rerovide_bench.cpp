@@ -17,11 +17,11 @@
 #include "platform/win32/messages.h"
 #include "plugins/rerovide/lighting/plant_lighting.h"
 #include "plugins/rerovide/plugin/plugin.h"
-#include "plugins/rerovide/tools/pump_messages.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
 #include "plugins/rerovide/types/rerovide_object.h"
 #include "plugins/rerovide/ui/calculate_lighting_dlg.h"
 #include "shared/ImageLib/raw_image.h"
+#include "shared/plugin/message_pump.h"
 #include "shared/plugin/plugin_module.h"
 #include "shared/plugin/resource_switch.h"
 #include "shared/props/member.h"
@@ -279,7 +279,7 @@ void BM_AutoToolCell(benchmark::State& state) {
     const Vector3 centre{static_cast<float>(rand() % 16000 + 192), 0, static_cast<float>(rand() % 16000 + 192)};
     benchmark::DoNotOptimize(planting.tool->DoOperation(&centre));
     benchmark::DoNotOptimize(GetTickCount());
-    Rerovide::PumpMessages();
+    PumpMessages();
   }
 }
 BENCHMARK(BM_AutoToolCell)->Unit(benchmark::kMicrosecond);

@@ -8,11 +8,11 @@
 #include "platform/win32/messages.h"
 #include "plugins/rerovide/lighting/plant_lighting.h"
 #include "plugins/rerovide/plugin/plugin_links.h"
-#include "plugins/rerovide/tools/pump_messages.h"
 #include "plugins/rerovide/tools/rerovide_grid.h"
 #include "plugins/rerovide/tools/stopwatch.h"
 #include "plugins/rerovide/ui/calculate_lighting_dlg.h"
 #include "shared/log/log.h"
+#include "shared/plugin/message_pump.h"
 
 namespace Rerovide {
 
@@ -70,7 +70,10 @@ bool CCalculateLightingDlg::Blocked(const Vector3& from, const Vector3& to, bool
 }
 
 bool CCalculateLightingDlg::Step(int64_t done, int64_t total) {
-  PumpMessages();
+  if (PumpMessages() == EPumpEnd::kQuit) {
+    running = 0;
+    cancelRequested = 1;
+  }
   if (!running) return false;
   m_progress.SetPos(ClampToInt(done));
   char text[64];

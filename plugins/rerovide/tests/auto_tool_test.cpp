@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/editorhost/png_writer.h"
 #include "platform/mfc/module_state.h"
+#include "platform/testkit/grey_png.h"
 #include "platform/win32/clock.h"
 #include "plugins/rerovide/actions/rerovide_actions.h"
 #include "plugins/rerovide/tests/lighting_fixture.h"
@@ -13,7 +13,6 @@
 #include "plugins/rerovide/ui/auto_tool_dlg.h"
 #include "plugins/rerovide/ui/calculate_lighting_dlg.h"
 #include "shared/file/file.h"
-#include "shared/ImageLib/raw_image.h"
 #include "shared/parser/parser.h"
 
 namespace testing_rerovide {
@@ -53,13 +52,7 @@ class AutoToolTest : public LightingTest {
     LightingTest::SetUp();
     mkdir("data", 0755);
     mkdir("data/brushes", 0755);
-    CRawImage image;
-    ASSERT_TRUE(image.Create(IMG_L8, 2, 2, 1, false, false));
-    std::fill(image.levels[0][0], image.levels[0][0] + 4, 255);
-    std::vector<uint8_t> png;
-    std::string error;
-    ASSERT_TRUE(editorhost::EncodePng(image, nullptr, &png, &error)) << error;
-    testkit::WriteFile("data/brushes/white.png", std::string(png.begin(), png.end()));
+    testkit::WriteGreyPng("data/brushes/white.png", 2, 2, 255);
     tool = std::make_unique<RecordingTool>();
     ASSERT_TRUE(tool->GetBrush()->LoadBitmap("white.tga"));
     tool->GetBrush()->SetExtents(37);
@@ -116,18 +109,34 @@ TEST_F(AutoToolTest, SweepVisitsTheCellsRowByRowForTheWorkTime) {
   }
 }
 
+// A quit stops the sweep as "Cancel" does and still reaches the editor's
+// loop.
 TEST_F(AutoToolTest, CancelStopsInTheCellWhereItCameAndRestoresTheBrush) {
   headless::SetClockMode(headless::ClockMode::Manual);
-  tool->onApply = [this](const Vector3& point) {
-    if (point.x == 750 && point.z == 350 && tool->points.size() == 3 * 37 + 1)
-      PostMessageA(dialogWindow, WM_COMMAND, Rerovide::IDC_BUTTON_RUN_CANCEL, 0);
-  };
-  EXPECT_EQ(RunWithBlock(0.01f, tool.get()), 2);
-  ASSERT_EQ(tool->points.size(), 3u * 37 + 1);
-  EXPECT_EQ(tool->points.back().x, 750.0f);
-  EXPECT_EQ(tool->points.back().z, 350.0f);
-  EXPECT_EQ(tool->GetBrush()->GetExtents(), 37.0f);
-  EXPECT_STREQ(tool->GetBrush()->GetBitmap()->GetFileName(), "white.tga");
+  for (bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "quit" : "cancel");
+    tool->points.clear();
+    tool->onApply = [this, quit](const Vector3& point) {
+      if (point.x != 750 || point.z != 350 || tool->points.size() != 3 * 37 + 1) return;
+      if (quit)
+        PostQuitMessage(6);
+      else
+        PostMessageA(dialogWindow, WM_COMMAND, Rerovide::IDC_BUTTON_RUN_CANCEL, 0);
+    };
+    EXPECT_EQ(RunWithBlock(0.01f, tool.get()), 2);
+    ASSERT_EQ(tool->points.size(), 3u * 37 + 1);
+    EXPECT_EQ(tool->points.back().x, 750.0f);
+    EXPECT_EQ(tool->points.back().z, 350.0f);
+    EXPECT_EQ(tool->GetBrush()->GetExtents(), 37.0f);
+    EXPECT_STREQ(tool->GetBrush()->GetBitmap()->GetFileName(), "white.tga");
+    MSG message;
+    const bool taken = PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
+    EXPECT_EQ(taken, quit);
+    if (taken) {
+      EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+      EXPECT_EQ(message.wParam, 6u);
+    }
+  }
 }
 
 TEST_F(AutoToolTest, MissingPiecesLeaveTheResultAtZeroAndCloseTheDialog) {

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/editorhost/png_writer.h"
+#include "platform/testkit/grey_png.h"
 #include "plugins/rerovide/tests/rerovide_fixture.h"
-#include "shared/ImageLib/raw_image.h"
 #include "shared/log/log.h"
 #include "shared/log/log_testing.h"
 
@@ -35,17 +34,6 @@ void FixChunkCrc(std::string& png, size_t type) {
   const uint32_t length = byte(type - 4) << 24 | byte(type - 3) << 16 | byte(type - 2) << 8 | byte(type - 1);
   const uint32_t crc = Crc32(png, type, 4 + length);
   for (int i = 0; i < 4; ++i) png[type + 4 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
-}
-
-// A 4 x 4 white grey PNG.
-std::string WhitePng() {
-  CRawImage image;
-  EXPECT_TRUE(image.Create(IMG_L8, 4, 4, 1, false, false));
-  std::fill(image.levels[0][0], image.levels[0][0] + 16, 255);
-  std::vector<uint8_t> bytes;
-  std::string error;
-  EXPECT_TRUE(editorhost::EncodePng(image, nullptr, &bytes, &error)) << error;
-  return std::string(bytes.begin(), bytes.end());
 }
 
 TEST_F(RerovideTest, BrushDefaults) {
@@ -188,7 +176,7 @@ TEST_F(RerovideTest, NullBitmapNameIsReported) {
 // A PNG that does not decode counts as not loaded: a log line, no bitmap,
 // nothing drawn; the same picture undamaged loads.
 TEST_F(RerovideTest, DamagedPngBitmapsAreNotLoaded) {
-  const std::string good = WhitePng();
+  const std::string good = testkit::GreyPng(4, 4, 255);
   ASSERT_EQ(good.compare(12, 4, "IHDR"), 0);
   const size_t idat = good.find("IDAT");
   ASSERT_NE(idat, std::string::npos);

@@ -28,6 +28,9 @@ class LightingTest : public RerovideTest {
     headless::ClearModalScripts();
     RerovideTest::TearDown();
   }
+  // Lights ten trees and a grass patch, stopped by "Cancel" or a quit
+  // (code 5) when the fifth tree is next (plant_lighting_test.cpp).
+  void StopDuringTheTrees(bool quit);
 
   IEditorAction* Action(const char* name) {
     IEditorAction* action = host->FindAction(name);

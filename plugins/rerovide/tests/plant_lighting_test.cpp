@@ -168,6 +168,23 @@ TEST_F(LightingTest, RayTestsAndUpdateStateEncloseTheRunAndTransparentHitsDoNotC
 }
 
 TEST_F(LightingTest, CancelDuringTheTreesKeepsWhatWasLitAndSkipsTheGrass) {
+  StopDuringTheTrees(false);
+  MSG message;
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+}
+
+// A quit stops the run as "Cancel" does and still reaches the editor's loop.
+TEST_F(LightingTest, AQuitDuringTheTreesStopsTheRunAndStaysForTheEditor) {
+  StopDuringTheTrees(true);
+  MSG message;
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(message.wParam, 5u);
+}
+
+}  // namespace
+
+void LightingTest::StopDuringTheTrees(bool quit) {
   IRerovideObject* oak = TreeType("oak", "oak.3da");
   IRerovideObject* meadow = GrassType("meadow", "grass.mtl");
   std::vector<EngineTreeInstance*> lit;
@@ -186,9 +203,13 @@ TEST_F(LightingTest, CancelDuringTheTreesKeepsWhatWasLitAndSkipsTheGrass) {
   const float wallBox[6] = {0, 0, 900, 10, 10, 910};
   editorhost::SceneObject* wall = AddWall(wallBox, 8);
   host->rayletCastShadows = 0;
-  // The fifth tree is next once the bar shows 4: a click on "Cancel" then.
+  // The fifth tree is next once the bar shows 4: a click on "Cancel" (or a
+  // quit) then.
   headless::SetProgressWatcher([&](int id, int, int high, int position, bool range) {
-    if (id == Rerovide::IDC_PROGRESS_LIGHTING && !range && high == 11 && position == 4)
+    if (id != Rerovide::IDC_PROGRESS_LIGHTING || range || high != 11 || position != 4) return;
+    if (quit)
+      PostQuitMessage(5);
+    else
       PostMessageA(dialogWindow, WM_COMMAND, Rerovide::IDC_BUTTON_RUN_CANCEL, 0);
   });
   SetLightingMembers(true, 2, true, 2);
@@ -204,6 +225,8 @@ TEST_F(LightingTest, CancelDuringTheTreesKeepsWhatWasLitAndSkipsTheGrass) {
   EXPECT_EQ(wall->flags, 8u);
   EXPECT_FALSE(host->rayTestsPrepared);
 }
+
+namespace {
 
 TEST_F(LightingTest, EmptyOrBrokenLevelsEndAtOnce) {
   struct Case {

@@ -3,12 +3,11 @@
 
 #include <filesystem>
 
-#include "platform/editorhost/png_writer.h"
 #include "platform/testkit/child_run.h"
+#include "platform/testkit/grey_png.h"
 #include "plugins/rerovide/actions/rerovide_actions.h"
 #include "plugins/rerovide/tests/lighting_fixture.h"
 #include "shared/file/file.h"
-#include "shared/ImageLib/raw_image.h"
 
 namespace testing_rerovide {
 namespace {
@@ -21,17 +20,6 @@ void WriteJob(const IEditorAction& action, const std::string& path) {
     action.WriteSpec(file);
   }
   testkit::WriteFile(path, "Job()\n{\n" + testkit::ReadFile("spec.txt") + "}\n");
-}
-
-// A grey PNG of one value.
-void WriteGreyPng(const std::string& path, int side, uint8_t value) {
-  CRawImage image;
-  ASSERT_TRUE(image.Create(IMG_L8, side, side, 1, false, false));
-  std::fill(image.levels[0][0], image.levels[0][0] + side * side, value);
-  std::vector<uint8_t> png;
-  std::string error;
-  ASSERT_TRUE(editorhost::EncodePng(image, nullptr, &png, &error)) << error;
-  testkit::WriteFile(path, std::string(png.begin(), png.end()));
 }
 
 TEST_F(LightingTest, RunnerRunsBothActionsAsJobStepsWithProgress) {
@@ -50,7 +38,7 @@ TEST_F(LightingTest, RunnerRunsBothActionsAsJobStepsWithProgress) {
   const char* bitmap = "data/brushes/white.png";
   automatic.Settings().push_back(new CMember("brush bitmap", MEMBER_STRING, &bitmap, "brush", 0));
   WriteJob(automatic, "runner/auto.job");
-  WriteGreyPng("runner/data/brushes/white.png", 2, 255);
+  testkit::WriteGreyPng("runner/data/brushes/white.png", 2, 2, 255);
   // Three trees; the one at 500 stands in the shadow of the one at 505.
   testkit::WriteFile("runner/script.txt", R"(terrain 1000 100 1000 10 10
 trees 10 10
@@ -102,7 +90,7 @@ TEST_F(LightingTest, RunnerSessionWithThePanelMasksAndJobsEndsClean) {
   const uint8_t oak = 0;
   automatic.Settings().push_back(new CMember("tree[0]", MEMBER_BYTE, &oak, "brush", 0));
   WriteJob(automatic, "runner/auto.job");
-  WriteGreyPng("runner/mask.png", 2, 255);
+  testkit::WriteGreyPng("runner/mask.png", 2, 2, 255);
   testkit::WriteFile("runner/script.txt", R"(data level
 terrain 1000 100 1000 10 10
 trees 10 10

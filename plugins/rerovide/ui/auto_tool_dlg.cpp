@@ -8,11 +8,11 @@
 #include "platform/win32/clock.h"
 #include "platform/win32/messages.h"
 #include "plugins/rerovide/plugin/plugin.h"
-#include "plugins/rerovide/tools/pump_messages.h"
 #include "plugins/rerovide/tools/rerovide_brush.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
 #include "plugins/rerovide/ui/calculate_lighting_dlg.h"
 #include "shared/controls/job_list_message.h"
+#include "shared/plugin/message_pump.h"
 
 namespace Rerovide {
 
@@ -161,7 +161,7 @@ void CAutoToolDlg::RunAutomaticTool() {
         point.x = static_cast<float>(column) * cell + half;
         point.z = static_cast<float>(row) * cell + half;
       }
-      PumpMessages();
+      if (PumpMessages() == EPumpEnd::kQuit) cancelRequested = 1;
       if (cancelRequested) running = 0;
     }
   }

@@ -9,6 +9,7 @@
 #include "platform/win32/input.h"
 #include "platform/win32/messages.h"
 #include "plugins/zozur/plugin/plugin.h"
+#include "shared/plugin/message_pump.h"
 #include "shared/math/matrix4.h"
 
 namespace Zozur {
@@ -47,23 +48,18 @@ void IPluginImpl::PlayMovie(float) {
   const unsigned serial = ++m_playSerial;
   m_playStartTick = timeGetTime();
   m_playStartTime = m_filmTime;
+  SPumpHooks hooks;
+  hooks.take = [this](const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_SPACE || !m_playing) return false;
+    StopPlaying();
+    return true;
+  };
+  // A play started inside ends this one when it returns.
+  hooks.done = [this, serial] { return serial != m_playSerial; };
   for (;;) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        if (serial == m_playSerial) StopPlaying();
-        PostQuitMessage(static_cast<int>(message.wParam));
-        return;
-      }
-      if (message.message == WM_KEYDOWN && message.wParam == VK_SPACE && m_playing) {
-        StopPlaying();
-        return;
-      }
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-      // A play started inside ends this one when it returns.
-      if (serial != m_playSerial) return;
-    }
+    const EPumpEnd end = PumpMessages(hooks);
+    if (end == EPumpEnd::kQuit && serial == m_playSerial) StopPlaying();
+    if (end != EPumpEnd::kDrained) return;
     if (!m_playing || !m_currentFilm || !HostReady()) return;
     // Elapsed milliseconds as an unsigned difference stay right across the
     // clock's wrap.
