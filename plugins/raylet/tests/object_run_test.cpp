@@ -12,6 +12,7 @@
 #include "plugins/raylet/light_container.h"
 #include "plugins/raylet/lightmap_gen.h"
 #include "platform/win32/display_hooks.h"
+#include "platform/testkit/quit_message.h"
 #include "platform/win32/process.h"
 #include "plugins/raylet/resources.h"
 #include "plugins/raylet/tests/object_run_fixture.h"
@@ -213,17 +214,13 @@ void PressCancelAfterFirstObject() {
 
 TEST_F(ObjectRun, CancelKeepsFinishedFilesAndTheCurrentObjectsOldFile) {
   StopAfterTheFirstObject(false);
-  MSG message;
-  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(testkit::TakeQuit(), -1);
 }
 
 // A quit stops the run as "Cancel" does and still reaches the editor's loop.
 TEST_F(ObjectRun, AQuitStopsTheRunAsCancelAndStaysForTheEditor) {
   StopAfterTheFirstObject(true);
-  MSG message;
-  ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
-  EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
-  EXPECT_EQ(message.wParam, 9u);
+  EXPECT_EQ(testkit::TakeQuit(), 9);
 }
 
 void ObjectRun::StopAfterTheFirstObject(bool quit) {

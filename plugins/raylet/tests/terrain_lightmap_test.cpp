@@ -11,6 +11,7 @@
 
 #include "platform/filesystem/filesystem.h"
 #include "platform/mfc/driver.h"
+#include "platform/testkit/quit_message.h"
 #include "plugins/raylet/editor_actions.h"
 #include "plugins/raylet/plugin_lparams.h"
 #include "plugins/raylet/terrain_lightmap_gen.h"
@@ -344,10 +345,7 @@ TEST_F(TerrainLightmapTest, RefusalsLeaveTheFileAsItWas) {
   EXPECT_NE(testkit::DebugOutput().find("Tracing terrain...\r\n"), std::string::npos);
   EXPECT_EQ(testkit::DebugOutput().find("Tracing terrain done."), std::string::npos);
   EXPECT_EQ(ReadAll("terrain.tga"), sixteen);
-  MSG message;
-  ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
-  EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
-  EXPECT_EQ(message.wParam, 4u);
+  EXPECT_EQ(testkit::TakeQuit(), 4);
   EXPECT_TRUE(host->failures.empty());
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/mfc/module_state.h"
 #include "platform/testkit/grey_png.h"
+#include "platform/testkit/quit_message.h"
 #include "platform/win32/clock.h"
 #include "plugins/rerovide/actions/rerovide_actions.h"
 #include "plugins/rerovide/tests/lighting_fixture.h"
@@ -129,13 +130,7 @@ TEST_F(AutoToolTest, CancelStopsInTheCellWhereItCameAndRestoresTheBrush) {
     EXPECT_EQ(tool->points.back().z, 350.0f);
     EXPECT_EQ(tool->GetBrush()->GetExtents(), 37.0f);
     EXPECT_STREQ(tool->GetBrush()->GetBitmap()->GetFileName(), "white.tga");
-    MSG message;
-    const bool taken = PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
-    EXPECT_EQ(taken, quit);
-    if (taken) {
-      EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
-      EXPECT_EQ(message.wParam, 6u);
-    }
+    EXPECT_EQ(testkit::TakeQuit(), quit ? 6 : -1);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/testkit/quit_message.h"
 #include "plugins/rerovide/lighting/plant_lighting.h"
 #include "plugins/rerovide/tests/lighting_fixture.h"
 #include "shared/log/log.h"
@@ -169,17 +170,13 @@ TEST_F(LightingTest, RayTestsAndUpdateStateEncloseTheRunAndTransparentHitsDoNotC
 
 TEST_F(LightingTest, CancelDuringTheTreesKeepsWhatWasLitAndSkipsTheGrass) {
   StopDuringTheTrees(false);
-  MSG message;
-  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(testkit::TakeQuit(), -1);
 }
 
 // A quit stops the run as "Cancel" does and still reaches the editor's loop.
 TEST_F(LightingTest, AQuitDuringTheTreesStopsTheRunAndStaysForTheEditor) {
   StopDuringTheTrees(true);
-  MSG message;
-  ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
-  EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
-  EXPECT_EQ(message.wParam, 5u);
+  EXPECT_EQ(testkit::TakeQuit(), 5);
 }
 
 }  // namespace
