@@ -83,10 +83,19 @@ INT_PTR CDialog::DoModal() {
     script(*this);
   }
   MSG message;
-  while (m_nModalResult == -1 && headless::PendingMessages() > 0 &&
-         PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+  bool quit = false;
+  while (m_nModalResult == -1) {
+    // With nothing queued only a quit can still end the loop.
+    const UINT only = headless::PendingMessages() > 0 ? 0 : WM_QUIT;
+    if (!PeekMessageA(&message, nullptr, only, only, PM_REMOVE)) break;
+    if (message.message == WM_QUIT) {  // the dialog ends with -1; the quit goes on to the outer loop
+      PostQuitMessage(static_cast<int>(message.wParam));
+      quit = true;
+      break;
+    }
     afx::DispatchPosted(message);
-  if (m_nModalResult == -1) {
+  }
+  if (m_nModalResult == -1 && !quit) {
     std::fprintf(stderr, "CDialog::DoModal: dialog %u left open with nothing more to do; cancelled\n",
                  m_templateId);
     m_nModalResult = IDCANCEL;

@@ -150,6 +150,20 @@ TEST_F(DialogTest, EscapeCancelsAndAnUnscriptedDialogIsCancelled) {
   EXPECT_EQ(missing.DoModal(), -1);
 }
 
+// As MFC's modal loop: a quit ends the dialog with -1 and goes on to the
+// outer loop with its code.
+TEST_F(DialogTest, AQuitEndsTheModalLoopAndIsPostedAgain) {
+  SettingsDialog dialog(&frame);
+  driver.OnNextModal([&](CDialog&) { PostQuitMessage(7); });
+  EXPECT_EQ(dialog.DoModal(), -1);
+  EXPECT_EQ(dialog.m_hWnd, nullptr);
+  EXPECT_TRUE(IsWindowEnabled(frame.m_hWnd));
+  MSG message;
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(message.wParam, 7u);
+}
+
 TEST_F(DialogTest, ModelessDialogAndDynamicFormView) {
   SettingsDialog modeless;
   ASSERT_TRUE(modeless.Create(IDD_SETTINGS, &frame));
