@@ -51,7 +51,7 @@ TEST(RhoSteps, ChooseAsTheLogarithmDoes) {
       return want == got;
     };
     size_t wrong = 0, changes = 0;
-    // Every 4,099th float and each float around every change met.
+    // Every 16,411th float and each float around every change met.
     LevelChoice before = rule.Choose(d3d9soft::LodOfRho(FloatOf(1)));
     for (uint64_t bits = 1; bits <= 0x7F800000u; bits += 16411) {
       const float rho = FloatOf(static_cast<uint32_t>(bits));
@@ -60,7 +60,8 @@ TEST(RhoSteps, ChooseAsTheLogarithmDoes) {
       if (now == before) continue;
       before = now;
       ++changes;
-      for (uint32_t b = static_cast<uint32_t>(bits) - 16411 - 300; b <= bits + 300; ++b) wrong += !check(FloatOf(b));
+      const uint32_t first = bits > 16411 + 300 ? static_cast<uint32_t>(bits) - 16411 - 300 : 1;
+      for (uint32_t b = first; b <= bits + 300; ++b) wrong += !check(FloatOf(b));
     }
     EXPECT_EQ(wrong, 0u);
     const float odd[] = {0.f, -0.f, -1.f, std::numeric_limits<float>::quiet_NaN(),
