@@ -8,6 +8,15 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 add_compile_options(-Wall -Wextra)
+
+# Debug sections are stored compressed: a sanitizer build with its many
+# statically linked test, fuzz and benchmark programs is a third the size.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-gz HAVE_COMPRESSED_DEBUG_SECTIONS)
+if(HAVE_COMPRESSED_DEBUG_SECTIONS)
+  add_compile_options(-gz)
+  add_link_options(-gz)
+endif()
 # The project's own calls of fopen, rename, rand and srand reach the
 # platform's replacements; outside libraries keep the C library's.
 add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/platform/crt/c_names.h")
