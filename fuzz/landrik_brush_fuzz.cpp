@@ -25,6 +25,7 @@ struct Setup {
   Setup() {
     Plugin_AttachModule(&Landrik::kResources);
     host = std::make_unique<editorhost::EditorHost>();
+    host->recording = false;
     folder = FuzzScratchFolder("landrik_brush");
     host->dataPath = folder;
     std::filesystem::create_directory(folder + "/brushes");
@@ -51,6 +52,8 @@ struct Setup {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setup setup;
+  // The editor keeps its failures: a long run must not grow by them.
+  setup.host->ClearRecords();
   editorhost::Scene& scene = setup.host->scene();
   const std::string picture = setup.folder + "/brushes/round.png";
   const auto* end = size ? static_cast<const uint8_t*>(std::memchr(data, 0, size)) : nullptr;

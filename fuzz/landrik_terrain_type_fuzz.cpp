@@ -30,6 +30,7 @@ struct Setup {
     Plugin_AttachModule(&Landrik::kResources);
     folder = FuzzScratchFolder("landrik_terrain_type_fuzz");
     host = std::make_unique<editorhost::EditorHost>();
+    host->recording = false;
     Landrik::IPluginImpl& plugin = Landrik::Plugin();
     Plugin_InitializeMe(plugin, host.get(), 3, &host->scene());
     host->AddInProcess(&plugin, "Landrik", 3);
@@ -62,6 +63,8 @@ struct Setup {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setup setup;
+  // The editor keeps its failures: a long run must not grow by them.
+  setup.host->ClearRecords();
   Landrik::IPluginImpl& plugin = Landrik::Plugin();
   // A new name each time: the mode loads a picture when its path changes.
   setup.dialog.path = setup.folder + "/types" + std::to_string(setup.runs++ & 1) + ".png";
