@@ -19,7 +19,7 @@ if(HAVE_COMPRESSED_DEBUG_SECTIONS)
 endif()
 # The project's own calls of fopen, rename, rand and srand reach the
 # platform's replacements; outside libraries keep the C library's.
-add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/platform/crt/c_names.h")
+add_compile_options("SHELL:-include \"${CMAKE_SOURCE_DIR}/platform/crt/c_names.h\"")
 
 if(SANITIZE)
   # GCC's "undefined" leaves out float-to-int overflow: it is named on its own.
