@@ -112,6 +112,26 @@ bool PathExists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+bool CopySampleData(const std::string& to) {
+  namespace fs = std::filesystem;
+  const char* root = std::getenv("TAVISK_SOURCE_DIR");
+  if (!root) {
+    ADD_FAILURE() << "TAVISK_SOURCE_DIR is not set";
+    return false;
+  }
+  std::error_code error;
+  fs::create_directories(to, error);
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(root) / "data", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "crash.log" || name == "logs" || name == "frame.png") continue;
+    fs::copy(entry.path(), fs::path(to) / name, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+             error);
+    if (error) break;
+  }
+  if (error) ADD_FAILURE() << "cannot copy the sample data to " << to << ": " << error.message();
+  return !error;
+}
+
 int RunProgram(const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath,
                const std::vector<std::string>& environment) {
   if (argv.empty()) return -1;

@@ -50,6 +50,12 @@ bool PathExists(const std::string& path);
 // Sets a file's last-write time (nanoseconds since 1970).
 void SetWriteTime(const std::string& path, int64_t nanoseconds);
 
+// Copies the project's sample data ($TAVISK_SOURCE_DIR/data) into the folder
+// `to`, replacing files of the same names, without what a viewer run leaves
+// in it (crash.log, logs/, frame.png). False, with a test failure, when
+// TAVISK_SOURCE_DIR is not set or the copy fails.
+bool CopySampleData(const std::string& to);
+
 // Runs a program (argv[0] is its path; no shell, no path search) with
 // `environment` ("NAME=value") added to this process's, its standard output
 // and error written to the two files, and waits for it: its exit status,

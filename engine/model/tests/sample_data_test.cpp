@@ -11,6 +11,7 @@
 #include "engine/model/file3da_mgr.h"
 #include "engine/renderer/tests/shader_mgr_fixture.h"
 #include "platform/testkit/d3d9_record.h"
+#include "platform/testkit/testkit.h"
 
 namespace model_test {
 namespace {
@@ -21,9 +22,7 @@ class SampleData : public renderer_test::ShaderMgrTest {
  protected:
   void SetUp() override {
     ShaderMgrTest::SetUp();
-    const char* root = std::getenv("TAVISK_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
-    fs::copy(fs::path(root) / "data", dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(testkit::CopySampleData(dir()));
   }
   // As the viewer starts: the variables, then the renderer.
   void StartViewerRenderer() {

@@ -45,10 +45,7 @@ void Pause(int milliseconds) {
 class MovantoProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* root = std::getenv("TAVISK_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
-    fs::copy(fs::path(root) / "data", dir_.path(), fs::copy_options::recursive);
-    fs::remove(fs::path(dir_.path()) / "frame.png");  // the picture scripts/run leaves in data/
+    ASSERT_TRUE(testkit::CopySampleData(dir_.path()));
     for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path()))
       if (entry.path().extension() == ".png") samplePngs_.insert(entry.path().filename().string());
   }

@@ -63,9 +63,7 @@ class ViewerAppTest : public testkit::DataDirTest {
     } else {
       testkit::UseRecordingD3D9(config);
     }
-    const char* root = std::getenv("TAVISK_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
-    fs::copy(fs::path(root) / "data", dir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(testkit::CopySampleData(dir()));
     g_iViewerFovIndex = 6;
     g_fViewerMoveStep = 5.0f;
   }
@@ -260,8 +258,7 @@ TEST_F(ViewerAppTest, RelativeModelResolvesAgainstTheStartFolder) {
   fs::create_directory(Path("start/mine"));
   fs::copy_file(Path("models/arm.3da"), Path("start/mine/arm.3da"));
   std::remove(Path("r_init.scr").c_str());
-  const char* root = std::getenv("TAVISK_SOURCE_DIR");
-  fs::copy(fs::path(root) / "data", Path("store"), fs::copy_options::recursive);
+  ASSERT_TRUE(testkit::CopySampleData(Path("store")));
   headless::SetRegistryString(HKEY_CURRENT_USER, "movanto_2", nullptr, Path("store"));
   ASSERT_TRUE(SetCurrentDirectoryA(Path("start").c_str()));
   testkit::ClearDebugOutput();

@@ -33,10 +33,7 @@ class ViewerFrameTest : public testkit::DataDirTest {
     testkit::UseRecordingD3D9();
     // The sample data: the default model stands in for the empty command
     // line.
-    const char* root = std::getenv("TAVISK_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
-    std::filesystem::copy(std::filesystem::path(root) / "data", dir(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(testkit::CopySampleData(dir()));
   }
 
   // Runs the program until Esc, typed on the first timer tick.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/filesystem/filesystem.h"
 #include "platform/gdi/gdi.h"
 #include "platform/mfc/tooltip_probe.h"
@@ -41,6 +44,33 @@ TEST_F(TestKitTest, RunProgramWaitsAndGivesTheExitStatus) {
   }
   EXPECT_TRUE(testkit::PathExists(Path("out.txt")));
   EXPECT_EQ(testkit::ReadFile(Path("err.txt")), "");
+}
+
+// The sample data as shipped: what a viewer run left in data/ (its log, its
+// logs folder, its last frame) stays behind, a file already in the target is
+// replaced; without the source folder's variable the test fails.
+TEST_F(TestKitTest, CopySampleDataLeavesOutWhatAViewerRunWrote) {
+  namespace fs = std::filesystem;
+  fs::create_directories(Path("root/data/models"));
+  fs::create_directories(Path("root/data/logs"));
+  fs::create_directories(Path("to"));
+  testkit::WriteFile(Path("root/data/r_init.scr"), "new");
+  testkit::WriteFile(Path("root/data/models/m.3da"), "m");
+  testkit::WriteFile(Path("root/data/crash.log"), "log");
+  testkit::WriteFile(Path("root/data/logs/crash_1.log"), "log");
+  testkit::WriteFile(Path("root/data/frame.png"), "png");
+  testkit::WriteFile(Path("to/r_init.scr"), "old");
+  const char* set = std::getenv("TAVISK_SOURCE_DIR");
+  const std::string saved = set ? set : "";
+  setenv("TAVISK_SOURCE_DIR", Path("root").c_str(), 1);
+  EXPECT_TRUE(testkit::CopySampleData(Path("to")));
+  unsetenv("TAVISK_SOURCE_DIR");
+  EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(testkit::CopySampleData(Path("none"))), "TAVISK_SOURCE_DIR");
+  if (set) setenv("TAVISK_SOURCE_DIR", saved.c_str(), 1);
+  EXPECT_EQ(testkit::ReadFile(Path("to/r_init.scr")), "new");
+  EXPECT_EQ(testkit::ReadFile(Path("to/models/m.3da")), "m");
+  for (const char* left : {"to/crash.log", "to/logs", "to/frame.png"})
+    EXPECT_FALSE(testkit::PathExists(Path(left))) << left;
 }
 
 // The image library's reader gives back the bytes as written, one grey
