@@ -9,8 +9,8 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
-# Debug sections are stored compressed: a sanitizer build with its many
-# statically linked test, fuzz and benchmark programs is a third the size.
+# Debug sections are stored compressed: a sanitizer build, with its many
+# statically linked test, fuzz and benchmark programs, takes a sixth less disk.
 include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag(-gz HAVE_COMPRESSED_DEBUG_SECTIONS)
 if(HAVE_COMPRESSED_DEBUG_SECTIONS)

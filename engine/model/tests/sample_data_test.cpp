@@ -3,9 +3,6 @@
 // model of data/ loads with its materials and textures.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "engine/base/var_mgr.h"
 #include "engine/model/file3da.h"
 #include "engine/model/file3da_mgr.h"
@@ -15,8 +12,6 @@
 
 namespace model_test {
 namespace {
-
-namespace fs = std::filesystem;
 
 class SampleData : public renderer_test::ShaderMgrTest {
  protected:
