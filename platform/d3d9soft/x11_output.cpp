@@ -5,17 +5,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/win32/core_internal.h"
 #include "platform/win32/display_hooks.h"
 #include "platform/win32/input.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/last_words.h"
 #include "platform/win32/window.h"
 
 // Xlib last: its macros (None, True, Bool, Status, ...) stay below.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrender.h>
 #include <X11/keysym.h>
 
 namespace d3d9soft {
@@ -27,6 +30,7 @@ struct X11State {
   Visual* visual = nullptr;
   int depth = 0;
   int shifts[3] = {16, 8, 0};  // red, green, blue
+  bool render = false;         // the server scales (RENDER extension)
   ::Window window = 0;
   HWND owner = nullptr;
   Atom deleteWindow = 0;
@@ -34,9 +38,18 @@ struct X11State {
   Cursor blank = 0;
   bool focused = false;
   bool hidden = false;
+  bool exposed = false;       // the window needs the frame again
   int width = 0, height = 0;  // the window's size now
   UINT frameWidth = 0, frameHeight = 0;
   std::vector<uint32_t> pixels;  // the last frame in the server's pixel layout
+  // The frame on the server, kept while the window and frame size stay: a
+  // pixmap, and with RENDER its picture scaled to the window's size.
+  Pixmap frame = 0;
+  UINT keptWidth = 0, keptHeight = 0;
+  Picture framePicture = 0, windowPicture = 0;
+  int scaledWidth = 0, scaledHeight = 0;  // the picture's transform is for this size
+  // Without RENDER: the stretched frame, kept between draws.
+  std::vector<uint32_t> stretched;
   bool errorReported = false;
 };
 
@@ -51,11 +64,9 @@ int LowestBit(unsigned long mask) {
   return mask == 0xFF ? shift : -1;
 }
 
-int OnIoError(Display*) {
-  std::fprintf(stderr, "soft device: the X connection is lost\n");
-  std::fflush(nullptr);
-  std::_Exit(1);
-}
+// Xlib ends the process when this returns: the line goes to standard error
+// and the program's log, then the process ends as ExitProcess(1) ends it.
+int OnIoError(Display*) { headless::EndWithLastWords(1, "soft device: the X connection is lost"); }
 
 int OnError(Display* display, XErrorEvent* event) {
   X11State& x = X();
@@ -68,43 +79,123 @@ int OnError(Display* display, XErrorEvent* event) {
   return 0;
 }
 
-// The frame stretched to `width` x `height` (nearest texel), as a windowed
-// Direct3D 9 device presents its back buffer over the whole client area.
-std::vector<uint32_t> Stretched(const X11State& x, unsigned width, unsigned height) {
-  std::vector<uint32_t> out(size_t(width) * height);
-  std::vector<unsigned> columns(width);
+// The frame stretched to `width` x `height` (nearest texel: column c shows
+// texel c * frame width / width), as a windowed Direct3D 9 device presents
+// its back buffer over the whole client area; into a kept buffer, each
+// repeated row copied rather than stretched again.
+const uint32_t* Stretched(X11State& x, unsigned width, unsigned height) {
+  x.stretched.resize(size_t(width) * height);
+  thread_local std::vector<unsigned> columns;
+  columns.resize(width);
   for (unsigned c = 0; c < width; ++c) columns[c] = unsigned(uint64_t(c) * x.frameWidth / width);
+  size_t previous = SIZE_MAX;
   for (unsigned r = 0; r < height; ++r) {
-    const uint32_t* row = x.pixels.data() + size_t(uint64_t(r) * x.frameHeight / height) * x.frameWidth;
-    uint32_t* to = out.data() + size_t(r) * width;
+    const size_t source = size_t(uint64_t(r) * x.frameHeight / height);
+    uint32_t* to = x.stretched.data() + size_t(r) * width;
+    if (source == previous) {
+      std::memcpy(to, to - width, size_t(width) * sizeof *to);
+      continue;
+    }
+    const uint32_t* row = x.pixels.data() + source * x.frameWidth;
     for (unsigned c = 0; c < width; ++c) to[c] = row[columns[c]];
+    previous = source;
   }
-  return out;
+  return x.stretched.data();
+}
+
+void FreeServerFrame(X11State& x) {
+  if (x.framePicture) XRenderFreePicture(x.display, x.framePicture);
+  if (x.windowPicture) XRenderFreePicture(x.display, x.windowPicture);
+  if (x.frame) XFreePixmap(x.display, x.frame);
+  x.framePicture = x.windowPicture = 0;
+  x.frame = 0;
+  x.keptWidth = x.keptHeight = 0;
+  x.scaledWidth = x.scaledHeight = 0;
+}
+
+// `pixels` (width x height, the server's layout) into `drawable` at 0, 0.
+void Put(X11State& x, Drawable drawable, const uint32_t* pixels, unsigned width, unsigned height) {
+  XImage* image = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0,
+                               reinterpret_cast<char*>(const_cast<uint32_t*>(pixels)), width, height, 32,
+                               static_cast<int>(width * 4));
+  if (!image) return;
+  image->byte_order = LSBFirst;  // the buffer holds host (little-endian) words
+  XPutImage(x.display, drawable, x.gc, image, 0, 0, 0, 0, width, height);
+  image->data = nullptr;  // the buffer is ours
+  XDestroyImage(image);
+}
+
+// The frame's pixmap (and its picture), made again only when the frame's
+// size changes.
+bool KeepServerFrame(X11State& x) {
+  if (x.frame && x.keptWidth == x.frameWidth && x.keptHeight == x.frameHeight) return true;
+  FreeServerFrame(x);
+  x.frame = XCreatePixmap(x.display, x.window, x.frameWidth, x.frameHeight, static_cast<unsigned>(x.depth));
+  if (!x.frame) return false;
+  x.keptWidth = x.frameWidth;
+  x.keptHeight = x.frameHeight;
+  if (!x.render) return true;
+  XRenderPictFormat* format = XRenderFindVisualFormat(x.display, x.visual);
+  if (!format) {
+    x.render = false;
+    return true;
+  }
+  XRenderPictureAttributes pad = {};
+  pad.repeat = RepeatPad;  // rounding never reads past the frame's edge
+  x.framePicture = XRenderCreatePicture(x.display, x.frame, format, CPRepeat, &pad);
+  x.windowPicture = XRenderCreatePicture(x.display, x.window, format, 0, nullptr);
+  XRenderSetPictureFilter(x.display, x.framePicture, const_cast<char*>(FilterNearest), nullptr, 0);
+  return true;
+}
+
+// One 16.16 step of the server's nearest scaling from `to` pixels back to
+// `from` texels, and its offset: pixel c (sampled at its centre) reads texel
+// floor(c * from / to), as the stretch above does. The step is rounded up,
+// so the error only grows towards the next texel and stays below it at the
+// sizes a window has.
+void ScaleAxis(unsigned from, unsigned to, XFixed* step, XFixed* offset) {
+  const uint64_t exact = (uint64_t(from) << 16) + to - 1;
+  *step = static_cast<XFixed>(exact / to);
+  *offset = 1 - *step / 2;
 }
 
 void Draw() {
   X11State& x = X();
+  x.exposed = false;
   if (!x.window || x.pixels.empty() || x.width <= 0 || x.height <= 0) return;
   const unsigned w = static_cast<unsigned>(x.width), h = static_cast<unsigned>(x.height);
-  std::vector<uint32_t> stretched;
-  uint32_t* pixels = x.pixels.data();
-  if (w != x.frameWidth || h != x.frameHeight) {
-    stretched = Stretched(x, w, h);
-    pixels = stretched.data();
+  const bool same = w == x.frameWidth && h == x.frameHeight;
+  if (same || x.render) {
+    // The frame goes to the server at its own size; the server copies or
+    // scales it into the window, so the cost does not grow with the window.
+    if (!KeepServerFrame(x)) return;
+    Put(x, x.frame, x.pixels.data(), x.frameWidth, x.frameHeight);
+    if (same) {
+      XCopyArea(x.display, x.frame, x.window, x.gc, 0, 0, w, h, 0, 0);
+    } else {
+      if (x.scaledWidth != x.width || x.scaledHeight != x.height) {
+        XTransform scale = {};
+        ScaleAxis(x.frameWidth, w, &scale.matrix[0][0], &scale.matrix[0][2]);
+        ScaleAxis(x.frameHeight, h, &scale.matrix[1][1], &scale.matrix[1][2]);
+        scale.matrix[2][2] = XDoubleToFixed(1.0);
+        XRenderSetPictureTransform(x.display, x.framePicture, &scale);
+        x.scaledWidth = x.width;
+        x.scaledHeight = x.height;
+      }
+      XRenderComposite(x.display, PictOpSrc, x.framePicture, 0, x.windowPicture, 0, 0, 0, 0, 0, 0, w, h);
+    }
+  } else {
+    Put(x, x.window, Stretched(x, w, h), w, h);
   }
-  XImage* image = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0,
-                               reinterpret_cast<char*>(pixels), w, h, 32, static_cast<int>(w * 4));
-  if (!image) return;
-  image->byte_order = LSBFirst;  // the buffer holds host (little-endian) words
-  XPutImage(x.display, x.window, x.gc, image, 0, 0, 0, 0, w, h);
-  image->data = nullptr;  // the buffer is ours
-  XDestroyImage(image);
+  // At most one draw on its way: the next waits until the server has done
+  // this one.
   XSync(x.display, False);
 }
 
 void DestroyWindow() {
   X11State& x = X();
   if (!x.display) return;
+  FreeServerFrame(x);
   if (x.gc) XFreeGC(x.display, x.gc);
   if (x.window) XDestroyWindow(x.display, x.window);
   x.gc = nullptr;
@@ -226,16 +317,27 @@ void Handle(XEvent& event) {
     case FocusIn: x.focused = true; break;
     case FocusOut: x.focused = false; break;
     case ConfigureNotify:
+      if (x.width != event.xconfigure.width || x.height != event.xconfigure.height) x.exposed = true;
       x.width = event.xconfigure.width;
       x.height = event.xconfigure.height;
       break;
     case Expose:
-      if (event.xexpose.count == 0) Draw();
+      // Drawn once after the events read so far (a resize brings many).
+      x.exposed = true;
       break;
     case ClientMessage:
       if (static_cast<Atom>(event.xclient.data.l[0]) == x.deleteWindow) PostMessageA(x.owner, WM_CLOSE, 0, 0);
       break;
     default: break;
+  }
+}
+
+void ReadEvents() {
+  X11State& x = X();
+  while (XPending(x.display)) {
+    XEvent event;
+    XNextEvent(x.display, &event);
+    Handle(event);
   }
 }
 
@@ -311,6 +413,8 @@ bool OpenDisplayOutput() {
   XSetErrorHandler(OnError);
   x = X11State();
   x.display = display;
+  int renderEvent = 0, renderError = 0;
+  x.render = XRenderQueryExtension(display, &renderEvent, &renderError);
   x.visual = info.visual;
   x.depth = info.depth;
   for (int i = 0; i < 3; ++i) x.shifts[i] = shifts[i];
@@ -347,6 +451,7 @@ bool ShowOnDisplay(const d3d9record::Image& frame, HWND window) {
   if (window != x.owner || !x.window) {
     if (!CreateWindowFor(window, frame.width, frame.height)) return false;
   }
+  ReadEvents();  // the window's size now
   x.frameWidth = frame.width;
   x.frameHeight = frame.height;
   x.pixels.resize(frame.pixels.size());
@@ -361,11 +466,8 @@ bool ShowOnDisplay(const d3d9record::Image& frame, HWND window) {
 void PumpDisplayEvents() {
   X11State& x = X();
   if (!x.display) return;
-  while (XPending(x.display)) {
-    XEvent event;
-    XNextEvent(x.display, &event);
-    Handle(event);
-  }
+  ReadEvents();
+  if (x.exposed) Draw();
 }
 
 }  // namespace d3d9soft

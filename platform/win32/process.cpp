@@ -13,6 +13,7 @@
 #include "platform/crt/paths.h"
 #include "platform/win32/core_internal.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/last_words.h"
 
 extern char** environ;
 
@@ -303,6 +304,22 @@ void SetExitHook(ExitHook hook) { state().exitHook = hook; }
 void AtProcessEnd(void (*callback)()) {
   std::vector<void (*)()>& callbacks = state().endCallbacks;
   if (std::find(callbacks.begin(), callbacks.end(), callback) == callbacks.end()) callbacks.push_back(callback);
+}
+
+namespace {
+// Kept apart from the resettable state: the log sets it once per opening.
+LastWordsSink g_lastWords = nullptr;
+}  // namespace
+
+void SetLastWordsSink(LastWordsSink sink) { g_lastWords = sink; }
+
+void EndWithLastWords(int code, const char* text) {
+  std::fprintf(stderr, "%s\n", text);
+  if (LastWordsSink sink = g_lastWords) {
+    g_lastWords = nullptr;  // once, should the sink itself fail
+    sink(text);
+  }
+  EndProcess(code);
 }
 
 }  // namespace headless

@@ -7,6 +7,7 @@
 
 #include "platform/crt/crt.h"
 #include "platform/filesystem/filesystem.h"
+#include "platform/win32/last_words.h"
 #include "platform/win32/windows.h"
 #include "shared/log/log_testing.h"
 
@@ -48,6 +49,9 @@ BOOL WriteToConsole(const char* text) {
   return WriteConsoleA(g_console, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
 }
 
+// A layer's words before it ends the process go to the log too.
+void LogLastWords(const char* text) { Log_Printf("%s\n", text); }
+
 }  // namespace
 
 void Log_Open(bool console) {
@@ -61,6 +65,7 @@ void Log_Open(bool console) {
   if (g_log == INVALID_HANDLE_VALUE) ReportLogFailure(errno);
   g_opened = 1;
   g_console = console ? GetStdHandle(STD_OUTPUT_HANDLE) : nullptr;
+  headless::SetLastWordsSink(LogLastWords);
 }
 
 const char* Log_FileName() { return g_log_name; }
@@ -137,4 +142,5 @@ void Log_ResetForTest() {
   g_console = nullptr;
   g_log_name = "crash.log";
   g_reported = false;
+  headless::SetLastWordsSink(nullptr);
 }
