@@ -150,7 +150,7 @@ void Device::ResetState() {
     ss[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
     ss[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
     ss[D3DSAMP_MAXANISOTROPY] = 1;
-    ss[D3DSAMP_DMAPOFFSET] = 256;
+    ss[D3DSAMP_DMAPOFFSET] = 0;
   }
   for (UINT i = 0; i < kStages; ++i) {
     DWORD* ts = s.stageStates[i];

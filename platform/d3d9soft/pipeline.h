@@ -45,6 +45,7 @@ struct Rect {
 struct SamplerState {
   const d3d9record::Texture* texture = nullptr;  // null: one this device cannot read
   DWORD addressU = 1, addressV = 1;
+  D3DCOLOR border = 0;  // what BORDER addressing reads outside the texture
   DWORD magFilter = 1, minFilter = 1, mipFilter = 0;
   DWORD maxMipLevel = 0;
   float lodBias = 0.f;
@@ -79,6 +80,7 @@ struct PixelState {
   float fogColor[3];
   bool blend = false;
   DWORD srcBlend = 2, destBlend = 1, blendOp = 1;
+  float blendFactor[4] = {1.f, 1.f, 1.f, 1.f};  // D3DRS_BLENDFACTOR
   DWORD writeMask = 0xF;
 };
 

@@ -22,11 +22,17 @@ void ColorOf(D3DCOLOR c, float out[4]) {
   out[3] = (c >> 24) / 255.f;
 }
 
-bool KnownBlend(DWORD factor) { return factor >= D3DBLEND_ZERO && factor <= D3DBLEND_SRCALPHASAT; }
+bool KnownBlend(DWORD factor) {
+  return (factor >= D3DBLEND_ZERO && factor <= D3DBLEND_SRCALPHASAT) || factor == D3DBLEND_BLENDFACTOR ||
+         factor == D3DBLEND_INVBLENDFACTOR;
+}
 
-// One blend factor for source s over destination d.
-inline void Factor(DWORD factor, const float s[4], const float d[4], float out[4]) {
+// One blend factor for source s over destination d; `constant` is
+// D3DRS_BLENDFACTOR.
+inline void Factor(DWORD factor, const float s[4], const float d[4], const float constant[4], float out[4]) {
   switch (factor) {
+    case D3DBLEND_BLENDFACTOR: std::copy(constant, constant + 4, out); return;
+    case D3DBLEND_INVBLENDFACTOR: for (int i = 0; i < 4; ++i) out[i] = 1.f - constant[i]; return;
     case D3DBLEND_ZERO: out[0] = out[1] = out[2] = out[3] = 0.f; return;
     case D3DBLEND_ONE: out[0] = out[1] = out[2] = out[3] = 1.f; return;
     case D3DBLEND_SRCCOLOR: std::copy(s, s + 4, out); return;
@@ -148,6 +154,7 @@ bool PreparePixelState(const RasterInput& input, PixelState* out) {
     p.srcBlend = s.RenderState(D3DRS_SRCBLEND);
     p.destBlend = s.RenderState(D3DRS_DESTBLEND);
     p.blendOp = s.RenderState(D3DRS_BLENDOP);
+    ColorOf(s.RenderState(D3DRS_BLENDFACTOR), p.blendFactor);
     for (DWORD* factor : {&p.srcBlend, &p.destBlend}) {
       if (KnownBlend(*factor)) continue;
       Unsupported("blend factor " + std::to_string(*factor));
@@ -160,6 +167,7 @@ bool PreparePixelState(const RasterInput& input, PixelState* out) {
     if (s.RenderState(D3DRS_SEPARATEALPHABLENDENABLE)) Unsupported("D3DRS_SEPARATEALPHABLENDENABLE");
   }
   p.writeMask = s.RenderState(D3DRS_COLORWRITEENABLE) & 0xF;
+  if (s.RenderState(D3DRS_SRGBWRITEENABLE)) Unsupported("D3DRS_SRGBWRITEENABLE");  // written linear
   return true;
 }
 
@@ -195,8 +203,8 @@ void ShadePixel(const PixelState& state, int x, int y, float z, const float attr
   if (state.blend) {
     float dest[4], fs[4], fd[4];
     ReadTarget(*state.target, pixel, dest);
-    Factor(state.srcBlend, current, dest, fs);
-    Factor(state.destBlend, current, dest, fd);
+    Factor(state.srcBlend, current, dest, state.blendFactor, fs);
+    Factor(state.destBlend, current, dest, state.blendFactor, fd);
     for (int i = 0; i < 4; ++i) {
       const float s = current[i] * fs[i], d = dest[i] * fd[i];
       switch (state.blendOp) {

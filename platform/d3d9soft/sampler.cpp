@@ -51,19 +51,27 @@ void DecodeBlocks(PixelStore& store) {
 }
 
 DWORD CheckedAddress(DWORD mode) {
-  if (mode == D3DTADDRESS_WRAP || mode == D3DTADDRESS_MIRROR || mode == D3DTADDRESS_CLAMP) return mode;
-  Unsupported(mode == D3DTADDRESS_BORDER       ? "D3DTADDRESS_BORDER"
-              : mode == D3DTADDRESS_MIRRORONCE ? "D3DTADDRESS_MIRRORONCE"
-                                               : "texture address mode " + std::to_string(mode));
+  if (mode >= D3DTADDRESS_WRAP && mode <= D3DTADDRESS_MIRRORONCE) return mode;
+  Unsupported("texture address mode " + std::to_string(mode));
   return D3DTADDRESS_CLAMP;
 }
 
-void SampleLevel(PixelStore& store, float u, float v, bool linear, DWORD au, DWORD av, float out[4]) {
+// The texel at (x, y), or the border colour where BORDER addressing left
+// the texture (an index of -1).
+void FetchOrBorder(PixelStore& store, int x, int y, D3DCOLOR border, float out[4]) {
+  if (x < 0 || y < 0)
+    FromArgb(border, out);
+  else
+    FetchTexel(store, x, y, out);
+}
+
+void SampleLevel(PixelStore& store, float u, float v, bool linear, const SamplerState& sampler, float out[4]) {
   const int w = static_cast<int>(store.width), h = static_cast<int>(store.height);
+  const DWORD au = sampler.addressU, av = sampler.addressV;
   if (!linear) {
     const int x = Address(TexelIndex(u, w, 0.0, nullptr), w, au);
     const int y = Address(TexelIndex(v, h, 0.0, nullptr), h, av);
-    FetchTexel(store, x, y, out);
+    FetchOrBorder(store, x, y, sampler.border, out);
     return;
   }
   double fx = 0, fy = 0;
@@ -76,7 +84,7 @@ void SampleLevel(PixelStore& store, float u, float v, bool linear, DWORD au, DWO
   for (int j = 0; j < 2; ++j) {
     for (int i = 0; i < 2; ++i) {
       float texel[4];
-      FetchTexel(store, xs[i], ys[j], texel);
+      FetchOrBorder(store, xs[i], ys[j], sampler.border, texel);
       const float weight = wx[i] * wy[j];
       for (int c = 0; c < 4; ++c) out[c] += texel[c] * weight;
     }
@@ -188,7 +196,7 @@ void Sample(const SamplerState& sampler, float u, float v, float lod, float out[
     return;
   }
   const LevelChoice choice = RuleOf(sampler).Choose(lod);
-  SampleLevel(texture->levels[choice.level]->store, u, v, choice.linear, sampler.addressU, sampler.addressV, out);
+  SampleLevel(texture->levels[choice.level]->store, u, v, choice.linear, sampler, out);
 }
 
 LevelChoice LevelRule::Choose(float lod) const {
@@ -289,9 +297,14 @@ SamplerState MakeSampler(d3d9record::ObjectCore* bound, const DWORD* states) {
   sampler.texture = texture;
   sampler.addressU = CheckedAddress(states[D3DSAMP_ADDRESSU]);
   sampler.addressV = CheckedAddress(states[D3DSAMP_ADDRESSV]);
+  sampler.border = states[D3DSAMP_BORDERCOLOR];
   sampler.magFilter = CheckedFilter(states[D3DSAMP_MAGFILTER]);
   sampler.minFilter = CheckedFilter(states[D3DSAMP_MINFILTER]);
+  // Levels are chosen, never blended: a linear mip filter reads the nearest.
+  if (states[D3DSAMP_MIPFILTER] != D3DTEXF_NONE && states[D3DSAMP_MIPFILTER] != D3DTEXF_POINT)
+    Unsupported("mip filter " + d3d9record::FilterName(static_cast<D3DTEXTUREFILTERTYPE>(states[D3DSAMP_MIPFILTER])));
   sampler.mipFilter = states[D3DSAMP_MIPFILTER] == D3DTEXF_NONE ? D3DTEXF_NONE : D3DTEXF_POINT;
+  if (states[D3DSAMP_SRGBTEXTURE]) Unsupported("D3DSAMP_SRGBTEXTURE");  // read linear
   sampler.maxMipLevel = states[D3DSAMP_MAXMIPLEVEL];
   float bias;
   std::memcpy(&bias, &states[D3DSAMP_MIPMAPLODBIAS], sizeof bias);

@@ -1,5 +1,6 @@
 // Texture sampling of the software device: the formats it reads, point and
-// bilinear filters, WRAP, MIRROR and CLAMP addressing, point mip selection.
+// bilinear filters, WRAP, MIRROR, CLAMP, BORDER and MIRRORONCE addressing,
+// point mip selection.
 #pragma once
 
 #include <algorithm>
@@ -87,9 +88,16 @@ SamplerState MakeSampler(d3d9record::ObjectCore* bound, const DWORD* states);
 // A block-compressed level's A8R8G8B8 copy in store.decoded, made once.
 void EnsureDecoded(d3d9record::PixelStore& store);
 
-// Maps a texel index onto 0..size-1 by the addressing mode.
+// Maps a texel index onto 0..size-1 by the addressing mode; -1 for an index
+// outside the texture under BORDER (the border colour).
 inline int Address(int64_t i, int size, DWORD mode) {
   switch (mode) {
+    case D3DTADDRESS_BORDER:
+      return i < 0 || i >= size ? -1 : static_cast<int>(i);
+    case D3DTADDRESS_MIRRORONCE:
+      // Mirrored about 0 once (|u|), then clamped.
+      if (i < 0) i = -1 - i;
+      return static_cast<int>(std::min<int64_t>(i, size - 1));
     case D3DTADDRESS_WRAP: {
       const int64_t m = i % size;
       return static_cast<int>(m < 0 ? m + size : m);
@@ -111,9 +119,11 @@ inline int64_t TexelIndex(double coordinate, int size, double offset, double* fr
   double x = coordinate * size + offset;
   if (!std::isfinite(x)) x = 0.0;
   // Far outside the texture every mode has already repeated or clamped;
-  // keep the phase of the period (2 * size covers WRAP and MIRROR).
+  // keep the phase of the period (2 * size covers WRAP and MIRROR) and the
+  // side, far enough out that CLAMP, BORDER and MIRRORONCE still see it
+  // outside.
   constexpr double kLimit = 1e15;
-  if (x > kLimit || x < -kLimit) x = std::fmod(x, 2.0 * size);
+  if (x > kLimit || x < -kLimit) x = std::fmod(x, 2.0 * size) + (x > 0 ? 1.0 : -1.0) * 2.0 * size * 1048576.0;
   // floor, exact within the limit
   int64_t i = static_cast<int64_t>(x);
   if (static_cast<double>(i) > x) --i;

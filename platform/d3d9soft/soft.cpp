@@ -15,6 +15,21 @@
 
 namespace d3d9soft {
 
+namespace {
+
+constexpr DWORD kDrawnFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
+                                   D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
+constexpr DWORD kDrawnAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
+                                    D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV |
+                                    D3DPTADDRESSCAPS_MIRRORONCE;
+// ZERO to SRCALPHASAT, and BLENDFACTOR with INVBLENDFACTOR.
+constexpr DWORD kDrawnBlendCaps = D3DPBLENDCAPS_ZERO | D3DPBLENDCAPS_ONE | D3DPBLENDCAPS_SRCCOLOR |
+                                  D3DPBLENDCAPS_INVSRCCOLOR | D3DPBLENDCAPS_SRCALPHA | D3DPBLENDCAPS_INVSRCALPHA |
+                                  D3DPBLENDCAPS_DESTALPHA | D3DPBLENDCAPS_INVDESTALPHA | D3DPBLENDCAPS_DESTCOLOR |
+                                  D3DPBLENDCAPS_INVDESTCOLOR | D3DPBLENDCAPS_SRCALPHASAT | D3DPBLENDCAPS_BLENDFACTOR;
+
+}  // namespace
+
 d3d9record::Config SoftConfig() {
   d3d9record::Config config = d3d9record::DefaultConfig();
   D3DCAPS9& caps = config.caps;
@@ -31,12 +46,25 @@ d3d9record::Config SoftConfig() {
   caps.PrimitiveMiscCaps |= D3DPMISCCAPS_TSSARGTEMP;
   caps.MaxPointSize = 64.f;
   caps.TextureCaps &= ~(D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL);
+  // Only what the rasteriser draws: point and bilinear filters with the
+  // nearest mip level (no anisotropic, no linear mip), the five address
+  // modes (U and V apart), the basic blend factors and the blend-factor colour.
+  caps.TextureFilterCaps = kDrawnFilterCaps;
+  caps.CubeTextureFilterCaps = kDrawnFilterCaps;
+  caps.VolumeTextureFilterCaps = kDrawnFilterCaps;
+  caps.MaxAnisotropy = 1;
+  caps.TextureAddressCaps = kDrawnAddressCaps;
+  caps.VolumeTextureAddressCaps = kDrawnAddressCaps;
+  caps.SrcBlendCaps = kDrawnBlendCaps;
+  caps.DestBlendCaps = kDrawnBlendCaps;
   std::snprintf(config.identifier.Driver, sizeof config.identifier.Driver, "d3d9soft");
   std::snprintf(config.identifier.Description, sizeof config.identifier.Description,
                 "Software Direct3D 9 device");
   config.checkDeviceFormat = [](D3DFORMAT, DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format) -> HRESULT {
     bool ok;
-    if (usage & D3DUSAGE_DEPTHSTENCIL)
+    if (usage & (D3DUSAGE_QUERY_SRGBREAD | D3DUSAGE_QUERY_SRGBWRITE))
+      ok = false;  // sRGB reads and writes are not converted
+    else if (usage & D3DUSAGE_DEPTHSTENCIL)
       ok = DepthFormat(format);
     else if (usage & D3DUSAGE_RENDERTARGET)
       ok = TargetFormat(format);

@@ -331,6 +331,8 @@ SpanDraw ChooseSpan(const d3d9record::RasterInput& input, const PixelState& stat
   if (target == D3DFMT_A8R8G8B8 && (state.writeMask & D3DCOLORWRITEENABLE_ALPHA) && !AlphaOf(s, &alpha))
     return draw;
   const SamplerState& sampler = st.sampler;
+  // A border colour is no texel of the levels.
+  if (sampler.addressU == D3DTADDRESS_BORDER || sampler.addressV == D3DTADDRESS_BORDER) return draw;
   const size_t levels = sampler.texture->levels.size();
   if (levels > sizeof draw.levels / sizeof draw.levels[0]) return draw;
   for (size_t i = 0; i < levels; ++i) {

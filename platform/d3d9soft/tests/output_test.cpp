@@ -2,6 +2,8 @@
 // and the program switches that choose them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -21,6 +23,9 @@ bool Exists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
 }
+
+// This process's temporary beside `png`.
+std::string Temporary(const std::string& png) { return png + "." + std::to_string(getpid()) + ".~png"; }
 
 HWND FakeWindow() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000)); }
 
@@ -61,7 +66,30 @@ TEST_F(SoftOutput, EachPresentReplacesThePngWithTheFrame) {
   EXPECT_EQ(written.height, 8u);
   EXPECT_EQ(written.pixels, d3d9record::FrontImage().pixels);
   EXPECT_EQ(written.At(5, 5), D3DCOLOR_XRGB(3, 6, 9));
-  EXPECT_FALSE(Exists(dir() + "/frame.png.~png"));
+  EXPECT_FALSE(Exists(Temporary(dir() + "/frame.png")));
+}
+
+// Two processes writing one file (two viewers in one data folder): each has
+// its own temporary, so neither fails and the file is always whole.
+TEST_F(SoftOutput, TwoWritersOfOneFileBothSucceed) {
+  const std::string png = dir() + "/frame.png";
+  d3d9record::Image frame;
+  frame.width = 64;
+  frame.height = 64;
+  frame.pixels.assign(64 * 64, 0xFF336699u);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  int failures = 0;
+  std::string error;
+  for (int i = 0; i < 100; ++i) failures += !d3d9soft::WritePngFile(png, frame, &error);
+  if (child == 0) _exit(failures == 0 ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(failures, 0) << error;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  d3d9record::Image written;
+  ASSERT_TRUE(testkit::ReadPngImage(png, &written));
+  EXPECT_EQ(written.pixels, frame.pixels);
 }
 
 // Held back, only the newest frame is written: when the output finishes or
@@ -84,7 +112,7 @@ TEST_F(SoftOutput, AFrameHeldBackIsWrittenWhenTheOutputFinishes) {
     d3d9record::Image written;
     ASSERT_TRUE(testkit::ReadPngImage(png, &written));
     EXPECT_EQ(written.At(5, 5), D3DCOLOR_XRGB(3, 6, 9));
-    EXPECT_FALSE(Exists(png + ".~png"));
+    EXPECT_FALSE(Exists(Temporary(png)));
     std::remove(png.c_str());
     d3d9soft::FinishOutput();  // nothing held any more
     EXPECT_FALSE(Exists(png));

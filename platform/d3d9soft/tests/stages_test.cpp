@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/d3d9soft/tests/soft_scene.h"
 #include "platform/testkit/d3d9_record.h"
@@ -240,11 +242,14 @@ TEST_F(SoftStages, BlendFactorsAndOperations) {
       {"reverse subtract", D3DBLENDOP_REVSUBTRACT, D3DBLEND_ONE, D3DBLEND_ONE, 0x000040},
       {"min", D3DBLENDOP_MIN, D3DBLEND_ZERO, D3DBLEND_ZERO, 0x404000},
       {"max", D3DBLENDOP_MAX, D3DBLEND_ZERO, D3DBLEND_ZERO, 0xC08040},
+      // D3DRS_BLENDFACTOR (1, 0.25, 0) and its inverse
+      {"blend factor", D3DBLENDOP_ADD, D3DBLEND_BLENDFACTOR, D3DBLEND_INVBLENDFACTOR, 0xC05040},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Start(4, 4);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, dest, 1.f, 0);
+    device->SetRenderState(D3DRS_BLENDFACTOR, 0x80FF4000);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_BLENDOP, c.op);
     device->SetRenderState(D3DRS_SRCBLEND, c.src);
@@ -252,6 +257,128 @@ TEST_F(SoftStages, BlendFactorsAndOperations) {
     Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, .5f, source));
     EXPECT_TRUE(NearRgb(Finish().At(1, 1), c.expected, 2));
     Restart();
+  }
+}
+
+// The capabilities claim only what a draw does: every claimed blend factor
+// and filter draws without a report, anisotropic filtering, linear mip
+// filtering and sRGB are not claimed.
+TEST_F(SoftStages, ClaimedBlendFactorsAndFiltersAreDrawn) {
+  Start(4, 4);
+  D3DCAPS9 caps = {};
+  ASSERT_EQ(device->GetDeviceCaps(&caps), S_OK);
+  EXPECT_EQ(caps.SrcBlendCaps, 0x27FFu);  // ZERO to SRCALPHASAT, BLENDFACTOR
+  EXPECT_EQ(caps.DestBlendCaps, 0x27FFu);
+  EXPECT_EQ(caps.TextureFilterCaps, D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
+                                        D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR);
+  EXPECT_EQ(caps.MaxAnisotropy, 1u);
+  EXPECT_EQ(caps.TextureAddressCaps, 63u);
+  for (DWORD usage : {D3DUSAGE_QUERY_SRGBREAD, D3DUSAGE_QUERY_SRGBWRITE})
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, usage, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
+              D3DERR_NOTAVAILABLE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  for (DWORD bit = 0; bit < 32; ++bit) {
+    if (!(caps.SrcBlendCaps & (1u << bit))) continue;
+    // BLENDFACTOR (bit 13) stands for both blend-factor values.
+    const std::vector<DWORD> factors =
+        bit == 13 ? std::vector<DWORD>{D3DBLEND_BLENDFACTOR, D3DBLEND_INVBLENDFACTOR} : std::vector<DWORD>{bit + 1};
+    for (DWORD factor : factors) {
+      SCOPED_TRACE(factor);
+      device->SetRenderState(D3DRS_SRCBLEND, factor);
+      device->SetRenderState(D3DRS_DESTBLEND, factor);
+      Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, .5f, 0xFF808080));
+      EXPECT_EQ(d3d9soft::UnsupportedCount(), 0u);
+    }
+  }
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  IDirect3DTexture9* texture = MakeTexture(4, 4, D3DFMT_A8R8G8B8, std::vector<BYTE>(64, 0x80), 2);
+  device->SetTexture(0, texture);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  struct Filter {
+    DWORD claim;
+    D3DSAMPLERSTATETYPE state;
+    DWORD value;
+  } filters[] = {{D3DPTFILTERCAPS_MINFPOINT, D3DSAMP_MINFILTER, D3DTEXF_POINT},
+                 {D3DPTFILTERCAPS_MINFLINEAR, D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
+                 {D3DPTFILTERCAPS_MINFANISOTROPIC, D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC},
+                 {D3DPTFILTERCAPS_MAGFPOINT, D3DSAMP_MAGFILTER, D3DTEXF_POINT},
+                 {D3DPTFILTERCAPS_MAGFLINEAR, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+                 {D3DPTFILTERCAPS_MAGFANISOTROPIC, D3DSAMP_MAGFILTER, D3DTEXF_ANISOTROPIC},
+                 {D3DPTFILTERCAPS_MIPFPOINT, D3DSAMP_MIPFILTER, D3DTEXF_POINT},
+                 {D3DPTFILTERCAPS_MIPFLINEAR, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR}};
+  for (const Filter& f : filters) {
+    SCOPED_TRACE(f.claim);
+    d3d9soft::ClearUnsupported();
+    device->SetSamplerState(0, f.state, f.value);
+    Draw(D3DPT_TRIANGLELIST, Quad(-1, -1, 1, 1, .5f, 0xFF808080));
+    // Drawn as claimed, or reported when not claimed.
+    EXPECT_EQ(d3d9soft::UnsupportedCount() == 0, (caps.TextureFilterCaps & f.claim) != 0);
+    device->SetSamplerState(0, f.state, D3DTEXF_POINT);
+  }
+  d3d9soft::ClearUnsupported();
+  texture->Release();
+  Restart();
+}
+
+// Each address mode on a row of four texels A B C D, u from -2 to 2 over 16
+// pixels (texel indices -8 to 7), through the general path (SELECTARG1) and
+// the specialised one (MODULATE by white diffuse).
+TEST_F(SoftStages, AddressModesAsNativeDocumentsThem) {
+  const D3DCOLOR texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+  const D3DCOLOR border = 0xFF00FFFF;
+  struct Case {
+    const char* name;
+    DWORD mode;
+    const char* expected;  // per pixel: A to D, or X for the border colour
+  } cases[] = {
+      {"WRAP", D3DTADDRESS_WRAP, "ABCDABCDABCDABCD"},
+      {"MIRROR", D3DTADDRESS_MIRROR, "ABCDDCBAABCDDCBA"},
+      {"CLAMP", D3DTADDRESS_CLAMP, "AAAAAAAAABCDDDDD"},
+      {"BORDER", D3DTADDRESS_BORDER, "XXXXXXXXABCDXXXX"},
+      {"MIRRORONCE", D3DTADDRESS_MIRRORONCE, "DDDDDCBAABCDDDDD"},
+  };
+  std::vector<BYTE> bytes;
+  for (D3DCOLOR c : texels)
+    for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<BYTE>(c >> (8 * b)));
+  for (const Case& c : cases) {
+    for (const DWORD op : {D3DTOP_SELECTARG1, D3DTOP_MODULATE}) {
+      SCOPED_TRACE(std::string(c.name) + (op == D3DTOP_MODULATE ? " modulated" : ""));
+      Start(16, 2, D3DFMT_X8R8G8B8);
+      IDirect3DTexture9* texture = MakeTexture(4, 1, D3DFMT_A8R8G8B8, bytes);
+      device->SetTexture(0, texture);
+      device->SetSamplerState(0, D3DSAMP_ADDRESSU, c.mode);
+      device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);  // U and V apart
+      device->SetSamplerState(0, D3DSAMP_BORDERCOLOR, border);
+      device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+      device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+      device->SetTextureStageState(0, D3DTSS_COLOROP, op);
+      device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+      device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+      struct Vertex {
+        float x, y, z;
+        D3DCOLOR color;
+        float u, v;
+      } quad[4] = {{-1, 1, .5f, 0xFFFFFFFF, -2, 0.5f},
+                   {1, 1, .5f, 0xFFFFFFFF, 2, 0.5f},
+                   {-1, -1, .5f, 0xFFFFFFFF, -2, 0.5f},
+                   {1, -1, .5f, 0xFFFFFFFF, 2, 0.5f}};
+      device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+      ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), S_OK);
+      const d3d9record::Image& frame = Finish();
+      std::string shown;
+      for (UINT x = 0; x < 16; ++x) {
+        const D3DCOLOR rgb = frame.At(x, 0) & 0xFFFFFF;
+        char letter = '?';
+        for (int i = 0; i < 4; ++i)
+          if (rgb == (texels[i] & 0xFFFFFF)) letter = static_cast<char>('A' + i);
+        if (rgb == (border & 0xFFFFFF)) letter = 'X';
+        shown += letter;
+      }
+      EXPECT_EQ(shown, c.expected);
+      texture->Release();
+      Restart();
+    }
   }
 }
 
