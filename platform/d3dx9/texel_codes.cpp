@@ -121,32 +121,46 @@ uint32_t NarrowSigned(float v, unsigned bits) {
   return uint32_t(s >> (8 - bits)) & ((1u << bits) - 1);
 }
 
-float Luminance(const Texel& t) { return 0.2125f * t.r + 0.7154f * t.g + 0.0721f * t.b; }
+// In double, and narrowed from double: the rounding then matches native's
+// for every 16-bit colour.
+double Luminance(const Texel& t) {
+  return double(0.2125f) * t.r + double(0.7154f) * t.g + double(0.0721f) * t.b;
+}
+
+uint32_t NarrowLuminance(double v, unsigned bits) {
+  const double max = double((1u << bits) - 1);
+  const double x = std::floor(v * max / 255 + 0.5);
+  return x <= 0 ? 0u : x >= max ? uint32_t(max) : uint32_t(x);
+}
 
 Texel Read(const Layout& layout, const uint8_t* p, Channels channels) {
   const uint32_t word = Load(p, layout.bytes);
   const bool bump = Signed(layout);
-  Texel t = bump && channels == Channels::kByChannel ? Texel{128, 128, 255, 255} : Texel{0, 0, 0, 255};
-  if (bump && channels == Channels::kColour) t.b = 255;
+  const bool colour = channels != Channels::kByChannel;
+  Texel t = bump && !colour ? Texel{128, 128, 255, 255} : Texel{0, 0, 0, 255};
+  if (bump && colour) t.b = 255;
   float* slots[4] = {&t.r, &t.g, &t.b, &t.a};
   for (int i = 0; i < 4; ++i) {
     const Field& f = layout.field[i];
     if (f.kind == Kind::kUnsigned)
-      *slots[i] = kWide.table[f.bits][Bits(word, f)];
+      *slots[i] = channels == Channels::kLuminance ? float(double(Bits(word, f)) * 255 / ((1u << f.bits) - 1))
+                                                   : kWide.table[f.bits][Bits(word, f)];
     else if (f.kind == Kind::kSigned)
-      *slots[i] = channels == Channels::kColour ? SignedAsColour(Bits(word, f), f.bits)
-                                                : SignedAsChannel(Bits(word, f), f.bits);
+      *slots[i] = colour ? SignedAsColour(Bits(word, f), f.bits) : SignedAsChannel(Bits(word, f), f.bits);
   }
   if (layout.grey) t.g = t.b = t.r;
   return t;
 }
 
 void Write(const Layout& layout, uint8_t* p, const Texel& t, Channels channels) {
-  const float values[4] = {layout.grey && channels == Channels::kColour ? Luminance(t) : t.r, t.g, t.b, t.a};
+  const bool weighed = layout.grey && channels != Channels::kByChannel;
+  const float values[4] = {t.r, t.g, t.b, t.a};
   uint32_t word = 0;
   for (int i = 0; i < 4; ++i) {
     const Field& f = layout.field[i];
-    if (f.kind == Kind::kUnsigned)
+    if (i == 0 && weighed && f.kind == Kind::kUnsigned)
+      word |= NarrowLuminance(Luminance(t), f.bits) << f.shift;
+    else if (f.kind == Kind::kUnsigned)
       word |= Narrow(values[i], f.bits) << f.shift;
     else if (f.kind == Kind::kSigned)
       word |= NarrowSigned(values[i], f.bits) << f.shift;
@@ -242,7 +256,8 @@ void PackR8G8B8ToR5G6B5(const uint8_t* source, uint8_t* target, size_t count) {
 
 Channels ChannelsOf(ImageFormat from, ImageFormat to) {
   const bool grey = kLayouts[from].grey && kLayouts[to].grey;
-  return grey || Signed(kLayouts[to]) ? Channels::kByChannel : Channels::kColour;
+  if (grey || Signed(kLayouts[to])) return Channels::kByChannel;
+  return kLayouts[to].grey ? Channels::kLuminance : Channels::kColour;
 }
 
 void ReadTexels(ImageFormat format, const uint8_t* source, size_t count, Texel* texels, Channels channels) {

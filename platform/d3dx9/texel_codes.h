@@ -1,7 +1,8 @@
 // D3DX's own texel readers and writers, as the native library converts:
 // unsigned channels widen to 8 bits by repeating their high bits (5-bit 31
 // gives 255) and narrow by rounding (v × max / 255); a 1-bit alpha is set
-// from 0x80 up; luminance is 0.2125 R + 0.7154 G + 0.0721 B, rounded;
+// from 0x80 up; luminance is 0.2125 R + 0.7154 G + 0.0721 B of the channels
+// as stored (before widening), rounded;
 // signed channels read into unsigned ones as (s / max + 1) / 2 (-max and
 // below giving 0). Between signed formats, and into them, channels map one
 // by one (R G B A to U V L/W Q, unsigned 0x80 being signed 0); between
@@ -23,10 +24,14 @@ struct Texel {
   float r, g, b, a;
 };
 
-enum class Channels { kColour, kByChannel };
+// kLuminance: colours into a luminance format, read at their exact value
+// (n-bit v as v × 255 / max, not widened) so that the luminance weights
+// apply to the channels as stored, as native converts.
+enum class Channels { kColour, kByChannel, kLuminance };
 
 // How texels move from `from` to `to`: one by one into a signed format and
-// between luminance formats, as colours otherwise.
+// between luminance formats, weighted into luminance from colour formats,
+// as colours otherwise.
 Channels ChannelsOf(ImageFormat from, ImageFormat to);
 
 // `count` texels of a format other than DXT from `source` / into `target`.

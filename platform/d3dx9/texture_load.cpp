@@ -16,6 +16,19 @@ bool EmptyRect(const RECT* rect) {
 
 HRESULT EmptyLoad(DWORD filter) { return filter == D3DX_FILTER_NONE ? D3D_OK : E_FAIL; }
 
+// A destination rectangle that does not lie within the surface (empty ones
+// included, such as (257,257,257,257) on 256 x 256) is refused as native
+// refuses it, before an empty one counts as nothing to do.
+HRESULT CheckInsideSurface(IDirect3DSurface9* surface, const RECT* rect) {
+  if (!rect) return S_OK;
+  D3DSURFACE_DESC desc;
+  const HRESULT hr = surface->GetDesc(&desc);
+  if (FAILED(hr)) return hr;
+  const bool inside = rect->left >= 0 && rect->top >= 0 && rect->left <= rect->right && rect->top <= rect->bottom &&
+                      UINT(rect->right) <= desc.Width && UINT(rect->bottom) <= desc.Height;
+  return inside ? S_OK : D3DERR_INVALIDCALL;
+}
+
 // Locks `surface` whole and copies `srcBox` of `src` into `box` of it.
 HRESULT WriteSurface(IDirect3DSurface9* surface, UINT width, UINT height, d3dx::PixelMemory memory,
                      const D3DBOX& box, const d3dx::PixelMemory& src, const D3DBOX& srcBox, d3dx::Filter filter,
@@ -136,6 +149,8 @@ HRESULT WINAPI D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE9 pDestSurface, const 
   d3dx::Filter filter;
   if (!pDestSurface || !pSrcRect) return D3DERR_INVALIDCALL;
   HRESULT hr = CheckSource(pSrcMemory, SrcFormat, Filter, &src, &filter);
+  if (FAILED(hr)) return hr;
+  hr = CheckInsideSurface(pDestSurface, pDestRect);
   if (FAILED(hr)) return hr;
   if (EmptyRect(pSrcRect) || EmptyRect(pDestRect)) return EmptyLoad(Filter);
   D3DBOX srcBox;

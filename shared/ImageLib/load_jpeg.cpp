@@ -3,7 +3,9 @@
 // C frames lie between. Its messages are silent. A file whose data ends
 // before the last row, or whose scan data is corrupt or cut short by a
 // marker, fails like any other damaged file: the library would fill the
-// rest grey, and a few hundred bytes could claim a gigabyte. Stray bytes
+// rest grey, and a few hundred bytes could claim a gigabyte. A baseline
+// file whose scan is whole but whose end-of-image marker is missing loads
+// as the library decodes it. Stray bytes
 // before a marker load as the library gives them when no scan lost rows to
 // them.
 #include <algorithm>
@@ -75,14 +77,22 @@ bool DataDamaged(const jpeg_decompress_struct& info, int code) {
   }
 }
 
+// The end of the data inside the one scan of a sequential file with every
+// component in it: the decoder reads ahead, so a file that lacks only its
+// end-of-image marker ends here too. Bits really missing from the scan are
+// reported apart (JWRN_HIT_MARKER).
+bool EndInTheOnlyScan(const jpeg_decompress_struct& info) {
+  return !info.progressive_mode && info.comps_in_scan == info.num_components && info.input_scan_number == 1;
+}
+
 // Warnings count as usual, except damaged data, and the end of the data
-// before the last row: those stop the load.
+// before the last row where scans may be missing: those stop the load.
 void OnEmitMessage(j_common_ptr info, int level) {
   auto* c = static_cast<JpegContext*>(info->client_data);
   if (level >= 0) return;
   const int code = info->err->msg_code;
-  if (DataDamaged(c->info, code) ||
-      (code == JWRN_JPEG_EOF && c->decoding && c->info.output_scanline < c->info.image_height))
+  if (DataDamaged(c->info, code) || (code == JWRN_JPEG_EOF && c->decoding &&
+                                     c->info.output_scanline < c->info.image_height && !EndInTheOnlyScan(c->info)))
     std::longjmp(c->jump, 1);
   ++info->err->num_warnings;
 }

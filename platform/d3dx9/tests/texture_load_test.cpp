@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -275,8 +276,16 @@ TEST_F(TextureLoadTest, EveryFallbackPairConvertsA4x4Block) {
         SCOPED_TRACE("texel " + std::to_string(k));
         Rgba want = reference[k];
         const int slack = 0;
-        if (to.grey && !from.grey)
-          want.r = want.g = want.b = int(0.2125 * want.r + 0.7154 * want.g + 0.0721 * want.b + 0.5);
+        if (to.grey && !from.grey) {
+          // Weighted as stored: the channels at their exact value, not widened.
+          d3dx::Texel exact[16];
+          if (Image_IsDXT(from.image))
+            d3dx::DecodeBlock(from.image, source.data(), exact);
+          else
+            d3dx::ReadTexels(from.image, source.data(), 16, exact, d3dx::Channels::kLuminance);
+          const double l = double(0.2125f) * exact[k].r + double(0.7154f) * exact[k].g + double(0.0721f) * exact[k].b;
+          want.r = want.g = want.b = int(std::floor(l + 0.5));
+        }
         const bool sourceColour = from.r != 0 || from.grey;
         ExpectChannel("R", got[k].r, want.r, sourceColour ? 8 : 0, to.r, byChannel ? uvFallback : colourFallback,
                       slack);
@@ -643,6 +652,8 @@ TEST_F(TextureLoadTest, ConversionsGiveNativeValues) {
       {"luminance of A1R5G5B5", D3DFMT_A1R5G5B5, 0x06A2, D3DFMT_L8, 0x7F},
       {"luminance of R5G6B5", D3DFMT_R5G6B5, 0x9EF6, D3DFMT_L8, 0xCE},
       {"luminance and alpha", D3DFMT_A1R5G5B5, 0x86A2, D3DFMT_A8L8, 0xFF7F},
+      // 97.62 weighted as stored (97.44 after widening)
+      {"luminance weighs the channels before widening", D3DFMT_A1R5G5B5, 0x99C8, D3DFMT_A8L8, 0xFF62},
       {"negative signed bytes", D3DFMT_Q8W8V8U8, 0xB0A08180, D3DFMT_A8R8G8B8, 0x2F00001F},
       {"positive signed bytes", D3DFMT_Q8W8V8U8, 0x7F01007F, D3DFMT_A8R8G8B8, 0xFFFF8081},
       {"luminance of signed bytes", D3DFMT_Q8W8V8U8, 0x30201000, D3DFMT_A8L8, 0xB08D},
@@ -656,6 +667,43 @@ TEST_F(TextureLoadTest, ConversionsGiveNativeValues) {
                                         &one, D3DX_FILTER_NONE, 0),
               S_OK);
     EXPECT_EQ(Bytes(surface), Le(c.expected, TexelBytes(c.to)));
+  }
+}
+
+// Every 16-bit colour into luminance: the weights apply to the channels as
+// stored, then the sum widens to 8 bits; widening first and weighting after
+// is one level off for 6,755 A1R5G5B5 and 13,905 R5G6B5 colours, as
+// measured against native.
+TEST_F(TextureLoadTest, SixteenBitColoursToLuminanceWeighTheStoredChannels) {
+  struct Case {
+    D3DFORMAT from;
+    unsigned count, redShift, redBits, greenBits;
+    size_t differ;
+  } cases[] = {{D3DFMT_A1R5G5B5, 32768, 10, 5, 5, 6755}, {D3DFMT_R5G6B5, 65536, 11, 5, 6, 13905}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from));
+    std::vector<BYTE> source;
+    for (unsigned v = 0; v < c.count; ++v) source.insert(source.end(), {BYTE(v), BYTE((v >> 8) | (c.count == 32768 ? 0x80 : 0))});
+    IDirect3DSurface9* surface = Surface(256, c.count / 256, D3DFMT_L8);
+    const RECT all = {0, 0, 256, LONG(c.count / 256)};
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, source.data(), c.from, 512, nullptr, &all,
+                                        D3DX_FILTER_NONE, 0),
+              S_OK);
+    const std::vector<BYTE> got = Bytes(surface);
+    const auto widen = [](unsigned v, unsigned bits) { return bits == 5 ? (v << 3 | v >> 2) : (v << 2 | v >> 4); };
+    size_t differ = 0, wrong = 0;
+    for (unsigned v = 0; v < c.count; ++v) {
+      const unsigned r = v >> c.redShift & 31, g = v >> 5 & ((1u << c.greenBits) - 1), b = v & 31;
+      const double gMax = double((1u << c.greenBits) - 1);
+      const double weighted = double(0.2125f) * r / 31.0 + double(0.7154f) * g / gMax + double(0.0721f) * b / 31.0;
+      const int stored = int(std::floor(255 * weighted + 0.5));
+      const float sum = 0.2125f * float(widen(r, 5)) + 0.7154f * float(widen(g, c.greenBits)) + 0.0721f * float(widen(b, 5));
+      const int widened = int(std::floor(double(sum) + 0.5));
+      differ += stored != widened;
+      wrong += got[v] != stored;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(differ, c.differ);
   }
 }
 
@@ -805,6 +853,15 @@ TEST_F(TextureLoadTest, EmptyRectanglesAndUnknownFormats) {
     EXPECT_EQ(D3DXLoadSurfaceFromMemory(dest, nullptr, c.dest, memory.data(), D3DFMT_A8R8G8B8, 16, nullptr,
                                         c.source ? c.source : &whole, c.filter, 0),
               c.expected);
+  }
+  // An empty destination rectangle outside the surface is refused first.
+  const RECT outside[] = {{5, 5, 5, 5}, {0, 5, 4, 5}, {4, 4, 4, 4}};
+  const HRESULT outsideResults[] = {D3DERR_INVALIDCALL, D3DERR_INVALIDCALL, D3D_OK};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(D3DXLoadSurfaceFromMemory(dest, nullptr, &outside[i], memory.data(), D3DFMT_A8R8G8B8, 16, nullptr,
+                                        &whole, D3DX_FILTER_NONE, 0),
+              outsideResults[i]);
   }
   for (D3DFORMAT format : {D3DFMT_UNKNOWN, D3DFMT_A2R10G10B10, D3DFORMAT(0x12345678)}) {
     SCOPED_TRACE(std::to_string(format));

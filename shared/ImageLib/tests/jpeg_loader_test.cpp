@@ -124,6 +124,25 @@ TEST(JpegLoader, DamagedScanDataGivesNull) {
   EXPECT_TRUE(Load(file));
 }
 
+// A baseline file complete but for its end-of-image marker loads as the
+// whole file does (libjpeg decodes every row and only warns); one whose scan
+// is cut short still fails.
+TEST(JpegLoader, ABaselineFileWithoutItsEndMarkerLoads) {
+  for (const Bytes& file : {Jpeg(32, 32, 1, Ramp(32 * 32)), Jpeg(13, 11, 3, Ramp(13 * 11 * 3))}) {
+    ASSERT_GE(file.size(), 2u);
+    ASSERT_EQ(file[file.size() - 2], 0xFF);
+    ASSERT_EQ(file[file.size() - 1], 0xD9);
+    const Bytes noEnd(file.begin(), file.end() - 2);
+    std::unique_ptr<CRawImage> whole = Load(file), open = Load(noEnd);
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(Level(*open), Level(*whole));
+    EXPECT_EQ(DecodeJpegDirect(noEnd), DecodeJpegDirect(file));  // libjpeg too
+    const Bytes cut(file.begin(), file.end() - 12);
+    EXPECT_EQ(Load(cut), nullptr);
+  }
+}
+
 TEST(JpegLoader, UnsupportedOrBrokenFilesGiveNull) {
   EXPECT_EQ(Load(Jpeg(8, 8, 4, Ramp(8 * 8 * 4))), nullptr);  // CMYK
 
