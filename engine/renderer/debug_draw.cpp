@@ -177,6 +177,20 @@ uint32_t CDebugEntity::Render(SDrawRequest* request) {
   if (camera) direction = {-camera->m_mWorld.m[2][0], -camera->m_mWorld.m[2][1], -camera->m_mWorld.m[2][2]};
   light.SetDirectional(&direction);
   light.m_fRed = light.m_fGreen = light.m_fBlue = light.m_fAlpha = 1.0f;
+  if (!m_bSaved) {
+    std::memcpy(m_SavedTable, r->m_pLightTable, sizeof m_SavedTable);
+    m_bSaved = true;
+  }
   r->SetLights(lights, 1);
   return 0;
+}
+
+void CDebugEntity::RestoreLights(CD3DRenderer* r) {
+  if (!m_bSaved) return;
+  m_bSaved = false;
+  CLight* list[6 * 8];
+  int count = 0;
+  for (int kind = 0; kind < 6; ++kind)
+    for (int i = 0; i < 8 && m_SavedTable[kind][i]; ++i) list[count++] = m_SavedTable[kind][i];
+  r->SetLights(list, count);
 }

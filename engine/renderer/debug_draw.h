@@ -58,11 +58,24 @@ struct SDebugModelRecord {
   Matrix4 matrix;
 };
 
+class CD3DRenderer;
+class CLight;
+
 // Draws every debug model request: the unit shape scaled to the record's
 // box (7 % larger) and placed by its matrix, lit from the camera.
 class CDebugEntity : public CEntity {
  public:
   uint32_t Render(SDrawRequest* request) override;
+  // Puts back the lights the debug light replaced (the flush calls it at
+  // each request of another entity), so what draws after the debug models
+  // keeps the caller's lights.
+  void RestoreLights(CD3DRenderer* r);
+  // The flush ended: nothing to put back.
+  void ForgetLights() { m_bSaved = false; }
+
+ private:
+  bool m_bSaved = false;
+  CLight* m_SavedTable[6][8] = {};
 };
 
 extern CDebugEntity g_DebugEntity;

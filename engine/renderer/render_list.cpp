@@ -198,6 +198,8 @@ int CD3DRenderer::FlushRenderList(bool sort) {
     m_pCurrentEntity = request.entity;
     // A request without entity must not inherit the previous entity's result.
     m_uCurrentResult = 0;
+    // After the debug models, the caller's lights again.
+    if (request.entity != &g_DebugEntity) g_DebugEntity.RestoreLights(this);
 
     SMaterial* material = request.material;
     if (!m_sExcludeFilter.empty() && Contains(material->name, m_sExcludeFilter)) continue;
@@ -266,6 +268,7 @@ int CD3DRenderer::FlushRenderList(bool sort) {
   for (DWORD i = 0; i < m_Caps.MaxActiveLights; ++i) g_pD3DDevice->LightEnable(i, FALSE);
 
   r_FreeDebugRecords();
+  g_DebugEntity.ForgetLights();
   m_iStatTriangles += m_iFlushPrimitives;
   m_iStatBatches += m_iFlushDrawCalls;
   return m_iFlushPrimitives;

@@ -305,7 +305,7 @@ std::vector<uint8_t> SlabModel() {
 std::vector<SampleFile> SampleModels() {
   return {
       {"models/cube.3da", OneShape(Box(50, 50, 50), "default.mat", kStand)},
-      {"models/debug/bbox.3da", OneShape(Box(0.5f, 0.5f, 0.5f), "debug.mat")},
+      {"models/debug/bbox.3da", OneShape(Box(1, 1, 1), "debug.mat")},
       {"models/debug/bsphere.3da", OneShape(Sphere(1, 12, 8), "debug.mat")},
       {"models/debug/odebox.3da", OneShape(Box(0.5f, 0.5f, 0.5f), "debug.mat")},
       {"models/debug/odesphere.3da", OneShape(Sphere(1, 12, 8), "debug.mat")},

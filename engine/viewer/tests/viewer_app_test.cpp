@@ -562,6 +562,58 @@ TEST_F(ViewerFramesTest, LightingKeySwitchesThePointLight) {
   }
 }
 
+// 'b' on the tank: the translucent green boxes show around the model, and
+// every lit opaque draw (the model) keeps the viewer's point light, before
+// and after the boxes in the flush.
+TEST_F(ViewerFramesTest, BoundingBoxesShowGreenAroundTheTankAndKeepItsLight) {
+  Arrange(d3d9soft::SoftConfig(), true);
+  ViewerFrame_c* frame = Start("models/tank.3da");
+  ASSERT_EQ(frame->m_uErrorFlag, 0u) << frame->m_szError;
+  frame->WindowProc(frame->m_hWnd, WM_CHAR, 'p', 0);  // one pose for both pictures
+  frame->OnPain();
+  const d3d9record::Image plain = d3d9record::FrontImage();
+  frame->WindowProc(frame->m_hWnd, WM_CHAR, 'b', 0);
+  const size_t firstDraw = d3d9record::Draws().size();
+  frame->OnPain();
+  const d3d9record::Image boxed = d3d9record::FrontImage();
+  ASSERT_EQ(boxed.pixels.size(), plain.pixels.size());
+
+  // Green where the clear colour was (the boxes enclose the meshes), and
+  // the model's own pixels as without the boxes: they write no depth, so
+  // the model inside them draws as lit as before.
+  size_t greenAround = 0, modelPixels = 0, unchanged = 0;
+  for (size_t i = 0; i < plain.pixels.size(); ++i) {
+    const D3DCOLOR before = plain.pixels[i] & 0xFFFFFF, after = boxed.pixels[i] & 0xFFFFFF;
+    const int r = after >> 16 & 0xFF, g = after >> 8 & 0xFF, b = after & 0xFF;
+    if (before == 0x333A33) greenAround += g > r + 0x30 && g > b + 0x30;
+    if (before != 0x333A33 && before != 0xFF0000 && before != 0x00FF00 && before != 0x0000FF) {
+      ++modelPixels;
+      unchanged += after == before;
+    }
+  }
+  EXPECT_GE(greenAround, 1000u);
+  EXPECT_GE(modelPixels, 5000u);
+  EXPECT_GE(unchanged, modelPixels * 95 / 100);
+  EXPECT_EQ(d3d9soft::UnsupportedCount(), 0u);
+
+  size_t boxes = 0, modelDraws = 0;
+  for (size_t i = firstDraw; i < d3d9record::Draws().size(); ++i) {
+    const d3d9record::DrawCall& draw = d3d9record::Draws()[i];
+    if (draw.type == D3DPT_LINELIST || !draw.state.RenderState(D3DRS_LIGHTING)) continue;
+    const auto light = draw.state.lights.find(0);
+    ASSERT_NE(light, draw.state.lights.end());
+    if (draw.state.RenderState(D3DRS_ALPHABLENDENABLE)) {
+      ++boxes;
+      EXPECT_EQ(light->second.light.Type, D3DLIGHT_DIRECTIONAL) << "box draw " << i;
+    } else {
+      ++modelDraws;
+      EXPECT_EQ(light->second.light.Type, D3DLIGHT_POINT) << "model draw " << i;
+    }
+  }
+  EXPECT_GT(boxes, 0u);
+  EXPECT_GT(modelDraws, 0u);
+}
+
 TEST_F(ViewerFramesTest, LostDeviceWaitsTenMillisecondsPerStepUntilReset) {
   d3d9record::Config config = d3d9record::DefaultConfig();
   std::string error;
