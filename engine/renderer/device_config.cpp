@@ -4,14 +4,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/parser_params.h"
 #include "engine/model/file3da_mgr.h"
 #include "engine/renderer/material_mgr.h"
 #include "engine/renderer/renderer_d3d.h"
 #include "platform/crt/crt.h"
+#include "platform/filesystem/filesystem.h"
 #include "shared/log/engine_exception.h"
 #include "shared/log/log.h"
+#include "shared/parser/ctcparse.h"
 #include "shared/parser/parser.h"
 
 const char kDeviceConfigFile[] = "r_device.scr";
@@ -69,15 +72,19 @@ void AddTweak(const CTCPARSE_KEYWORD* node, uint32_t* word) {
   Log_Printf("TweakSelected: %s\n", spelling);
 }
 
-// The script's tree; throws `missing` when it gives none, or, when it exists
-// but does not parse, "<where>: cannot parse <file>: " and the parser's report
-// (its message, file and line).
+// The script's tree, null for a script that parses to no entries (empty,
+// comments only, declarations only); throws `missing` when the file cannot
+// be read, or, when it exists but does not parse, "<where>: cannot parse
+// <file>: " and the parser's report (its message, file and line).
 Tree ReadConfig(const char* file, const char* missing, const char* where, const char* source, int line) {
   Tree tree(Parser_GetTreeFromTextFile(file));
   if (tree) return tree;
   const std::string report = Parser_GetLastError();
-  if (report.empty()) throw CEngineException(missing, source, line);
-  throw CEngineException((std::string(where) + ": cannot parse " + file + ": " + report).c_str(), source, line);
+  if (!report.empty())
+    throw CEngineException((std::string(where) + ": cannot parse " + file + ": " + report).c_str(), source, line);
+  std::vector<char> text;
+  if (FS_exists(file) && Parser_ReadWholeFile(file, &text)) return tree;  // read: no entries
+  throw CEngineException(missing, source, line);
 }
 
 // The debug-model slot of an r_init.scr keyword, or -1.
@@ -145,6 +152,11 @@ void CD3DRenderer::SetupDeviceInformation() {
 bool CRenderer::Initialize(HWND, int, int, int, int, int) {
   Tree tree = ReadConfig(kInitConfigFile, "CD3DRenderer::Initialize(..): No config: r_init.scr",
                          "CD3DRenderer::Initialize(..)", ".\\Renderer.cpp", 121);
+  // A script without entries sets nothing the renderer takes from it: the
+  // first of its settings is named.
+  if (!tree)
+    throw CEngineException("CD3DRenderer::Initialize(..): r_init.scr has no entries: no DefaultModel", ".\\Renderer.cpp",
+                           121);
 
   for (const CTCPARSE_KEYWORD* node = tree.get(); node; node = node->next) {
     const char* name = NameOf(node);

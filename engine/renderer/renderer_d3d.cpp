@@ -213,7 +213,7 @@ bool CD3DRenderer::ResetRenderer() {
   }
 
   if (DXFailed(g_pD3DDevice->Reset(&m_PresentParams))) {
-    Log_Printf("[CD3DRenderer::ResetRenderer] Reset failed %s", DXErrorText());
+    Log_Printf("[CD3DRenderer::ResetRenderer] Reset failed %s\n", DXErrorText());
     return false;
   }
 

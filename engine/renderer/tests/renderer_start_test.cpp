@@ -287,10 +287,34 @@ TEST_F(StartTest, ScriptsWithAByteOrderMarkStart) {
   Stop();
 }
 
-TEST_F(StartTest, AScriptWithoutCallsCountsAsUnreadable) {
-  Write("r_init.scr", "!MonitorTextures(s)\n");
-  StartRecording();
-  EXPECT_THROW(g_pRenderer->Initialize(Window(), 800, 600, 32, 0, 0), CEngineException);
+// A script that is there but holds no entries (empty, comments only,
+// declarations only) is read as no entries, not as a missing file:
+// r_device.scr gives tweak word 0 and the renderer starts; r_init.scr names
+// the first setting it lacks.
+TEST_F(StartTest, AScriptWithoutEntriesIsReadAsNoEntries) {
+  const char* const texts[] = {"", "// Vendor(4318)\r\n// {\r\n//   Tweak(\"NO_PIXEL_SHADERS\")\r\n// }\r\n",
+                               "!Vendor(i)\n!Device(i)\n!Tweak(s)\n!BBoxModel(s)\n!DefaultModel(s)\n"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    Write("r_init.scr", kInitScript);
+    Write("r_device.scr", text);
+    ASSERT_TRUE(StartDevice());
+    EXPECT_EQ(g_pRenderer->m_uTweaks, 0u);
+    EXPECT_NE(Log().find("TweakFlags: 0\r\n"), std::string::npos);
+    Stop();
+
+    Write("r_device.scr", kDeviceScript);
+    Write("r_init.scr", text);
+    StartRecording();
+    try {
+      g_pRenderer->Initialize(Window(), 800, 600, 32, 0, 0);
+      ADD_FAILURE() << "no exception";
+    } catch (const CEngineException& e) {
+      EXPECT_STREQ(e.text, "CD3DRenderer::Initialize(..): r_init.scr has no entries: no DefaultModel");
+    }
+    Stop();
+    EXPECT_TRUE(testkit::D3D9Clean());
+  }
 }
 
 TEST_F(StartTest, InitScriptRoutesDefaultMaterialAndIgnoresUnknownKeywords) {

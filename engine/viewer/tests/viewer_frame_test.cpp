@@ -84,6 +84,16 @@ TEST_F(ViewerFrameTest, EscClosesTheWindowAndTheRunEndsWithZero) {
   EXPECT_EQ(headless::ModuleLoadCount("d3d9.dll"), 0);
 }
 
+// Every tweak of r_device.scr commented out: no tweaks, and the viewer runs.
+TEST_F(ViewerFrameTest, ADeviceScriptWithoutEntriesStarts) {
+  Arrange();
+  testkit::WriteFile(Path("r_device.scr"), "!Vendor(i)\n!Tweak(s)\n// Vendor(4318)\n// {\n//   Tweak(\"IGNORE_TEXFILTER_VALIDATE\")\n// }\n");
+  EXPECT_EQ(RunUntilEsc(), 0);
+  EXPECT_TRUE(headless::MessageBoxes().empty());
+  EXPECT_EQ(d3d9record::CallsOf("CreateDevice").size(), 1u);
+  EXPECT_NE(testkit::ReadFile(Path("crash.log")).find("TweakFlags: 0\r\n"), std::string::npos);
+}
+
 TEST_F(ViewerFrameTest, StartUpFailuresShowTheirTextAtExit) {
   struct Case {
     const char* name;
@@ -95,6 +105,8 @@ TEST_F(ViewerFrameTest, StartUpFailuresShowTheirTextAtExit) {
        "CD3DRenderer::SetupDeviceInformation(..): No device config file: r_device.scr", 0},
       {"no r_init.scr", [this] { std::remove(Path("r_init.scr").c_str()); },
        "CD3DRenderer::Initialize(..): No config: r_init.scr", 1},
+      {"r_init.scr commented out", [this] { testkit::WriteFile(Path("r_init.scr"), "// DefaultModel(\"models/cube.3da\")\n"); },
+       "CD3DRenderer::Initialize(..): r_init.scr has no entries: no DefaultModel", 1},
       {"no d3d9.dll", [] { headless::UnregisterModule("d3d9.dll"); },
        "MainFrame_c::WindowProc::OnCreate: Unknown error!", 0},
   };
