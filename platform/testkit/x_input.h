@@ -1,12 +1,31 @@
 // Synthetic input for a window on a test's own X server: a key press, a
 // wheel step and the window manager's close request, sent with XSendEvent
-// and flushed. Include it after the platform's headers (Xlib's macros).
+// and flushed; and a top-level window found by its title. Include it after the platform's headers (Xlib's macros).
 #pragma once
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <string>
+
 namespace testkit {
+
+// The top-level window titled `title` (0 when there is none).
+inline ::Window FindXWindow(Display* display, const std::string& title) {
+  ::Window root, parent, found = 0;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) && name) {
+      if (title == name) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
 
 inline void SendXEvent(Display* display, ::Window target, XEvent event, long mask) {
   event.xany.window = target;

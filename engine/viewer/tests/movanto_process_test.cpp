@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -195,10 +197,12 @@ TEST_F(MovantoProcess, AStoppedHeadlessRunLeavesItsNewestFrame) {
 // it, keys reaching the viewer, and the close button ending the run.
 class MovantoWindow : public MovantoProcess {
  protected:
+  // The Xvfb's screen.
+  virtual const char* Screen() const { return "1024x768x24"; }
   void SetUp() override {
     MovantoProcess::SetUp();
     std::string error;
-    ASSERT_TRUE(xvfb_.Start(&error)) << error;
+    ASSERT_TRUE(xvfb_.Start(&error, Screen())) << error;
     display_ = XOpenDisplay(xvfb_.name().c_str());
     ASSERT_NE(display_, nullptr);
   }
@@ -211,19 +215,7 @@ class MovantoWindow : public MovantoProcess {
   // The top-level window of `title`, waited for while the program runs.
   ::Window FindWindow(const std::string& title) {
     for (int turn = 0; turn < 6000 && Running(); ++turn) {
-      ::Window root, parent, found = 0;
-      ::Window* children = nullptr;
-      unsigned count = 0;
-      XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
-      for (unsigned i = 0; i < count; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display_, children[i], &name) && name) {
-          if (title == name) found = children[i];
-          XFree(name);
-        }
-      }
-      if (children) XFree(children);
-      if (found) return found;
+      if (const ::Window found = testkit::FindXWindow(display_, title)) return found;
       Pause(10);
     }
     return 0;
@@ -341,6 +333,96 @@ TEST_F(MovantoWindow, ShowsTheFramesTakesKeysAndClosesWithZero) {
   size_t switched = 0;
   while (switched < frames.size() && frames[switched] == 3) ++switched;
   for (size_t i = switched; i < frames.size(); ++i) EXPECT_EQ(frames[i], frames.back()) << "frame " << i;
+}
+
+// The window killed by the window manager (XKillClient ends the viewer's
+// connection): the log ends with the lost connection, and the run ends with
+// status 1.
+TEST_F(MovantoWindow, ALostConnectionEndsTheLogAndTheRunWithOne) {
+  Spawn({{"DISPLAY", xvfb_.name()}});
+  const ::Window window = FindWindow("Movanto 2.0 dx9");
+  ASSERT_NE(window, 0u) << Stderr();
+  XKillClient(display_, window);
+  XSync(display_, False);
+  EXPECT_EQ(Wait(60), 1) << Stderr();
+  EXPECT_NE(Stderr().find("soft device: the X connection is lost\n"), std::string::npos) << Stderr();
+  const std::string log = testkit::ReadFile(dir_ / "crash.log");
+  const std::string last = "soft device: the X connection is lost\r\n";
+  ASSERT_GE(log.size(), last.size());
+  EXPECT_EQ(log.substr(log.size() - last.size()), last);
+}
+
+// Resident memory of a process, in kB (VmRSS).
+long ResidentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+// A window of 8K on a screen that holds it.
+class MovantoLargeWindow : public MovantoWindow {
+ protected:
+  const char* Screen() const override { return "7680x4320x24"; }
+
+  // Presents a second over `seconds`.
+  double PresentRate(double seconds) {
+    const size_t from = Presents();
+    const auto start = std::chrono::steady_clock::now();
+    Pause(int(seconds * 1000));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return double(Presents() - from) / elapsed;
+  }
+};
+
+// Resized to 7680 x 4320 the viewer keeps its frame rate and its memory
+// (the server scales the frame); back at 800 x 600 the picture is whole
+// again within a second.
+TEST_F(MovantoLargeWindow, AWindowOfAnySizeStaysLive) {
+  const std::string trace = dir_ / "trace.txt";
+  Spawn({{"DISPLAY", xvfb_.name()}, {"PLATFORM_D3D9_TRACE", trace}});
+  const ::Window window = FindWindow("Movanto 2.0 dx9");
+  ASSERT_NE(window, 0u) << Stderr();
+  ASSERT_TRUE(WaitPresents(0, 1)) << Stderr();
+  testkit::SendXKey(display_, window, XK_p);
+  ASSERT_TRUE(WaitPresents(Presents(), 5)) << Stderr();
+  const d3d9record::Image paused = Capture(window);
+  ASSERT_TRUE(IsViewerFrame(paused));
+  const double smallRate = PresentRate(2.0);
+  const long smallKb = ResidentKb(pid_);
+
+  XResizeWindow(display_, window, 7680, 4320);
+  XSync(display_, False);
+  ASSERT_TRUE(WaitPresents(Presents(), 3)) << Stderr();
+  const double largeRate = PresentRate(2.0);
+  const long largeKb = ResidentKb(pid_);
+  // The whole frame stretched over the window: its corners and centre.
+  XImage* shown = XGetImage(display_, window, 0, 0, 7680, 4320, AllPlanes, ZPixmap);
+  ASSERT_NE(shown, nullptr);
+  for (const auto& p : {std::make_pair(0, 0), {7679, 4319}, {3840, 2160}, {1234, 3210}})
+    EXPECT_EQ(XGetPixel(shown, p.first, p.second) & 0xFFFFFF,
+              paused.At(unsigned(p.first) * 800 / 7680, unsigned(p.second) * 600 / 4320) & 0xFFFFFF)
+        << p.first << "," << p.second;
+  XDestroyImage(shown);
+
+  XResizeWindow(display_, window, 800, 600);
+  XSync(display_, False);
+  const auto resized = std::chrono::steady_clock::now();
+  bool back = false;
+  while (!back && std::chrono::steady_clock::now() - resized < std::chrono::seconds(1)) {
+    back = Capture(window).pixels == paused.pixels;
+    if (!back) Pause(20);
+  }
+  EXPECT_TRUE(back) << "not back within a second";
+
+  std::printf("presents a second: %.1f at 800 x 600, %.1f at 7680 x 4320; resident %ld kB, %ld kB\n", smallRate,
+              largeRate, smallKb, largeKb);
+  // What a frame costs no longer grows with the window: the rate holds,
+  // and no window-sized buffer (132 MB at this size) joins the process.
+  EXPECT_GE(largeRate, smallRate / 2);
+  EXPECT_LT(largeKb - smallKb, 50 * 1024);
+  testkit::SendXClose(display_, window);
+  EXPECT_EQ(Wait(60), 0) << Stderr();
 }
 
 }  // namespace

@@ -92,22 +92,7 @@ class SoftWindow : public ::testing::Test {
   }
 
   // The device's X window, found by its title.
-  ::Window FindWindow() {
-    ::Window root, parent;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    ::Window found = 0;
-    XQueryTree(viewer_, DefaultRootWindow(viewer_), &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count; ++i) {
-      char* name = nullptr;
-      if (XFetchName(viewer_, children[i], &name) && name) {
-        if (std::string(name) == "Movanto 2.0 dx9") found = children[i];
-        XFree(name);
-      }
-    }
-    if (children) XFree(children);
-    return found;
-  }
+  ::Window FindWindow() { return testkit::FindXWindow(viewer_, "Movanto 2.0 dx9"); }
 
   // Runs the message loop's idle step until `want` arrives (bounded: the
   // event comes from the X server, another process).
