@@ -106,7 +106,8 @@ TEST_F(DeviceResetTest, FailedResetsCanBeRetriedAndBringTheRenderTargetDepthBack
     EXPECT_EQ(g_pD3DRenderer->m_pBackBuffer, nullptr);
     EXPECT_EQ(g_pD3DRenderer->m_pDepthStencil, nullptr);
   }
-  EXPECT_EQ(Count(Log(), "[CD3DRenderer::ResetRenderer] Reset failed D3DERR_DEVICELOST"), 2);
+  // Each failure is a line of its own.
+  EXPECT_EQ(Count(Log(), "[CD3DRenderer::ResetRenderer] Reset failed D3DERR_DEVICELOST\r\n"), 2);
 
   EXPECT_TRUE(g_pD3DRenderer->ResetRenderer());
   ASSERT_NE(g_pD3DRenderer->m_pRTDepthStencil, nullptr);
