@@ -1,5 +1,6 @@
 #include "plugins/raylet/lighting_model.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/QuelmarEngine2/QuelmarEngine2.h"
@@ -294,12 +295,14 @@ int CLightingModel::ApplyModelToObject(IEngineObject* object, SLightingModel* mo
   IPluginImpl& plugin = Plugin();
   IEditorApp* app = plugin.GetApp();
   if (!object || !model || model->lights.empty() || !app || !app->IsPluginLoaded("Control")) return 0;
-  CPooledList saved;
+  // The new model replaces the old one's lights, as the object tab's question says.
+  const std::vector<IEngineObject*> replaced = ModelLightsOf(object);
+  CPooledList saved;  // without the lights about to go
   if (IEngineCore* core = plugin.GetCore())
     if (CPooledList* selection = core->GetSelection())
-      for (CPooledListCell* cell = selection->GetHead(); cell; cell = cell->next) saved.AddTail(cell->value);
-  // The new model replaces the old one's lights, as the object tab's question says.
-  if (!plugin.DeleteLightObjects(ModelLightsOf(object))) {
+      for (CPooledListCell* cell = selection->GetHead(); cell; cell = cell->next)
+        if (std::find(replaced.begin(), replaced.end(), cell->value) == replaced.end()) saved.AddTail(cell->value);
+  if (!plugin.DeleteLightObjects(replaced)) {
     Log_Printf("[CLightingModel::ApplyModelToObject] the lights of the model loaded before could not be deleted\n");
     if (saved.GetCount() > 0) app->RestoreSelection(&saved);
     return -1;

@@ -464,7 +464,15 @@ std::string IPluginImpl::LoadLightingModelsForObjects(CPooledList* objects, cons
     std::snprintf(line, sizeof line, "(%d): ", object->GetId());
     unloaded += (object->GetName() ? object->GetName() : "") + std::string(line) + why + "\n";
   }
-  if (saved.GetCount() > 0 && GetApp()) GetApp()->RestoreSelection(&saved);
+  // Lights a new model replaced are no longer there to select.
+  if (saved.GetCount() > 0 && GetApp()) {
+    CPooledList all, alive;
+    GetApp()->GetAllObjects(&all, 1);
+    const std::vector<IEngineObject*> scene = Values(&all);
+    for (IEngineObject* object : Values(&saved))
+      if (std::find(scene.begin(), scene.end(), object) != scene.end()) alive.AddTail(object);
+    GetApp()->RestoreSelection(&alive);
+  }
   return unloaded;
 }
 
