@@ -301,11 +301,18 @@ TEST_F(RecordTest, ResetRefusedWhileDefaultPoolObjectsLive) {
   back->Release();
   // Bindings do not hold a reset back: Reset unbinds.
   device->SetStreamSource(0, managed, 0, 16);
+  // Sampler states start as the vendor documents them, after Reset too.
+  DWORD offset = 1;
+  ASSERT_EQ(device->GetSamplerState(0, D3DSAMP_DMAPOFFSET, &offset), S_OK);
+  EXPECT_EQ(offset, 0u);
+  device->SetSamplerState(0, D3DSAMP_DMAPOFFSET, 7);
   present.BackBufferWidth = 32;
   EXPECT_EQ(device->Reset(&present), S_OK);
   D3DVIEWPORT9 viewport;
   ASSERT_EQ(device->GetViewport(&viewport), S_OK);
   EXPECT_EQ(viewport.Width, 32u);
+  ASSERT_EQ(device->GetSamplerState(0, D3DSAMP_DMAPOFFSET, &offset), S_OK);
+  EXPECT_EQ(offset, 0u);
   managed->Release();
   EXPECT_EQ(d3d9record::Faults().size(), 1u);
 }
