@@ -75,7 +75,8 @@ bool WritePngFile(const std::string& path, const d3d9record::Image& frame, std::
   }
   // Each process its own temporary: two programs writing one file never
   // write into, or rename away, each other's.
-  const std::string temporary = path + "." + std::to_string(::getpid()) + ".~png";
+  const std::string suffix = "." + std::to_string(::getpid()) + ".~png";
+  const std::string temporary = crt::SaveTemporary(path.c_str(), suffix.c_str());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     *error = std::strerror(errno);
