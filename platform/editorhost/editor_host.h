@@ -516,7 +516,8 @@ class EditorHost : public IEditorApp {
   // saved inside the level object's chunks), nor have helper objects.
   bool SaveLevel(const char* path);
   // Objects read before an error stay in the scene; false on an error.
-  // After the load: event 21, then event 6 with a null parameter.
+  // After the load: event 21, then event 6, then event 22, each with a null
+  // parameter.
   bool LoadLevel(const char* path);
   // --- Settings ---------------------------------------------------------
   // A header comment, then every plug-in's SaveOptions in load order.

@@ -168,8 +168,11 @@ bool EditorHost::LoadLevel(const char* path) {
   }
   LinkParents(parentOf, &error);
   if (!error.empty()) Fail(std::string("LoadLevel: ") + error);
+  // The events after a load, in the editor's order: 22 is the one after
+  // which plug-ins build on the level's content (vegetation types).
   RaiseEvent(PLUGIN_EVENT_OBJECTS_LOADED, nullptr);
   RaiseEvent(PLUGIN_EVENT_LEVEL_LOADED, nullptr);
+  RaiseEvent(PLUGIN_EVENT_22, nullptr);
   return error.empty();
 }
 
