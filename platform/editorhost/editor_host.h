@@ -532,8 +532,15 @@ class EditorHost : public IEditorApp {
   // --- Records ----------------------------------------------------------
   void Record(std::string op, std::string args = std::string());
   void Fail(const std::string& what);
+  // The calls in order: of each operation the first kCallsKeptPerOp, so
+  // that a long session (a bake's millions of traces) keeps a bounded
+  // record; callCounts counts them all.
   std::vector<HostCall> calls;
-  bool recording = true;  // off: calls are not kept (failures always are)
+  static constexpr uint64_t kCallsKeptPerOp = 10000;
+  std::map<std::string, uint64_t> callCounts;  // calls by operation, kept or not
+  // Calls of `op` counted but not kept in `calls`.
+  uint64_t CallsNotKept(const std::string& op) const;
+  bool recording = true;  // off: calls are neither kept nor counted (failures always are)
   std::vector<std::string> failures;  // exceptions caught, misuse, load errors
   std::vector<std::string> Ops() const;
   void ClearRecords();

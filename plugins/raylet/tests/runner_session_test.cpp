@@ -133,4 +133,29 @@ click dialog 1696
   EXPECT_EQ(terrain->height, 8u);
 }
 
+// A 256 x 256 terrain bake with the sun traces millions of segments; the
+// runner's call record keeps a bounded part of them and counts the rest.
+TEST_F(RunnerSession, ASunBakeKeepsABoundedCallRecord) {
+  const testkit::ChildRun run = Run(R"(start
+terrain 100 10 100 4 4
+sun 0.3 1 0.2
+select Level
+tabs
+text dialog 1690 terrain.tga
+text dialog 1692 256
+text dialog 1693 256
+modal advance 500
+click dialog 1696
+)");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Count(run.log, "Tracing terrain done."), 1) << run.log;
+  const std::string traces = "\nIEngineLevel::TraceSegment: ";
+  const size_t at = run.out.find(traces);
+  ASSERT_NE(at, std::string::npos) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+  EXPECT_GT(std::stoull(run.out.substr(at + traces.size())), 1000000u);  // calls not kept
+  EXPECT_EQ(Count(run.out, "IEngineLevel::TraceSegment()\n"), 10000);
+  EXPECT_LT(Count(run.out, "\n"), 40000);
+  EXPECT_LT(run.out.size(), 4u << 20);
+}
+
 }  // namespace
