@@ -101,6 +101,11 @@ class SceneObject final : public IEngineObject {
   bool groupByte = false;    // the host-side group byte
   bool hidden = false;       // left out of GetAllObjects with flag 0
   bool inGrid = true;        // in the level's object grid
+  // False: the level file gets no host record of the object, because a
+  // plug-in saves it (a child it loaded through LoadChildObject) or it is
+  // the editor's temporary object (a tree being edited, which the vegetation
+  // plug-in saves as a tree).
+  bool hostRecord = true;
   unsigned editorFlags = 0;  // the editor information's flag word
   std::vector<int> operation2Values;  // the editor information's operation 2, in order
   std::string mesh;          // helper objects: the shown mesh

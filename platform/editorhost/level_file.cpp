@@ -134,6 +134,7 @@ SceneObject* EditorHost::NewLevel() {
 }
 
 bool EditorHost::HasOwnRecord(SceneObject& object) {
+  if (!object.hostRecord) return false;
   if (object.className == "LightEditorObject" || object.className == "LightEditorObject2") return false;
   // The film plug-in saves its light helpers in its own chunks.
   if (m_classes.IsDerivedFrom(object.className.c_str(), "GLLightEditorObject") ||
