@@ -104,6 +104,11 @@ TEST_F(ScriptTest, EveryCommandRunsAndTheOutputRepeats) {
 }
 
 TEST_F(ScriptTest, BadLinesStopTheRunNamingTheLine) {
+  // A job spec whose float does not parse (line 8 of the file).
+  testkit::WriteFile("bad.job",
+                     "Job()\n{\n  member()\n  {\n    member_name( \"x\" )\n    member_value()\n    {\n"
+                     "      float_member_value( 1e38 )\n    }\n  }\n}\n");
+  testkit::WriteFile("other.job", "ActionSpecData()\n{\n}\n");
   const struct {
     const char* text;
     const char* expected;
@@ -124,6 +129,10 @@ TEST_F(ScriptTest, BadLinesStopTheRunNamingTheLine) {
       {"raylet maybe\n", "line 1: bad arguments"},
       {"raylet on x\n", "line 1: bad arguments"},
       {"job \"No such action\" job.txt\n", "line 1: no such action"},
+      {"new\njob \"Full test count\" bad.job\n",
+       "line 2: invalid termination of float: in file 'bad.job' in line 8: job Full test count bad.job"},
+      {"job \"Full test count\" missing.job\n", "line 1: cannot read missing.job"},
+      {"job \"Full test count\" other.job\n", "line 1: no Job() block in the file"},
       {"modal press 1\n", "line 1: bad arguments"},
       {"modal text 311\n", "line 1: bad arguments"},
       {"modal choose 312 -1\n", "line 1: bad arguments"},
