@@ -471,6 +471,8 @@ TEST_F(LandrikPluginTest, RunnerSculptsThroughThePanel) {
   EXPECT_EQ(testkit::ReadFile(Path("runner/stroke.txt")), all("600")) << run.Report();
   EXPECT_EQ(testkit::ReadFile(Path("runner/undone.txt")), all("100"));
   EXPECT_EQ(testkit::ReadFile(Path("runner/redone.txt")), all("600"));
+  // The attribute list found its state images in the shipped editor data.
+  EXPECT_EQ(run.log.find("unable to load bitmap file state.png"), std::string::npos) << run.Report();
 }
 
 }  // namespace
