@@ -145,10 +145,7 @@ void CLightMapTerrGen::CollectLights(CLightContainer* lights) {
     record.attenuationOn = editor->attenuationOn == 1;
     record.negative = editor->isNegative != 0;
     SLGenLight& light = record.light;
-    if (editor->object) {
-      editor->object->GetPosition(&light.position);
-      editor->object->GetDirection(&light.direction);
-    }
+    editor->GetWorldPlace(&light.position, &light.direction);
     NormalizeSafe(&light.direction);
     light.colour = {editor->colour[0], editor->colour[1], editor->colour[2]};
     light.hotSpot = std::cos(editor->hotSpot * kHalfDegree);
