@@ -1,5 +1,6 @@
 #include "plugins/landrik/ui/landrik_bitmap_button.h"
 
+#include "plugins/landrik/brush/brush_files.h"
 #include "plugins/landrik/brush/landrik_brush.h"
 #include "shared/controls/tavisk_file_dialog.h"
 
@@ -28,7 +29,8 @@ void CLandrikBitmapButton::OnLButtonUp(UINT, CPoint) {
   CTaviskFileDialog dialog(TRUE, nullptr, m_brush->GetBitmapPath(), OFN_FILEMUSTEXIST,
                            "Bitmap files (*.jpg;*.png;*.dat;*.mip)|*.jpg;*.png;*.dat;*.mip", this);
   if (dialog.DoModal() != IDOK) return;
-  m_brush->LoadBitmap(dialog.GetRelativePathName().c_str());
+  // Brush bitmaps are named under the data folder, where the brush looks.
+  m_brush->LoadBitmap(BrushBitmapPath(dialog.GetPathName()).c_str());
   SetBrush(m_brush);
   Invalidate();
   if (panel) panel->UpdateData(FALSE);
