@@ -186,8 +186,7 @@ void IPluginImpl::InitializeFunctionsAndBrushes() {
   for (ILandrikBrush* brush : m_brushes.Working()) shaped = shaped || brush->GetBitmapImage();
   if (!m_brushes.Working().empty() && !shaped) {
     const std::string text = std::string("The default brush ") + kDefaultBrushBitmap +
-                             " cannot be loaded from the data folder nor from the editor's data.\n"
-                             "Strokes change nothing until a brush bitmap is chosen.";
+                             " cannot be loaded.\nStrokes change nothing until a brush bitmap is chosen.";
     AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
   }
 }

@@ -26,10 +26,13 @@ void CLandrikBitmapButton::OnLButtonUp(UINT, CPoint) {
   if (!m_brush) return;
   CWnd* panel = GetParent();
   if (panel) panel->UpdateData(TRUE);
-  CTaviskFileDialog dialog(TRUE, nullptr, m_brush->GetBitmapPath(), OFN_FILEMUSTEXIST,
+  // Brush bitmaps are named under the data folder, where the brush looks:
+  // the dialog starts at the bitmap's file, and the answer is named so.
+  const char* path = m_brush->GetBitmapPath();
+  const std::string start = path ? BrushBitmapFile(path) : std::string();
+  CTaviskFileDialog dialog(TRUE, nullptr, start.c_str(), OFN_FILEMUSTEXIST,
                            "Bitmap files (*.jpg;*.png;*.dat;*.mip)|*.jpg;*.png;*.dat;*.mip", this);
   if (dialog.DoModal() != IDOK) return;
-  // Brush bitmaps are named under the data folder, where the brush looks.
   m_brush->LoadBitmap(BrushBitmapPath(dialog.GetPathName()).c_str());
   SetBrush(m_brush);
   Invalidate();
