@@ -11,6 +11,7 @@
 #include "platform/editorhost/tests/fakes.h"
 #include "platform/testkit/child_run.h"
 #include "platform/win32/msgbox.h"
+#include "plugins/landrik/plugin/file_copy.h"
 #include "plugins/landrik/tests/panel_fixture.h"
 
 namespace testing_landrik {
@@ -331,6 +332,29 @@ TEST_F(LandrikPanelTest, SavingBrushesKeepsTheFilesMode) {
     EXPECT_EQ(st.st_mode & 0777, mode);
     EXPECT_NE(testkit::ReadFile(file).find("\"mine\""), std::string::npos);
   }
+}
+
+// Copies made before a save (the height map's ".bak", the library kept
+// aside) keep the source's permission bits.
+TEST_F(LandrikPanelTest, CopiesKeepTheSourcesMode) {
+  for (mode_t mode : {0600, 0640, 0755}) {
+    testkit::WriteFile(Path("source.txt"), "source\n");
+    ASSERT_EQ(chmod(Path("source.txt").c_str(), mode), 0);
+    ASSERT_TRUE(CopyWholeFile("source.txt", "copy.txt"));
+    struct stat st;
+    ASSERT_EQ(stat(Path("copy.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode);
+    EXPECT_EQ(testkit::ReadFile(Path("copy.txt")), "source\n");
+  }
+  const std::string file = Path("PredefinedBrushes.ini"), kept = Path("PredefinedBrushes__Unread.ini");
+  testkit::WriteFile(file, "brush()\n{\n  brush_nme( \"hill\")\n}\n");
+  ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+  plugin().Brushes().ExtractPredefinedBrushesFromFile(".\\PredefinedBrushes.ini");
+  ASSERT_TRUE(plugin().Brushes().PresetsFileUnread());
+  Press(IDC_SAVE_BRUSHES);
+  struct stat st;
+  ASSERT_EQ(stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 // A presets file that did not parse at start-up (its brushes never reached
