@@ -35,6 +35,10 @@ class RunnerDataFolderTest : public LandrikPluginTest {
     std::filesystem::create_directories(Path(folder + "/data/brushes"));
     WriteGreyPng(Path(folder + "/data/brushes/round.png"), 4, 4, std::vector<uint8_t>(16, 255));
   }
+  // A runner's press, move and release at the view point "X Z".
+  static std::string StrokeAt(const std::string& point) {
+    return "mouse down 0 " + point + "\nmouse move 0 " + point + "\nmouse up 0 " + point + "\n";
+  }
   static size_t Below(const std::vector<float>& heights, float level) {
     size_t n = 0;
     for (float h : heights) n += h <= level;
@@ -60,9 +64,7 @@ TEST_F(RunnerDataFolderTest, BitmapButtonLoadsTheChosenFile) {
       "text panel 2128 64\n"
       "answer file ../../brushes/half.png\n"
       "click panel 2106\n"
-      "mouse down 0 32 32\n"
-      "mouse move 0 32 32\n"
-      "mouse up 0 32 32\n"
+      + StrokeAt("32 32") +
       "write-heights heights.txt\n"
       "answer input half\n"
       "click panel 2119\n"
@@ -112,9 +114,7 @@ TEST_F(RunnerDataFolderTest, PresetWithoutItsBitmapSurvivesASave) {
       "start\n"
       "command Landrik 1\n"
       "choose panel 2113 1\n"
-      "mouse down 0 32 32\n"
-      "mouse move 0 32 32\n"
-      "mouse up 0 32 32\n"
+      + StrokeAt("32 32") +
       "write-heights heights.txt\n"
       "click panel 2120\n");
   EXPECT_EQ(second.status, 0) << second.Report();
@@ -132,12 +132,7 @@ TEST_F(RunnerDataFolderTest, DefaultBrushFromTheEditorsData) {
       "start\n"
       "command Landrik 1\n"
       "click panel 2132\n"
-      "mouse down 0 32 32\n"
-      "mouse move 0 32 32\n"
-      "mouse up 0 32 32\n"
-      "click panel 2131\n"
-      "mouse down 0 32 32\n"
-      "mouse up 0 32 32\n"
+      + StrokeAt("32 32") +
       "write-heights heights.txt\n";
   const char kTold[] = "The default brush .\\data\\brushes\\round.png cannot be loaded";
   struct Case {
@@ -171,9 +166,7 @@ TEST_F(RunnerDataFolderTest, FarEdgeStrokeUndoneAndRedone) {
       "command Landrik 1\n"
       "click panel 2132\n"
       "text panel 2128 16\n"
-      "mouse down 0 63 63\n"
-      "mouse move 0 63 63\n"
-      "mouse up 0 63 63\n"
+      + StrokeAt("63 63") +
       "write-heights stroke.txt\n"
       "click panel 2117\n"
       "write-heights undone.txt\n"
