@@ -73,6 +73,48 @@ dump trees
   EXPECT_NE(err.find("progress 2266 100/100\n"), std::string::npos) << err;
 }
 
+// A saved level with types and trees, loaded again: the plug-in builds its
+// types from it, so the panel's Export gives the types it gave before the
+// save, and the trees come back once.
+TEST_F(LightingTest, LoadedLevelGivesThePanelItsTypes) {
+  std::filesystem::create_directories("runner/chosen");
+  testkit::WriteFile("runner/script.txt", R"(terrain 1000 100 1000 10 10
+trees 10 10
+start
+command Rerovide 1
+treetype oak.3da -1 0 -1 1 10 1
+treetype ash.3da
+treetype elm.3da
+tree 0 500 0 500
+tree 1 300 0 300
+tree 2 700 0 200
+save-level first.map
+load-level first.map
+answer file chosen/before.fscr
+click panel 2223
+save-level second.map
+new
+load-level second.map
+answer file chosen/after.fscr
+click panel 2223
+dump trees
+)");
+  const testkit::ChildRun run = testkit::RunChild("runner", {EDITORHOST_RUN, "--script", "script.txt", REROVIDE_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  const std::string before = testkit::ReadFile("runner/chosen/before.fscr");
+  const std::string after = testkit::ReadFile("runner/chosen/after.fscr");
+  int types = 0;
+  for (size_t at = before.find("rerovide_object_tree()"); at != std::string::npos;
+       at = before.find("rerovide_object_tree()", at + 1))
+    types += at > 0 && before[at - 1] != '!';  // not the declaration
+  EXPECT_EQ(types, 3) << before;
+  EXPECT_EQ(after, before);
+  for (const char* mesh : {"oak.3da", "ash.3da", "elm.3da"}) EXPECT_NE(after.find(mesh), std::string::npos) << mesh;
+  EXPECT_NE(run.out.find("tree 0 500.000 0.000 500.000 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("tree 1 300.000 0.000 300.000 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("tree 2 700.000 0.000 200.000 "), std::string::npos) << run.out;
+}
+
 // A session as a user runs it, in the runner's own folder with the shipped
 // editor data: types exported and imported through the panel (the data
 // folder apart), a mask chosen there, the automatic tool and the lighting
@@ -100,7 +142,8 @@ trees 10 10
 start
 command Rerovide 1
 treetype oak.3da -1 0 -1 1 10 1
-event 22
+save-level level.map
+load-level level.map
 answer file chosen/types.fscr
 click panel 2223
 new
