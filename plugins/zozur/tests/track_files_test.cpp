@@ -71,6 +71,25 @@ class TrackFilesTest : public CommandsTest {
     }
     return positions;
   }
+  // Importing the file into the position row is refused with the open
+  // failure naming `reason`; the track keeps the keys `before` and no more
+  // keys live than `live`, the rows are not built again and show them.
+  void ExpectRefused(const std::string& name, const std::string& reason, const std::vector<CFilmKey*>& before,
+                     size_t live) {
+    Mark();
+    Import(Sub(FILMKEY_POSITION), name);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u) << name;
+    EXPECT_EQ(boxes[0].rfind("Failed to open file ", 0), 0u) << boxes[0];
+    const std::string tail = name + " for reading:\n" + reason;
+    EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::min(boxes[0].size(), tail.size())), tail);
+    EXPECT_FALSE(Rebuilt()) << name;
+    EXPECT_EQ(LiveKeys(), live) << name << ": the file's keys are gone again";
+    const std::vector<const CFilmKey*> now = KeysOf(FILMKEY_POSITION);
+    ASSERT_EQ(now.size(), before.size()) << name;
+    for (size_t i = 0; i < now.size(); ++i) EXPECT_TRUE(now[i]->IsEqual(before[i], true)) << name << " " << i;
+    EXPECT_EQ(Sub(FILMKEY_POSITION)->GetKeys().size(), before.size()) << name;
+  }
   std::vector<CFilmKey*> copies;
 };
 
@@ -242,18 +261,7 @@ TEST_F(TrackFilesTest, KeyTimesOutsideTheFilmAreRefusedAndChangeNothing) {
   const size_t live = LiveKeys();
   for (const Case& c : cases) {
     WriteBytes(Path(c.name), withTime(c.time, c.field));
-    Mark();
-    Import(Sub(FILMKEY_POSITION), c.name);
-    const std::vector<std::string> boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u) << c.name;
-    EXPECT_EQ(boxes[0].rfind("Failed to open file ", 0), 0u) << boxes[0];
-    const std::string tail = std::string(c.name) + " for reading:\n" + c.reason;
-    EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::min(boxes[0].size(), tail.size())), tail);
-    EXPECT_FALSE(Rebuilt()) << c.name;
-    EXPECT_EQ(LiveKeys(), live) << c.name << ": the file's keys are gone again";
-    const std::vector<const CFilmKey*> now = KeysOf(FILMKEY_POSITION);
-    ASSERT_EQ(now.size(), before.size()) << c.name;
-    for (size_t i = 0; i < now.size(); ++i) EXPECT_TRUE(now[i]->IsEqual(before[i], true)) << c.name << " " << i;
+    ExpectRefused(c.name, c.reason, before, live);
   }
   // The film's own span, both ends included, is taken: the second key an
   // instant at 10 s (its end there too, so it does not end before it starts).
@@ -292,6 +300,7 @@ TEST_F(TrackFilesTest, ImpossibleKeysAreRefusedAndChangeNothing) {
       {"in_nan.track", {{0, kIn + 4, std::nanf("")}}, "Key at 1 s: its in point is not a finite number"},
       {"out_inf.track", {{1, kOut, INFINITY}}, "Key at 3 s: its out point is not a finite number"},
       {"same_time.track", {{1, kStart, 1.0f}, {1, kEnd, 1.0f}}, "Two keys at 1 s"},
+      {"twins_after_a_span.track", {{0, kEnd, 3.0f}, {2, kStart, 3.0f}, {2, kEnd, 3.0f}}, "Two keys at 3 s"},
       {"overlap.track", {{0, kEnd, 4.0f}}, "Key at 3 s starts before the key at 1 s ends (at 4 s)"},
       {"inside.track", {{0, kEnd, 9.0f}}, "Key at 3 s starts before the key at 1 s ends (at 9 s)"},
       {"backwards.track", {{2, kEnd, 4.5f}}, "Key at 5 s ends before it starts (at 4.5 s)"},
@@ -299,19 +308,7 @@ TEST_F(TrackFilesTest, ImpossibleKeysAreRefusedAndChangeNothing) {
   const size_t live = LiveKeys();
   for (const Case& c : cases) {
     WriteBytes(Path(c.name), edited(c.edits));
-    Mark();
-    Import(Sub(FILMKEY_POSITION), c.name);
-    const std::vector<std::string> boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u) << c.name;
-    EXPECT_EQ(boxes[0].rfind("Failed to open file ", 0), 0u) << boxes[0];
-    const std::string tail = std::string(c.name) + " for reading:\n" + c.reason;
-    EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::min(boxes[0].size(), tail.size())), tail);
-    EXPECT_FALSE(Rebuilt()) << c.name;
-    EXPECT_EQ(LiveKeys(), live) << c.name << ": the file's keys are gone again";
-    const std::vector<const CFilmKey*> now = KeysOf(FILMKEY_POSITION);
-    ASSERT_EQ(now.size(), before.size()) << c.name;
-    for (size_t i = 0; i < now.size(); ++i) EXPECT_TRUE(now[i]->IsEqual(before[i], true)) << c.name << " " << i;
-    EXPECT_EQ(Sub(FILMKEY_POSITION)->GetKeys().size(), before.size()) << c.name;
+    ExpectRefused(c.name, c.reason, before, live);
   }
   // Keys touching end to start, and a key whose end lies past its start,
   // are possible.

@@ -97,17 +97,23 @@ bool CFUATimeEdit::HoldsTrack(const CFilmTrack* track) const {
   return std::find(m_film->tracks.begin(), m_film->tracks.end(), track) != m_film->tracks.end();
 }
 
+void CFUATimeEdit::Retime(bool back, std::unordered_set<const CFilmKey*>* claimed) {
+  for (KeyTimes& entry : m_keys) {
+    if (!HoldsTrack(entry.track)) continue;
+    const Span& from = back ? entry.after : entry.before;
+    const Span& to = back ? entry.before : entry.after;
+    CFilmKey* key = FindKey(entry.track, entry.key, entry.kind, from.start, from.end, claimed);
+    if (!key) continue;
+    key->SetTime(to.start);
+    key->SetEndTime(to.end);
+    entry.key = key;
+  }
+}
+
 bool CFUATimeEdit::Undo() {
   if (!Usable()) return false;
   Claimed claimed;
-  for (KeyTimes& entry : m_keys) {
-    if (!HoldsTrack(entry.track)) continue;
-    CFilmKey* key = FindKey(entry.track, entry.key, entry.kind, entry.after.start, entry.after.end, &claimed);
-    if (!key) continue;
-    key->SetTime(entry.before.start);
-    key->SetEndTime(entry.before.end);
-    entry.key = key;
-  }
+  Retime(true, &claimed);
   CFilmKeyFactory* factory = FilmLink().GetKeyFactory();
   for (DeletedKey& deleted : m_deleted) {
     deleted.restored = nullptr;
@@ -136,14 +142,7 @@ bool CFUATimeEdit::Redo() {
     if (key && deleted.track->RemoveKey(key, false)) removed.push_back(key);
     deleted.restored = nullptr;
   }
-  for (KeyTimes& entry : m_keys) {
-    if (!HoldsTrack(entry.track)) continue;
-    CFilmKey* key = FindKey(entry.track, entry.key, entry.kind, entry.before.start, entry.before.end, &claimed);
-    if (!key) continue;
-    key->SetTime(entry.after.start);
-    key->SetEndTime(entry.after.end);
-    entry.key = key;
-  }
+  Retime(false, &claimed);
   m_owner->ShowFilmTimes(m_film, m_after.length, m_after.axisBegin, m_after.axisEnd);
   CFilmKeyFactory* factory = FilmLink().GetKeyFactory();
   for (CFilmKey* key : removed)

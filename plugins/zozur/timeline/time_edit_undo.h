@@ -4,6 +4,7 @@
 // outlives the rows the edit rebuilds.
 #pragma once
 
+#include <unordered_set>
 #include <vector>
 
 #include "plugins/zozur/timeline/undo.h"
@@ -60,6 +61,9 @@ class CFUATimeEdit : public CZozurUndoAction {
 
   bool Usable() const;
   bool HoldsTrack(const CFilmTrack* track) const;
+  // The moved keys to their times before the edit (back) or after it; each
+  // key found is claimed.
+  void Retime(bool back, std::unordered_set<const CFilmKey*>* claimed);
 
   CZozurMainCtrl* m_owner;
   IEngineFilm* m_film;

@@ -95,12 +95,14 @@ bool KeysPossible(const std::vector<CFilmKey*>& keys, std::string* error) {
                    [](const CFilmKey* a, const CFilmKey* b) { return a->time < b->time; });
   // The key reaching furthest so far: a later start before its end overlaps it.
   const CFilmKey* reaching = nullptr;
+  const CFilmKey* previous = nullptr;
   for (const CFilmKey* key : byStart) {
-    if (reaching && key->time == reaching->time) {
+    if (previous && key->time == previous->time) {
       std::snprintf(text, sizeof text, "Two keys at %g s", key->time);
       *error = text;
       return false;
     }
+    previous = key;
     if (reaching && key->time < reaching->endTime) {
       std::snprintf(text, sizeof text, "Key at %g s starts before the key at %g s ends (at %g s)", key->time,
                     reaching->time, reaching->endTime);
