@@ -1,5 +1,5 @@
-// What every light a reader keeps must hold: finite values, a finite
-// transform and a known type.
+// What every light a reader keeps must hold: finite values within the light
+// tab's bounds, a finite transform and a known type.
 #pragma once
 
 #include <cmath>
@@ -10,6 +10,8 @@ inline bool SoundLight(const Raylet::CLightEdObject& light) {
   if (light.type < Raylet::LIGHT_NONE || light.type > Raylet::LIGHT_SUN) return false;
   for (float c : light.colour)
     if (!std::isfinite(c)) return false;
-  return std::isfinite(light.range) && std::isfinite(light.fallOff) && std::isfinite(light.hotSpot) &&
+  // Within the light tab's bounds (NaN fails every comparison).
+  return light.range >= 0 && std::isfinite(light.range) && light.fallOff >= 0 && light.fallOff <= 180 &&
+         light.hotSpot >= 0 && light.hotSpot <= light.fallOff &&
          (!light.object || Raylet::IsFiniteMatrix(light.object->GetTransform()));
 }

@@ -198,9 +198,9 @@ void CGenerateObjectsDlg::Generate() {
     }
     scratch.Clear();
     if (m_showMessage) {
-      char message[128];
-      std::snprintf(message, sizeof message, "Lightmaps generated successfully for %d of total %d objects",
-                    m_succeeded, m_tried);
+      char message[160];
+      std::snprintf(message, sizeof message, "Lightmaps generated successfully for %d of total %d objects%s",
+                    m_succeeded, m_tried, m_cancelled || !m_continue ? "\nGeneration was cancelled." : "");
       AfxMessageBox(message, MB_OK);
     }
   }

@@ -245,7 +245,7 @@ void IPluginImpl::LoadOldLights(IEngineObject* level, ChunkReader& in) {
     in.I32(&light->attenuationOn);
     in.I32(&light->enabled);
     light->selected = selected;
-    light->ReplaceNonFinite();
+    light->MendReadValues();
     light->object = level->LoadChildObject(&in.File(), 0x4000, perLight);
     if (!light->object) {
       delete light;

@@ -125,8 +125,9 @@ class CLGen {
 
   // Computes the object's lightmap file (the name the lightmap manager
   // gives) from its base model and the lights. The file is written under a
-  // temporary name and put in place only when complete: on failure or
-  // cancel an older file stays as it was. The light list is emptied and the
+  // temporary name and put in place only when complete and holding at least
+  // one block: on failure, cancel or a run that lit no entity an older file
+  // stays as it was. The light list is emptied and the
   // bitmaps cache cleared whatever the outcome.
   int Generate(int objectId, const SLGenModel& model);
 
@@ -185,12 +186,13 @@ class CLGen {
   // each channel to 0..1. `flag` goes to the occlusion callback.
   void LightPatch(SLGenPatch* patch, const float world[16], int flag) const;
 
-  // The header and the blocks of the lit entities into `file`.
+  // The header and the blocks of the lit entities into `file`; LGEN_FAILED
+  // when no block was written.
   int WriteFile(int objectId, const SLGenModel& model, FILE* file) const;
-  // Lights and writes one node: LGEN_CANCELLED when the progress callback
-  // asks to stop, LGEN_FAILED on a write error, else LGEN_DONE (also for a
-  // node skipped with a log line).
-  int GenerateNode(const S3DANode& node, int entityIndex, FILE* file) const;
+  // Lights and writes one node, counting the block in *blocks:
+  // LGEN_CANCELLED when the progress callback asks to stop, LGEN_FAILED on a
+  // write error, else LGEN_DONE (also for a node skipped with a log line).
+  int GenerateNode(const S3DANode& node, int entityIndex, FILE* file, int* blocks) const;
 
   std::vector<SLGenLight> lights_;
   Vector3 ambient_{0, 0, 0};

@@ -56,7 +56,7 @@ S3DANode OutputNode(const S3DANode& node) {
 
 }  // namespace
 
-int CLGen::GenerateNode(const S3DANode& node, int entityIndex, FILE* file) const {
+int CLGen::GenerateNode(const S3DANode& node, int entityIndex, FILE* file, int* blocks) const {
   const char* name = node.name.c_str();
   if (StripOnly(node)) {
     Log_Printf("CLGen::Generate(..): '%s' has triangle strips only, skipped\n", name);
@@ -122,7 +122,8 @@ int CLGen::GenerateNode(const S3DANode& node, int entityIndex, FILE* file) const
     }
     s.texels = std::move(patch.image);
   }
-  CLightmapMgr::WriteLightmapFile(file, out, stored);  // a refused node is logged and left unlit
+  // A refused node is logged and left unlit.
+  if (CLightmapMgr::WriteLightmapFile(file, out, stored)) ++*blocks;
   return std::ferror(file) ? LGEN_FAILED : LGEN_DONE;
 }
 
@@ -141,16 +142,27 @@ int CLGen::WriteFile(int objectId, const SLGenModel& model, FILE* file) const {
     return LGEN_FAILED;
   }
   if (!CLightmapMgr::WriteLightmapHeader(file, static_cast<uint32_t>(objectId))) return LGEN_FAILED;
+  int lit = 0, blocks = 0;
   for (size_t e = 0; e < model.entities.size(); ++e) {
     const SLGenEntity& entity = model.entities[e];
     if (entity.nodeType != NODE3DA_MESH || entity.bundleCount < 1) continue;
+    ++lit;
     const S3DANode* node = FindMeshNode(image, entity.name);
     if (!node) {
       Log_Printf("CLGen::Generate(..): cannot find entity '%s'. generation failed.\n", entity.name.c_str());
       continue;
     }
-    const int status = GenerateNode(*node, static_cast<int>(e), file);
+    const int status = GenerateNode(*node, static_cast<int>(e), file, &blocks);
     if (status != LGEN_DONE) return status;
+  }
+  // A file of the header alone would replace a good one with nothing.
+  if (blocks == 0) {
+    if (lit == 0)
+      Log_Printf("CLGen::Generate(..): no entity of object %d is lit; its lightmap file is kept\n", objectId);
+    else
+      Log_Printf("CLGen::Generate(..): no lightmap block written for object %d; its lightmap file is kept\n",
+                 objectId);
+    return LGEN_FAILED;
   }
   return LGEN_DONE;
 }
@@ -176,7 +188,7 @@ int CLGen::Generate(int objectId, const SLGenModel& model) {
   char target[1024] = "";
   if (manager_) manager_->GetLightmapFileName(target, sizeof target, base, objectId);
   // Written aside, so that a failed or cancelled run leaves an older file.
-  const std::string temporary = std::string(target) + ".tmp";
+  const std::string temporary = crt::SaveTemporary(target, ".tmp");
   FILE* file = *target ? std::fopen(temporary.c_str(), "wb") : nullptr;
   if (!file) {
     Log_Printf("CLGen::Generate(..): cannot open file: '%s'\n", target);

@@ -1,5 +1,6 @@
 #include "plugins/raylet/light_ed_object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "plugins/raylet/plugin.h"
 #include "shared/log/log.h"
 #include "shared/math/matrix4.h"
+#include "shared/math/vector3.h"
 
 namespace Raylet {
 
@@ -143,6 +145,14 @@ void CLightEdObject::UpdateHelperTransforms() {
   transformDirty = 0;
 }
 
+bool CLightEdObject::GetWorldPlace(Vector3* position, Vector3* direction) const {
+  if (!object) return false;
+  const Matrix4& world = object->GetWorldMatrix();
+  *position = {world.m[3][0], world.m[3][1], world.m[3][2]};
+  *direction = {world.m[2][0], world.m[2][1], world.m[2][2]};
+  return true;
+}
+
 bool CLightEdObject::Load(ChunkReader& in, IEngineObject* parent, int version, bool full) {
   int lightType = type;
   uint8_t selectedByte = 0;
@@ -158,7 +168,7 @@ bool CLightEdObject::Load(ChunkReader& in, IEngineObject* parent, int version, b
     return false;
   }
   type = lightType;  // helpers follow when the level-loaded event switches the type
-  ReplaceNonFinite();
+  MendReadValues();
   if (!full) return true;
   if (object) {
     if (IEngineScene* scene = Plugin().GetScene()) scene->ReleaseObject(object);
@@ -172,12 +182,23 @@ bool CLightEdObject::Load(ChunkReader& in, IEngineObject* parent, int version, b
   return true;
 }
 
-void CLightEdObject::ReplaceNonFinite() {
+void CLightEdObject::MendReadValues() {
   const float defaultColour[4] = {1, 1, 1, 1};
   for (int i = 0; i < 4; ++i) KeepFinite(&colour[i], defaultColour[i], "colour");
   KeepFinite(&range, 300.0f, "range");
   KeepFinite(&fallOff, 0, "fall off");
   KeepFinite(&hotSpot, 0, "hot spot");
+  // The light tab's bounds: a range of at least 0, a fall off of 0..180
+  // degrees, a hot spot of 0..fall off.
+  const float read[3] = {range, fallOff, hotSpot};
+  range = std::max(range, 0.0f);
+  fallOff = std::clamp(fallOff, 0.0f, 180.0f);
+  hotSpot = std::clamp(hotSpot, 0.0f, fallOff);
+  if (read[0] != range || read[1] != fallOff || read[2] != hotSpot)
+    Log_Printf("[CLightEdObject::Load] out-of-range values clamped: range %g -> %g, fall off %g -> %g, "
+               "hot spot %g -> %g\n",
+               static_cast<double>(read[0]), static_cast<double>(range), static_cast<double>(read[1]),
+               static_cast<double>(fallOff), static_cast<double>(read[2]), static_cast<double>(hotSpot));
 }
 
 bool CLightEdObject::DropNonFiniteObject() {

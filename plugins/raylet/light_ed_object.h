@@ -60,13 +60,19 @@ class CLightEdObject {
   void UpdateRangeHelpers();
   void UpdateHelperTransforms();
   void ForgetHelpers() { helpers[0] = helpers[1] = nullptr; }
+  // Where the light stands in the world and where it points (its world
+  // matrix's translation and third row, so a light attached under an object
+  // moves with it); false, leaving both as they were, without an engine object.
+  bool GetWorldPlace(Vector3* position, Vector3* direction) const;
 
   // The record of chunk `version` (5403, 5411 or 5412) from `in`. With
   // `full`, the engine object is loaded as a child of `parent` from the rest
   // of the range. False when the fields or the engine object do not fit.
   bool Load(ChunkReader& in, IEngineObject* parent, int version, bool full);
-  // Non-finite values read from a file take the defaults, with a log line each.
-  void ReplaceNonFinite();
+  // Values read from a file: a non-finite one takes its default, with a log
+  // line each; range, fall off and hot spot out of the light tab's bounds
+  // are clamped to them, with one log line for the record.
+  void MendReadValues();
   // False, with a log line, when the engine object's transform is not finite;
   // that object is then released.
   bool DropNonFiniteObject();

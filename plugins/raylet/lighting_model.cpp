@@ -1,5 +1,6 @@
 #include "plugins/raylet/lighting_model.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/QuelmarEngine2/QuelmarEngine2.h"
@@ -83,14 +84,16 @@ std::string WithoutExtension(const std::string& path) {
   return path.substr(0, dot);
 }
 
-std::string LightingModelBase(const char* modelPath) {
+std::string ModelFilePath(const char* modelPath) {
   if (!modelPath || !*modelPath) return "";
   IEditorApp* app = Plugin().GetApp();
   const char* dataPath = app ? app->GetDataPath() : nullptr;
   char joined[MAX_PATH];
-  if (!PathCombineA(joined, dataPath && *dataPath ? dataPath : ".", WithoutExtension(modelPath).c_str())) return "";
+  if (!PathCombineA(joined, dataPath && *dataPath ? dataPath : ".", modelPath)) return "";
   return joined;
 }
+
+std::string LightingModelBase(const char* modelPath) { return WithoutExtension(ModelFilePath(modelPath)); }
 
 std::vector<std::pair<IEngineObject*, CLightEdObject*>> AttachedLights(IEngineObject* object) {
   std::vector<std::pair<IEngineObject*, CLightEdObject*>> lights;
@@ -101,6 +104,18 @@ std::vector<std::pair<IEngineObject*, CLightEdObject*>> AttachedLights(IEngineOb
       lights.emplace_back(child, light);
     else
       Log_Printf("[CLightingModel::Save] found light object not in container\n");
+  }
+  return lights;
+}
+
+std::vector<IEngineObject*> ModelLightsOf(IEngineObject* object) {
+  std::vector<IEngineObject*> lights;
+  for (IEngineObject* child = object ? object->GetFirstChild() : nullptr; child; child = child->GetNextSibling()) {
+    const char* className = child->GetClassName();
+    IEngineObjectInfo* info = child->GetEditorInfo();
+    if (className && std::strcmp(className, "LightEditorObject") == 0 && info &&
+        (info->GetFlags() & LIGHTING_MODEL_FLAG))
+      lights.push_back(child);
   }
   return lights;
 }
@@ -161,9 +176,13 @@ bool CLightingModel::Save(const char* path, const char* name, IEngineObject* obj
   return true;
 }
 
-void CLightingModel::Load(const char* path, IEngineObject* object) {
+bool CLightingModel::Load(const char* path, IEngineObject* object, std::string* why) {
+  const auto fail = [why](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
   IEditorApp* app = Plugin().GetApp();
-  if (!path || !*path || !object || !app) return;
+  if (!path || !*path || !object || !app) return fail("no lighting model file");
   CPooledList one;
   one.AddTail(object);
   app->SelectObjectList(&one);
@@ -173,9 +192,14 @@ void CLightingModel::Load(const char* path, IEngineObject* object) {
   if (!model) model = LoadModel(path);
   if (!model) {
     Log_Printf("[CLightingModel::Load] cannot load model %s\n", path);
-    return;
+    return fail(std::string(path) + (FS_exists(path) ? " cannot be read" : " does not exist"));
   }
-  ApplyModelToObject(object, model);
+  if (model->lights.empty()) return fail(std::string(path) + " holds no light");
+  if (!app->IsPluginLoaded("Control")) return fail("the \"Control\" plug-in is not loaded");
+  const int made = ApplyModelToObject(object, model);
+  if (made < 0) return fail("the lights of the model loaded before could not be deleted");
+  if (made == 0) return fail("no light could be made (the log says why)");
+  return true;
 }
 
 SLightingModel* CLightingModel::LoadModel(const char* path) {
@@ -209,6 +233,7 @@ SLightingModel* CLightingModel::LoadModel(const char* path) {
   if (m_badMembers > kLinesOfAKind)
     Log_Printf("[CLightingModel::LoadChunk] %u more unexpected or unreadable sub_chk in %s\n",
                m_badMembers - kLinesOfAKind, path);
+  if (model->lights.empty()) Log_Printf("[CLightingModel::LoadModel] %s holds no light\n", path);
   m_cache.push_back(std::move(model));
   return m_cache.back().get();
 }
@@ -266,14 +291,22 @@ void CLightingModel::LoadLightPairs(ChunkReader& in, SLightingModel* model) {
   }
 }
 
-void CLightingModel::ApplyModelToObject(IEngineObject* object, SLightingModel* model) {
+int CLightingModel::ApplyModelToObject(IEngineObject* object, SLightingModel* model) {
   IPluginImpl& plugin = Plugin();
   IEditorApp* app = plugin.GetApp();
-  if (!object || !model || !app || !app->IsPluginLoaded("Control")) return;
-  CPooledList saved;
+  if (!object || !model || model->lights.empty() || !app || !app->IsPluginLoaded("Control")) return 0;
+  // The new model replaces the old one's lights, as the object tab's question says.
+  const std::vector<IEngineObject*> replaced = ModelLightsOf(object);
+  CPooledList saved;  // without the lights about to go
   if (IEngineCore* core = plugin.GetCore())
     if (CPooledList* selection = core->GetSelection())
-      for (CPooledListCell* cell = selection->GetHead(); cell; cell = cell->next) saved.AddTail(cell->value);
+      for (CPooledListCell* cell = selection->GetHead(); cell; cell = cell->next)
+        if (std::find(replaced.begin(), replaced.end(), cell->value) == replaced.end()) saved.AddTail(cell->value);
+  if (!plugin.DeleteLightObjects(replaced)) {
+    Log_Printf("[CLightingModel::ApplyModelToObject] the lights of the model loaded before could not be deleted\n");
+    if (saved.GetCount() > 0) app->RestoreSelection(&saved);
+    return -1;
+  }
 
   std::string templatePath;
   if (const SObjectTemplate* entry = plugin.LightTemplate()) {
@@ -286,6 +319,7 @@ void CLightingModel::ApplyModelToObject(IEngineObject* object, SLightingModel* m
       templatePath = entry->path;
   }
 
+  int made = 0;
   CollectLater collectLater(plugin);
   for (const SLightingModelLight& entry : model->lights) {
     CreateObjectRequest request;
@@ -313,8 +347,10 @@ void CLightingModel::ApplyModelToObject(IEngineObject* object, SLightingModel* m
       continue;
     }
     light->CopyFrom(*entry.light);
+    ++made;
   }
   if (saved.GetCount() > 0) app->RestoreSelection(&saved);
+  return made;
 }
 
 }  // namespace Raylet

@@ -45,16 +45,20 @@ class CLightingModel {
   // Writes the lights attached to `object`; true when a file was written.
   bool Save(const char* path, const char* name, IEngineObject* object);
   // Selects the object, then applies the model of `path` (read once per
-  // instance) to it.
-  void Load(const char* path, IEngineObject* object);
+  // instance) to it. True when it made at least one light; otherwise *why
+  // (when given) says why nothing was loaded.
+  bool Load(const char* path, IEngineObject* object, std::string* why = nullptr);
   // The cached record of `path`, read now when needed; null when the file
   // does not exist or cannot be opened.
   SLightingModel* LoadModel(const char* path);
   // One chunk of `in`'s range; `current` is the entry a chunk 2 fills.
   // False for an id this level does not take.
   bool LoadChunk(ChunkReader& in, uint16_t id, SLightingModel* model, SLightingModelLight* current);
-  // Creates the model's lights through "Control" and attaches them.
-  void ApplyModelToObject(IEngineObject* object, SLightingModel* model);
+  // Creates the model's lights through "Control" and attaches them, after
+  // deleting the lights of a model loaded onto the object before. The
+  // number of lights made, nothing deleted when there is nothing to make or
+  // "Control" is missing; -1, nothing made, when the old lights stay.
+  int ApplyModelToObject(IEngineObject* object, SLightingModel* model);
 
   size_t CachedCount() const { return m_cache.size(); }
 
@@ -72,12 +76,20 @@ class CLightingModel {
 // lights, with those lights.
 std::vector<std::pair<IEngineObject*, CLightEdObject*>> AttachedLights(IEngineObject* object);
 
+// The children of `object` of class "LightEditorObject" that carry the
+// lighting-model flag: the lights a loaded model made.
+std::vector<IEngineObject*> ModelLightsOf(IEngineObject* object);
+
 // "dir/box.3da" -> "dir/box"; a dot in a folder name is no extension.
 std::string WithoutExtension(const std::string& path);
 
-// Where the lighting models of a 3DA model lie: its path without extension
-// under the editor's data path, the one base for listing, writing and
-// reading them ("" when the joined path is too long).
+// An object's 3DA model file: its model path under the editor's data path,
+// the one base of every operation on the model ("" without a path or when
+// the joined path is too long).
+std::string ModelFilePath(const char* modelPath);
+
+// Where the lighting models of a 3DA model lie: its file (ModelFilePath)
+// without extension, the one base for listing, writing and reading them.
 std::string LightingModelBase(const char* modelPath);
 
 }  // namespace Raylet

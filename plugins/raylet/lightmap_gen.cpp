@@ -7,6 +7,7 @@
 #include "platform/mfc/progress_ctrl.h"
 #include "platform/win32/process.h"
 #include "plugins/raylet/light_container.h"
+#include "plugins/raylet/lighting_model.h"
 #include "plugins/raylet/plugin.h"
 #include "shared/log/log.h"
 
@@ -35,7 +36,7 @@ bool OutOfReach(const Vector3& p, float range, const Vector3& lo, const Vector3&
 SLGenModel ModelOf(IEngineObject* object) {
   SLGenModel model;
   if (const SLoadedModel* loaded = object->GetLoadedModel()) {
-    model.basePath = loaded->path;
+    model.basePath = ModelFilePath(loaded->path.c_str());
     for (const SLoadedEntity& entity : loaded->entities)
       model.entities.push_back({entity.name, entity.nodeType, entity.bundleCount});
   }
@@ -56,14 +57,13 @@ std::vector<SLGenLight> CLightMapGen::CollectLights(IEngineObject* object, CLigh
   for (CLightEdObject* light : lights.Lights()) {
     if (!light->enabled || !light->object) continue;
     SLGenLight g;
-    light->object->GetPosition(&g.position);
+    light->GetWorldPlace(&g.position, &g.direction);
     if (light->attenuationOn && light->type != LIGHT_SUN) {
       if (OutOfReach(g.position, light->range, lo, hi)) continue;
       g.attenuationRange = light->range;
     } else {
       g.attenuationRange = 0;
     }
-    light->object->GetDirection(&g.direction);
     g.colour = {light->colour[0], light->colour[1], light->colour[2]};
     g.hotSpot = light->hotSpot * kDegreesToRadians;
     g.fallOff = light->fallOff * kDegreesToRadians;

@@ -76,6 +76,9 @@ int CEAJGenerateLightmapsForObjects::Process(void* objectList, void* showMessage
   std::vector<SObjectJob> jobs;
   auto addJob = [&](IEngineObject* object) {
     if (!object || (classes && classes->IsDerivedFrom(object->GetClassName(), "HelperEditorObject"))) return;
+    // Lights and objects without a model file have nothing to bake.
+    const char* modelPath = object->GetModelPath();
+    if (!modelPath || !*modelPath || plugin.EditorLights().FindByObject(object)) return;
     const CPluginLParams* params = CPluginLParams::Get(object, true);
     if (!params || params->useLightmaps == 0) return;
     // An object listed twice (itself and through its group) is generated once.

@@ -373,7 +373,10 @@ void CObjectLightmapDlg::OnButtonLoadModel() {
   std::vector<IEngineObject*> models;
   for (IEngineObject* object : Objects(CurrentSelection()))
     if (object->IsKindOf(16385)) models.push_back(object);
-  if (models.empty()) return;
+  if (models.empty()) {
+    AfxMessageBox("No lighting model was loaded: no model object is selected.", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   const int chosen = m_models.GetCurSel();
   const bool perObject = SharedModelPath(models).empty() || chosen < 0;
   std::string path;
@@ -384,14 +387,10 @@ void CObjectLightmapDlg::OnButtonLoadModel() {
   }
   std::string lost;
   for (IEngineObject* object : models)
-    for (IEngineObject* child = object->GetFirstChild(); child; child = child->GetNextSibling()) {
-      IEngineObjectInfo* info = child->GetEditorInfo();
-      if (info && (info->GetFlags() & LIGHTING_MODEL_FLAG)) {
-        char line[320];
-        std::snprintf(line, sizeof line, "%s(%d)\n", object->GetName(), object->GetId());
-        lost += line;
-        break;
-      }
+    if (!ModelLightsOf(object).empty()) {
+      char line[320];
+      std::snprintf(line, sizeof line, "%s(%d)\n", object->GetName(), object->GetId());
+      lost += line;
     }
   if (!lost.empty() &&
       AfxMessageBox(("Several objects already have lighting models loaded,\nwhich will be lost:\n" + lost +
@@ -401,7 +400,9 @@ void CObjectLightmapDlg::OnButtonLoadModel() {
     return;
   CPooledList list;
   for (IEngineObject* object : models) list.AddTail(object);
-  Plugin().LoadLightingModelsForObjects(&list, path.c_str(), perObject);
+  const std::string unloaded = Plugin().LoadLightingModelsForObjects(&list, path.c_str(), perObject);
+  if (!unloaded.empty())
+    AfxMessageBox(("No lighting model was loaded onto:\n" + unloaded).c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CObjectLightmapDlg::OnDestroy() {

@@ -1,6 +1,8 @@
 #include "plugins/raylet/plugin.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -439,22 +441,67 @@ bool IPluginImpl::SaveLightingModel(IEngineObject* object, const char* path, con
   return true;
 }
 
-void IPluginImpl::LoadLightingModelsForObjects(CPooledList* objects, const char* path, bool perObject) {
+std::string IPluginImpl::LoadLightingModelsForObjects(CPooledList* objects, const char* path, bool perObject) {
   // Loading selects each object in turn; the selection of before comes back.
   CPooledList saved;
   if (GetCore())
     for (IEngineObject* object : Values(GetCore()->GetSelection())) saved.AddTail(object);
+  std::string unloaded;
   CLightingModel model;  // one cache for the whole list
   for (IEngineObject* object : Values(objects)) {
     if (!object->IsKindOf(16385)) continue;
-    if (!perObject) {
-      model.Load(path, object);
+    std::string file = path ? path : "";
+    if (perObject) {
+      const std::string base = LightingModelBase(object->GetModelPath());
+      file = base.empty() ? "" : base + "_0.lmf";
+    }
+    std::string why;
+    if (file.empty())
+      why = "the object has no model file";
+    else if (model.Load(file.c_str(), object, &why))
+      continue;
+    char line[64];
+    std::snprintf(line, sizeof line, "(%d): ", object->GetId());
+    unloaded += (object->GetName() ? object->GetName() : "") + std::string(line) + why + "\n";
+  }
+  // Lights a new model replaced are no longer there to select.
+  if (saved.GetCount() > 0 && GetApp()) {
+    CPooledList all, alive;
+    GetApp()->GetAllObjects(&all, 1);
+    const std::vector<IEngineObject*> scene = Values(&all);
+    for (IEngineObject* object : Values(&saved))
+      if (std::find(scene.begin(), scene.end(), object) != scene.end()) alive.AddTail(object);
+    GetApp()->RestoreSelection(&alive);
+  }
+  return unloaded;
+}
+
+bool IPluginImpl::DeleteLightObjects(const std::vector<IEngineObject*>& objects) {
+  IEditorApp* app = GetApp();
+  if (objects.empty()) return true;
+  if (!app) return false;
+  // The deletion event drops the records of the deleted lights, which the
+  // view of model lights must not keep.
+  for (IEngineObject* object : objects)
+    if (CLightEdObject* light = m_lights.FindByObject(object)) m_modelLights.Remove(light);
+  CPooledList list;
+  for (IEngineObject* object : objects) list.AddTail(object);
+  app->DeleteObjects(&list);
+  // What the host did: objects still in the scene keep their records; the
+  // records of objects gone that the event left (a light deleted without
+  // being selected) go now.
+  CPooledList all;
+  app->GetAllObjects(&all, 1);
+  const std::vector<IEngineObject*> scene = Values(&all);
+  bool allGone = true;
+  for (IEngineObject* object : objects) {
+    if (std::find(scene.begin(), scene.end(), object) != scene.end()) {
+      allGone = false;
       continue;
     }
-    const std::string base = LightingModelBase(object->GetModelPath());
-    if (!base.empty()) model.Load((base + "_0.lmf").c_str(), object);
+    if (CLightEdObject* light = m_lights.FindByObject(object)) m_lights.Remove(light);
   }
-  if (saved.GetCount() > 0 && GetApp()) GetApp()->RestoreSelection(&saved);
+  return allGone;
 }
 
 void IPluginImpl::RequestGenerateLightmapsForObjects(CPooledList* objects) {

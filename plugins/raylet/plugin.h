@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "plugins/raylet/light_container.h"
 #include "plugins/raylet/plugin_lparams.h"
@@ -92,8 +93,13 @@ class IPluginImpl : public CPluginBase {
   // Lighting models and generation requests of the tabs.
   bool SaveLightingModel(IEngineObject* object, const char* path, const char* name);
   // With `perObject`, each object's own "<model>_0.lmf" (under the data
-  // path, LightingModelBase) instead of `path`.
-  void LoadLightingModelsForObjects(CPooledList* objects, const char* path, bool perObject);
+  // path, LightingModelBase) instead of `path`. One line "name(id): why"
+  // per model object that got no light; "" when every one got its model.
+  std::string LoadLightingModelsForObjects(CPooledList* objects, const char* path, bool perObject);
+  // Deletes the light objects through the editor, their records with them;
+  // false when any of them is still in the scene afterwards (the editor
+  // refused), whose record then stays.
+  bool DeleteLightObjects(const std::vector<IEngineObject*>& objects);
   void RequestGenerateLightmapsForObjects(CPooledList* objects);
   void RequestGenerateTerrainLightmap();
   // Removes the lightmap file of every listed model object (the name the

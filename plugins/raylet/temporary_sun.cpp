@@ -54,17 +54,7 @@ void IPluginImpl::DeleteTemporarySun() {
   IEngineObject* sun = temporarySun;
   if (!sun) return;
   temporarySun = nullptr;
-  // The host's deletion event drops selected lights only, and the sun is
-  // not selected: its record goes here, before its object.
-  if (CLightEdObject* light = m_lights.FindByObject(sun)) {
-    m_modelLights.Remove(light);
-    m_lights.Remove(light);
-  }
-  if (IEditorApp* app = GetApp()) {
-    CPooledList list;
-    list.AddTail(sun);
-    app->DeleteObjects(&list);
-  }
+  DeleteLightObjects({sun});
 }
 
 void IPluginImpl::SwapHelperObjects(bool putBack, CPooledList* list) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "platform/mfc/color_dialog.h"
@@ -103,7 +104,9 @@ bool CTerrainLightmapDlg::StoreSettings() {
   plugin.useSun = GetCheck(this, IDC_CHECK_USE_SUN);
   plugin.preview = GetCheck(this, IDC_CHECK_PREVIEW);
   if (refused) {
-    AfxMessageBox("Please enter a number.", MB_ICONEXCLAMATION);
+    const std::string message =
+        "Please enter an integer between 1 and " + std::to_string(CLightMapTerrGen::kMaxSide) + ".";
+    AfxMessageBox(message.c_str(), MB_ICONEXCLAMATION);
     SetText(this, IDC_EDIT_WIDTH, std::to_string(plugin.terrainWidth));
     SetText(this, IDC_EDIT_HEIGHT, std::to_string(plugin.terrainHeight));
   }

@@ -23,8 +23,8 @@ class CTerrainLightmapDlg : public CDialog {
 
   BOOL OnInitDialog() override;
   void LoadSettings();
-  // False (with the framework's message, the sizes in force shown again) when
-  // a typed size is not a number of texels from 1 to 16384.
+  // False (with a message naming the range, the sizes in force shown again)
+  // when a typed size is not a number of texels from 1 to 16384.
   bool StoreSettings();
 
   void OnBrowseFile();

@@ -145,10 +145,7 @@ void CLightMapTerrGen::CollectLights(CLightContainer* lights) {
     record.attenuationOn = editor->attenuationOn == 1;
     record.negative = editor->isNegative != 0;
     SLGenLight& light = record.light;
-    if (editor->object) {
-      editor->object->GetPosition(&light.position);
-      editor->object->GetDirection(&light.direction);
-    }
+    editor->GetWorldPlace(&light.position, &light.direction);
     NormalizeSafe(&light.direction);
     light.colour = {editor->colour[0], editor->colour[1], editor->colour[2]};
     light.hotSpot = std::cos(editor->hotSpot * kHalfDegree);
@@ -245,7 +242,7 @@ bool CLightMapTerrGen::SaveLightmap(const char* path, const std::vector<uint8_t>
   }
   CRawImage image;
   image.InitFromData(static_cast<unsigned>(width), static_cast<unsigned>(height), 24, bgr);
-  const std::string temporary = std::string(path) + ".tmp";
+  const std::string temporary = crt::SaveTemporary(path, ".tmp");
   if (!SaveImage(&image, temporary.c_str())) {
     Log_Printf("[CLightMapTerrGen::SaveLightmap] cannot write %s\n", temporary.c_str());
     std::remove(crt::TranslatePath(temporary.c_str()).c_str());

@@ -246,6 +246,32 @@ TEST_F(GenerateTest, FailuresAndCancelKeepTheOldFile) {
          return gen.Generate(7, model);
        },
        LGEN_FAILED, "CLGen::Generate(..): cannot open file: ''"},
+      // A run that writes no block is no lightmap: the base model re-exported
+      // with renamed nodes, or a model with no lit entity.
+      {"the only entity renamed",
+       [](CLGen& gen, SLGenModel& model) {
+         model.entities = {{"Renamed_0", 1, 1}};
+         return gen.Generate(7, model);
+       },
+       LGEN_FAILED, "CLGen::Generate(..): cannot find entity 'Renamed_0'. generation failed."},
+      {"the only entity renamed, the log says the file is kept",
+       [](CLGen& gen, SLGenModel& model) {
+         model.entities = {{"Renamed_0", 1, 1}};
+         return gen.Generate(7, model);
+       },
+       LGEN_FAILED, "CLGen::Generate(..): no lightmap block written for object 7; its lightmap file is kept"},
+      {"no lit entity",
+       [](CLGen& gen, SLGenModel& model) {
+         model.entities = {{"Quad_0", 3, 1}, {"Quad_0", 1, 0}};
+         return gen.Generate(7, model);
+       },
+       LGEN_FAILED, "CLGen::Generate(..): no entity of object 7 is lit; its lightmap file is kept"},
+      {"no entity at all",
+       [](CLGen& gen, SLGenModel& model) {
+         model.entities.clear();
+         return gen.Generate(7, model);
+       },
+       LGEN_FAILED, "CLGen::Generate(..): no entity of object 7 is lit; its lightmap file is kept"},
       {"unknown light type",
        [](CLGen& gen, SLGenModel& model) {
          SLGenLight odd;

@@ -86,6 +86,12 @@ class ObjectRun : public ObjectRunTest {
     for (const auto& entry : generated) names.push_back(entry.first);
     return names;
   }
+  // A model object whose model file is named but not there: tried, never finished.
+  SceneObject* Unbuilt(const char* name, SceneObject* parent = nullptr) {
+    SceneObject* object = Add(name, "Model", editorhost::KIND_MODEL, parent);
+    object->model.path = "Unbuilt.3da";
+    return object;
+  }
   // A helper in the grid and a non-caster with bit 0x8, neither generated.
   void AddBystanders() {
     Add("helper", "MeshObject", editorhost::KIND_OBJECT);
@@ -114,7 +120,7 @@ TEST_F(ObjectRun, PassesHandEachObjectItsLights) {
   };
   std::vector<SceneObject*> objects;
   for (const auto& row : rows) {
-    objects.push_back(Add(row.name, "Model", editorhost::KIND_MODEL));
+    objects.push_back(Unbuilt(row.name));
     CPluginLParams* params = CPluginLParams::Create(objects.back());
     params->useAllEditorLights = row.allLights;
     params->useSun = row.sun;
@@ -191,10 +197,24 @@ TEST_F(ObjectRun, TheMessageCountsOnlyFinishedFiles) {
   SceneObject* a = Quad("a", 0);
   SceneObject* b = Quad("b", 200);
   b->model.path = "Missing.3da";
-  EXPECT_EQ(RunAction({a, b}), 1);
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Lightmaps generated successfully for 1 of total 2 objects"}));
+  // The model re-exported with renamed nodes: its entity names no node, no
+  // block is written and the good file of an earlier bake stays.
+  SceneObject* c = Quad("c", 400);
+  c->model.entities[0].name = "Renamed_0";
+  ASSERT_EQ(mkdir("LMaps", 0755), 0);
+  testkit::WriteFile(LmapPath("Quad", c->id), "an earlier lightmap");
+  EXPECT_EQ(RunAction({a, b, c}), 1);
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Lightmaps generated successfully for 1 of total 3 objects"}));
   EXPECT_FALSE(testkit::PathExists(LmapPath("Missing", b->id)));
   EXPECT_EQ(b->lightmapReloads.size(), 1u);
+  EXPECT_EQ(testkit::ReadFile(LmapPath("Quad", c->id)), "an earlier lightmap");
+  EXPECT_FALSE(testkit::PathExists(LmapPath("Quad", c->id) + ".tmp"));
+  const std::string log = Log();
+  EXPECT_NE(log.find("CLGen::Generate(..): cannot find entity 'Renamed_0'. generation failed."), std::string::npos);
+  EXPECT_NE(log.find("CLGen::Generate(..): no lightmap block written for object " + std::to_string(c->id) +
+                     "; its lightmap file is kept"),
+            std::string::npos)
+      << log;
 }
 
 // Presses "Cancel" (or quits the editor with code 9) once the first object
@@ -247,7 +267,8 @@ void ObjectRun::StopAfterTheFirstObject(bool quit) {
   EXPECT_TRUE(lgen_test::ReadLmapFile(LmapPath("Quad", a->id)).ok);
   EXPECT_EQ(testkit::ReadFile(LmapPath("Cube", b->id)), "old");
   EXPECT_FALSE(testkit::PathExists(LmapPath("Cube", b->id) + ".tmp"));
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Lightmaps generated successfully for 1 of total 2 objects"}));
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Lightmaps generated successfully for 1 of total 2 objects\n"
+                                                       "Generation was cancelled."}));
   EXPECT_EQ(Snapshot(), before);
   ExpectNothingLeftOfTheRun();
 }
@@ -297,30 +318,34 @@ class ObjectChoice : public ObjectRun {
 };
 
 TEST_F(ObjectChoice, ObjectIdsAreReadWithAtoi) {
-  for (int id : {7, 12, 0, 3}) Add(("id" + std::to_string(id)).c_str(), "Model", editorhost::KIND_MODEL)->id = id;
+  for (int id : {7, 12, 0, 3}) Unbuilt(("id" + std::to_string(id)).c_str())->id = id;
   SetMember("Objects ID", "12;x;-1;7");
   EXPECT_EQ(RunAction({}, 0), 1);
   EXPECT_EQ(GeneratedNames(), (std::vector<std::string>{"id12", "id0", "id7"}));
 }
 
 TEST_F(ObjectChoice, AllObjectsLeaveOutUseLightmapsZeroAndHelpers) {
-  Add("lit", "Model", editorhost::KIND_MODEL);
-  CPluginLParams::Create(Add("unlit", "Model", editorhost::KIND_MODEL))->useLightmaps = 0;
+  Unbuilt("lit");
+  CPluginLParams::Create(Unbuilt("unlit"))->useLightmaps = 0;
   Add("helper", "MeshObject", editorhost::KIND_OBJECT);
+  // Lights and objects without a model file have nothing to bake.
+  AddLight(nullptr, Raylet::LIGHT_OMNI);
+  AddLight(Unbuilt("lamp post"), Raylet::LIGHT_SPOT);
+  Add("bare", "Model", editorhost::KIND_MODEL);
   SetMember("Generate for all objects", "true");
   EXPECT_EQ(action->GetDescription(), "Generate lightmaps for objects - all");
   EXPECT_EQ(RunAction({}, 0), 1);
-  EXPECT_EQ(GeneratedNames(), (std::vector<std::string>{"lit"}));
+  EXPECT_EQ(GeneratedNames(), (std::vector<std::string>{"lit", "lamp post"}));
 }
 
 TEST_F(ObjectChoice, GroupsContributeTheirMembers) {
   SceneObject* group = Add("group", "Group", editorhost::KIND_GROUP);
-  Add("m1", "Model", editorhost::KIND_MODEL, group);
-  Add("m2", "Model", editorhost::KIND_MODEL, group);
+  Unbuilt("m1", group);
+  Unbuilt("m2", group);
   SceneObject* closed = Add("closed", "Group", editorhost::KIND_GROUP);
   closed->groupByte = true;
-  Add("m3", "Model", editorhost::KIND_MODEL, closed);
-  SceneObject* alone = Add("alone", "Model", editorhost::KIND_MODEL);
+  Unbuilt("m3", closed);
+  SceneObject* alone = Unbuilt("alone");
   EXPECT_EQ(RunAction({group, closed, alone, group}, 0), 1);
   EXPECT_EQ(GeneratedNames(), (std::vector<std::string>{"m1", "m2", "alone"}));
 }
@@ -469,6 +494,36 @@ TEST_F(ObjectGeneratorTest, LightsBecomeGeneratorLights) {
     EXPECT_TRUE(g.position.IsNear(position, 0));
   }
   EXPECT_EQ(next, out.size());
+}
+
+// A light hung under a turned object far from the plane lights the plane
+// from where the editor shows it, not from its place relative to the object
+// (which lies right over the plane).
+TEST_F(ObjectRun, AnAttachedLightLightsFromWhereItStands) {
+  host->controlLoaded = false;  // no temporary sun
+  SceneObject* plane = Quad("plane", 0);
+  SceneObject* post = Add("post", "Model", editorhost::KIND_MODEL);
+  // Turned a quarter about y (x -> -z, z -> x), at (1000, 0, 1000).
+  const float turned[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1000, 0, 1000, 1};
+  std::memcpy(post->transform, turned, sizeof turned);
+  CLightEdObject* light = AddLight(post, Raylet::LIGHT_OMNI);
+  ASSERT_NE(light, nullptr);
+  light->attenuationOn = 0;
+  auto* lamp = static_cast<SceneObject*>(light->object);
+  const float local[16] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 49, 30, 24, 1};  // pointing along x, over the plane
+  std::memcpy(lamp->transform, local, sizeof local);
+  std::vector<SLGenLight> seen;
+  ObjectGenerator().lightsHook = [&seen](IEngineObject*, std::vector<SLGenLight>* lights) { seen = *lights; };
+  EXPECT_EQ(RunAction({plane}, 0), 1);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].position.IsNear({1024, 30, 951}, 1e-3f))
+      << seen[0].position.x << " " << seen[0].position.y << " " << seen[0].position.z;
+  EXPECT_TRUE(seen[0].direction.IsNear({0, 0, -1}, 1e-6f));
+  // From 1345 units away at a grazing angle the plane stays nearly dark.
+  const lgen_test::LmapFile file = lgen_test::ReadLmapFile(LmapPath("Quad", plane->id));
+  ASSERT_TRUE(file.ok);
+  for (const auto& patch : file.blocks.at(0).patches)
+    for (uint8_t texel : patch.texels) EXPECT_LE(texel, 8);
 }
 
 TEST_F(ObjectRun, ShadowsFallUnlessPreviewing) {

@@ -503,9 +503,13 @@ TEST_F(PropertyTabsTest, ModelsLiveUnderTheDataFolderApart) {
   SceneObject* own = Model("own");
   SceneObject* cone = Model("cone", nullptr, "models/cone.3da");
   Show({own, cone});
+  headless::ClearMessageBoxes();
   Press(plugin().ObjectTab(), IDC_BUTTON_LOAD_MODEL);
   EXPECT_EQ(Lights(own).size(), 2u);
   EXPECT_TRUE(Lights(cone).empty());
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"No lighting model was loaded onto:\ncone(" +
+                                                     std::to_string(cone->id) + "): " +
+                                                     Path("data/models/cone_0.lmf") + " does not exist\n"});
   ASSERT_EQ(_chdir(dir().c_str()), 0);
 }
 
@@ -542,6 +546,30 @@ TEST_F(PropertyTabsTest, LoadChosenModelAndTheQuestion) {
   EXPECT_EQ(Lights(first).size(), 2u);
   EXPECT_EQ(Lights(second).size(), 2u);
 
+  // Answered Yes, each further Load replaces the model's lights: one model's
+  // lights, their records with them, the lights of the objects' own kept.
+  CLightEdObject* own = AddLight(first, LIGHT_OMNI);
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load);
+    std::vector<int> replaced;
+    for (SceneObject* light : Lights(first))
+      if (light != own->object) replaced.push_back(light->id);
+    ASSERT_EQ(replaced.size(), 2u);
+    headless::ClearMessageBoxes();
+    driver.AnswerMessageBox(IDYES);
+    Press(plugin().ObjectTab(), IDC_BUTTON_LOAD_MODEL);
+    EXPECT_EQ(MessageTexts().size(), 1u);  // the question only
+    ASSERT_EQ(Lights(first).size(), 3u);
+    ASSERT_EQ(Lights(second).size(), 2u);
+    EXPECT_EQ(Lights(first)[0], static_cast<SceneObject*>(own->object));
+    for (const auto& object : scene().Objects())
+      EXPECT_EQ(std::count(replaced.begin(), replaced.end(), object->id), 0) << object->id;
+    EXPECT_EQ(plugin().EditorLights().GetCount(), 2 + 3 + 2);  // the source's, first's and second's
+    for (SceneObject* light : Lights(first)) EXPECT_NE(plugin().EditorLights().FindByObject(light), nullptr);
+  }
+  EXPECT_TRUE(first->selected);
+  EXPECT_TRUE(second->selected);
+
   // Different models, no entry chosen: each object's own model_0.lmf.
   writer.Save("models/cone_0.lmf", "cone", source);
   SceneObject* cone = Model("cone", nullptr, "models/cone.3da");
@@ -551,6 +579,67 @@ TEST_F(PropertyTabsTest, LoadChosenModelAndTheQuestion) {
   Press(plugin().ObjectTab(), IDC_BUTTON_LOAD_MODEL);
   EXPECT_EQ(Lights(cone).size(), 2u);
   EXPECT_EQ(Lights(box).size(), 2u);
+}
+
+// A Load that loads nothing says why, and the lights of the model loaded
+// before stay.
+TEST_F(PropertyTabsTest, ALoadThatLoadsNothingSaysWhy) {
+  ASSERT_EQ(_mkdir("models"), 0);
+  SceneObject* box = Model("box");
+  SceneObject* bare = Model("bare", nullptr, "");
+  AddLight(box, LIGHT_OMNI);
+  CLightingModel writer;
+  ASSERT_TRUE(writer.Save("models/box_0.lmf", "lamps", box));
+  SceneObject* target = Model("target");
+  Show({target});
+  Press(plugin().ObjectTab(), IDC_BUTTON_LOAD_MODEL);
+  ASSERT_EQ(Lights(target).size(), 1u);
+  const std::string id = "(" + std::to_string(target->id) + "): ";
+  const std::string nothing = "No lighting model was loaded onto:\n";
+  struct Case {
+    const char* what;
+    std::string file;  // the bytes of models/box_0.lmf; empty: no file
+    bool control;
+    std::vector<SceneObject*> selection;
+    std::string message;
+    const char* log;  // a line the log must hold, or null
+  };
+  const Case cases[] = {
+      {"missing", "", true, {target}, nothing + "target" + id + "models/box_0.lmf does not exist\n",
+       "[CLightingModel::Load] cannot load model models/box_0.lmf\r\n"},
+      {"damaged", "\x05\x00\x02\x00\x00\x00xy", true, {target},
+       nothing + "target" + id + "models/box_0.lmf holds no light\n",
+       "[CLightingModel::LoadModel] models/box_0.lmf holds no light\r\n"},
+      {"no Control", "keep", false, {target}, nothing + "target" + id + "the \"Control\" plug-in is not loaded\n",
+       nullptr},
+      {"no model file", "keep", true, {bare},
+       nothing + "bare(" + std::to_string(bare->id) + "): the object has no model file\n", nullptr},
+  };
+  const std::string good = testkit::ReadFile(Path("models/box_0.lmf"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove("models/box_0.lmf");
+    if (!c.file.empty()) testkit::WriteFile(Path("models/box_0.lmf"), c.file == "keep" ? good : c.file);
+    host->controlLoaded = c.control;
+    Show(c.selection);
+    headless::ClearMessageBoxes();
+    testkit::ClearDebugOutput();
+    if (c.selection[0] == target) driver.AnswerMessageBox(IDYES);  // the question about its lights
+    Press(plugin().ObjectTab(), IDC_BUTTON_LOAD_MODEL);
+    ASSERT_FALSE(MessageTexts().empty());
+    EXPECT_EQ(MessageTexts().back(), c.message);
+    if (c.log) {
+      EXPECT_NE(testkit::DebugOutput().find(c.log), std::string::npos) << testkit::DebugOutput();
+    }
+    EXPECT_EQ(Lights(target).size(), 1u);
+  }
+  host->controlLoaded = true;
+  // A group alone: no model object to load onto.
+  Show({Add("group", "Group", editorhost::KIND_GROUP)});
+  headless::ClearMessageBoxes();
+  Press(plugin().ObjectTab(), IDC_BUTTON_LOAD_MODEL);
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"No lighting model was loaded: no model object is selected."});
 }
 
 // --- Terrain tab ------------------------------------------------------------------------
@@ -694,14 +783,14 @@ TEST_F(PropertyTabsTest, TerrainTabRefusesSizesAndReportsBakesThatWriteNothing) 
   CWnd* tab = plugin().TerrainTab();
   ASSERT_NE(tab, nullptr);
   // A size that is not a number of texels from 1 to 16384 bakes nothing.
-  for (const char* size : {"nan", "0", "-5", "70000", "1e39", "99999999999", "12x"}) {
+  for (const char* size : {"nan", "0", "-5", "16385", "70000", "1e39", "99999999999", "12x"}) {
     SCOPED_TRACE(size);
     SetText(tab, IDC_EDIT_WIDTH, size);
     headless::ClearMessageBoxes();
     const size_t ran = actions.size();
     Press(tab, IDC_BUTTON_GENERATE);
     EXPECT_EQ(actions.size(), ran);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Please enter a number."});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Please enter an integer between 1 and 16384."});
     EXPECT_EQ(plugin().terrainWidth, 8);
     EXPECT_EQ(Text(tab, IDC_EDIT_WIDTH), "8");
   }

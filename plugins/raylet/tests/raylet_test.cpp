@@ -399,11 +399,11 @@ TEST_F(RayletTest, DamagedLightRecordKeepsTheOthers) {
 TEST_F(RayletTest, FileValuesNoLightCanHold) {
   SceneObject* level = Add("Level", "Level", editorhost::KIND_LEVEL);
   const float inf = INFINITY, nan = NAN;
-  auto record = [](float red, float range, int type, float x) {
+  auto record = [](float red, float range, int type, float x, float fallOff = 0, float hotSpot = 0) {
     std::string object = ObjectData(60);
     std::memcpy(&object[object.size() - 16], &x, 4);  // translation x
     const std::string fields = Le(red) + Le(0.5f) + Le(0.25f) + Le(1.0f) + Le(range) + std::string(1, '\0') + Le(1) +
-                               Le(1) + Le(type) + Le(0.0f) + Le(0.0f) + '\0' + Le(0) + object;
+                               Le(1) + Le(type) + Le(fallOff) + Le(hotSpot) + '\0' + Le(0) + object;
     return Le<uint16_t>(5412) + Le<uint32_t>(static_cast<uint32_t>(fields.size())) + fields;
   };
   struct Case {
@@ -411,13 +411,28 @@ TEST_F(RayletTest, FileValuesNoLightCanHold) {
     std::string bytes;
     bool kept;
     const char* log;
+    float range, fallOff, hotSpot;  // of the first light when kept
   } cases[] = {
-      {"range NaN", record(1, nan, 1, 0), true, "[CLightEdObject::Load] non-finite range replaced by 300\r\n"},
-      {"colour inf", record(inf, 50, 2, 0), true, "[CLightEdObject::Load] non-finite colour replaced by 1\r\n"},
-      {"type 7", record(1, 50, 7, 0), false, "[CLightEdObject::Load] unknown light type 7, record refused\r\n"},
-      {"type 99", record(1, 50, 99, 0), false, "[CLightEdObject::Load] unknown light type 99, record refused\r\n"},
+      {"range NaN", record(1, nan, 1, 0), true, "[CLightEdObject::Load] non-finite range replaced by 300\r\n", 300, 0,
+       0},
+      {"colour inf", record(inf, 50, 2, 0), true, "[CLightEdObject::Load] non-finite colour replaced by 1\r\n", 50, 0,
+       0},
+      // Clamped as the light tab clamps them, one line for the record.
+      {"out of the tab's bounds", record(1, -50, 2, 0, 500, -30), true,
+       "[CLightEdObject::Load] out-of-range values clamped: range -50 -> 0, fall off 500 -> 180, hot spot -30 -> 0\r\n",
+       0, 180, 0},
+      {"hot spot past the fall off", record(1, 50, 2, 0, 40, 50), true,
+       "[CLightEdObject::Load] out-of-range values clamped: range 50 -> 50, fall off 40 -> 40, hot spot 50 -> 40\r\n",
+       50, 40, 40},
+      {"fall off NaN, hot spot 20", record(1, 50, 2, 0, nan, 20), true,
+       "[CLightEdObject::Load] out-of-range values clamped: range 50 -> 50, fall off 0 -> 0, hot spot 20 -> 0\r\n", 50,
+       0, 0},
+      {"type 7", record(1, 50, 7, 0), false, "[CLightEdObject::Load] unknown light type 7, record refused\r\n", 0, 0,
+       0},
+      {"type 99", record(1, 50, 99, 0), false, "[CLightEdObject::Load] unknown light type 99, record refused\r\n", 0,
+       0, 0},
       {"position NaN", record(1, 50, 1, nan), false,
-       "[CLightEdObject::Load] light object with a non-finite transform, record refused\r\n"},
+       "[CLightEdObject::Load] light object with a non-finite transform, record refused\r\n", 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -426,12 +441,25 @@ TEST_F(RayletTest, FileValuesNoLightCanHold) {
     const size_t objects = scene().Objects().size();
     EXPECT_EQ(LoadPayload(level, 5402, list), static_cast<int>(list.size()));
     EXPECT_EQ(scene().Objects().size(), objects + (c.kept ? 2 : 1));  // a refused light's object goes with it
-    EXPECT_NE(testkit::DebugOutput().find(c.log), std::string::npos) << testkit::DebugOutput();
+    const std::string log = testkit::DebugOutput();
+    EXPECT_NE(log.find(c.log), std::string::npos) << log;
+    EXPECT_EQ(log.find(c.log), log.rfind(c.log)) << log;
+    // The good light after it holds values in bounds: nothing about it is logged.
+    EXPECT_EQ(log.find("clamped"), log.rfind("clamped")) << log;
     ASSERT_EQ(plugin().EditorLights().GetCount(), c.kept ? 2 : 1);
+    if (c.kept) {
+      const CLightEdObject* first = plugin().EditorLights().Lights().front();
+      EXPECT_EQ(first->range, c.range);
+      EXPECT_EQ(first->fallOff, c.fallOff);
+      EXPECT_EQ(first->hotSpot, c.hotSpot);
+    }
     for (CLightEdObject* light : plugin().EditorLights().Lights()) {
       EXPECT_GE(light->type, Raylet::LIGHT_OMNI);
       EXPECT_LE(light->type, Raylet::LIGHT_SUN);
       EXPECT_TRUE(std::isfinite(light->range) && std::isfinite(light->colour[0]));
+      EXPECT_GE(light->range, 0);
+      EXPECT_TRUE(light->fallOff >= 0 && light->fallOff <= 180 && light->hotSpot >= 0 &&
+                  light->hotSpot <= light->fallOff);
       EXPECT_TRUE(std::isfinite(scene().Owned(light->object)->transform[12]));
     }
   }
@@ -557,6 +585,7 @@ TEST_F(RayletTest, LightObjectRecordsAndLostHost) {
   SceneObject* model = Add("m", "Model", editorhost::KIND_MODEL, level);
   CLightEdObject* light = AddLight(model, Raylet::LIGHT_SPOT);
   light->range = 77;
+  light->fallOff = 40;
   light->hotSpot = 15;
   {
     fs::file out;
@@ -573,6 +602,7 @@ TEST_F(RayletTest, LightObjectRecordsAndLostHost) {
   CLightEdObject* copy = plugin().EditorLights().FindByObject(made);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->range, 77);
+  EXPECT_EQ(copy->fallOff, 40);
   EXPECT_EQ(copy->hotSpot, 15);
   EXPECT_EQ(copy->attachedId, model->id);
   EXPECT_EQ(copy->selected, 0);

@@ -37,11 +37,12 @@ class RunnerSession : public testkit::DataDirTest {
   }
 };
 
-// The level every session starts from: a terrain, the sun, a cube model and
-// an omni and a spot light over it, the spot made in the light tab.
+// The level every session starts from: a terrain, the sun above the horizon,
+// a cube model and an omni and a spot light over it, the spot made in the
+// light tab.
 const char* const kLevel = R"(start
 terrain 100 10 100 4 4
-sun 0.2 -1 0.1
+sun 0.2 1 0.1
 object Model 0x4001 50 1 50 name box model Cube.3da entity Cube_0
 object LightEditorObject 0x4002 50 6 50 name omni
 object LightEditorObject 0x4002 52 6 50 name spot dir 0 -1 0
@@ -113,7 +114,7 @@ click dialog 1696
   // Bakes: the first, the one cancelled during its first object, the one after the load.
   const std::string baked = "Lightmaps generated successfully for ";
   const size_t first = run.err.find(baked + "1 of total 1 objects");
-  const size_t cancelled = run.err.find(baked + "0 of total 1 objects", first);
+  const size_t cancelled = run.err.find(baked + "0 of total 1 objects\nGeneration was cancelled.", first);
   const size_t again = run.err.find(baked + "2 of total 2 objects", cancelled);
   EXPECT_TRUE(first != std::string::npos && cancelled != std::string::npos && again != std::string::npos)
       << run.Report();
@@ -131,6 +132,11 @@ click dialog 1696
   ASSERT_NE(terrain, nullptr);
   EXPECT_EQ(terrain->width, 8u);
   EXPECT_EQ(terrain->height, 8u);
+  // A corner texel, far from the omni and the spot, lit by the sun above the
+  // horizon: its white light at about 1 / 1.025 of full.
+  ASSERT_EQ(terrain->format, IMG_R8G8B8);
+  const uint8_t* corner = terrain->levels[0][0];
+  for (int channel = 0; channel < 3; ++channel) EXPECT_GE(corner[channel], 240) << channel;
 }
 
 }  // namespace

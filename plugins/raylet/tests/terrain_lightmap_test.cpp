@@ -1,7 +1,9 @@
 // The terrain lightmap: the action's preparations, the texels written, the
 // partial run over an older file, refusals, cancel and the scene put back.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -230,6 +232,50 @@ TEST_F(TerrainLightmapTest, TexelLightingByLightType) {
       EXPECT_NEAR(colour.y, expected, 1e-5f);
       EXPECT_NEAR(colour.z, expected, 1e-5f);
     }
+  }
+}
+
+// Lights hung under objects light the terrain from where they stand in the
+// world, pointing where their world matrix points.
+TEST_F(TerrainLightmapTest, AttachedLightsLightFromTheirWorldPlace) {
+  struct Case {
+    const char* what;
+    int type;
+    float parent[16];  // the object the light hangs under
+    float local[16];   // the light's transform relative to it
+    float expected;    // at the origin, normal up, colour 1
+  };
+  const Case cases[] = {
+      {"omni under an object far away",
+       1,
+       {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1000, 0, 1000, 1},
+       {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 10, 0, 1},
+       10 / std::sqrt(1000.0f * 1000.0f * 2 + 100.0f)},
+      // Below and pointing up relative to an upside-down object: above and down in the world.
+      {"spot under an object upside down",
+       2,
+       {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 200, 0, 0, 1},
+       {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, -200, -10, 0, 1},
+       1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneObject* holder = Add("holder", "Model", editorhost::KIND_MODEL);
+    std::memcpy(holder->transform, c.parent, sizeof c.parent);
+    Raylet::CLightEdObject* light = AddLight(holder, c.type);
+    ASSERT_NE(light, nullptr);
+    std::memcpy(static_cast<SceneObject*>(light->object)->transform, c.local, sizeof c.local);
+    light->attenuationOn = 0;
+    light->hotSpot = 60;
+    light->fallOff = 90;
+    Raylet::CLightContainer lights(true);
+    lights.Add(light);
+    CLightMapTerrGen generator;
+    generator.CollectLights(&lights);
+    Vector3 colour{-1, -1, -1};
+    generator.CalcTexelLighting({0, 0, 0}, {0, 1, 0}, &colour);
+    EXPECT_NEAR(colour.x, c.expected, 1e-5f);
+    EXPECT_NEAR(colour.y, c.expected, 1e-5f);
   }
 }
 
