@@ -48,4 +48,20 @@ TEST_F(FileCopyTest, OnlyARegularFileIsCopiedAndAFailedCopyWritesNothing) {
   EXPECT_FALSE(Landrik::FileReadable("missing"));
 }
 
+// Copies made before a save (the height map's ".bak", the library kept
+// aside) keep the source's permission bits, whatever an older copy had.
+TEST_F(FileCopyTest, CopyKeepsTheSourcesMode) {
+  testkit::WriteFile(Path("copy.txt"), "an older copy");
+  ASSERT_EQ(chmod(Path("copy.txt").c_str(), 0644), 0);
+  for (mode_t mode : {0600, 0640, 0755}) {
+    testkit::WriteFile(Path("source.txt"), "source\n");
+    ASSERT_EQ(chmod(Path("source.txt").c_str(), mode), 0);
+    ASSERT_TRUE(Landrik::CopyWholeFile("source.txt", "copy.txt"));
+    struct stat st;
+    ASSERT_EQ(stat(Path("copy.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode);
+    EXPECT_EQ(testkit::ReadFile(Path("copy.txt")), "source\n");
+  }
+}
+
 }  // namespace

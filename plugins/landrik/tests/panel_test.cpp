@@ -335,6 +335,19 @@ TEST_F(LandrikPanelTest, SavingBrushesKeepsTheFilesMode) {
   }
 }
 
+// A library kept aside before a save keeps its permission bits.
+TEST_F(LandrikPanelTest, LibraryKeptAsideKeepsItsMode) {
+  const std::string file = Path("PredefinedBrushes.ini"), kept = Path("PredefinedBrushes__Unread.ini");
+  testkit::WriteFile(file, "brush()\n{\n  brush_nme( \"hill\")\n}\n");
+  ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+  plugin().Brushes().ExtractPredefinedBrushesFromFile(".\\PredefinedBrushes.ini");
+  ASSERT_TRUE(plugin().Brushes().PresetsFileUnread());
+  Press(IDC_SAVE_BRUSHES);
+  struct stat st;
+  ASSERT_EQ(stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 // A presets file kept as a link into another folder is saved there and
 // stays a link. One that is no regular file (an endless device, a pipe, a
 // folder) cannot be copied first: the save is refused before anything is
@@ -541,6 +554,8 @@ TEST_F(LandrikPluginTest, RunnerSculptsThroughThePanel) {
   EXPECT_EQ(testkit::ReadFile(Path("runner/stroke.txt")), all("600")) << run.Report();
   EXPECT_EQ(testkit::ReadFile(Path("runner/undone.txt")), all("100"));
   EXPECT_EQ(testkit::ReadFile(Path("runner/redone.txt")), all("600"));
+  // The attribute list found its state images in the shipped editor data.
+  EXPECT_EQ(run.log.find("unable to load bitmap file state.png"), std::string::npos) << run.Report();
 }
 
 // "Save brushes" in the editor runner: through a link into another folder

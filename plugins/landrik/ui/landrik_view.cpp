@@ -561,12 +561,19 @@ void CLandrikView::OnButtonMask() {
   if (dialog.DoModal() != IDOK) return;
   m_maskName = dialog.GetFileName();
   m_maskPath = dialog.GetRelativePathName();
-  brush->LoadMask(m_maskName.c_str());
-  if (CModeTerraforming* mode = Plugin().TerraformingMode()) mode->ShowBrushDisplay(true);
-  if (!m_mask) {
+  // The chosen file itself, by the path relative to the program folder
+  // that the editor's files resolve from.
+  brush->LoadMask(m_maskPath.c_str());
+  const char* loaded = brush->GetMaskPath();
+  if (!loaded || m_maskPath != loaded) {  // logged by the brush
+    m_maskName.clear();
+    brush->EnableMask(false);
+    m_mask = 0;
+  } else if (!m_mask) {
     brush->EnableMask(true);
     m_mask = 1;
   }
+  if (CModeTerraforming* mode = Plugin().TerraformingMode()) mode->ShowBrushDisplay(true);
   UpdateData(FALSE);
 }
 
