@@ -2,15 +2,15 @@
 enable_testing()
 find_package(GTest REQUIRED)
 
-# add_project_tests(<target> DIRS <dir>... LIBS <lib>... [ALONE <test>...])
+# add_project_tests(<target> DIRS <dir>... LIBS <lib>... [ALONE <test>...] [SOURCES <src>...])
 # One test executable for a library; its sources are every *_test.cpp under
-# the given directories' tests/ folders. CTest runs the executable whole, in
+# the given directories' tests/ folders and the SOURCES named. CTest runs the executable whole, in
 # one process and in a shuffled order, so every test must leave no process
 # state behind; a test that truly needs a process of its own is named under
 # ALONE (Suite.Name) and gets its own CTest entry instead.
 function(add_project_tests target)
-  cmake_parse_arguments(T "" "" "DIRS;LIBS;ALONE" ${ARGN})
-  set(sources)
+  cmake_parse_arguments(T "" "" "DIRS;LIBS;ALONE;SOURCES" ${ARGN})
+  set(sources ${T_SOURCES})
   foreach(dir ${T_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*_test.cpp)
     list(APPEND sources ${found})

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #undef RAND_MAX
 #define RAND_MAX 0x7fff
@@ -82,10 +83,20 @@ namespace crt {
 // Puts `temporary` in place of `target` in one step (renameat: an existing
 // target is replaced, and never missing in between), for writers that keep
 // a temporary name of their own because they may abandon it. Paths go
-// through TranslatePath. A target that may not be written (read-only, or
-// the user lacks the right) is refused (EACCES) and stays; otherwise the
-// temporary first gets the target's permissions. False with errno on
-// failure; the temporary is then the caller's to remove.
+// through TranslatePath; a symbolic link as `target` is followed to the file
+// it names, which is replaced (the link stays). A target that may not be
+// written (read-only, or the user lacks the right) is refused (EACCES) and
+// stays, as is one that is not a regular file (a folder: EISDIR; a device
+// or pipe: EPERM); otherwise the temporary first gets the permission bits
+// (0777) of the file it replaces. False with errno on failure; the
+// temporary is then the caller's to remove.
 bool ReplaceFile(const char* temporary, const char* target);
+
+// The disk path for a writer's own temporary that ReplaceFile later puts in
+// place of `target`: the file `target` names (a symbolic link followed, as
+// ReplaceFile does) with `suffix` added, so it lies in the same folder.
+// Where that is no regular file (a device, which ReplaceFile refuses), the
+// temporary lies beside `target` itself.
+std::string SaveTemporary(const char* target, const char* suffix);
 
 }  // namespace crt

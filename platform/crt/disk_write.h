@@ -17,22 +17,34 @@ ssize_t WriteToDisk(int fd, const void* data, size_t size);
 // All bytes or false (errno set).
 bool WriteAllToDisk(int fd, const void* data, size_t size);
 
+// The file a save of `path` (a disk path) writes: a symbolic link in the
+// last component is followed, link after link, to the name it gives (also
+// when nothing has that name yet), so the save updates that file and the
+// link stays. Links among the folders stay: a rename passes through them.
+// False with errno (ELOOP after 40 links).
+bool SaveTarget(const std::string& path, std::string* file);
+
 // A file being written for `target` (a disk path) under a temporary name in
-// the same folder. A stale temporary of an earlier run is replaced.
+// the same folder as the file it replaces (SaveTarget). A stale temporary
+// of an earlier run is replaced. A character device (/dev/null, /dev/full)
+// is written in place instead: it is never replaced by a file.
 struct PendingFile {
   int fd = -1;
-  std::string target;
-  std::string temporary;
-  bool failed = false;  // set by the writer on any failed write or flush
+  std::string target;     // the file replaced (links resolved)
+  std::string temporary;  // empty when the device is written in place
+  bool failed = false;    // set by the writer on any failed write or flush
 };
 
 // Opens the temporary (O_WRONLY, or O_RDWR when `reads`). Fails (errno set)
 // where opening the target for writing would: the target is a folder or a
-// file that may not be written, or its folder is missing.
+// file that may not be written, or its folder is missing; also for a target
+// that is neither a regular file nor a character device (EPERM). The
+// temporary takes the permission bits (0777) of a regular target only.
 bool OpenPending(const std::string& target, bool reads, PendingFile* file);
 // Flushes the temporary to disk and renames it over the target when nothing
 // failed; otherwise removes it and the target stays as it was. Closes the
-// descriptor either way. True when the target was replaced.
+// descriptor either way. True when the target was replaced (for a device:
+// when every write succeeded).
 bool CommitPending(PendingFile* file);
 
 // Replaces `target` by `temporary` in one step (renameat), so that the

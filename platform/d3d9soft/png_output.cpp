@@ -73,7 +73,7 @@ bool WritePngFile(const std::string& path, const d3d9record::Image& frame, std::
     *error = "cannot encode the frame";
     return false;
   }
-  const std::string temporary = path + ".~png";
+  const std::string temporary = crt::SaveTemporary(path.c_str(), ".~png");
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     *error = std::strerror(errno);

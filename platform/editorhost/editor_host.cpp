@@ -111,7 +111,14 @@ void EditorHost::RegisterEditorClasses() {
 // --- Records -------------------------------------------------------------------
 
 void EditorHost::Record(std::string op, std::string args) {
-  if (recording) calls.push_back({std::move(op), std::move(args)});
+  if (!recording) return;
+  uint64_t& count = callCounts[op];
+  if (++count <= kCallsKeptPerOp) calls.push_back({std::move(op), std::move(args)});
+}
+
+uint64_t EditorHost::CallsNotKept(const std::string& op) const {
+  const auto found = callCounts.find(op);
+  return found == callCounts.end() || found->second <= kCallsKeptPerOp ? 0 : found->second - kCallsKeptPerOp;
 }
 
 void EditorHost::Fail(const std::string& what) { failures.push_back(what); }
@@ -124,6 +131,7 @@ std::vector<std::string> EditorHost::Ops() const {
 
 void EditorHost::ClearRecords() {
   calls.clear();
+  callCounts.clear();
   failures.clear();
 }
 

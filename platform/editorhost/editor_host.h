@@ -101,6 +101,11 @@ class SceneObject final : public IEngineObject {
   bool groupByte = false;    // the host-side group byte
   bool hidden = false;       // left out of GetAllObjects with flag 0
   bool inGrid = true;        // in the level's object grid
+  // False: the level file gets no host record of the object, because a
+  // plug-in saves it (a child it loaded through LoadChildObject) or it is
+  // the editor's temporary object (a tree being edited, which the vegetation
+  // plug-in saves as a tree).
+  bool hostRecord = true;
   unsigned editorFlags = 0;  // the editor information's flag word
   std::vector<int> operation2Values;  // the editor information's operation 2, in order
   std::string mesh;          // helper objects: the shown mesh
@@ -516,7 +521,8 @@ class EditorHost : public IEditorApp {
   // saved inside the level object's chunks), nor have helper objects.
   bool SaveLevel(const char* path);
   // Objects read before an error stay in the scene; false on an error.
-  // After the load: event 21, then event 6 with a null parameter.
+  // After the load: event 21, then event 6, then event 22, each with a null
+  // parameter.
   bool LoadLevel(const char* path);
   // --- Settings ---------------------------------------------------------
   // A header comment, then every plug-in's SaveOptions in load order.
@@ -531,8 +537,15 @@ class EditorHost : public IEditorApp {
   // --- Records ----------------------------------------------------------
   void Record(std::string op, std::string args = std::string());
   void Fail(const std::string& what);
+  // The calls in order: of each operation the first kCallsKeptPerOp, so
+  // that a long session (a bake's millions of traces) keeps a bounded
+  // record; callCounts counts them all.
   std::vector<HostCall> calls;
-  bool recording = true;  // off: calls are not kept (failures always are)
+  static constexpr uint64_t kCallsKeptPerOp = 10000;
+  std::map<std::string, uint64_t> callCounts;  // calls by operation, kept or not
+  // Calls of `op` counted but not kept in `calls`.
+  uint64_t CallsNotKept(const std::string& op) const;
+  bool recording = true;  // off: calls are neither kept nor counted (failures always are)
   std::vector<std::string> failures;  // exceptions caught, misuse, load errors
   std::vector<std::string> Ops() const;
   void ClearRecords();

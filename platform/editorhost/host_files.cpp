@@ -150,7 +150,7 @@ std::vector<uint8_t> EncodeTerrainStl(const std::vector<float>& heights, unsigne
 }
 
 bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
-  const std::string temporary = path + ".tmp";
+  const std::string temporary = crt::SaveTemporary(path.c_str(), ".tmp");
   FILE* file = std::fopen(temporary.c_str(), "wb");
   if (!file) return *error = "cannot write " + temporary + ": " + std::strerror(errno), false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

@@ -134,6 +134,7 @@ SceneObject* EditorHost::NewLevel() {
 }
 
 bool EditorHost::HasOwnRecord(SceneObject& object) {
+  if (!object.hostRecord) return false;
   if (object.className == "LightEditorObject" || object.className == "LightEditorObject2") return false;
   // The film plug-in saves its light helpers in its own chunks.
   if (m_classes.IsDerivedFrom(object.className.c_str(), "GLLightEditorObject") ||
@@ -168,8 +169,11 @@ bool EditorHost::LoadLevel(const char* path) {
   }
   LinkParents(parentOf, &error);
   if (!error.empty()) Fail(std::string("LoadLevel: ") + error);
+  // The events after a load, in the editor's order: 22 is the one after
+  // which plug-ins build on the level's content (vegetation types).
   RaiseEvent(PLUGIN_EVENT_OBJECTS_LOADED, nullptr);
   RaiseEvent(PLUGIN_EVENT_LEVEL_LOADED, nullptr);
+  RaiseEvent(PLUGIN_EVENT_22, nullptr);
   return error.empty();
 }
 

@@ -149,6 +149,7 @@ IEngineObject* SceneObject::LoadChildObject(fs::file* file, int k, int size) {
   Scene& scene = m_host.scene();
   SceneObject* child = scene.AddSceneObject(childName, childClass, KindOfClass(childClass, static_cast<unsigned>(k)), this);
   child->inGrid = false;
+  child->hostRecord = false;  // the plug-in that loaded it saves it again
   std::memcpy(child->transform, childTransform, sizeof childTransform);
   if (savedId > 0 && savedId != INT_MAX && !scene.Find(savedId)) {
     child->id = savedId;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/editorhost/model_triangles.h"
 #include "platform/editorhost/terrain.h"
 #include "platform/editorhost/vegetation.h"
 #include "platform/gdi/gdi.h"
@@ -23,6 +24,7 @@
 #include "platform/win32/list_box.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/msgbox.h"
+#include "shared/file/file.h"
 
 namespace editorhost {
 
@@ -291,6 +293,16 @@ bool ScriptRunner::Run(const ScriptLine& line, std::string* error) {
       loaded.bundleCount = 1;
       std::copy(object->transform, object->transform + 16, loaded.world);
       object->model.entities.push_back(loaded);
+    }
+    // The tracer sees the model's triangles, as the editor's scene does for
+    // a model it loaded; a model file that is not there shows none.
+    if (!entities.empty() && FileExists(model.c_str())) {
+      std::vector<uint8_t> bytes;
+      std::string why = "cannot be read";
+      if (!fs::read(model.c_str(), &bytes) || !ModelTriangles(bytes, object->model, &object->triangles, &why)) {
+        scene.RemoveObject(object);
+        return Fail(line, "model " + model + ": " + why, error);
+      }
     }
   } else if (verb == "select") {
     std::vector<SceneObject*> chosen;

@@ -55,7 +55,12 @@ bool ScriptRunner::RunJobs(const ScriptLine& line, std::string* error) {
     if (!action) return Fail(line, "no such action", error);
     const std::string declarations = std::string(kJobListDeclarations) + "!Job()\n";
     std::unique_ptr<CTCPARSE_KEYWORD> job(Parser_GetTreeFromTextFileDef(w[2].c_str(), declarations.c_str()));
-    if (!job || !job->IsNamed("Job")) return Fail(line, "no Job() block in the file", error);
+    if (!job) {
+      // The parser's own message names the spec file's line.
+      const std::string why = Parser_GetLastError();
+      return Fail(line, why.empty() ? "cannot read " + w[2] : why, error);
+    }
+    if (!job->IsNamed("Job")) return Fail(line, "no Job() block in the file", error);
     action->ReadSpec(job.get());
     // The dialog's 500 ms start timer fires; then the clock runs by itself again.
     ui::Driver driver;

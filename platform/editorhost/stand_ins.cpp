@@ -82,8 +82,10 @@ IEngineObject* EditorHost::CreateObjectForControl(const CreateObjectRequest& req
                 {request.rotation[0], request.rotation[1], request.rotation[2]},
                 {request.scale[0], request.scale[1], request.scale[2]});
   std::memcpy(object->transform, &world, sizeof object->transform);
-  // A tree in edit becomes the selection, as the editor's own selection would.
+  // A tree in edit becomes the selection, as the editor's own selection
+  // would; it is saved as a tree, never as an object of its own.
   if (request.className == "EditTreeEditorObject") {
+    object->hostRecord = false;
     SelectExactly({object});
     RaiseEvent(PLUGIN_EVENT_SELECTION_CHANGED, nullptr);
   }

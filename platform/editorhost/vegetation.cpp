@@ -12,6 +12,7 @@
 
 #include "platform/crt/crt.h"
 #include "platform/editorhost/editor_host.h"
+#include "shared/log/log.h"
 
 namespace editorhost {
 
@@ -288,7 +289,7 @@ int TreeManager::FindTreeType(const char* mesh, bool create) {
     if (types[type].inUse && types[type].meshName && strcasecmp(FilePart(types[type].meshName), part) == 0)
       return type;
   if (!create) return 255;
-  for (int type = 0; type < 256; ++type) {
+  for (int type = 0; type < kTreeTypeRecords; ++type) {
     if (types[type].inUse) continue;
     ClearType(type);
     EngineTreeType& record = types[type];
@@ -302,6 +303,9 @@ int TreeManager::FindTreeType(const char* mesh, bool create) {
     ++typesInUse;
     return type;
   }
+  // A full table refuses the type, as the engine does.
+  Log_Printf("IEngineTreeManager::FindTreeType: the table holds %d tree types; \"%s\" is not added\n",
+             kTreeTypeRecords, mesh);
   return 255;
 }
 

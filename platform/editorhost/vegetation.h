@@ -15,6 +15,9 @@ namespace editorhost {
 
 class EditorHost;
 
+// Tree type records run 0-254: 255 is what the plug-ins read as "no type".
+inline constexpr int kTreeTypeRecords = 255;
+
 class TreeManager final : public IEngineTreeManager {
  public:
   explicit TreeManager(EditorHost& host);

@@ -188,7 +188,7 @@ int CLGen::Generate(int objectId, const SLGenModel& model) {
   char target[1024] = "";
   if (manager_) manager_->GetLightmapFileName(target, sizeof target, base, objectId);
   // Written aside, so that a failed or cancelled run leaves an older file.
-  const std::string temporary = std::string(target) + ".tmp";
+  const std::string temporary = crt::SaveTemporary(target, ".tmp");
   FILE* file = *target ? std::fopen(temporary.c_str(), "wb") : nullptr;
   if (!file) {
     Log_Printf("CLGen::Generate(..): cannot open file: '%s'\n", target);

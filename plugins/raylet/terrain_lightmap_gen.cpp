@@ -242,7 +242,7 @@ bool CLightMapTerrGen::SaveLightmap(const char* path, const std::vector<uint8_t>
   }
   CRawImage image;
   image.InitFromData(static_cast<unsigned>(width), static_cast<unsigned>(height), 24, bgr);
-  const std::string temporary = std::string(path) + ".tmp";
+  const std::string temporary = crt::SaveTemporary(path, ".tmp");
   if (!SaveImage(&image, temporary.c_str())) {
     Log_Printf("[CLightMapTerrGen::SaveLightmap] cannot write %s\n", temporary.c_str());
     std::remove(crt::TranslatePath(temporary.c_str()).c_str());

@@ -2,6 +2,7 @@
 // command line, runs their life cycle once (or a script of user actions) and
 // prints every call they made into the editor and every failure. Exit code 1
 // when anything failed, 2 on a bad command line or script.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
   }
   for (const editorhost::HostCall& call : host.calls)
     std::printf("%s(%s)\n", call.op.c_str(), call.args.c_str());
+  for (const auto& counted : host.callCounts)
+    if (const uint64_t more = host.CallsNotKept(counted.first))
+      std::printf("%s: %llu more calls\n", counted.first.c_str(), static_cast<unsigned long long>(more));
   for (const std::string& failure : host.failures) std::fprintf(stderr, "FAILED: %s\n", failure.c_str());
   return host.failures.empty() ? 0 : 1;
 }

@@ -94,6 +94,34 @@ void DriveEverySlot(EditorHost& host, LoadedPlugin* p) {
 
 class EditorHostTest : public testkit::DataDirTest {};
 
+// A long session keeps a bounded record: of each operation the first
+// kCallsKeptPerOp calls, in order with the others; the rest are counted.
+TEST_F(EditorHostTest, CallRecordKeepsABoundedNumberOfEachOperation) {
+  EditorHost host;
+  editorhost::SceneObject* object = host.scene().AddSceneObject("o", "Model", editorhost::KIND_MODEL);
+  const uint64_t kept = EditorHost::kCallsKeptPerOp;
+  for (uint64_t i = 0; i < kept + 25; ++i) {
+    host.scene().TraceSegment({0, 0, 0}, {1, 1, 1}, nullptr);
+    if (i % 1000 == 0) object->GetId();
+  }
+  object->GetName();
+  const std::vector<std::string> ops = host.Ops();
+  EXPECT_EQ(CountOf(ops, "IEngineLevel::TraceSegment"), kept);
+  EXPECT_EQ(CountOf(ops, "IEngineObject::GetId"), 11u);  // the later ones too
+  EXPECT_EQ(ops.back(), "IEngineObject::GetName");
+  EXPECT_EQ(host.calls.size(), kept + 12);
+  EXPECT_EQ(host.callCounts["IEngineLevel::TraceSegment"], kept + 25);
+  EXPECT_EQ(host.CallsNotKept("IEngineLevel::TraceSegment"), 25u);
+  EXPECT_EQ(host.CallsNotKept("IEngineObject::GetId"), 0u);
+  EXPECT_EQ(host.CallsNotKept("never called"), 0u);
+  EXPECT_EQ(host.scene().traceCalls, static_cast<int>(kept + 25));
+  // Cleared records keep the calls again.
+  host.ClearRecords();
+  host.scene().TraceSegment({0, 0, 0}, {1, 1, 1}, nullptr);
+  EXPECT_EQ(host.Ops(), std::vector<std::string>{"IEngineLevel::TraceSegment"});
+  EXPECT_EQ(host.CallsNotKept("IEngineLevel::TraceSegment"), 0u);
+}
+
 TEST_F(EditorHostTest, RejectsFilesThatAreNoPlugin) {
   EditorHost host;
   std::string error;

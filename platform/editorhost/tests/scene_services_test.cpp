@@ -278,8 +278,9 @@ TEST_F(SceneServicesTest, LevelFileLeavesLightsOutAndRaisesTheLoadEvents) {
   EXPECT_EQ(scene.Objects()[0]->name, "Level");
   EXPECT_EQ(scene.Objects()[1]->name, "m");
   const TestPluginReport report = Report(host, plugin);
-  EXPECT_EQ(report.eventCodes[6], PLUGIN_EVENT_OBJECTS_LOADED);
-  EXPECT_EQ(report.eventCodes[7], PLUGIN_EVENT_LEVEL_LOADED);
+  // The events after a load, in the editor's order.
+  EXPECT_EQ(std::vector<int>(report.eventCodes + 5, report.eventCodes + 8),
+            std::vector<int>({PLUGIN_EVENT_OBJECTS_LOADED, PLUGIN_EVENT_LEVEL_LOADED, PLUGIN_EVENT_22}));
   EXPECT_TRUE(host.failures.empty());
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/image3da.h"
+#include "engine/model/testing/test3da_writer.h"
 #include "platform/editorhost/script.h"
 #include "platform/testkit/testkit.h"
 #include "platform/win32/input.h"
@@ -102,6 +104,11 @@ TEST_F(ScriptTest, EveryCommandRunsAndTheOutputRepeats) {
 }
 
 TEST_F(ScriptTest, BadLinesStopTheRunNamingTheLine) {
+  // A job spec whose float does not parse (line 8 of the file).
+  testkit::WriteFile("bad.job",
+                     "Job()\n{\n  member()\n  {\n    member_name( \"x\" )\n    member_value()\n    {\n"
+                     "      float_member_value( 1e38 )\n    }\n  }\n}\n");
+  testkit::WriteFile("other.job", "ActionSpecData()\n{\n}\n");
   const struct {
     const char* text;
     const char* expected;
@@ -122,6 +129,10 @@ TEST_F(ScriptTest, BadLinesStopTheRunNamingTheLine) {
       {"raylet maybe\n", "line 1: bad arguments"},
       {"raylet on x\n", "line 1: bad arguments"},
       {"job \"No such action\" job.txt\n", "line 1: no such action"},
+      {"new\njob \"Full test count\" bad.job\n",
+       "line 2: invalid termination of float: in file 'bad.job' in line 8: job Full test count bad.job"},
+      {"job \"Full test count\" missing.job\n", "line 1: cannot read missing.job"},
+      {"job \"Full test count\" other.job\n", "line 1: no Job() block in the file"},
       {"modal press 1\n", "line 1: bad arguments"},
       {"modal text 311\n", "line 1: bad arguments"},
       {"modal choose 312 -1\n", "line 1: bad arguments"},
@@ -275,6 +286,91 @@ dump objects
             "object 1 Level \"Level\"\n"
             "object 2 Model \"a rock\"\n");
   EXPECT_EQ(outcome.failures, 0u);
+}
+
+// A box of 2 x 2 x 2 ("Box_0", triangle lists) and a flat 2 x 8 quad along
+// z ("Wall_0", one strip) as a version-521 model file.
+void WriteBoxModel(const std::string& path) {
+  Test3DAWriter writer(k3DALightmapVersion);
+  writer.AddMaterial("plain.mtl");
+  Test3DAWriter::Node box;
+  box.name = "Box_0";
+  Test3DAWriter::SubMesh sides;
+  for (int corner = 0; corner < 8; ++corner)
+    for (int axis = 0; axis < 3; ++axis) sides.positions.push_back((corner >> axis) & 1 ? 1.0f : -1.0f);
+  sides.vertexCount = 8;
+  sides.list = {0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 3, 7, 1, 7, 5};
+  box.subMeshes.push_back(sides);
+  writer.AddNode(box);
+  Test3DAWriter::Node wall;
+  wall.name = "Wall_0";
+  Test3DAWriter::SubMesh strip;
+  strip.positions = {-1, 0, -4, 1, 0, -4, -1, 0, 4, 1, 0, 4};
+  strip.vertexCount = 4;
+  strip.strip = {0, 1, 2, 3};
+  wall.subMeshes.push_back(strip);
+  writer.AddNode(wall);
+  Test3DAWriter::WriteFile(writer.Build(), path);
+}
+
+// An object given a model shows the tracer that model's triangles, placed
+// by the object's transform: a vertical segment through the box stops on
+// its top, one beside it passes; turned by "dir", the wall lies along x.
+TEST_F(ScriptTest, ObjectsWithAModelHandTheTracerItsTriangles) {
+  WriteBoxModel("box.3da");
+  testkit::WriteFile("junk.3da", "not a model");
+  EditorHost host;
+  host.MountFolders();
+  std::ostringstream out;
+  editorhost::ScriptRunner runner(host, out);
+  std::istringstream text(R"(object Model 0x4001 10 20 30 name box flags 8 model box.3da entity Box_0
+object Model 0x4001 50 5 50 name wall flags 8 dir 1 0 0 model box.3da entity Wall_0
+object Model 0x4001 70 0 70 name ghost flags 8 model absent.3da entity Box_0
+)");
+  editorhost::Script script;
+  std::string error;
+  ASSERT_TRUE(editorhost::ParseScript(text, &script, &error));
+  for (const editorhost::ScriptLine& line : script.afterStart) ASSERT_TRUE(runner.Run(line, &error)) << error;
+  editorhost::Scene& scene = host.scene();
+  const struct {
+    Vector3 from, to;
+    const char* hit;  // the object's name, or null for a miss
+    float y;
+  } cases[] = {
+      {{10, 40, 30}, {10, 0, 30}, "box", 21},
+      {{10.9f, 40, 29.1f}, {10.9f, 0, 29.1f}, "box", 21},
+      {{10, 0, 30}, {10, 40, 30}, "box", 19},
+      {{11.5f, 40, 30}, {11.5f, 0, 30}, nullptr, 0},
+      {{53, 10, 50}, {53, -10, 50}, "wall", 5},    // along x after the turn
+      {{50, 10, 53}, {50, -10, 53}, nullptr, 0},   // not along z
+      {{70, 10, 70}, {70, -10, 70}, nullptr, 0},   // no model file: nothing to hit
+  };
+  for (const auto& c : cases) {
+    LightTraceRecord record{};
+    const bool hit = scene.TraceSegmentObjects(c.from, c.to, &record);
+    ASSERT_EQ(hit, c.hit != nullptr) << c.from.x << " " << c.from.z;
+    if (!hit) continue;
+    EXPECT_EQ(static_cast<editorhost::SceneObject*>(record.object)->name, c.hit);
+    EXPECT_NEAR(record.position[1], c.y, 1e-4);
+  }
+  EXPECT_EQ(scene.Objects().back()->model.path, "absent.3da");
+  EXPECT_TRUE(host.failures.empty());
+
+  // A model that does not decode, or lacks the node, stops the run.
+  const struct {
+    const char* text;
+    const char* expected;
+  } bad[] = {
+      {"object Model 0x4001 0 0 0 model junk.3da entity Box_0\n",
+       "line 1: model junk.3da: not a 3DA model this program reads"},
+      {"object Model 0x4001 0 0 0 model box.3da entity Roof_0\n", "line 1: model box.3da: no mesh node Roof_0"},
+  };
+  for (const auto& c : bad) {
+    const Outcome outcome = RunText(c.text);
+    EXPECT_EQ(outcome.status, 2) << c.text;
+    EXPECT_EQ(outcome.err.rfind(c.expected, 0), 0u) << outcome.err;
+  }
 }
 
 }  // namespace

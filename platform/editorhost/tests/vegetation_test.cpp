@@ -186,9 +186,16 @@ TEST_F(VegetationTest, FindTreeTypeMatchesFileNamesAndFillsUp) {
   EXPECT_STREQ(trees->types[0].meshName, "a/Tree.3da");
   EXPECT_EQ(trees->typesInUse, 1);
   EXPECT_EQ(trees->FindTreeType("pine.3da", false), 255);
-  for (int i = 1; i < 256; ++i) ASSERT_EQ(trees->FindTreeType(("t" + std::to_string(i)).c_str(), true), i);
+  // Records run 0-254: 255 is "no type", so the 256th type is refused.
+  for (int i = 1; i < 255; ++i) ASSERT_EQ(trees->FindTreeType(("t" + std::to_string(i)).c_str(), true), i);
+  testkit::ClearDebugOutput();
   EXPECT_EQ(trees->FindTreeType("one-too-many.3da", true), 255);
-  EXPECT_EQ(trees->typesInUse, 256);
+  EXPECT_EQ(trees->typesInUse, 255);
+  EXPECT_FALSE(trees->types[255].inUse);
+  EXPECT_NE(testkit::DebugOutput().find("the table holds 255 tree types; \"one-too-many.3da\" is not added"),
+            std::string::npos);
+  EXPECT_EQ(trees->FindTreeType("t254", false), 254);
+  EXPECT_TRUE(host.failures.empty());
   // The default model box, and a box from the mesh table.
   EXPECT_FLOAT_EQ(trees->types[0].model->box.max.y, 10.0f);
   auto* manager = static_cast<editorhost::TreeManager*>(trees);

@@ -1,9 +1,12 @@
 // Saves that fail half-way (disk full), at the final sync, or never close
-// (crash) leave the old file as it was; saves that succeed replace it.
+// (crash) leave the old file as it was; saves that succeed replace it. A
+// save through a symbolic link replaces the file the link names; a device
+// or pipe is never replaced by a file.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include "platform/QuelmarEngine2/QuelmarEngine2.h"
 #include "platform/crt/crt.h"
 #include "platform/crt/disk_write.h"
+#include "platform/d3d9soft/png_output.h"
 #include "platform/editorhost/editor_host.h"
 #include "platform/editorhost/host_files.h"
 #include "platform/filesystem/filesystem.h"
@@ -201,6 +205,143 @@ TEST_F(ReplacingSaveTest, ReplacingKeepsTheTargetsProtection) {
       std::remove(Path("mine.tmp").c_str());
     }
     ASSERT_EQ(chmod(Path("target.txt").c_str(), 0644), 0);
+  }
+}
+
+// Every way the platform saves a file, by the path it saves to.
+struct Saver {
+  const char* name;
+  std::function<bool(const std::string&)> save;
+  bool ownTemporary;  // writes its own temporary, then crt::ReplaceFile
+};
+
+const Saver kSavers[] = {
+    {"level", [](const std::string& path) { return SaveLevel(path.c_str()); }, false},
+    {"property text", [](const std::string& path) { return SaveProperties(path.c_str()); }, false},
+    {"SaveImage", [](const std::string& path) { return SaveTga(path.c_str()); }, false},
+    {"C library wb", [](const std::string& path) { return SaveWithStdio(path.c_str()); }, false},
+    {"WriteFileWhole",
+     [](const std::string& path) {
+       std::string error;
+       return editorhost::WriteFileWhole(path, {1, 2, 3}, &error);
+     },
+     true},
+    {"PNG frame",
+     [](const std::string& path) {
+       d3d9record::Image frame;
+       frame.width = 2;
+       frame.height = 2;
+       frame.pixels.assign(4, 0xff336699u);
+       std::string error;
+       return d3d9soft::WritePngFile(path, frame, &error);
+     },
+     true},
+};
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string LinkText(const std::string& path) {
+  char text[4096];
+  const ssize_t n = readlink(path.c_str(), text, sizeof text);
+  return n < 0 ? std::string("(no link)") : std::string(text, size_t(n));
+}
+
+int ModeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// A link into another folder (relative, absolute, a link to a link, one
+// naming a file not there yet): the save replaces the file the link names,
+// beside it, with that file's permissions; the link stays as it was.
+TEST_F(ReplacingSaveTest, SavesThroughALinkReplaceTheFileItNames) {
+  std::filesystem::create_directory(Path("shared"));
+  std::filesystem::create_directory(Path("mine"));
+  const std::string real = Path("shared/real.bin");
+  const struct {
+    const char* link;
+    std::string to;
+    const char* names;  // the file the save must reach, in "shared"
+  } links[] = {{"mine/relative", "../shared/real.bin", "real.bin"},
+               {"mine/absolute", real, "real.bin"},
+               {"mine/chain", "relative", "real.bin"},
+               {"mine/fresh", "../shared/fresh.bin", "fresh.bin"}};
+  for (const auto& l : links) ASSERT_EQ(symlink(l.to.c_str(), Path(l.link).c_str()), 0) << l.link;
+  for (const Saver& s : kSavers) {
+    for (const auto& l : links) {
+      SCOPED_TRACE(std::string(s.name) + " through " + l.link);
+      testkit::WriteFile(real, kOld);
+      ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+      std::remove(Path("shared/fresh.bin").c_str());
+      ASSERT_TRUE(s.save(Path(l.link)));
+      const std::string named = Path(std::string("shared/") + l.names);
+      EXPECT_NE(testkit::ReadFile(named), kOld);
+      EXPECT_NE(testkit::ReadFile(named), "");
+      const bool fresh = std::string(l.names) == "fresh.bin";
+      if (!fresh) {
+        EXPECT_EQ(ModeOf(named), 0640);
+      }
+      EXPECT_EQ(LinkText(Path(l.link)), l.to);
+      EXPECT_EQ(Names(Path("mine")), (std::vector<std::string>{"absolute", "chain", "fresh", "relative"}));
+      const std::vector<std::string> expected =
+          fresh ? std::vector<std::string>{"fresh.bin", "real.bin"} : std::vector<std::string>{"real.bin"};
+      EXPECT_EQ(Names(Path("shared")), expected);
+    }
+  }
+}
+
+// A device, a pipe or a link to one is never replaced by a file: a
+// character device is written in place (so a full one fails the save as a
+// full disk does) by the writers that stream, refused by the ones that
+// replace with a temporary of their own; a pipe or a loop of links is
+// refused; nothing is left behind and nothing waits.
+TEST_F(ReplacingSaveTest, DevicesAndPipesAreNeverReplacedByAFile) {
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("/dev/full", Path("full").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", Path("null").c_str()), 0);
+  ASSERT_EQ(symlink("pipe", Path("to-pipe").c_str()), 0);
+  ASSERT_EQ(symlink("loop", Path("loop").c_str()), 0);
+  const std::vector<std::string> all = Names(dir());
+  const struct {
+    const char* name;
+    bool streamed;  // the outcome for writers that stream to it
+  } targets[] = {{"full", false}, {"null", true}, {"pipe", false}, {"to-pipe", false}, {"loop", false}};
+  for (const Saver& s : kSavers) {
+    for (const auto& t : targets) {
+      SCOPED_TRACE(std::string(s.name) + " to " + t.name);
+      EXPECT_EQ(s.save(Path(t.name)), t.streamed && !s.ownTemporary);
+      EXPECT_EQ(Names(dir()), all);
+    }
+  }
+  EXPECT_EQ(LinkText(Path("full")), "/dev/full");
+  EXPECT_EQ(LinkText(Path("null")), "/dev/null");
+  struct stat st;
+  ASSERT_EQ(lstat(Path("pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  // The device's own mode (0666) reaches no file.
+  testkit::WriteFile(Path("mine.tmp"), "fresh");
+  ASSERT_EQ(chmod(Path("mine.tmp").c_str(), 0600), 0);
+  errno = 0;
+  EXPECT_FALSE(crt::ReplaceFile("mine.tmp", "null"));
+  EXPECT_EQ(errno, EPERM);
+  EXPECT_EQ(ModeOf(Path("mine.tmp")), 0600);
+}
+
+// Only permission bits pass to the new file: a set-user-ID or set-group-ID
+// bit would hand the saver's rights to whoever runs the file.
+TEST_F(ReplacingSaveTest, OnlyPermissionBitsPassToTheNewFile) {
+  for (const Saver& s : kSavers) {
+    SCOPED_TRACE(s.name);
+    testkit::WriteFile(Path("target.bin"), kOld);
+    ASSERT_EQ(chmod(Path("target.bin").c_str(), 06750), 0);
+    ASSERT_TRUE(s.save(Path("target.bin")));
+    EXPECT_EQ(ModeOf(Path("target.bin")), 0750);
   }
 }
 

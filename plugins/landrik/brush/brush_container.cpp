@@ -54,8 +54,10 @@ CBrushContainer::~CBrushContainer() { Clear(); }
 void CBrushContainer::Clear() {
   for (ILandrikBrush* brush : m_predefined) delete brush;
   for (ILandrikBrush* brush : m_working) delete brush;
+  for (ILandrikBrush* brush : m_unloaded) delete brush;
   m_predefined.clear();
   m_working.clear();
+  m_unloaded.clear();
 }
 
 ILandrikBrush* CBrushContainer::CreateBrush(const char* name, ILandrikFunction* function, const char* bitmapPath) {
@@ -121,14 +123,15 @@ void CBrushContainer::GetNextBrushName(ILandrikBrush* brush) {
   std::string base = own ? std::string(own) : std::string("Brush");
   if (own) base.resize(DigitsStart(base));
   long long highest = -1;
-  for (ILandrikBrush* other : m_predefined) {
-    if (other == brush || !other->GetName()) continue;
-    const std::string name = other->GetName();
-    const size_t digits = DigitsStart(name);
-    if (digits == name.size() || name.compare(0, base.size(), base) != 0) continue;
-    const long long number = Props_ParseInteger(name.c_str() + digits, 0, INT_MAX - 1);
-    if (number > highest) highest = number;
-  }
+  for (const std::list<ILandrikBrush*>* list : {&m_predefined, &m_unloaded})
+    for (ILandrikBrush* other : *list) {
+      if (other == brush || !other->GetName()) continue;
+      const std::string name = other->GetName();
+      const size_t digits = DigitsStart(name);
+      if (digits == name.size() || name.compare(0, base.size(), base) != 0) continue;
+      const long long number = Props_ParseInteger(name.c_str() + digits, 0, INT_MAX - 1);
+      if (number > highest) highest = number;
+    }
   char number[24];
   std::snprintf(number, sizeof number, "%03lld", highest + 1);
   brush->SetName((base + number).c_str());
@@ -153,13 +156,19 @@ void CBrushContainer::ExtractPredefinedBrushesFromFile(const char* path) {
     if (!key->IsNamed("brush")) continue;
     auto brush = std::make_unique<CLandrikBrush>();
     if (!brush->Load(key->child)) continue;
+    std::list<ILandrikBrush*>* list = &m_predefined;
     if (!brush->GetBitmap()) {
       Log_Printf("[CBrushContainer::ExtractPredefinedBrushesFromFile] brush %s has no bitmap\n",
                  brush->GetName() ? brush->GetName() : "");
-      continue;
+      // A bitmap file missing from this data folder may be in another's:
+      // the preset is not offered, and a save keeps it.
+      if (!brush->KeepAsRead()) continue;
+      Log_Printf("[CBrushContainer::ExtractPredefinedBrushesFromFile] brush %s is kept in the file\n",
+                 brush->GetName() ? brush->GetName() : "");
+      list = &m_unloaded;
     }
     if (!brush->GetName()) GetNextBrushName(brush.get());
-    m_predefined.push_back(brush.release());
+    list->push_back(brush.release());
   }
   delete root;
 }
@@ -178,7 +187,9 @@ bool CBrushContainer::SavePredefinedBrushesToFile(const char* path) {
     file.Close();
     return false;
   }
-  for (ILandrikBrush* brush : m_predefined) {
+  std::list<ILandrikBrush*> all = m_predefined;
+  all.insert(all.end(), m_unloaded.begin(), m_unloaded.end());
+  for (ILandrikBrush* brush : all) {
     file.Printf("brush()\n{\n");
     if (!brush->Save(&file, 2)) {
       Log_Printf("[CBrushContainer::SavePredefinedBrushesToFile] failed to save brush %s\n",

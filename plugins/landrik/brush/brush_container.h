@@ -38,6 +38,9 @@ class CBrushContainer {
   void Clear();
 
   const std::list<ILandrikBrush*>& Predefined() const { return m_predefined; }
+  // Presets of the file whose bitmap did not load in this session: not
+  // offered, written back after the others as they were read.
+  const std::list<ILandrikBrush*>& Unloaded() const { return m_unloaded; }
   const std::list<ILandrikBrush*>& Working() const { return m_working; }
   // Whether the last presets file read was there but did not parse: its
   // brushes are not in the library, so a save would lose them.
@@ -47,6 +50,7 @@ class CBrushContainer {
  private:
   std::list<ILandrikBrush*> m_predefined;
   std::list<ILandrikBrush*> m_working;
+  std::list<ILandrikBrush*> m_unloaded;
   bool m_presetsUnread = false;
 };
 

@@ -87,13 +87,18 @@ bool CLandrikBrush::Load(const CTCPARSE_KEYWORD* first) {
     Log_Printf("[CLandrikBrush::Load] no key\n");
     return false;
   }
+  m_unreadBitmap.clear();
+  m_unreadMask.clear();
   for (const CTCPARSE_KEYWORD* key = first; key; key = key->next) {
     if (key->IsNamed("bitmap")) {
       auto* bitmap = new CLandrikBitmap();
-      if (bitmap->LoadIni(key->child))
+      if (bitmap->LoadIni(key->child)) {
         SetBitmap(bitmap);
-      else
+        m_unreadBitmap.clear();
+      } else {
         delete bitmap;
+        m_unreadBitmap = CLandrikBitmap::PathIn(key->child);
+      }
     } else if (key->IsNamed("function")) {
       const char* name = TextValue(key);
       ILandrikFunction* prototype = BrushLink().Functions().FindFunction(name);
@@ -119,9 +124,25 @@ bool CLandrikBrush::Load(const CTCPARSE_KEYWORD* first) {
     } else if (key->IsNamed("brush_name")) {
       SetName(TextValue(key));
     } else if (key->IsNamed("mask")) {
-      if (const char* mask = TextValue(key)) LoadMask(mask);
+      if (const char* mask = TextValue(key)) {
+        LoadMask(mask);
+        m_unreadMask = m_maskPath.empty() ? mask : "";
+      }
     }
   }
+  return true;
+}
+
+bool CLandrikBrush::KeepAsRead() {
+  if (m_bitmap || m_unreadBitmap.empty()) return false;
+  auto* bitmap = new CLandrikBitmap();
+  bitmap->KeepPath(m_unreadBitmap);
+  SetBitmap(bitmap);
+  // The mask is only written back, never shown.
+  ReleaseMask();
+  if (!m_unreadMask.empty()) m_maskPath = m_unreadMask;
+  m_unreadBitmap.clear();
+  m_unreadMask.clear();
   return true;
 }
 

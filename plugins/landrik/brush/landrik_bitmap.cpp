@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/host/editor_app.h"
-#include "platform/win32/shlwapi.h"
+#include "plugins/landrik/brush/brush_files.h"
 #include "plugins/landrik/brush/image_file.h"
-#include "plugins/landrik/plugin/plugin_links.h"
 #include "shared/ImageLib/raw_image.h"
 #include "shared/file/file.h"
 #include "shared/log/log.h"
@@ -25,16 +23,14 @@ bool CLandrikBitmap::Load(const char* path) {
   m_image.reset();
   m_path.clear();
   m_hasPath = false;
-  IEditorApp* app = HostLink().GetApp();
-  const char* dataPath = app ? app->GetDataPath() : "";
-  char joined[MAX_PATH];
-  if (!PathCombineA(joined, dataPath ? dataPath : "", path)) {
+  const std::string file = BrushBitmapFile(path);
+  if (file.empty()) {
     Log_Printf("[CLandrikBitmap::Load] unable to load bitmap file %s\n", path);
     return false;
   }
-  std::unique_ptr<CRawImage> source = LoadImageFile(joined);
+  std::unique_ptr<CRawImage> source = LoadImageFile(file.c_str());
   if (!source) {
-    Log_Printf("[CLandrikBitmap::Load] unable to load bitmap file %s\n", joined);
+    Log_Printf("[CLandrikBitmap::Load] unable to load bitmap file %s\n", file.c_str());
     return false;
   }
   m_image = PrepareImage(std::move(source));
@@ -127,17 +123,28 @@ bool CLandrikBitmap::Save(fs::file* file, int indent) {
   return true;
 }
 
+std::string CLandrikBitmap::PathIn(const CTCPARSE_KEYWORD* first) {
+  const char* path = nullptr;
+  for (const CTCPARSE_KEYWORD* key = first; key; key = key->next)
+    if (key->IsNamed("path") && key->params && key->params->type == CTCPARSE_TYPE_STRING)
+      path = static_cast<const CTCPARSE_STRING*>(key->params)->value;
+  return path ? path : "";
+}
+
 bool CLandrikBitmap::LoadIni(const CTCPARSE_KEYWORD* first) {
   if (!first) {
     Log_Printf("[CLandrikBitmap::LoadIni] no key\n");
     return false;
   }
-  const char* path = nullptr;
-  for (const CTCPARSE_KEYWORD* key = first; key; key = key->next)
-    if (key->IsNamed("path") && key->params && key->params->type == CTCPARSE_TYPE_STRING)
-      path = static_cast<const CTCPARSE_STRING*>(key->params)->value;
-  if (!path || !*path) return true;
-  return Load(path);
+  const std::string path = PathIn(first);
+  if (path.empty()) return true;
+  return Load(path.c_str());
+}
+
+void CLandrikBitmap::KeepPath(const std::string& path) {
+  m_image.reset();
+  m_path = path;
+  m_hasPath = true;
 }
 
 }  // namespace Landrik

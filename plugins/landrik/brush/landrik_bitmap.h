@@ -44,6 +44,12 @@ class CLandrikBitmap : public ILandrikBitmap {
   bool Save(fs::file* file, int indent) override;
   bool LoadIni(const CTCPARSE_KEYWORD* first) override;
 
+  // The path a bitmap block names (its last "path" text), or "".
+  static std::string PathIn(const CTCPARSE_KEYWORD* first);
+  // Takes `path` without an image: a path whose image did not load, kept
+  // so that the brush's block is written back as it was read.
+  void KeepPath(const std::string& path);
+
   // A square 8-bit image from `source`: itself when it is one, else the
   // top-left square of its smaller side with the first byte of each pixel;
   // null for block formats and empty images.

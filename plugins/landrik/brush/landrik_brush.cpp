@@ -165,6 +165,7 @@ void CLandrikBrush::LoadMask(const char* path) {
   if (!image || !image->ConvertTo(IMG_L8)) {
     if (image) manager->Release(image);
     m_maskPath.clear();
+    Log_Printf("[CLandrikBrush::LoadMask] cannot load mask %s\n", newPath.c_str());
     return;
   }
   m_maskImage = image;

@@ -121,6 +121,11 @@ class CLandrikBrush : public ILandrikBrush {
 
   ILandrikBitmap* GetBitmap() { return m_bitmap; }
   CRawImage* GetMaskImage() { return m_maskImage; }
+  // After Load of a block whose bitmap file did not load: takes the bitmap
+  // path and the mask path as the block named them, without images, so
+  // that Save writes the block back as it was read. False, nothing changed,
+  // when the block named no bitmap file.
+  bool KeepAsRead();
 
  private:
   // Hands the mask image back to the image manager and releases its texture.
@@ -140,6 +145,9 @@ class CLandrikBrush : public ILandrikBrush {
   std::string m_maskPath;
   bool m_maskEnabled = false;
   unsigned m_maskTexture = 0;
+  // What the block Load read named but could not load.
+  std::string m_unreadBitmap;
+  std::string m_unreadMask;
 };
 
 }  // namespace Landrik

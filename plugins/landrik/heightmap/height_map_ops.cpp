@@ -2,7 +2,6 @@
 // file, saving under a chosen name, the writability warning and fitting the
 // terrain under a model object.
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -30,9 +29,9 @@ bool SideAllowed(unsigned side) { return size_t{side} * side <= CTerrainModifica
 
 // Tells the user that the map keeps its resolution; always false.
 bool TellResolutionKept(int target, const char* reason) {
-  char text[256];
-  std::snprintf(text, sizeof text, "The height map cannot be changed to %dx%d: %s", target, target, reason);
-  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  const std::string size = std::to_string(target) + "x" + std::to_string(target);
+  const std::string text = "The height map cannot be changed to " + size + ": " + reason;
+  AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
   return false;
 }
 
@@ -70,7 +69,6 @@ bool IPluginImpl::ChangeHeightMapResolution(int target) {
     const char* message = app->GetCheckFileMessage();
     if (AfxMessageBox(message ? message : "", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
   }
-  m_undo.Clear();
   auto map = std::make_unique<SHeightMapData>(static_cast<unsigned>(n));
   if (!terrain->ReadHeights(map->heights.data(), map->side)) {
     Console_Printf("[IPluginImpl::ChangeHeightMapResolution] cannot read heights\n");
@@ -101,14 +99,20 @@ bool IPluginImpl::ChangeHeightMapResolution(int target) {
   if (name.empty()) return TellResolutionKept(target, "the level names no height-map file.");
   // The old map is looked for where it is written: under the data path. It
   // stays under its own name until the new one is in place; an existing
-  // backup is kept.
+  // backup is kept. A backup that cannot be written stops the change before
+  // anything is written.
   char full[MAX_PATH];
   if (!PathCombineA(full, dataPath ? dataPath : "", name.c_str()))
     return TellResolutionKept(target, "the height-map file name is too long.");
   if (FS_exists(full)) {
     const std::string backup = std::string(full) + ".bak";
-    if (FileReadable(backup.c_str()) || !CopyWholeFile(full, backup.c_str()))
+    if (FileReadable(backup.c_str())) {
+      Log_Printf("[IPluginImpl::ChangeHeightMapResolution] cannot back up %s: %s is kept\n", full,
+                 backup.c_str());
+    } else if (!CopyWholeFile(full, backup.c_str())) {
       Log_Printf("[IPluginImpl::ChangeHeightMapResolution] cannot back up %s\n", full);
+      return TellResolutionKept(target, ("its backup " + backup + " cannot be written.").c_str());
+    }
   }
   if (!terrain->WriteHeightMap(name.c_str(), map->heights.data(), map->side, map->side)) {
     Log_Printf("[IPluginImpl::ChangeHeightMapResolution] failed to save file %s\n", name.c_str());
@@ -116,6 +120,9 @@ bool IPluginImpl::ChangeHeightMapResolution(int target) {
     AfxMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
     return false;
   }
+  // The strokes of the old map cannot be undone on the new one; a change
+  // that did not happen keeps them.
+  m_undo.Clear();
   app->SendPluginRequest(kEnvironment, ENVIRONMENT_HEIGHT_MAP_WRITTEN, GetIdWord(), nullptr, nullptr);
   app->TerrainReplaced();
   scene->TerrainReplaced();
@@ -133,7 +140,11 @@ bool IPluginImpl::SaveHeightMap(const char* fileName) {
   }
   IEngineTerrain* terrain = GetTerrain();
   if (!terrain) return false;
-  return terrain->WriteHeightMap(path.c_str(), nullptr, 0, 0);
+  if (terrain->WriteHeightMap(path.c_str(), nullptr, 0, 0)) return true;
+  Log_Printf("[IPluginImpl::SaveHeightMap] failed to save file %s\n", path.c_str());
+  const std::string text = "Failed to save height map " + path + ".\nThe file is unchanged.";
+  AfxMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
+  return false;
 }
 
 void IPluginImpl::CheckHeightMapWritable() {

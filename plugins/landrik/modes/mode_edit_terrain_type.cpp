@@ -7,13 +7,13 @@
 
 #include "platform/host/engine.h"
 #include "platform/host/terrain_overlay.h"
-#include "platform/win32/shlwapi.h"
 #include "platform/win32/window.h"
 #include "plugins/landrik/brush/image_file.h"
 #include "plugins/landrik/modes/mode_terraforming.h"
 #include "plugins/landrik/plugin/plugin.h"
 #include "plugins/landrik/stroke/painter_function.h"
 #include "shared/ImageLib/image_lib.h"
+#include "shared/controls/tavisk_file_dialog.h"
 #include "shared/log/log.h"
 #include "shared/plugin/plugin_module.h"
 
@@ -105,11 +105,12 @@ void CModeEditTerrainType::Activate() {
   if (!path) path = "";
   if (m_imagePath != path) {
     m_imagePath = path;
-    m_image = m_imagePath.empty() ? nullptr : LoadImageFile(m_imagePath.c_str());
+    const std::string file = PictureFile(m_imagePath);
+    m_image = m_imagePath.empty() ? nullptr : LoadImageFile(file.c_str());
     if (!m_image && !m_imagePath.empty())
-      Log_Printf("[CModeEditTerrainType::Activate] unable to load bitmap file %s\n", m_imagePath.c_str());
+      Log_Printf("[CModeEditTerrainType::Activate] unable to load bitmap file %s\n", file.c_str());
     m_imageFormat = m_image ? m_image->format : IMG_NONE;
-    m_palette.reset(m_imagePath.empty() ? nullptr : CImageLib::LoadPalette(m_imagePath.c_str()));
+    m_palette.reset(m_imagePath.empty() ? nullptr : CImageLib::LoadPalette(file.c_str()));
     SetChannelFlags(m_palette ? 510 : (m_flags | 0x1FF));
     PreprocessImage();
     m_undo.Clear();
@@ -327,15 +328,16 @@ void CModeEditTerrainType::Redo() {
   RepaintAfterUndo(m_undo.MakeRedo(m_image.get()));
 }
 
+std::string CModeEditTerrainType::PictureFile(const std::string& path) {
+  return CTaviskFileDialog::FullPathOf(path);
+}
+
 bool CModeEditTerrainType::SaveImage(const char* file) {
   IEditorApp* app = Plugin().GetApp();
   IEngineScene* scene = Plugin().GetScene();
-  if (!app || !scene || !file) return false;
-  char path[MAX_PATH];
-  if (!PathCombineA(path, app->GetDataPath(), file)) {
-    Log_Printf("[CModeEditTerrainType::SaveImage] cannot join the data path and %s\n", file);
-    return false;
-  }
+  if (!app || !scene || !file || !*file) return false;
+  const std::string full = PictureFile(file);
+  const char* path = full.c_str();
   FetchImage();
   if (!m_image || !m_image->levels[0][0] || Image_GetBitsPerPixel(m_image->format) != 32) return false;
   CRawImage out;

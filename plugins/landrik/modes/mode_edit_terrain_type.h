@@ -64,8 +64,12 @@ class CModeEditTerrainType : public CModeBase, public ITerrain2DDrawDlgUser {
 
   // Refuses null and a name already registered.
   bool RegisterFunction(ITerrain2DFunction* function);
-  // Writes the painted picture to `file` under the data path, as indices
-  // into the palette or in the file's own format; false on failure.
+  // The file the painting dialog's picture path names: the path is the
+  // dialog's answer, relative to the program folder, and the picture is
+  // read from and written to that one file.
+  static std::string PictureFile(const std::string& path);
+  // Writes the painted picture to `file` (a picture path as above), as
+  // indices into the palette or in the file's own format; false on failure.
   bool SaveImage(const char* file);
   // The option's capacity (at least 1) for the 2D undo.
   void SetUndoStackSize();

@@ -1,6 +1,9 @@
 #include "plugins/landrik/modes/mode_terraforming.h"
 
+#include <new>
+
 #include "platform/host/engine.h"
+#include "platform/mfc/msgbox.h"
 #include "platform/mfc/wnd.h"
 #include "platform/win32/window.h"
 #include "plugins/landrik/brush/landrik_brush.h"
@@ -80,9 +83,20 @@ void CModeTerraforming::OnMouseDown(int view, unsigned flags, const POINT* point
   IEditorApp* app = Plugin().GetApp();
   if (!app) return;
   if (CWnd* window = app->GetViewWnd(view)) window->SetCapture();
-  EndStroke(view, flags, point);
-  owner.Stroke() = std::make_unique<CTerrainModification>();
-  owner.Stroke()->Start(view, point, flags, owner.GetTerrain(), owner.CurrentBrush());
+  bool refused = false;
+  try {
+    EndStroke(view, flags, point);
+    owner.Stroke() = std::make_unique<CTerrainModification>();
+    refused = !owner.Stroke()->Start(view, point, flags, owner.GetTerrain(), owner.CurrentBrush()) &&
+              owner.Stroke()->OutOfMemory();
+  } catch (const std::bad_alloc&) {
+    Log_Printf("[CModeTerraforming::OnMouseDown] out of memory\n");
+    owner.Stroke().reset();
+    refused = true;
+  }
+  if (refused)
+    AfxMessageBox("Not enough memory for a stroke on this terrain.\nThe terrain is unchanged.",
+                  MB_OK | MB_ICONERROR);
 }
 
 void CModeTerraforming::OnMouseMove(int view, const POINT* point, unsigned flags, uintptr_t word,
@@ -92,7 +106,7 @@ void CModeTerraforming::OnMouseMove(int view, const POINT* point, unsigned flags
   if (!app) return;
   CTerrainModification* stroke = owner.Stroke().get();
   if (stroke && stroke->IsInProgress()) {
-    stroke->OnMouseMove(view, point, flags, word, movement);
+    stroke->OnMouseMove(view, point, flags, word, movement);  // throws nothing
     if (owner.NormalsAutoUpdate()) owner.UpdateTerrainNormals();
   } else {
     ILandrikBrush* brush = owner.CurrentBrush();

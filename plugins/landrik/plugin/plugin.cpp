@@ -3,8 +3,11 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/mfc/menu.h"
+#include "platform/mfc/msgbox.h"
 #include "platform/mfc/resources.h"
 #include "platform/win32/toolbar.h"
+#include "plugins/landrik/brush/brush_files.h"
 #include "plugins/landrik/brush/landrik_brush.h"
 #include "plugins/landrik/heightmap/stl_action.h"
 #include "plugins/landrik/modes/mode_edit_terrain_type.h"
@@ -30,7 +33,6 @@ const char kOptionKey[] = "Landrik2DDrawUndoMgrStackSize";
 const int kDefaultUndoStackSize = 10;
 // Each step of the 2D undo keeps a picture of the terrain types.
 const int kMaxUndoStackSize = 64;
-const char kDefaultBitmap[] = ".\\data\\brushes\\round.png";
 const char kPresetsFile[] = ".\\PredefinedBrushes.ini";
 
 }  // namespace
@@ -87,7 +89,8 @@ void IPluginImpl::LoadOptions(const CTCPARSE_KEYWORD* first) {
 void IPluginImpl::RegisterShortcuts() {
   IEditorApp* app = GetApp();
   if (!app) return;
-  const std::list<ShortcutDesc> shortcuts = {{PLUGIN_TYPE_LANDRIK, 0, "Toggle terrain modification mode", 84, 8}};
+  const std::list<ShortcutDesc> shortcuts = {
+      {PLUGIN_TYPE_LANDRIK, 0, "Toggle terrain modification mode", 84, 8}};
   app->RegisterShortcuts(shortcuts);
 }
 
@@ -173,9 +176,18 @@ void IPluginImpl::InitializeFunctionsAndBrushes() {
   for (const Prototype& p : prototypes) {
     if (m_functions.FindFunction(p.function->GetClassName()) != p.function) continue;
     ILandrikFunction* clone = p.function->Clone();
-    ILandrikBrush* brush = m_brushes.CreateBrush(clone->GetClassName(), clone, kDefaultBitmap);
-    if (!brush) Log_Printf("[IPluginImpl::InitializeBrushes] cannot create %s brush\n", clone->GetClassName());
+    ILandrikBrush* brush = m_brushes.CreateBrush(clone->GetClassName(), clone, kDefaultBrushBitmap);
+    if (!brush)
+      Log_Printf("[IPluginImpl::InitializeBrushes] cannot create %s brush\n", clone->GetClassName());
     if (!brush || static_cast<CLandrikBrush*>(brush)->GetFunction() != clone) delete clone;
+  }
+  // Without a bitmap every stroke would change nothing, unexplained.
+  bool shaped = false;
+  for (ILandrikBrush* brush : m_brushes.Working()) shaped = shaped || brush->GetBitmapImage();
+  if (!m_brushes.Working().empty() && !shaped) {
+    const std::string text = std::string("The default brush ") + kDefaultBrushBitmap +
+                             " cannot be loaded.\nStrokes change nothing until a brush bitmap is chosen.";
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
   }
 }
 
@@ -315,9 +327,8 @@ void IPluginImpl::ShowTerrain2DDrawDialog() {
     m_paintDialog->SetUser(m_terrainType.get());
     m_paintDialog->SetExtentTarget(m_terrainType->ExtentTarget());
     m_paintDialog->FillColorSlots();
-    char path[MAX_PATH];
-    if (PathCombineA(path, app->GetDataPath(), kDefaultBitmap))
-      m_paintDialog->SetBrushBitmap(m_terrainType->GetBrushImage(), path);
+    const std::string path = BrushBitmapFile(kDefaultBrushBitmap);
+    if (!path.empty()) m_paintDialog->SetBrushBitmap(m_terrainType->GetBrushImage(), path.c_str());
     m_terrainType->SetDialog(m_paintDialog.get());
   }
   m_paintDialog->ShowWindow(SW_SHOW);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "platform/host/engine.h"
 #include "plugins/landrik/brush/landrik_brush.h"
@@ -27,13 +28,22 @@ bool CTerrainModification::Start(int view, const POINT* point, unsigned flags, I
     return false;
   }
   m_terrain = terrain;
+  m_outOfMemory = false;
   if (!InitBuffers()) {
     Log_Printf("[CTerrainModification::Start] failed to initialize buffers\n");
     m_terrain = nullptr;
     return false;
   }
   m_brush = brush;
-  m_brush->Start(this, view, point, flags);
+  try {
+    m_brush->Start(this, view, point, flags);
+  } catch (const std::bad_alloc&) {
+    Log_Printf("[CTerrainModification::Start] out of memory\n");
+    m_outOfMemory = true;
+    m_terrain = nullptr;
+    m_brush = nullptr;
+    return false;
+  }
   m_inProgress = true;
   return true;
 }
@@ -48,7 +58,7 @@ bool CTerrainModification::Size(Vector3* size) {
 }
 
 // A grid without cells, a size that is no positive number or more vertices
-// than a stroke copies are refused.
+// than a stroke copies are refused, and so are buffers the memory cannot hold.
 bool CTerrainModification::InitBuffers() {
   m_source.clear();
   m_destination.clear();
@@ -61,7 +71,15 @@ bool CTerrainModification::InitBuffers() {
     return false;
   const size_t count = (size_t{nx} + 1) * (size_t{nz} + 1);
   if (nx >= kMaxVertices || nz >= kMaxVertices || count > kMaxVertices) return false;
-  m_source.resize(count);
+  try {
+    m_source.resize(count);
+    m_destination.resize(count);
+  } catch (const std::bad_alloc&) {
+    std::vector<float>().swap(m_source);
+    std::vector<float>().swap(m_destination);
+    m_outOfMemory = true;
+    return false;
+  }
   m_terrain->GetHeights(m_source.data(), count);
   m_destination = m_source;
   m_sizeX = static_cast<int>(nx + 1);
@@ -74,10 +92,15 @@ void CTerrainModification::End(int view, const POINT* point, unsigned flags, ILa
     Log_Printf("[CTerrainModification::End] modification not in progress\n");
     return;
   }
-  if (m_brush)
-    m_brush->End(this, view, point, flags);
-  else
-    Log_Printf("[CTerrainModification::End] no brush\n");
+  // What the steps wrote is recorded even when the last step finds no memory.
+  try {
+    if (m_brush)
+      m_brush->End(this, view, point, flags);
+    else
+      Log_Printf("[CTerrainModification::End] no brush\n");
+  } catch (const std::bad_alloc&) {
+    Log_Printf("[CTerrainModification::End] out of memory: the last step is skipped\n");
+  }
   if (undo)
     StoreUndoInformation(undo);
   else
@@ -96,15 +119,34 @@ void CTerrainModification::StoreUndoInformation(ILandrikUndoManager* undo) {
     Log_Printf("[CTerrainModification::StoreUndoInformation] no dst buffer\n");
     return;
   }
+  auto changed = [this](size_t i) {
+    return m_destination[i] >= 0.0f && std::fabs(m_source[i] - m_destination[i]) > 0.000001f;
+  };
+  size_t count = 0;
+  for (size_t i = 0; i < m_source.size(); ++i) count += changed(i);
+  if (count == 0) return;
+  // The list is held once, at its size; without the memory for it the
+  // history is given up for it, and without even that the stroke stays
+  // without undo.
   m_changes.clear();
+  try {
+    m_changes.reserve(count);
+  } catch (const std::bad_alloc&) {
+    undo->Clear();
+    Log_Printf("[CTerrainModification::StoreUndoInformation] out of memory: the undo history is cleared\n");
+    try {
+      m_changes.reserve(count);
+    } catch (const std::bad_alloc&) {
+      Log_Printf("[CTerrainModification::StoreUndoInformation] out of memory: the stroke cannot be undone\n");
+      return;
+    }
+  }
   size_t i = 0;
   for (int z = 0; z < m_sizeZ; ++z)
-    for (int x = 0; x < m_sizeX; ++x, ++i) {
-      const float source = m_source[i], destination = m_destination[i];
-      if (destination >= 0.0f && std::fabs(source - destination) > 0.000001f)
-        m_changes.push_back(SHeightChange{x, z, source, destination});
-    }
-  if (!m_changes.empty()) undo->Add(m_changes);
+    for (int x = 0; x < m_sizeX; ++x, ++i)
+      if (changed(i)) m_changes.push_back(SHeightChange{x, z, m_source[i], m_destination[i]});
+  undo->Add(m_changes);
+  std::vector<SHeightChange>().swap(m_changes);
 }
 
 void CTerrainModification::OnMouseMove(int view, const POINT* point, unsigned flags, uintptr_t word,
@@ -117,7 +159,11 @@ void CTerrainModification::OnMouseMove(int view, const POINT* point, unsigned fl
     Log_Printf("[CTerrainModification::OnMouseMove] no brush\n");
     return;
   }
-  m_brush->OnMouseMove(this, view, point, flags, word, movement);
+  try {
+    m_brush->OnMouseMove(this, view, point, flags, word, movement);
+  } catch (const std::bad_alloc&) {
+    Log_Printf("[CTerrainModification::OnMouseMove] out of memory: the step is skipped\n");
+  }
 }
 
 bool CTerrainModification::RenderFunction(const Vector3* point) {

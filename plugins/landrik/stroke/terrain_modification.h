@@ -74,6 +74,9 @@ class CTerrainModification : public ITerrainModification {
 
   // Largest vertex count a stroke copies.
   static constexpr size_t kMaxVertices = size_t{1} << 28;
+  // Whether the last Start was refused for want of memory. A step or an end
+  // that finds no memory is skipped (logged): nothing of a stroke throws.
+  bool OutOfMemory() const { return m_outOfMemory; }
 
  private:
   bool InitBuffers();
@@ -93,6 +96,7 @@ class CTerrainModification : public ITerrainModification {
   int m_sizeZ = 0;
   MinMaxBox m_markerBox{};
   std::vector<SHeightChange> m_changes;
+  bool m_outOfMemory = false;
 };
 
 }  // namespace Landrik

@@ -8,12 +8,14 @@
 
 #include "platform/crt/disk_write.h"
 #include "platform/editorhost/host_files.h"
+#include "platform/mfc/driver.h"
 #include "platform/mfc/module_state.h"
 #include "platform/mfc/wnd.h"
 #include "platform/testkit/child_run.h"
 #include "plugins/landrik/heightmap/height_map_data.h"
 #include "plugins/landrik/heightmap/stl_action.h"
 #include "plugins/landrik/tests/plugin_fixture.h"
+#include "plugins/landrik/ui/landrik_view.h"
 #include "shared/controls/tavisk_file_dialog.h"
 #include "shared/log/log.h"
 #include "shared/math/matrix4.h"
@@ -165,6 +167,70 @@ TEST_F(HeightMapTest, FailedWriteKeepsTheOldMapAndItsMode) {
   struct stat st;
   ASSERT_EQ(stat(Path("map.height").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// The backup cannot be written (a full disk): nothing is written, the map,
+// the terrain and the undo history stay, and the user is told.
+TEST_F(HeightMapTest, BackupThatCannotBeMadeStopsTheChange) {
+  MakeTerrain(33);
+  ChangeTo(65);
+  std::remove("map.height.bak");
+  const std::string old = testkit::ReadFile(Path("map.height"));
+  UseBrush("RelativeHeightFunction");
+  plugin().EnableTerraforming(true);
+  plugin().OnMouseDown(0, MK_LBUTTON, CPoint(32, 32), 0, 0);
+  plugin().OnMouseMove(0, MK_LBUTTON, CPoint(32, 32), CPoint(32, 32), CPoint(0, 0));
+  plugin().OnMouseUp(0, MK_LBUTTON, CPoint(32, 32), 0, 0);
+  ASSERT_EQ(plugin().Undo().Entries().size(), 1u);
+  const std::vector<float> heights = scene().terrain()->heights;
+  headless::ClearMessageBoxes();
+  host->calls.clear();
+  headless::FailWritesAfter(100);
+  EXPECT_FALSE(plugin().ChangeHeightMapResolution(33));
+  headless::FailWritesAfter(-1);
+  EXPECT_EQ(testkit::ReadFile(Path("map.height")), old);
+  EXPECT_FALSE(Exists("map.height.bak"));
+  EXPECT_EQ(scene().terrain()->heights, heights);
+  EXPECT_EQ(Count("IEngineTerrain::WriteHeightMap"), 0u);
+  EXPECT_EQ(Count("IEditorApp::TerrainReplaced"), 0u);
+  EXPECT_EQ(plugin().Undo().Entries().size(), 1u);
+  ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(headless::MessageBoxes()[0].text,
+            "The height map cannot be changed to 33x33: its backup map.height.bak cannot be written.");
+  // With room on the disk the change is made; the backup keeps the old
+  // map's permission bits, as the new map does.
+  ASSERT_EQ(chmod(Path("map.height").c_str(), 0600), 0);
+  EXPECT_TRUE(plugin().ChangeHeightMapResolution(33));
+  EXPECT_EQ(testkit::ReadFile(Path("map.height.bak")), old);
+  EXPECT_TRUE(plugin().Undo().Entries().empty());
+  for (const char* file : {"map.height", "map.height.bak"}) {
+    struct stat st;
+    ASSERT_EQ(stat(Path(file).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+  }
+}
+
+// "Save as..." on a full disk tells the user and leaves the file it was to replace.
+TEST_F(HeightMapTest, SaveAsOnAFullDiskIsTold) {
+  scene().CreateTerrain(8, 8, 64, 1000, 64, 100);
+  testkit::WriteFile(Path("saved.height"), "old map");
+  plugin().OnCommand(3, CMD_TERRAIN_PANEL);
+  ASSERT_NE(plugin().Panel(), nullptr);
+  headless::ClearMessageBoxes();
+  headless::QueueFileDialogScript({{}, Path("saved.height"), true});
+  headless::FailWritesAfter(10);
+  ui::Driver driver;
+  driver.Click(plugin().Panel()->GetDlgItem(IDC_SAVE_HEIGHT_MAP_AS), 2, 2);
+  headless::FailWritesAfter(-1);
+  EXPECT_EQ(testkit::ReadFile(Path("saved.height")), "old map");
+  ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(headless::MessageBoxes()[0].text,
+            "Failed to save height map " + Path("saved.height") + ".\nThe file is unchanged.");
+  // With room the same button writes it.
+  headless::QueueFileDialogScript({{}, Path("saved.height"), true});
+  driver.Click(plugin().Panel()->GetDlgItem(IDC_SAVE_HEIGHT_MAP_AS), 2, 2);
+  EXPECT_NE(testkit::ReadFile(Path("saved.height")), "old map");
+  EXPECT_EQ(headless::MessageBoxes().size(), 1u);
 }
 
 TEST_F(HeightMapTest, OldMapGoesToItsBackup) {

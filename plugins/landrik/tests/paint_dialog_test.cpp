@@ -1,5 +1,7 @@
 // The painting dialog "Edit bitmap on terrain" on command 5, driven through
 // its controls, with the terrain-type mode as its user.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -189,6 +191,31 @@ TEST_F(PaintDialogTest, PalettePictureEndToEnd) {
   EXPECT_EQ(Pixels(), before);
 }
 
+// "Save" on a folder that may not be written (and a picture that may not:
+// a folder's mode does not stop root) tells the user; the file stays.
+TEST_F(PaintDialogTest, SaveThatFailsIsTold) {
+  std::filesystem::create_directories(Path("locked"));
+  WritePalettePng(Path("locked/types.png"));
+  const std::string old = testkit::ReadFile(Path("locked/types.png"));
+  ChooseBitmap("locked/types.png");
+  Click(IDC_2D_EDIT_MODE);
+  Click(IDC_2D_SLOT_FIRST + 2);
+  Dab(250, 250);
+  ASSERT_EQ(chmod(Path("locked/types.png").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(Path("locked").c_str(), 0555), 0);
+  headless::ClearMessageBoxes();
+  Click(IDC_2D_SAVE);
+  ASSERT_EQ(chmod(Path("locked").c_str(), 0755), 0);
+  EXPECT_EQ(testkit::ReadFile(Path("locked/types.png")), old);
+  ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(headless::MessageBoxes()[0].text,
+            "Failed to save picture " + Path("locked/types.png") + ".\nThe file is unchanged.");
+  ASSERT_EQ(chmod(Path("locked/types.png").c_str(), 0644), 0);
+  Click(IDC_2D_SAVE);
+  EXPECT_NE(testkit::ReadFile(Path("locked/types.png")), old);
+  EXPECT_EQ(headless::MessageBoxes().size(), 1u);
+}
+
 TEST_F(PaintDialogTest, TrueColourChannelsColoursAndExtent) {
   WriteGreyPng("grey.png", 64, 64, std::vector<uint8_t>(64 * 64, 40));
   ChooseBitmap("grey.png");
@@ -310,6 +337,36 @@ TEST_F(LandrikPluginTest, RunnerPaintsThePaletteTerrainType) {
     for (unsigned i = 0; i < 64; ++i)
       EXPECT_EQ(indices->levels[0][0][i], (i / 8 < 3 && i % 8 < 3) ? 2 : 0) << i;
   }
+}
+
+// The data folder two levels apart from the program folder: the picture
+// chosen under it is read, painted and saved there, the one file the
+// dialog answered.
+TEST_F(LandrikPluginTest, RunnerSavesThePictureItLoadedWithTheDataFolderApart) {
+  std::filesystem::create_directories(Path("program"));
+  std::filesystem::create_directories(Path("levels/one/data/brushes"));
+  WriteGreyPng(Path("levels/one/data/brushes/round.png"), 4, 4, std::vector<uint8_t>(16, 255));
+  WritePalettePng(Path("levels/one/types.png"));
+  testkit::WriteFile(Path("program/run.script"), "data ../levels/one\n"
+                                                 "terrain 2000 1000 2000 8 8 0\n"
+                                                 "start\n"
+                                                 "command Landrik 5\n"
+                                                 "answer file ../levels/one/types.png\n"
+                                                 "click dialog 2141\n"
+                                                 "click dialog 2143\n"
+                                                 "click dialog 2149\n"
+                                                 "mouse down 0 250 250\n"
+                                                 "mouse up 0 250 250\n"
+                                                 "click dialog 2156\n");
+  const testkit::ChildRun run =
+      testkit::RunChild(Path("program"), {EDITORHOST_RUN, "--script", "run.script", LANDRIK_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  std::unique_ptr<CRawImage> indices(CImageLib::Load(Path("levels/one/types.png").c_str()));
+  ASSERT_NE(indices, nullptr);
+  for (unsigned i = 0; i < 64; ++i)
+    EXPECT_EQ(indices->levels[0][0][i], (i / 8 < 3 && i % 8 < 3) ? 2 : 0) << i;
+  EXPECT_FALSE(testkit::PathExists(Path("levels/levels")));
+  EXPECT_EQ(run.err.find("Failed to save"), std::string::npos) << run.Report();
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The terrain panel: showing and hiding, the brush values through edits,
 // sliders and up-downs, tools, predefined brushes, saving brushes, the
 // resolution list, undo and redo.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "platform/crt/disk_write.h"
 #include "platform/editorhost/tests/fakes.h"
@@ -333,6 +335,87 @@ TEST_F(LandrikPanelTest, SavingBrushesKeepsTheFilesMode) {
   }
 }
 
+// A library kept aside before a save keeps its permission bits.
+TEST_F(LandrikPanelTest, LibraryKeptAsideKeepsItsMode) {
+  const std::string file = Path("PredefinedBrushes.ini"), kept = Path("PredefinedBrushes__Unread.ini");
+  testkit::WriteFile(file, "brush()\n{\n  brush_nme( \"hill\")\n}\n");
+  ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+  plugin().Brushes().ExtractPredefinedBrushesFromFile(".\\PredefinedBrushes.ini");
+  ASSERT_TRUE(plugin().Brushes().PresetsFileUnread());
+  Press(IDC_SAVE_BRUSHES);
+  struct stat st;
+  ASSERT_EQ(stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A presets file kept as a link into another folder is saved there and
+// stays a link. One that is no regular file (an endless device, a pipe, a
+// folder) cannot be copied first: the save is refused before anything is
+// written, and a copy left by an earlier save stays as it was.
+TEST_F(LandrikPanelTest, SavingBrushesThroughLinksAndOverDevices) {
+  UseBrush("SetHeightFunction");
+  host->inputAnswers.push_back({true, "mine"});
+  Press(IDC_ADD_TO_DEFINED);
+  const std::string file = Path("PredefinedBrushes.ini"), backup = Path("PredefinedBrushes__Copy.ini");
+  const std::string kept = Path("PredefinedBrushes__Unread.ini"), shared = Path("shared/brushes.ini");
+  std::filesystem::create_directory(Path("shared"));
+  const std::string broken = std::string(kBrushFileDeclarations) + "brush()\n{\n  brush_nme( \"hill\")\n}\n";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    bool unread;  // the file did not parse at start-up
+    bool saved;
+  } cases[] = {
+      {"link into another folder", [&] { std::filesystem::create_symlink("shared/brushes.ini", file); },
+       false, true},
+      {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file); }, false, false},
+      {"link to /dev/zero, unread", [&] { std::filesystem::create_symlink("/dev/zero", file); }, true, false},
+      {"link to /dev/full", [&] { std::filesystem::create_symlink("/dev/full", file); }, false, false},
+      {"pipe", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); }, false, false},
+      {"folder", [&] { std::filesystem::create_directory(file); }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::WriteFile(shared, "old presets\n");
+    ASSERT_EQ(chmod(shared.c_str(), 0640), 0);
+    testkit::WriteFile(backup, "a copy an earlier save left");
+    std::remove(kept.c_str());
+    if (c.unread) {
+      testkit::WriteFile(file, broken);
+      plugin().Brushes().ExtractPredefinedBrushesFromFile(".\\PredefinedBrushes.ini");
+      ASSERT_TRUE(plugin().Brushes().PresetsFileUnread());
+    }
+    std::filesystem::remove_all(file);
+    c.make();
+    struct stat before;
+    ASSERT_EQ(lstat(file.c_str(), &before), 0);
+    headless::ClearMessageBoxes();
+    headless::FailWritesAfter(1 << 20);  // a copy that runs on stops here, not at a full disk
+    Press(IDC_SAVE_BRUSHES);
+    headless::FailWritesAfter(-1);
+    struct stat after;
+    ASSERT_EQ(lstat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);  // the link, pipe or folder stays
+    EXPECT_NE(access(kept.c_str(), F_OK), 0);
+    if (c.saved) {
+      EXPECT_TRUE(headless::MessageBoxes().empty());
+      EXPECT_NE(testkit::ReadFile(shared).find("\"mine\""), std::string::npos);
+      struct stat st;
+      ASSERT_EQ(stat(shared.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0640u);
+      EXPECT_NE(access(backup.c_str(), F_OK), 0);
+    } else {
+      ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+      EXPECT_EQ(headless::MessageBoxes()[0].text, "Failed to save brushes");
+      EXPECT_EQ(testkit::ReadFile(shared), "old presets\n");
+      EXPECT_EQ(testkit::ReadFile(backup), "a copy an earlier save left");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("shared")), {}), 1);
+    plugin().Brushes().ForgetUnreadPresetsFile();
+  }
+  std::filesystem::remove_all(file);
+}
+
 // A presets file that did not parse at start-up (its brushes never reached
 // the library) is kept aside before the library is written; the next save
 // writes as usual.
@@ -471,6 +554,46 @@ TEST_F(LandrikPluginTest, RunnerSculptsThroughThePanel) {
   EXPECT_EQ(testkit::ReadFile(Path("runner/stroke.txt")), all("600")) << run.Report();
   EXPECT_EQ(testkit::ReadFile(Path("runner/undone.txt")), all("100"));
   EXPECT_EQ(testkit::ReadFile(Path("runner/redone.txt")), all("600"));
+  // The attribute list found its state images in the shipped editor data.
+  EXPECT_EQ(run.log.find("unable to load bitmap file state.png"), std::string::npos) << run.Report();
+}
+
+// "Save brushes" in the editor runner: through a link into another folder
+// the file there is saved and the link stays; a link to an endless device
+// is refused with the message, and nothing is written.
+TEST_F(LandrikPluginTest, RunnerSavesBrushesThroughALinkAndRefusesAnEndlessOne) {
+  const std::string script =
+      "start\n"
+      "command Landrik 1\n"
+      "click panel 2120\n";
+  std::filesystem::create_directories(Path("runner"));
+  std::filesystem::create_directories(Path("shared"));
+  testkit::WriteFile(Path("runner/run.script"), script);
+  const std::string file = Path("runner/PredefinedBrushes.ini"), shared = Path("shared/brushes.ini");
+  const struct {
+    const char* to;
+    bool saved;
+  } cases[] = {{"../shared/brushes.ini", true}, {"/dev/zero", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    testkit::WriteFile(shared, "old presets\n");
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(c.to, file);
+    // Files of at most 2 MB (ulimit counts 512-byte blocks): a copy that runs
+    // on ends the run rather than filling the disk.
+    const testkit::ChildRun run =
+        testkit::RunChild(Path("runner"), {"/bin/sh", "-c", "ulimit -f 4096 && exec \"$0\" \"$@\"",
+                                           EDITORHOST_RUN, "--script", "run.script", LANDRIK_PLUGIN});
+    EXPECT_EQ(run.status, 0) << run.Report();
+    EXPECT_EQ(std::filesystem::read_symlink(file), c.to);
+    EXPECT_EQ(run.err.find("Failed to save brushes") != std::string::npos, !c.saved) << run.Report();
+    if (c.saved)
+      EXPECT_EQ(testkit::ReadFile(shared).rfind(kBrushFileDeclarations, 0), 0u) << testkit::ReadFile(shared);
+    else
+      EXPECT_EQ(testkit::ReadFile(shared), "old presets\n");
+    EXPECT_FALSE(testkit::PathExists(Path("runner/PredefinedBrushes__Copy.ini")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("shared")), {}), 1);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "plugins/landrik/ui/landrik_bitmap_button.h"
 
+#include "plugins/landrik/brush/brush_files.h"
 #include "plugins/landrik/brush/landrik_brush.h"
 #include "shared/controls/tavisk_file_dialog.h"
 
@@ -25,10 +26,14 @@ void CLandrikBitmapButton::OnLButtonUp(UINT, CPoint) {
   if (!m_brush) return;
   CWnd* panel = GetParent();
   if (panel) panel->UpdateData(TRUE);
-  CTaviskFileDialog dialog(TRUE, nullptr, m_brush->GetBitmapPath(), OFN_FILEMUSTEXIST,
+  // Brush bitmaps are named under the data folder, where the brush looks:
+  // the dialog starts at the bitmap's file, and the answer is named so.
+  const char* path = m_brush->GetBitmapPath();
+  const std::string start = path ? BrushBitmapFile(path) : std::string();
+  CTaviskFileDialog dialog(TRUE, nullptr, start.c_str(), OFN_FILEMUSTEXIST,
                            "Bitmap files (*.jpg;*.png;*.dat;*.mip)|*.jpg;*.png;*.dat;*.mip", this);
   if (dialog.DoModal() != IDOK) return;
-  m_brush->LoadBitmap(dialog.GetRelativePathName().c_str());
+  m_brush->LoadBitmap(BrushBitmapPath(dialog.GetPathName()).c_str());
   SetBrush(m_brush);
   Invalidate();
   if (panel) panel->UpdateData(FALSE);

@@ -444,7 +444,9 @@ void CLandrikView::OnButtonAddToDefinedBrushes() {
 // The old file is copied to "<name>__Copy<ext>": it stays in place, with its
 // permission bits, until the new one replaces it, and the copy is put back
 // when writing fails. A file that did not parse at start-up (its brushes
-// are not in the library) is first kept aside as "<name>__Unread<ext>".
+// are not in the library) is first kept aside as "<name>__Unread<ext>". An
+// old file that cannot be copied (not a regular file, a full disk) is not
+// saved over.
 void CLandrikView::SaveBrushes() {
   CBrushContainer& brushes = Plugin().Brushes();
   const std::string backup = BesideName(kPresetsFile, "__Copy");
@@ -459,7 +461,12 @@ void CLandrikView::SaveBrushes() {
     Log_Printf("[CLandrikView::SaveBrushes] %s did not parse; kept as %s\n", kPresetsFile, kept.c_str());
     brushes.ForgetUnreadPresetsFile();
   }
-  const bool copied = FileReadable(kPresetsFile) && CopyWholeFile(kPresetsFile, backup.c_str());
+  const bool copied = FileReadable(kPresetsFile);
+  if (copied && !CopyWholeFile(kPresetsFile, backup.c_str())) {
+    Log_Printf("[CLandrikView::SaveBrushes] cannot copy %s to %s\n", kPresetsFile, backup.c_str());
+    AfxMessageBox("Failed to save brushes");
+    return;
+  }
   bool saved = false;
   try {
     saved = brushes.SavePredefinedBrushesToFile(kPresetsFile);
@@ -554,12 +561,19 @@ void CLandrikView::OnButtonMask() {
   if (dialog.DoModal() != IDOK) return;
   m_maskName = dialog.GetFileName();
   m_maskPath = dialog.GetRelativePathName();
-  brush->LoadMask(m_maskName.c_str());
-  if (CModeTerraforming* mode = Plugin().TerraformingMode()) mode->ShowBrushDisplay(true);
-  if (!m_mask) {
+  // The chosen file itself, by the path relative to the program folder
+  // that the editor's files resolve from.
+  brush->LoadMask(m_maskPath.c_str());
+  const char* loaded = brush->GetMaskPath();
+  if (!loaded || m_maskPath != loaded) {  // logged by the brush
+    m_maskName.clear();
+    brush->EnableMask(false);
+    m_mask = 0;
+  } else if (!m_mask) {
     brush->EnableMask(true);
     m_mask = 1;
   }
+  if (CModeTerraforming* mode = Plugin().TerraformingMode()) mode->ShowBrushDisplay(true);
   UpdateData(FALSE);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/host/terrain_overlay.h"
 #include "platform/mfc/color_dialog.h"
 #include "platform/mfc/data_exchange.h"
+#include "platform/mfc/msgbox.h"
 #include "plugins/landrik/modes/mode_edit_terrain_type.h"
 #include "plugins/landrik/paint2d/draw_2d_rules.h"
 #include "plugins/landrik/plugin/plugin.h"
@@ -424,7 +425,11 @@ void CTerrain2DDrawDlg::OnButtonBitmapFile() {
 
 void CTerrain2DDrawDlg::OnButtonSave() {
   UpdateData(TRUE);
-  if (CModeEditTerrainType* mode = Plugin().TerrainTypeMode()) mode->SaveImage(m_bitmapPath.c_str());
+  CModeEditTerrainType* mode = Plugin().TerrainTypeMode();
+  if (!mode || mode->SaveImage(m_bitmapPath.c_str())) return;
+  const std::string text =
+      "Failed to save picture " + CModeEditTerrainType::PictureFile(m_bitmapPath) + ".\nThe file is unchanged.";
+  AfxMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
 }
 
 void CTerrain2DDrawDlg::OnButtonMaterial() {

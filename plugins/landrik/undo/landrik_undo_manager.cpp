@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 
 #include <emmintrin.h>
 
@@ -62,14 +63,42 @@ void CLandrikUndoManager::Clear() {
   m_position = 0;
 }
 
-// The changes are cut into runs within one row and one block column, whose
-// first change alone may lie on the column's border; they are counted per
-// block, and each block's list is sized once and filled run by run; blocks
-// of dropped entries are reused.
+void CLandrikUndoManager::ReleaseScratch() {
+  m_spare.clear();
+  std::vector<SRun>().swap(m_runs);
+  std::vector<SSlot>().swap(m_table);
+  std::vector<SSlot*>().swap(m_order);
+  m_byKey.clear();
+}
+
+// Memory that runs out while the entry is built is looked for in the oldest
+// entries, one at a time; when none is left the stroke is not recorded.
 void CLandrikUndoManager::Add(const std::vector<SHeightChange>& changes) {
   for (size_t i = static_cast<size_t>(m_position); i < m_entries.size(); ++i)
     m_spare.splice(m_spare.end(), m_entries[i].blocks);
   m_entries.resize(static_cast<size_t>(m_position));
+  for (;;) {
+    try {
+      Record(changes);
+      return;
+    } catch (const std::bad_alloc&) {
+      ReleaseScratch();
+      if (m_entries.empty()) {
+        Log_Printf("[CLandrikUndoManager::Add] out of memory: the stroke cannot be undone\n");
+        return;
+      }
+      m_entries.erase(m_entries.begin());
+      m_position = static_cast<int>(m_entries.size());
+      Log_Printf("[CLandrikUndoManager::Add] out of memory: the oldest stroke can no longer be undone\n");
+    }
+  }
+}
+
+// The changes are cut into runs within one row and one block column, whose
+// first change alone may lie on the column's border; they are counted per
+// block, and each block's list is sized once and filled run by run; blocks
+// of dropped entries are reused. The history is unchanged when this throws.
+void CLandrikUndoManager::Record(const std::vector<SHeightChange>& changes) {
   const unsigned cells = kBlockCells;
   const SHeightChange* data = changes.data();
   const size_t n = changes.size();
@@ -141,13 +170,26 @@ void CLandrikUndoManager::Add(const std::vector<SHeightChange>& changes) {
   m_position = static_cast<int>(m_entries.size());
 }
 
-void CLandrikUndoManager::Apply(const CUndoInfo& entry, IEngineTerrain* terrain, bool undo) {
+// A block past the terrain's last one holds only vertices of the far edge,
+// which the block before it holds too: it is skipped.
+bool CLandrikUndoManager::Apply(const CUndoInfo& entry, IEngineTerrain* terrain, bool undo) {
   static_assert(sizeof(Vector3) == 12, "a vertex is three floats");
+  size_t most = 0;
+  for (const CUndoInfo::CBlockInfo& block : entry.blocks) most = std::max(most, block.changes.size());
+  // One spare vertex: each vertex is stored as four floats, the fourth
+  // overwritten by the next.
+  try {
+    if (m_vertices.size() < most + 1) m_vertices.resize(most + 1);
+  } catch (const std::bad_alloc&) {
+    Log_Printf("[CLandrikUndoManager::Apply] out of memory: nothing is changed\n");
+    return false;
+  }
+  const long long blocksX =
+      (static_cast<long long>(terrain->GetCellCountX()) + kBlockCells - 1) / kBlockCells;
+  const long long blocksZ =
+      (static_cast<long long>(terrain->GetCellCountZ()) + kBlockCells - 1) / kBlockCells;
   for (const CUndoInfo::CBlockInfo& block : entry.blocks) {
-    if (block.changes.empty()) continue;
-    // One spare vertex: each vertex is stored as four floats, the fourth
-    // overwritten by the next.
-    if (m_vertices.size() < block.changes.size() + 1) m_vertices.resize(block.changes.size() + 1);
+    if (block.changes.empty() || block.blockX >= blocksX || block.blockZ >= blocksZ) continue;
     float* out = &m_vertices[0].x;
     for (const SHeightChange& change : block.changes) {
       const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&change));
@@ -159,6 +201,7 @@ void CLandrikUndoManager::Apply(const CUndoInfo& entry, IEngineTerrain* terrain,
     }
     terrain->SetBlockVertices(block.blockX, block.blockZ, m_vertices.data(), static_cast<int>(block.changes.size()));
   }
+  return true;
 }
 
 void CLandrikUndoManager::MakeUndo(IEngineTerrain* terrain) {
@@ -167,8 +210,7 @@ void CLandrikUndoManager::MakeUndo(IEngineTerrain* terrain) {
     return;
   }
   if (m_position == 0) return;
-  --m_position;
-  Apply(m_entries[static_cast<size_t>(m_position)], terrain, true);
+  if (Apply(m_entries[static_cast<size_t>(m_position) - 1], terrain, true)) --m_position;
 }
 
 void CLandrikUndoManager::MakeRedo(IEngineTerrain* terrain) {
@@ -177,8 +219,7 @@ void CLandrikUndoManager::MakeRedo(IEngineTerrain* terrain) {
     return;
   }
   if (m_position >= static_cast<int>(m_entries.size())) return;
-  Apply(m_entries[static_cast<size_t>(m_position)], terrain, false);
-  ++m_position;
+  if (Apply(m_entries[static_cast<size_t>(m_position)], terrain, false)) ++m_position;
 }
 
 }  // namespace Landrik

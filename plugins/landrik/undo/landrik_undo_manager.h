@@ -42,6 +42,8 @@ class CLandrikUndoManager : public ILandrikUndoManager {
 
   void Clear() override;
   // Drops the redo entries, then adds the stroke's changes as one entry.
+  // Out of memory, the oldest entries are dropped until it fits, or the
+  // stroke is not recorded when none is left (each logged); never throws.
   void Add(const std::vector<SHeightChange>& changes) override;
   void MakeUndo(IEngineTerrain* terrain) override;
   void MakeRedo(IEngineTerrain* terrain) override;
@@ -50,8 +52,13 @@ class CLandrikUndoManager : public ILandrikUndoManager {
   int Position() const { return m_position; }
 
  private:
-  // Hands every block its old (undo) or new heights.
-  void Apply(const CUndoInfo& entry, IEngineTerrain* terrain, bool undo);
+  // Appends the changes as one entry; std::bad_alloc leaves the history as it was.
+  void Record(const std::vector<SHeightChange>& changes);
+  // Frees the reused buffers and the blocks kept for reuse.
+  void ReleaseScratch();
+  // Hands every block of the terrain its old (undo) or new heights; false,
+  // nothing changed, when the vertex buffer cannot be had.
+  bool Apply(const CUndoInfo& entry, IEngineTerrain* terrain, bool undo);
 
   // A block's place while a stroke is split: its change count, then the block.
   struct SSlot {

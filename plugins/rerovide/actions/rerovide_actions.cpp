@@ -8,6 +8,7 @@
 #include "plugins/rerovide/tools/rerovide_tool.h"
 #include "plugins/rerovide/ui/auto_tool_dlg.h"
 #include "plugins/rerovide/ui/calculate_lighting_dlg.h"
+#include "shared/log/log.h"
 #include "shared/plugin/resource_switch.h"
 #include "shared/props/member.h"
 
@@ -90,8 +91,20 @@ int CEAJRerovideAutoTool::Process(void*, void* parameters) {
     dialog.tool = block->tool;
   } else {
     dialog.workTime = MemberFloat(*this, "Tool work time [s]", 2.0f);
-    IRerovideTool* tool = FindTool(MemberString(*this, "Tool name"));
-    if (tool) tool->ReadProperties(m_settings);
+    const std::string name = MemberString(*this, "Tool name");
+    IRerovideTool* tool = FindTool(name);
+    if (!tool) {
+      Log_Printf("[CEAJRerovideAutoTool::Process] no tool named \"%s\"\n", name.c_str());
+    } else {
+      tool->ReadProperties(m_settings);
+      // A file the settings name and the tool could not load stops the job:
+      // planting without it would plant as if it were not named.
+      const std::string unloaded = tool->GetBrush() ? tool->GetBrush()->UnloadedFile(m_settings) : "";
+      if (!unloaded.empty()) {
+        Log_Printf("[CEAJRerovideAutoTool::Process] %s not run: %s did not load\n", name.c_str(), unloaded.c_str());
+        return 0;
+      }
+    }
     dialog.tool = tool;
     dialog.autoStart = 1;
   }

@@ -32,7 +32,9 @@ class CEAJRerovideCalcPlantLighting : public CEditorActionJobList {
 // "Rerovide automatic tool". Process: `parameters` is an SAutoToolParams,
 // or null for a job step (the work time member, the tool named by "Tool
 // name" after it read the settings, auto-start). The result is the
-// dialog's: 1 completed, 2 cancelled, 0 nothing done.
+// dialog's: 1 completed, 2 cancelled, 0 nothing done. A job step whose
+// settings name a bitmap or mask that does not load answers 0 at once; a
+// step that cannot run says why in the log.
 class CEAJRerovideAutoTool : public CEditorActionJobList {
  public:
   CEAJRerovideAutoTool();

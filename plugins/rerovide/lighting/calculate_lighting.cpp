@@ -5,6 +5,7 @@
 #include "platform/host/editor_app.h"
 #include "platform/host/engine.h"
 #include "platform/host/vegetation.h"
+#include "platform/mfc/msgbox.h"
 #include "platform/win32/messages.h"
 #include "plugins/rerovide/lighting/plant_lighting.h"
 #include "plugins/rerovide/plugin/plugin_links.h"
@@ -155,11 +156,21 @@ void CCalculateLightingDlg::CalculateLighting() {
   ReadControls();
   result = 0;
   bool doTrees = treesLighting != 0, doGrass = grassLighting != 0;
+  const bool fewTreeSamples = doTrees && samplesPerTree < 1, fewGrassSamples = doGrass && samplesPerGrass < 1;
   if (!autoStart) {
-    if ((doTrees && samplesPerTree < 1) || (doGrass && samplesPerGrass < 1)) return;
+    // The user is told why nothing starts.
+    if (fewTreeSamples || fewGrassSamples) {
+      AfxMessageBox(fewTreeSamples && fewGrassSamples ? "Samples per tree and per grass must be above 0."
+                    : fewTreeSamples                  ? "Samples per tree must be above 0."
+                                                      : "Samples per grass must be above 0.",
+                    MB_ICONEXCLAMATION);
+      return;
+    }
   } else {
-    doTrees = doTrees && samplesPerTree >= 1;
-    doGrass = doGrass && samplesPerGrass >= 1;
+    if (fewTreeSamples) Log_Printf("[CCalculateLightingDlg::CalculateLighting] trees skipped: no samples\n");
+    if (fewGrassSamples) Log_Printf("[CCalculateLightingDlg::CalculateLighting] grass skipped: no samples\n");
+    doTrees = doTrees && !fewTreeSamples;
+    doGrass = doGrass && !fewGrassSamples;
   }
   IEditorApp* app = HostLink().GetApp();
   IEngineScene* scene = HostLink().GetScene();

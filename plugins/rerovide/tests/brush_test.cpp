@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/testkit/grey_png.h"
+#include "plugins/rerovide/tests/png_damage.h"
 #include "plugins/rerovide/tests/rerovide_fixture.h"
 #include "shared/log/log.h"
 #include "shared/log/log_testing.h"
@@ -17,24 +18,6 @@ namespace {
 using namespace testing_rerovide;
 using Rerovide::BrushSample;
 using Rerovide::CRerovideBrush;
-
-uint32_t Crc32(const std::string& bytes, size_t at, size_t count) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = at; i < at + count; ++i) {
-    crc ^= static_cast<uint8_t>(bytes[i]);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-// Writes the chunk's CRC again after its type or data changed; `type` is
-// where its four type letters start.
-void FixChunkCrc(std::string& png, size_t type) {
-  const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(png[i])); };
-  const uint32_t length = byte(type - 4) << 24 | byte(type - 3) << 16 | byte(type - 2) << 8 | byte(type - 1);
-  const uint32_t crc = Crc32(png, type, 4 + length);
-  for (int i = 0; i < 4; ++i) png[type + 4 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
-}
 
 TEST_F(RerovideTest, BrushDefaults) {
   CRerovideBrush brush;
@@ -178,8 +161,6 @@ TEST_F(RerovideTest, NullBitmapNameIsReported) {
 TEST_F(RerovideTest, DamagedPngBitmapsAreNotLoaded) {
   const std::string good = testkit::GreyPng(4, 4, 255);
   ASSERT_EQ(good.compare(12, 4, "IHDR"), 0);
-  const size_t idat = good.find("IDAT");
-  ASSERT_NE(idat, std::string::npos);
   const struct {
     const char* what;
     std::function<void(std::string&)> damage;
@@ -199,13 +180,8 @@ TEST_F(RerovideTest, DamagedPngBitmapsAreNotLoaded) {
          FixChunkCrc(png, 12);
        },
        false},
-      {"not zlib",
-       [idat](std::string& png) {
-         png[idat + 4] = 0;
-         png[idat + 5] = 0;
-         FixChunkCrc(png, idat);
-       },
-       false},
+      {"not zlib", [](std::string& png) { png = NotZlibPng(png); }, false},
+      {"cut in the image data", [](std::string& png) { png = CutInImageDataPng(png); }, false},
       {"cut", [](std::string& png) { png.resize(png.size() / 2); }, false},
   };
   for (const auto& c : cases) {
@@ -267,17 +243,56 @@ TEST_F(RerovideTest, PropertiesAndCopiesCarryTheBrush) {
   std::string title;
   read.GetMaskTitle(&title);
   EXPECT_EQ(title, "mask.tga");
-  // Without the two paths: no bitmap, no mask.
+  // Without the two paths: the brush keeps its own bitmap and has no mask.
   members.remove_if([](CMember* member) {
     const bool path = member->GetType() == MEMBER_STRING;
     if (path) delete member;
     return path;
   });
   read.ReadProperties(members);
-  EXPECT_EQ(read.GetBitmap(), nullptr);
+  ASSERT_NE(read.GetBitmap(), nullptr);
+  EXPECT_STREQ(read.GetBitmap()->GetFileName(), "white.tga");
+  EXPECT_GT(read.DrawTotal(), 0);
   EXPECT_FALSE(read.IsMaskEnabled());
   EXPECT_EQ(read.MaskImage(), nullptr);
   Members_Delete(members);
+}
+
+// Paths a list names that do not load: the bitmap the brush had stays, no
+// mask is in force, and the brush says which file it lacks.
+TEST_F(RerovideTest, ReadPathsThatDoNotLoadLeaveTheBitmapAndNoMask) {
+  WriteGreyTga("mask.tga", 2, 2, {0, 255, 255, 255});
+  const struct {
+    const char* bitmap;
+    const char* mask;
+    const char* heldBitmap;
+    bool maskInForce;
+    const char* unloaded;
+  } cases[] = {
+      {"", "", "white.tga", false, ""},
+      {"grey.tga", "mask.tga", "grey.tga", true, ""},
+      {"missing.png", "", "white.tga", false, "brush bitmap missing.png"},
+      {"", "missing.png", "white.tga", false, "mask bitmap missing.png"},
+  };
+  WriteGreyTga("grey.tga", 2, 2, {9, 9, 9, 9});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.bitmap) + "|" + c.mask);
+    CRerovideBrush brush;
+    ASSERT_TRUE(brush.LoadBitmap("white.tga"));
+    brush.LoadMaskBitmap("mask.tga");
+    brush.SetMaskEnabled(true);
+    std::list<CMember*> members;
+    for (const auto& path : {std::make_pair("brush bitmap", c.bitmap), std::make_pair("brush mask bitmap", c.mask)})
+      members.push_back(new CMember(path.first, MEMBER_STRING, &path.second, "Properties", 0));
+    brush.ReadProperties(members);
+    ASSERT_NE(brush.GetBitmap(), nullptr);
+    EXPECT_STREQ(brush.GetBitmap()->GetFileName(), c.heldBitmap);
+    EXPECT_GT(brush.DrawTotal(), 0);
+    EXPECT_EQ(brush.IsMaskEnabled(), c.maskInForce);
+    EXPECT_EQ(brush.MaskImage() != nullptr, c.maskInForce);
+    EXPECT_EQ(brush.UnloadedFile(members), c.unloaded);
+    Members_Delete(members);
+  }
 }
 
 }  // namespace

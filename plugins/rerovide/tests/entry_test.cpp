@@ -139,7 +139,9 @@ TEST_F(RerovideTest, HostEvents) {
   Log_Open(true);
   testing::internal::CaptureStdout();
   plugin().OnEvent(PLUGIN_EVENT_22, nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot create tree type for new.3da\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "IEngineTreeManager::FindTreeType: the table holds 255 tree types; \"new.3da\" is not added\r\n"
+            "Cannot create tree type for new.3da\n");
   Log_ResetForTest();
   const std::vector<EngineTreeInstance*> planted = Trees();
   ASSERT_EQ(planted.size(), 16u);  // the 15 of the press and the converted one

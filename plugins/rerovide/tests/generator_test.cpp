@@ -227,7 +227,8 @@ terrain 1000 100 1000 10 10
 start
 treetype a.3da
 treetype b.3da
-event 22
+save-level level.map
+load-level level.map
 command Rerovide 1
 click panel 2252
 )");

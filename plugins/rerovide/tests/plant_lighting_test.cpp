@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/testkit/quit_message.h"
+#include "platform/win32/msgbox.h"
 #include "plugins/rerovide/lighting/plant_lighting.h"
 #include "plugins/rerovide/tests/lighting_fixture.h"
 #include "shared/log/log.h"
@@ -277,6 +278,10 @@ TEST_F(LightingTest, EmptyOrBrokenLevelsEndAtOnce) {
       EXPECT_NE(console.find("[CCalculateLightingDlg::CalculateLighting] invalid sun direction\n"),
                 std::string::npos);
     }
+    // A job's kind without samples is skipped, and the log says so.
+    EXPECT_EQ(console.find("[CCalculateLightingDlg::CalculateLighting] trees skipped: no samples") != std::string::npos,
+              std::string(c.what) == "samples of the wrong type")
+        << c.what << console;
   }
 }
 
@@ -319,9 +324,28 @@ TEST_F(LightingTest, FromThePanelTheDialogWaitsAndKeepsItsControlsInStep) {
     EXPECT_FALSE(enabled(Rerovide::IDC_CHECK_TREES_ALPHA));
     EXPECT_TRUE(enabled(Rerovide::IDC_BUTTON_START_NOW));
     driver.Click(dialog.GetDlgItem(Rerovide::IDC_CHECK_TREES_LIGHTING), 2, 2);
-    // Both kinds ticked with 0 samples: "Start now" does nothing.
-    driver.Click(dialog.GetDlgItem(Rerovide::IDC_BUTTON_START_NOW), 2, 2);
-    EXPECT_TRUE(IsWindow(dialog.GetSafeHwnd()));
+    // A ticked kind with fewer than 1 sample: "Start now" says so and starts nothing.
+    const struct {
+      const char* trees;
+      const char* grass;
+      const char* says;
+    } refusals[] = {
+        {"0", "0", "Samples per tree and per grass must be above 0."},
+        {"4", "0", "Samples per grass must be above 0."},
+        {"-3", "1", "Samples per tree must be above 0."},
+    };
+    for (const auto& r : refusals) {
+      headless::ClearMessageBoxes();
+      dialog.GetDlgItem(Rerovide::IDC_EDIT_TREE_SAMPLES)->SetWindowText(r.trees);
+      dialog.GetDlgItem(Rerovide::IDC_EDIT_GRASS_SAMPLES)->SetWindowText(r.grass);
+      driver.Click(dialog.GetDlgItem(Rerovide::IDC_BUTTON_START_NOW), 2, 2);
+      EXPECT_TRUE(IsWindow(dialog.GetSafeHwnd()));
+      ASSERT_EQ(headless::MessageBoxes().size(), 1u) << r.says;
+      EXPECT_EQ(headless::MessageBoxes()[0].text, r.says);
+      EXPECT_EQ(headless::MessageBoxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+      EXPECT_EQ(tree->lighting, 7);
+    }
+    headless::ClearMessageBoxes();
     dialog.GetDlgItem(Rerovide::IDC_EDIT_TREE_SAMPLES)->SetWindowText("4");
     dialog.GetDlgItem(Rerovide::IDC_EDIT_GRASS_SAMPLES)->SetWindowText("1");
     driver.Click(dialog.GetDlgItem(Rerovide::IDC_BUTTON_START_NOW), 2, 2);
@@ -332,6 +356,7 @@ TEST_F(LightingTest, FromThePanelTheDialogWaitsAndKeepsItsControlsInStep) {
   EXPECT_TRUE(checked);
   EXPECT_EQ(host->lastActionResult, 1);
   EXPECT_EQ(tree->lighting, 255);
+  EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
 }  // namespace

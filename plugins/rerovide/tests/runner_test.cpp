@@ -2,11 +2,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
+#include <vector>
 
 #include "platform/testkit/child_run.h"
 #include "platform/testkit/grey_png.h"
 #include "plugins/rerovide/actions/rerovide_actions.h"
 #include "plugins/rerovide/tests/lighting_fixture.h"
+#include "plugins/rerovide/tests/png_damage.h"
 #include "shared/file/file.h"
 
 namespace testing_rerovide {
@@ -70,6 +73,48 @@ dump trees
   EXPECT_NE(err.find("progress 2266 100/100\n"), std::string::npos) << err;
 }
 
+// A saved level with types and trees, loaded again: the plug-in builds its
+// types from it, so the panel's Export gives the types it gave before the
+// save, and the trees come back once.
+TEST_F(LightingTest, LoadedLevelGivesThePanelItsTypes) {
+  std::filesystem::create_directories("runner/chosen");
+  testkit::WriteFile("runner/script.txt", R"(terrain 1000 100 1000 10 10
+trees 10 10
+start
+command Rerovide 1
+treetype oak.3da -1 0 -1 1 10 1
+treetype ash.3da
+treetype elm.3da
+tree 0 500 0 500
+tree 1 300 0 300
+tree 2 700 0 200
+save-level first.map
+load-level first.map
+answer file chosen/before.fscr
+click panel 2223
+save-level second.map
+new
+load-level second.map
+answer file chosen/after.fscr
+click panel 2223
+dump trees
+)");
+  const testkit::ChildRun run = testkit::RunChild("runner", {EDITORHOST_RUN, "--script", "script.txt", REROVIDE_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  const std::string before = testkit::ReadFile("runner/chosen/before.fscr");
+  const std::string after = testkit::ReadFile("runner/chosen/after.fscr");
+  int types = 0;
+  for (size_t at = before.find("rerovide_object_tree()"); at != std::string::npos;
+       at = before.find("rerovide_object_tree()", at + 1))
+    types += at > 0 && before[at - 1] != '!';  // not the declaration
+  EXPECT_EQ(types, 3) << before;
+  EXPECT_EQ(after, before);
+  for (const char* mesh : {"oak.3da", "ash.3da", "elm.3da"}) EXPECT_NE(after.find(mesh), std::string::npos) << mesh;
+  EXPECT_NE(run.out.find("tree 0 500.000 0.000 500.000 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("tree 1 300.000 0.000 300.000 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("tree 2 700.000 0.000 200.000 "), std::string::npos) << run.out;
+}
+
 // A session as a user runs it, in the runner's own folder with the shipped
 // editor data: types exported and imported through the panel (the data
 // folder apart), a mask chosen there, the automatic tool and the lighting
@@ -97,7 +142,8 @@ trees 10 10
 start
 command Rerovide 1
 treetype oak.3da -1 0 -1 1 10 1
-event 22
+save-level level.map
+load-level level.map
 answer file chosen/types.fscr
 click panel 2223
 new
@@ -134,6 +180,67 @@ job "Rerovide automatic tool" auto.job
   EXPECT_EQ(err.find("left open"), std::string::npos) << err;
   EXPECT_NE(out.find("action Rerovide automatic tool -> 1\n"), std::string::npos) << out;
   EXPECT_EQ(err.find("never released"), std::string::npos) << err;
+}
+
+// Job steps with odd settings in the runner, on a type imported through the
+// panel: one without a brush bitmap
+// plants with the tool's own, one whose mask is cut inside its image data
+// answers 0 with its log lines and plants nothing; then the panel's "Add"
+// plants on a stroke.
+TEST_F(LightingTest, RunnerJobsWithOddSettingsLeaveThePanelsToolPlanting) {
+  std::filesystem::create_directories("runner");
+  Rerovide::CEAJRerovideAutoTool automatic;
+  const float zero = 0;
+  const char* name = "RerovideToolAdd";
+  automatic.FindMember("Tool work time [s]")->GetValue().SetFromData(&zero);
+  automatic.FindMember("Tool name")->GetValue().SetFromData(&name);
+  const uint8_t oak = 0;
+  automatic.Settings().push_back(new CMember("tree[0]", MEMBER_BYTE, &oak, "common", 0));
+  WriteJob(automatic, "runner/types_only.job");
+  const char* mask = "cut.png";
+  automatic.Settings().push_back(new CMember("brush mask bitmap", MEMBER_STRING, &mask, "Properties", 0));
+  WriteJob(automatic, "runner/cut_mask.job");
+  testkit::WriteFile("runner/cut.png", CutInImageDataPng(testkit::GreyPng(2, 2, 255)));
+  TreeType("oak", "oak.3da");
+  ASSERT_TRUE(plugin().SaveObjectsScript(Path("runner/types.fscr").c_str()));
+  testkit::WriteFile("runner/script.txt", R"(terrain 1000 100 1000 10 10
+trees 10 10
+start
+command Rerovide 1
+answer file types.fscr
+click panel 2244
+job "Rerovide automatic tool" types_only.job
+dump trees
+pick 0 1 1
+job "Rerovide automatic tool" cut_mask.job
+dump trees
+pick 0 2 2
+click panel 2224
+mouse down 0 400 600
+mouse up 0 400 600
+dump trees
+)");
+  const testkit::ChildRun run = testkit::RunChild("runner", {EDITORHOST_RUN, "--script", "script.txt", REROVIDE_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  const std::string& out = run.out;
+  EXPECT_NE(out.find("action Rerovide automatic tool -> 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("action Rerovide automatic tool -> 0\n"), std::string::npos) << out;
+  EXPECT_NE(run.log.find("[CRerovideBrush::LoadMaskBitmap] cannot load mask bitmap cut.png"), std::string::npos)
+      << run.Report();
+  EXPECT_NE(run.log.find("[CEAJRerovideAutoTool::Process] RerovideToolAdd not run: mask bitmap cut.png did not load"),
+            std::string::npos)
+      << run.Report();
+  // The trees each dump listed, the picks marking where one ends.
+  std::vector<int> dumped(1, 0);
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("tree ", 0) == 0) ++dumped.back();
+    if (line.rfind("pick 0 ", 0) == 0) dumped.push_back(0);
+  }
+  ASSERT_EQ(dumped.size(), 3u) << out;
+  EXPECT_GT(dumped[0], 0) << out;
+  EXPECT_EQ(dumped[1], dumped[0]) << out;
+  EXPECT_GT(dumped[2], dumped[1]) << out;
 }
 
 }  // namespace

@@ -156,6 +156,15 @@ TEST_F(TreeEditTest, ASaveKeepsEditedTrees) {
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_NEAR(saved[0]->transform.m[3][0], 320, 1e-4f);
   EXPECT_NEAR(saved[0]->transform.m[3][2], 310, 1e-4f);
+  // The edit object was saved as the tree only: no object of its own.
+  for (const auto& object : other.scene().Objects()) EXPECT_NE(object->className, "EditTreeEditorObject");
+
+  // Loaded again with the plug-in: the tree once, no stray object.
+  ASSERT_TRUE(host->LoadLevel("edited.lvl"));
+  EXPECT_TRUE(EditObjects().empty());
+  ASSERT_EQ(Trees().size(), 1u);
+  EXPECT_NEAR(Trees()[0]->transform.m[3][0], 320, 1e-4f);
+  EXPECT_TRUE(host->failures.empty());
 }
 
 TEST_F(TreeEditTest, EditObjectsWithoutAKnownMeshOrAValidMatrix) {

@@ -233,6 +233,7 @@ void CRerovideBrush::LoadMaskBitmap(const char* file) {
     images->Release(image);
     image = nullptr;
   }
+  if (!image) Log_Printf("[CRerovideBrush::LoadMaskBitmap] cannot load mask bitmap %s\n", path.c_str());
   m_maskImage = image;
   m_maskName = image ? path : std::string();
 }
@@ -264,24 +265,36 @@ void CRerovideBrush::ReadProperties(const std::list<CMember*>& members) {
   if (const CMember* m = Find(members, "brush hardness")) m_hardness = m->GetValue().GetFloat();
   if (const CMember* m = Find(members, "brush power")) m_power = m->GetValue().GetFloat();
   if (const CMember* m = Find(members, "brush extents size")) m_extents = m->GetValue().GetFloat();
+  // Without a bitmap name the brush keeps its own; one that does not load
+  // leaves the bitmap it had.
   const CMember* bitmap = Find(members, "brush bitmap");
   const char* bitmapName = bitmap ? bitmap->GetValue().GetString() : nullptr;
   if (bitmapName && *bitmapName) {
-    LoadBitmap(bitmapName);
-  } else {
-    DeleteBitmap();
-    BuildSamplingTable();
+    const std::string old = m_bitmap ? m_bitmap->GetFileName() : "";
+    if (!LoadBitmap(bitmapName) && !old.empty()) LoadBitmap(old.c_str());
   }
+  // A mask that does not load is not in force.
   const CMember* mask = Find(members, "brush mask bitmap");
   const char* maskName = mask ? mask->GetValue().GetString() : nullptr;
   if (maskName && *maskName) {
     LoadMaskBitmap(maskName);
-    m_maskEnabled = 1;
+    m_maskEnabled = m_maskImage ? 1 : 0;
   } else {
     m_maskEnabled = 0;
     m_maskName.clear();
     ReleaseMask();
   }
+}
+
+std::string CRerovideBrush::UnloadedFile(const std::list<CMember*>& members) const {
+  const CMember* bitmap = Find(members, "brush bitmap");
+  const char* bitmapName = bitmap ? bitmap->GetValue().GetString() : nullptr;
+  if (bitmapName && *bitmapName && !(m_bitmap && std::strcmp(m_bitmap->GetFileName(), bitmapName) == 0))
+    return std::string("brush bitmap ") + bitmapName;
+  const CMember* mask = Find(members, "brush mask bitmap");
+  const char* maskName = mask ? mask->GetValue().GetString() : nullptr;
+  if (maskName && *maskName && !m_maskImage) return std::string("mask bitmap ") + maskName;
+  return std::string();
 }
 
 }  // namespace Rerovide

@@ -65,12 +65,18 @@ class CRerovideBrush : public IRerovideBrush {
   void GetRandomPoint(Vector3* out, float cx, float cz, const MinMaxBox* box, int unused) override;
   const char* GetMaskName() const override { return m_maskName.c_str(); }
   void GetMaskTitle(std::string* out) const override;
+  // A mask that does not load leaves no mask and no name, with a log line.
   void LoadMaskBitmap(const char* file) override;
   bool TestMask(const Vector3* point, const MinMaxBox* box) const override;
   bool IsMaskEnabled() const override { return m_maskEnabled != 0; }
   void SetMaskEnabled(bool enabled) override { m_maskEnabled = enabled ? 1 : 0; }
   void FillProperties(std::list<CMember*>& members) override;
+  // Values present in the list; a bitmap only when one is named and loads,
+  // a mask only when one is named and loads (else none is in force).
   void ReadProperties(const std::list<CMember*>& members) override;
+  // What a list read by ReadProperties named and the brush does not hold
+  // ("brush bitmap NAME", "mask bitmap NAME"), or empty.
+  std::string UnloadedFile(const std::list<CMember*>& members) const;
 
   void BuildSamplingTable();
   const std::vector<BrushSample>& Samples() const { return m_samples; }

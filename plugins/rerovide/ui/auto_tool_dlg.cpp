@@ -12,6 +12,7 @@
 #include "plugins/rerovide/tools/rerovide_tool.h"
 #include "plugins/rerovide/ui/calculate_lighting_dlg.h"
 #include "shared/controls/job_list_message.h"
+#include "shared/log/log.h"
 #include "shared/plugin/message_pump.h"
 
 namespace Rerovide {
@@ -120,7 +121,15 @@ void CAutoToolDlg::RunAutomaticTool() {
   CRerovideBrush* brush = tool ? tool->GetBrush() : nullptr;
   IEngineTerrain* terrain = plugin.Terrain();
   IRerovideBitmap* bitmap = brush ? brush->GetBitmap() : nullptr;
-  if (!tool || !brush || !terrain || !bitmap) return;
+  const char* missing = !tool      ? "no tool"
+                        : !brush   ? "no brush"
+                        : !terrain ? "no terrain"
+                        : !bitmap  ? "no brush bitmap"
+                                   : nullptr;
+  if (missing) {
+    Log_Printf("[CAutoToolDlg::RunAutomaticTool] nothing done: %s\n", missing);
+    return;
+  }
   const std::string oldBitmap = bitmap->GetFileName() ? bitmap->GetFileName() : "";
   // A white bitmap makes every point of the square equally likely.
   if (!brush->LoadBitmap("data/brushes/white.png")) {

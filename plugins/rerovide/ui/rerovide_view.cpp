@@ -105,8 +105,10 @@ void CRerovideBitmapButton::SetBrush(CRerovideBrush* brush) {
 
 void CRerovideBitmapButton::OnLButtonDown(UINT, CPoint) {
   Default();
-  if (!m_brush || !m_brush->GetBitmap()) return;
-  CTaviskFileDialog dialog(TRUE, nullptr, m_brush->GetBitmap()->GetFileName(), OFN_FILEMUSTEXIST,
+  // A brush without a bitmap (one that did not load) gets one chosen too.
+  if (!m_brush) return;
+  const char* current = m_brush->GetBitmap() ? m_brush->GetBitmap()->GetFileName() : "";
+  CTaviskFileDialog dialog(TRUE, nullptr, current, OFN_FILEMUSTEXIST,
                            "Bitmap files (*.jpg;*.png;*.dat;*.mip)|*.jpg;*.png;*.dat;*.mip||", this);
   if (dialog.DoModal() != IDOK) return;
   m_brush->LoadBitmap(dialog.GetRelativePathName().c_str());
@@ -422,11 +424,19 @@ void CRerovideView::OnBnClickedButtonMask() {
   CTaviskFileDialog dialog(TRUE, nullptr, brush->GetMaskName(), OFN_FILEMUSTEXIST,
                            "Bitmap files (*.dds;*.jpg;*.png;*.dat;*.mip)|*.dds;*.jpg;*.png;*.dat;*.mip||", this);
   if (dialog.DoModal() != IDOK) return;
-  brush->LoadMaskBitmap(dialog.GetRelativePathName().c_str());
+  const std::string path = dialog.GetRelativePathName();
+  brush->LoadMaskBitmap(path.c_str());
+  // A mask that did not load is not put in force as if it had.
+  const bool loaded = brush->MaskImage() != nullptr;
   brush->GetMaskTitle(&m_maskTitle);
-  brush->SetMaskEnabled(true);
-  m_mask = 1;
+  brush->SetMaskEnabled(loaded);
+  m_mask = loaded ? 1 : 0;
   UpdateData(FALSE);
+  if (!loaded) {
+    char message[512];
+    std::snprintf(message, sizeof message, "Cannot load mask bitmap: %s", path.c_str());
+    AfxMessageBox(message, MB_ICONEXCLAMATION);
+  }
 }
 
 void CRerovideView::OnBnClickedCheckMask() {

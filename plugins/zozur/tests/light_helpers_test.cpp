@@ -157,6 +157,32 @@ TEST_F(LightHelpersTest, HelpersSaveInTrackOrderAndBindAfterALoad) {
   EXPECT_EQ(lights, 3);
 }
 
+// A sun helper whose saved class name is damaged is loaded by the plug-in
+// under that name; the next save still leaves it to the plug-in's chunks
+// alone, so the level loads again with the helper once.
+TEST_F(LightHelpersTest, AHelperWithADamagedClassNameIsSavedOnce) {
+  NewFilm(10.0f);
+  ASSERT_NE(plugin().LightHelpers().FindSun(), nullptr);
+  ASSERT_TRUE(host->SaveLevel("sun.lvl"));
+  std::string bytes = testkit::ReadFile("sun.lvl");
+  const size_t helper = bytes.find("SunHelper");
+  ASSERT_NE(helper, std::string::npos);
+  const size_t className = bytes.find("GLLightEditorObject", helper);
+  ASSERT_NE(className, std::string::npos);
+  bytes[className + 3] = 'X';  // "GLLXghtEditorObject"
+  testkit::WriteFile("damaged.lvl", bytes);
+  host->LoadLevel("damaged.lvl");
+  ASSERT_NE(Named("SunHelper"), nullptr);
+  EXPECT_EQ(Named("SunHelper")->className, "GLLXghtEditorObject");
+  host->failures.clear();
+  ASSERT_TRUE(host->SaveLevel("again.lvl"));
+  EXPECT_TRUE(host->LoadLevel("again.lvl"));
+  EXPECT_TRUE(host->failures.empty()) << (host->failures.empty() ? "" : host->failures[0]);
+  int suns = 0;
+  for (const auto& object : scene().Objects()) suns += object->name == "SunHelper";
+  EXPECT_EQ(suns, 1);
+}
+
 TEST_F(LightHelpersTest, MissingAndExtraHelpersKeepTheirPlaces) {
   IEngineFilm* film = NewFilm(10.0f);
   Light(false);
