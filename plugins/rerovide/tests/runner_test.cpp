@@ -243,5 +243,55 @@ dump trees
   EXPECT_GT(dumped[2], dumped[1]) << out;
 }
 
+// A user's session in the runner: types imported through the panel and
+// exported, planted by a job step, the level saved and loaded again with
+// only the editor's own events, then exported once more: the same types as
+// before the save, and the trees back.
+TEST_F(LightingTest, RunnerSessionKeepsTheTypesThroughASaveAndALoad) {
+  std::filesystem::create_directories("runner");
+  IRerovideObject* oak = TreeType("oak", "oak.3da");
+  SetMember(oak, "priority", 2);
+  SetMember(oak, "rand factor", 3);
+  IRerovideObject* pine = TreeType("pine", "pine.3da");
+  SetMember(pine, "scale max", 1.5f);
+  GrassType("meadow", "meadow.mat");
+  ASSERT_TRUE(plugin().SaveObjectsScript(Path("runner/types.fscr").c_str()));
+  Rerovide::CEAJRerovideAutoTool automatic;
+  const float zero = 0;
+  const char* name = "RerovideToolAdd";
+  automatic.FindMember("Tool work time [s]")->GetValue().SetFromData(&zero);
+  automatic.FindMember("Tool name")->GetValue().SetFromData(&name);
+  for (uint8_t index : {0, 1}) {
+    const std::string setting = "tree[" + std::to_string(index) + "]";
+    automatic.Settings().push_back(new CMember(setting.c_str(), MEMBER_BYTE, &index, "common", 0));
+  }
+  WriteJob(automatic, "runner/plant.job");
+  testkit::WriteFile("runner/script.txt", R"(terrain 1000 100 1000 10 10
+trees 10 10
+grass 10
+start
+command Rerovide 1
+answer file types.fscr
+click panel 2244
+answer file before.fscr
+click panel 2223
+job "Rerovide automatic tool" plant.job
+save-level saved.lvl
+load-level saved.lvl
+answer file after.fscr
+click panel 2223
+dump trees
+)");
+  const testkit::ChildRun run = testkit::RunChild("runner", {EDITORHOST_RUN, "--script", "script.txt", REROVIDE_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  EXPECT_NE(run.out.find("action Rerovide automatic tool -> 1\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\ntree 0 "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\ntree 1 "), std::string::npos) << run.out;
+  const std::string before = testkit::ReadFile("runner/before.fscr");
+  for (const char* part : {"\"oak\"", "\"pine\"", "\"meadow\"", "oak.3da", "pine.3da"})
+    EXPECT_NE(before.find(part), std::string::npos) << part << "\n" << before;
+  EXPECT_EQ(testkit::ReadFile("runner/after.fscr"), before);
+}
+
 }  // namespace
 }  // namespace testing_rerovide
