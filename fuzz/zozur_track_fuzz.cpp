@@ -1,8 +1,10 @@
 // Arbitrary bytes as a ".track" file imported into the position (even
 // sizes) or rotation (odd sizes) keys of a scratch object track of a film of
-// 60 s. Every key a file brings in must start and end within the film; a
-// refused file leaves the track empty. A file that loads must save back to
-// the bytes it was read from when its key times rise.
+// 60 s. Every key a file brings in must start and end within the film, end
+// no earlier than it starts, hold finite numbers only, and neither start
+// with nor lie over another key; a refused file leaves the track empty. A
+// file that loads keys must save back to the bytes it was read from when its
+// key times rise; one without keys has nothing to export.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -39,9 +41,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!track.keys.empty() || !track.keyTracks[kind]->loaded.empty()) __builtin_trap();
     return 0;
   }
-  for (const CFilmKey* key : track.keys)
+  for (const CFilmKey* key : track.keys) {
     for (const float time : {key->time, key->endTime})
       if (!std::isfinite(time) || time < 0.0f || time > film->length) __builtin_trap();
+    if (key->endTime < key->time || key->kind != kind) __builtin_trap();
+    for (const Vector3& v : {key->value, key->inPoint, key->outPoint})
+      if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) __builtin_trap();
+  }
+  // No two keys share a start or lie over each other, whatever their order.
+  for (size_t i = 0; i < track.keys.size(); ++i)
+    for (size_t j = i + 1; j < track.keys.size(); ++j) {
+      const CFilmKey* a = track.keys[i];
+      const CFilmKey* b = track.keys[j];
+      if (a->time == b->time || std::max(a->time, b->time) < std::min(a->endTime, b->endTime)) __builtin_trap();
+    }
+  if (track.keys.empty()) {
+    if (Zozur::ExportTrackFile(out, &track, kind, &error) != Zozur::TrackFileResult::kNoKeys) __builtin_trap();
+    return 0;
+  }
   track.Evaluate(0.5f, -1.0f, 0);
   // The track orders its keys by time: only a file whose times already rise
   // comes back byte for byte.

@@ -30,11 +30,11 @@ void ChunkSaveStart(fs::file* file, uint16_t id) {
   int start = file->Tell();
   const uint8_t header[6] = {static_cast<uint8_t>(id & 0xFF), static_cast<uint8_t>(id >> 8), 0, 0, 0, 0};
   file->Write(header, sizeof header);
-  Stacks()[file->handle].push_back({id, start});
+  Stacks()[file->Handle()].push_back({id, start});
 }
 
 void ChunkSaveEnd(fs::file* file, uint16_t id) {
-  auto it = Stacks().find(file->handle);
+  auto it = Stacks().find(file->Handle());
   if (it == Stacks().end() || it->second.empty()) {
     char text[96];
     std::snprintf(text, sizeof text, "[ChunkSaveEnd] no open chunk for id %u\n", id);

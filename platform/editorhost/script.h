@@ -26,7 +26,10 @@ struct Script {
 // '"' quotes a word). False with `error` naming the line on an open quote.
 bool ParseScript(std::istream& in, Script* script, std::string* error);
 
+class ScriptCall;
+
 // Runs script lines against a host; `out` receives what the lines print.
+// Each verb is one member of ScriptCall, named in the table in script.cpp.
 class ScriptRunner {
  public:
   ScriptRunner(EditorHost& host, std::ostream& out) : m_host(host), m_out(out) {}
@@ -34,6 +37,7 @@ class ScriptRunner {
   bool Run(const ScriptLine& line, std::string* error);
 
  private:
+  friend class ScriptCall;  // a line being run (script.cpp)
   bool Fail(const ScriptLine& line, const std::string& why, std::string* error);
   // trees, grass, treetype, tree and dump.
   bool RunVegetation(const ScriptLine& line, std::string* error);

@@ -419,7 +419,7 @@ bool TriangleBvh::Walk(const float origin[3], const float direction[3], float mi
   // walked at the end). No hit the way back among them: the walk back
   // finds nothing.
   bool backAlive = kBack;
-  __m128 grow[3], growMost, t0Wide, t1Wide, ob[3], db[3];
+  __m128 grow[3], growMost, growEntry, t0Wide, t1Wide, ob[3], db[3];
   const __m128 tMin = _mm_set1_ps(minDistance), tMax = _mm_set1_ps(maxDistance);
   Link grown[kMaxGrown];
   int grownCount = 0;
@@ -432,8 +432,12 @@ bool TriangleBvh::Walk(const float origin[3], const float direction[3], float mi
       ob[i] = _mm_set1_ps(back[i]);
       db[i] = _mm_set1_ps(-direction[i]);
     }
-    growMost = _mm_set1_ps(std::max(margin, margin * std::max(std::fabs(inverse[0]),
-                                                              std::max(std::fabs(inverse[1]), std::fabs(inverse[2])))));
+    const float most = std::max(
+        margin, margin * std::max(std::fabs(inverse[0]), std::max(std::fabs(inverse[1]), std::fabs(inverse[2]))));
+    growMost = _mm_set1_ps(most);
+    // This walk's entries start at minDistance, the walk back reaches down
+    // to 0: a box's entry is moved down by minDistance besides.
+    growEntry = _mm_set1_ps(most + minDistance);
     t0Wide = _mm_set1_ps(-margin);
     t1Wide = _mm_set1_ps(maxDistance + margin);
     if (!rootMet) grown[grownCount++] = m_root;
@@ -483,9 +487,10 @@ bool TriangleBvh::Walk(const float origin[3], const float direction[3], float mi
       __m128 entries, exits;
       const int met = SlabTestPair(node.axis, o, inverse3, t0, _mm_set1_ps(best), &entries, &exits);
       if (kBack && backAlive && met != 3) {
-        // Grown by the largest growth of any axis (and of the distances):
-        // more than SlabTestPairGrown's boxes, for two operations.
-        const int wide = _mm_movemask_ps(_mm_cmpngt_ps(_mm_sub_ps(entries, growMost), _mm_add_ps(exits, growMost))) &
+        // Grown by the largest growth of any axis (and of the distances),
+        // the entries from 0 on: more than SlabTestPairGrown's boxes, for
+        // two operations.
+        const int wide = _mm_movemask_ps(_mm_cmpngt_ps(_mm_sub_ps(entries, growEntry), _mm_add_ps(exits, growMost))) &
                          ~met & 3;
         for (int c = 0; c < 2; ++c)
           if (wide >> c & 1) keepGrown(node.child[c]);

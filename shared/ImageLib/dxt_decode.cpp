@@ -1,4 +1,9 @@
-// DXT1, DXT3 and DXT5 block decoders.
+// DXT1, DXT3 and DXT5 block decoders for the image conversions: 5-6-5 end
+// points widened by shifting (31 gives 248), DXT3 alpha times 16, as the
+// converted images always were. The Direct3D stand-ins' decoder
+// (platform/d3d9record/dxt_blocks.cpp) walks a block the same way but
+// widens as Direct3D does (31 gives 255, alpha times 17): the widening is
+// in every step, so the two stay apart rather than one walk taking a mode.
 #include "shared/ImageLib/raw_image.h"
 
 namespace {

@@ -43,16 +43,9 @@ void CBitmapPreviewButton::FillBlack(CDC* dc, const RECT& rect) const {
   ::SelectObject(dc->m_hDC, oldBrush);
 }
 
-void CBitmapPreviewButton::SetBitmapSource(IRerovideBrush* source) {
-  m_source = source;
+void CBitmapPreviewButton::SourceChanged() {
   m_buffer.clear();
   m_image = CurrentImage();
-}
-
-const CRawImage* CBitmapPreviewButton::CurrentImage() const {
-  if (!m_source) return nullptr;
-  IRerovideBitmap* bitmap = m_source->GetBitmap();
-  return bitmap ? bitmap->GetImage() : nullptr;
 }
 
 void CBitmapPreviewButton::SetImage(const CRawImage* image, int bitsPerPixel) {

@@ -1,12 +1,12 @@
-// An owner-drawn button that shows the grey image of a vegetation brush's
-// bitmap stretched over its face, converted to the screen's depth.
+// An owner-drawn button that shows a grey image (a brush's bitmap) stretched
+// over its face, converted to the screen's depth; the image comes from
+// CurrentImage, which each plug-in's button gives.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/mfc/controls.h"
-#include "shared/controls/rerovide_brush.h"
 
 class CRawImage;
 
@@ -16,7 +16,7 @@ class CBitmapPreviewButton : public CButton {
   // a pixel are converted too (rows padded to even byte counts), and whether
   // nothing to show is filled with FillSolidRect instead of a black rectangle.
   struct Style {
-    const char* name = "CRerovideBitmapButton";
+    const char* name = "CBitmapPreviewButton";
     bool anyDepth = false;
     bool solidBlack = false;
   };
@@ -25,9 +25,6 @@ class CBitmapPreviewButton : public CButton {
   explicit CBitmapPreviewButton(const Style& style) : m_style(style) {}
   ~CBitmapPreviewButton() override = default;
 
-  // The brush is not owned; its bitmap and image are asked again at every
-  // drawing. Null shows nothing (black).
-  void SetBitmapSource(IRerovideBrush* source);
   // Converts an 8-bit grey image for a screen of `bitsPerPixel`: 32 gives
   // (g, g, g, 255) a pixel, 16 the 5-6-5 word (with `anyDepth`, 24 gives
   // (g, g, g) and 8 the grey); other depths, and images that are not one
@@ -40,14 +37,16 @@ class CBitmapPreviewButton : public CButton {
   int GetPreviewDepth() const { return m_depth; }
 
  protected:
-  // The image to show now; asked again at every drawing.
-  virtual const CRawImage* CurrentImage() const;
+  // The image to show now (null: nothing, black); asked again at every
+  // drawing.
+  virtual const CRawImage* CurrentImage() const { return nullptr; }
+  // After the source of the image changed: the cached preview is dropped.
+  void SourceChanged();
 
  private:
   void FillBlack(CDC* dc, const RECT& rect) const;
 
   Style m_style;
-  IRerovideBrush* m_source = nullptr;
   const CRawImage* m_image = nullptr;  // the image last converted
   unsigned m_width = 0, m_height = 0;  // its size then
   std::vector<uint8_t> m_buffer;

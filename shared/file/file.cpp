@@ -45,7 +45,7 @@ file::file(file&& other) noexcept { *this = std::move(other); }
 file& file::operator=(file&& other) noexcept {
   if (this != &other) {
     Close();
-    handle = other.handle;
+    m_handle = other.m_handle;
     // The pointers stay valid: the buffer moves, its bytes do not.
     m_buffer = std::move(other.m_buffer);
     m_mode = other.m_mode;
@@ -54,7 +54,7 @@ file& file::operator=(file&& other) noexcept {
     m_readEnd = other.m_readEnd;
     m_writeEnd = other.m_writeEnd;
     m_filled = other.m_filled;
-    other.handle = 0;
+    other.m_handle = 0;
     other.Forget();
   }
   return *this;
@@ -79,8 +79,8 @@ bool file::Begin(Mode mode) {
   if (m_mode == kWriting) Flush();
   Forget();
   // A call of no bytes tells whether the handle is open this way.
-  const int probe = mode == kWriting ? FS_write(handle, nullptr, 0) : FS_read(handle, nullptr, 0);
-  const int position = probe == 0 ? FS_tell(handle) : -1;
+  const int probe = mode == kWriting ? FS_write(m_handle, nullptr, 0) : FS_read(m_handle, nullptr, 0);
+  const int position = probe == 0 ? FS_tell(m_handle) : -1;
   if (position < 0) return false;
   if (!m_buffer) m_buffer.reset(new uint8_t[kBufferSize]);
   m_base = position;
@@ -92,8 +92,8 @@ void file::Flush() {
   if (m_mode != kWriting) return;
   const int cursor = Cursor(), extent = Extent();
   const int64_t logical = m_base + cursor;
-  const bool written = extent == 0 || FS_write(handle, m_buffer.get(), extent) == extent;
-  const bool placed = !written || cursor == extent || FS_seek(handle, static_cast<int>(logical), 0);
+  const bool written = extent == 0 || FS_write(m_handle, m_buffer.get(), extent) == extent;
+  const bool placed = !written || cursor == extent || FS_seek(m_handle, static_cast<int>(logical), 0);
   Forget();
   if (!written || !placed) throw file_exception(2);
   m_base = logical;
@@ -101,7 +101,7 @@ void file::Flush() {
 }
 
 int file::GetLength() {
-  int length = FS_length(handle);
+  int length = FS_length(m_handle);
   if (length == -1) throw file_exception(3);
   const int64_t gathered = m_base + Extent();
   if (m_mode == kWriting && gathered > length) {
@@ -116,7 +116,7 @@ int file::Tell() {
     if (m_base + Cursor() > INT_MAX) throw file_exception(4);
     return static_cast<int>(m_base + Cursor());
   }
-  int position = FS_tell(handle);
+  int position = FS_tell(m_handle);
   if (position == -1) throw file_exception(4);
   return position;
 }
@@ -137,16 +137,16 @@ bool file::Seek(int offset, int origin) {
   const Mode mode = m_mode;
   Flush();
   Forget();
-  if (!FS_seek(handle, offset, origin)) throw file_exception(5);
+  if (!FS_seek(m_handle, offset, origin)) throw file_exception(5);
   if (mode != kUnknown) {
-    m_base = FS_tell(handle);
+    m_base = FS_tell(m_handle);
     Place(mode, 0, 0);
   }
   return true;
 }
 
 int file::ReadMore(void* buffer, int size) {
-  if (size < 0 || handle == 0 || !Begin(kReading)) throw file_exception(1);
+  if (size < 0 || m_handle == 0 || !Begin(kReading)) throw file_exception(1);
   uint8_t* out = static_cast<uint8_t*>(buffer);
   int done = static_cast<int>(m_readEnd - m_next);
   if (done > size) done = size;
@@ -158,12 +158,12 @@ int file::ReadMore(void* buffer, int size) {
   Place(kReading, 0, 0);
   const int rest = size - done;
   if (rest >= kBufferSize) {
-    const int count = FS_read(handle, out + done, rest);
+    const int count = FS_read(m_handle, out + done, rest);
     if (count > 0) m_base += count;
     if (count != rest) throw file_exception(1);
     return size;
   }
-  const int count = FS_read(handle, m_buffer.get(), kBufferSize);
+  const int count = FS_read(m_handle, m_buffer.get(), kBufferSize);
   if (count < 0) throw file_exception(1);
   const int taken = count < rest ? count : rest;
   if (taken > 0) std::memcpy(out + done, m_buffer.get(), static_cast<size_t>(taken));
@@ -173,12 +173,12 @@ int file::ReadMore(void* buffer, int size) {
 }
 
 int file::WriteMore(const void* buffer, int size) {
-  if (size < 0 || handle == 0 || !Begin(kWriting)) throw file_exception(2);
+  if (size < 0 || m_handle == 0 || !Begin(kWriting)) throw file_exception(2);
   if (size > kBufferSize - Cursor()) {
     Flush();
     if (size >= kBufferSize) {
       // A large block goes out as it is.
-      const int count = FS_write(handle, buffer, size);
+      const int count = FS_write(m_handle, buffer, size);
       if (count != size) {
         Forget();
         throw file_exception(2);
@@ -205,7 +205,7 @@ void file::WriteString(const char* text) {
 }
 
 bool file::Close() {
-  if (handle == 0) return true;
+  if (m_handle == 0) return true;
   bool flushed = true;
   try {
     Flush();
@@ -213,8 +213,8 @@ bool file::Close() {
     flushed = false;  // the handle's save is marked failed: the close keeps the old file
   }
   Forget();
-  const bool closed = FS_close(handle);
-  handle = 0;
+  const bool closed = FS_close(m_handle);
+  m_handle = 0;
   return flushed && closed;
 }
 
@@ -224,12 +224,12 @@ void file::Commit() {
 
 int file::Open(const char* path, int mode) {
   Close();
-  handle = path ? FS_open(path, mode) : 0;
-  if (handle == 0) {
+  m_handle = path ? FS_open(path, mode) : 0;
+  if (m_handle == 0) {
     Console_Printf("WARNING [file] cannot open file %s\n", path ? path : "(null)");
     throw file_exception(0);
   }
-  return handle;
+  return m_handle;
 }
 
 int file::Printf(const char* format, ...) {

@@ -29,6 +29,8 @@ class file_exception {
 class file {
  public:
   file() = default;
+  // Adopts a handle the caller opened (0 for none); it closes with the file.
+  explicit file(int handle) : m_handle(handle) {}
   ~file();
   file(const file&) = delete;
   file& operator=(const file&) = delete;
@@ -69,7 +71,9 @@ class file {
   // Close for a written file: code 2 when it did not reach the disk.
   void Commit();
 
-  int handle = 0;
+  // The virtual-file-system handle, 0 when closed; for telling files apart
+  // only: an FS_* call on it would pass the buffered bytes by.
+  int Handle() const { return m_handle; }
 
  private:
   static constexpr int kBufferSize = 65536;
@@ -90,6 +94,7 @@ class file {
   int Cursor() const { return static_cast<int>(m_next - m_buffer.get()); }
   int Extent() const { return static_cast<int>((m_next > m_filled ? m_next : m_filled) - m_buffer.get()); }
 
+  int m_handle = 0;
   std::unique_ptr<uint8_t[]> m_buffer;
   Mode m_mode = kUnknown;
   int64_t m_base = 0;  // file position of the buffer's first byte

@@ -1,4 +1,4 @@
-#include "shared/file/QuelmarEngine2.h"
+#include "platform/QuelmarEngine2/QuelmarEngine2.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

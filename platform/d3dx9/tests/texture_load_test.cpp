@@ -10,7 +10,6 @@
 #include "platform/d3dx9/d3dx9.h"
 #include "platform/d3dx9/texel_codes.h"
 #include "platform/testkit/d3d9_record.h"
-#include "shared/ImageLib/raw_image.h"
 
 namespace {
 
@@ -178,17 +177,17 @@ const std::vector<Row>& Rows() {
   return rows;
 }
 
+// A texel in whole 8-bit steps.
+struct Rgba {
+  int r, g, b, a;
+};
+
 // 16 texels: greys, primaries, mixed colours, alpha from 0 to 255.
-const ImagePixel kTexels[16] = {
+const Rgba kTexels[16] = {
     {0, 0, 0, 255},       {255, 255, 255, 255}, {255, 0, 0, 200},   {0, 255, 0, 128},
     {0, 0, 255, 0},       {128, 128, 128, 64},  {17, 99, 201, 255}, {250, 3, 77, 1},
     {64, 190, 33, 254},   {200, 200, 10, 32},   {5, 6, 7, 100},     {90, 180, 240, 170},
     {33, 66, 99, 16},     {160, 80, 40, 240},   {1, 254, 128, 99},  {222, 111, 55, 150},
-};
-
-// A texel in whole 8-bit steps.
-struct Rgba {
-  int r, g, b, a;
 };
 
 Rgba Rounded(const d3dx::Texel& t) {

@@ -102,12 +102,10 @@ class FullPlugin : public CPluginBase {
     if (m_destroyed) *m_destroyed = 1;
   }
 
-  void GetOptions(std::list<CMember*>*) override {}
   bool SetDefaultOptions() override { return true; }
   void SaveOptions(fs::file* file) override {
     if (file) file->Printf("FullTestOption( %d )\n", 1);
   }
-  void LoadOptions(const CTCPARSE_KEYWORD*) override {}
   // A refusal gives one reason per object.
   bool CanDeleteObjects(CPooledList* objects, std::list<DeleteObjectReason>* reasons) override {
     if (!m_refuseDelete) return true;
@@ -117,8 +115,6 @@ class FullPlugin : public CPluginBase {
     return false;
   }
   void DeleteObjectParams(IEngineObject*) override { ++m_deleteParams; }
-  void AddPropertyTabs() override {}
-  bool UpdatePropertyTabs() override { return false; }
 
   void RegisterShortcuts() override {
     if (!GetApp()) return;
@@ -214,7 +210,6 @@ class FullPlugin : public CPluginBase {
     if (!menu || !GetApp()) return false;
     return menu->AppendMenu(MF_STRING, PluginCommandId(GetIdWord(), 2), "Run action") != FALSE;
   }
-  bool AddViewMenuItems(CMenu*) override { return false; }
 
   void OnEvent(int code, void*) override {
     CResourceSwitch guard;

@@ -146,14 +146,18 @@ TEST_F(TracerTest, TracingBackAnswersAsEver) {
 }
 
 // Random triangles: the hierarchy answers what testing every triangle does,
-// also after triangles are added or replaced.
+// also after triangles are added or replaced, and so does its answer for the
+// way back of each segment, at the scene's minimum distance and a far larger
+// one.
 TEST_F(TracerTest, HierarchyAgreesWithTestingEveryTriangle) {
   EditorHost host;
   host.recording = false;
   auto& scene = host.scene();
   std::mt19937 generator(7);
   auto random = [&](float range) { return std::uniform_real_distribution<float>(0, range)(generator); };
+  size_t soupSize = 0;
   auto soup = [&](int count) {
+    soupSize = count;
     scene.levelTriangles.clear();
     for (int k = 0; k < count; ++k) {
       const float c[3] = {random(200), random(200), random(200)};
@@ -163,14 +167,12 @@ TEST_F(TracerTest, HierarchyAgreesWithTestingEveryTriangle) {
       scene.levelTriangles.push_back(t);
     }
   };
-  auto brute = [&](const Vector3& from, const Vector3& to, float* best) {
-    const float d[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
-    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    const float o[3] = {from.x, from.y, from.z}, u[3] = {d[0] / length, d[1] / length, d[2] / length};
+  // The nearest hit with minDistance < t <= length along the unit direction u.
+  auto brute = [&](const float o[3], const float u[3], float minDistance, float length, float* best) {
     bool found = false;
     for (const TraceTriangle& t : scene.levelTriangles) {
       float at, b1, b2;
-      if (editorhost::IntersectTriangle(t, o, u, &at, &b1, &b2) && at > 1e-4f && at <= length &&
+      if (editorhost::IntersectTriangle(t, o, u, &at, &b1, &b2) && at > minDistance && at <= length &&
           (!found || at < *best)) {
         *best = at;
         found = true;
@@ -178,18 +180,83 @@ TEST_F(TracerTest, HierarchyAgreesWithTestingEveryTriangle) {
     }
     return found;
   };
+  auto bruteSegment = [&](const Vector3& from, const Vector3& to, float* best) {
+    const float d[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const float o[3] = {from.x, from.y, from.z}, u[3] = {d[0] / length, d[1] / length, d[2] / length};
+    return brute(o, u, editorhost::Terrain::kMinTraceDistance, length, best);
+  };
+  // Segments at random, and short ones starting just before the corner of a
+  // triangle that reaches furthest along an axis, heading out of its box: the
+  // way back meets that triangle, this way does not (while the start lies
+  // within the minimum distance of it).
+  auto randomSegment = [&](Vector3* from, Vector3* to) {
+    *from = {random(200), random(200), random(200)};
+    *to = {random(200), random(200), random(200)};
+  };
+  auto cornerSegment = [&](Vector3* from, Vector3* to) {
+    const TraceTriangle& t = scene.levelTriangles[generator() % soupSize];
+    const int axis = static_cast<int>(generator() % 3);
+    int c = 0;
+    for (int k = 1; k < 3; ++k)
+      if (t.corner[k][axis] > t.corner[c][axis]) c = k;
+    float p[3], u[3] = {random(2) - 1, random(2) - 1, random(2) - 1};
+    u[axis] = std::fabs(u[axis]) + 0.2f;
+    const float n = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    for (int i = 0; i < 3; ++i) {
+      // Just inside the corner, clear of the rounding at the corner itself.
+      p[i] = t.corner[c][i] + 1e-3f * ((t.corner[0][i] + t.corner[1][i] + t.corner[2][i]) / 3 - t.corner[c][i]);
+      u[i] /= n;
+    }
+    const float before = random(0.05f), length = 0.2f + random(5);
+    *from = {p[0] - u[0] * before, p[1] - u[1] * before, p[2] - u[2] * before};
+    *to = {from->x + u[0] * length, from->y + u[1] * length, from->z + u[2] * length};
+  };
+  const float minDistances[] = {editorhost::Terrain::kMinTraceDistance, 0.05f};
+  // Ways back found blocked, found clear, and answered clear by the walk.
+  int blockedBacks = 0, clearBacks = 0, clearBacksSeen = 0;
   auto compare = [&](int rays) {
     int hits = 0;
-    for (int r = 0; r < rays; ++r) {
-      const Vector3 from = {random(200), random(200), random(200)}, to = {random(200), random(200), random(200)};
+    for (int r = 0; r < rays + rays / 3; ++r) {
+      SCOPED_TRACE(r);
+      Vector3 from, to;
+      if (r < rays)
+        randomSegment(&from, &to);
+      else
+        cornerSegment(&from, &to);
       LightTraceRecord record;
       float best = 0;
-      const bool expected = brute(from, to, &best);
-      ASSERT_EQ(scene.TraceSegment(from, to, &record), expected) << r;
-      if (!expected) continue;
-      ++hits;
-      const float d[3] = {record.position[0] - from.x, record.position[1] - from.y, record.position[2] - from.z};
-      EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), best, 1e-3) << r;
+      const bool expected = bruteSegment(from, to, &best);
+      ASSERT_EQ(scene.TraceSegment(from, to, &record), expected);
+      if (expected) {
+        hits += r < rays;
+        const float d[3] = {record.position[0] - from.x, record.position[1] - from.y, record.position[2] - from.z};
+        EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), best, 1e-3);
+      }
+      // The way back, answered from the walk before when it found it clear.
+      ASSERT_EQ(scene.TraceSegment(to, from, &record), bruteSegment(to, from, &best));
+      // Straight on the hierarchy: the way back traced from `to` along the
+      // reversed direction over the same distances.
+      const float d[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+      const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      const float o[3] = {from.x, from.y, from.z}, u[3] = {d[0] / length, d[1] / length, d[2] / length};
+      const float back[3] = {to.x, to.y, to.z}, reversed[3] = {-u[0], -u[1], -u[2]};
+      for (float minDistance : minDistances) {
+        SCOPED_TRACE(minDistance);
+        editorhost::TriangleHit hit;
+        bool backClear = false;
+        const bool found = scene.levelTree.NearestAndBack(o, u, minDistance, length, back, &hit, &backClear);
+        ASSERT_EQ(found, brute(o, u, minDistance, length, &best));
+        if (found) {
+          EXPECT_NEAR(hit.t, best, 1e-3);
+          continue;
+        }
+        const bool backHit = brute(back, reversed, minDistance, length, &best);
+        ASSERT_FALSE(backClear && backHit) << "a blocked way back called clear";
+        clearBacks += !backHit;
+        clearBacksSeen += backClear;
+        blockedBacks += backHit;
+      }
     }
     EXPECT_GT(hits, rays / 10);  // the comparison saw hits
   };
@@ -214,6 +281,11 @@ TEST_F(TracerTest, HierarchyAgreesWithTestingEveryTriangle) {
     scene.levelTriangles.push_back(t);
   }
   compare(300);
+  // Both answers were seen, and nearly every clear way back is answered so:
+  // the answer is no mere "no".
+  EXPECT_GT(blockedBacks, 100);
+  EXPECT_GT(clearBacks, 100);
+  EXPECT_GT(clearBacksSeen, clearBacks * 9 / 10);
 }
 
 // The editor's picking and ray tests see an object's triangles when it has

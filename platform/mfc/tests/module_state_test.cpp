@@ -1,5 +1,6 @@
 // Module state: extension modules, the resource chain and the current
-// resource handle; the plug-in base's resource switch on top of it.
+// resource handle (the plug-ins' resource switch on top of it is tested in
+// shared/plugin/tests).
 #include "platform/mfc/module_state.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include "platform/mfc/dc.h"
 #include "platform/mfc/menu.h"
 #include "platform/win32/window.h"
-#include "shared/plugin/resource_switch.h"
 
 namespace {
 
@@ -193,33 +193,6 @@ TEST_F(ModuleStateTest, InitialisationFailures) {
   EXPECT_FALSE(AfxInitExtensionModule(module, Handle(0x2000)));
   EXPECT_FALSE(module.bInitialized);
   EXPECT_TRUE(AfxInitExtensionModule(module, Handle(0x2000)));  // only the next one fails
-}
-
-TEST_F(ModuleStateTest, ResourceSwitchNestsAndRestoresWhenUnwinding) {
-  ASSERT_TRUE(Plugin_AttachModule(&kFirst));
-  const HINSTANCE own = Plugin_GetModuleHandle();
-  ASSERT_NE(own, nullptr);
-  {
-    CResourceSwitch outer;
-    EXPECT_EQ(AfxGetResourceHandle(), own);
-    EXPECT_STREQ(AfxFindStringResource(1), "first one");
-    AfxSetResourceHandle(Handle(0x1000));
-    {
-      CResourceSwitch inner;
-      EXPECT_EQ(AfxGetResourceHandle(), own);
-    }
-    EXPECT_EQ(AfxGetResourceHandle(), Handle(0x1000));
-  }
-  EXPECT_EQ(AfxGetResourceHandle(), Handle(0x1000));
-  EXPECT_THROW(
-      {
-        CResourceSwitch guard;
-        throw std::runtime_error("failure inside");
-      },
-      std::runtime_error);
-  EXPECT_EQ(AfxGetResourceHandle(), Handle(0x1000));
-  Plugin_DetachModule();
-  EXPECT_EQ(headless::DynLinkLibraryCount(), 0);
 }
 
 TEST(ModuleStateDeathTest, CallsFromAnotherThreadAbort) {

@@ -151,7 +151,9 @@ TEST_F(RunnerDataFolderTest, DefaultBrushFromTheEditorsData) {
     EXPECT_EQ(Below(heights, 100) < 81u, c.changes) << run.Report();
     const size_t told = run.err.find(kTold);
     EXPECT_EQ(told != std::string::npos, !c.changes) << run.Report();
-    if (told != std::string::npos) EXPECT_EQ(run.err.find(kTold, told + 1), std::string::npos) << run.Report();
+    if (told != std::string::npos) {
+      EXPECT_EQ(run.err.find(kTold, told + 1), std::string::npos) << run.Report();
+    }
   }
 }
 

@@ -142,7 +142,7 @@ click dialog 1696
   // horizon: its white light at about 1 / 1.025 of full.
   ASSERT_EQ(terrain->format, IMG_R8G8B8);
   const uint8_t* corner = terrain->levels[0][0];
-  for (int channel = 0; channel < 3; ++channel) EXPECT_GE(corner[channel], 240) << channel;
+  for (int channel = 0; channel < 3; ++channel) EXPECT_GE(static_cast<int>(corner[channel]), 240) << channel;
 }
 
 // A slab 10 units above a plane under an omni light shadows the plane: the

@@ -1,5 +1,5 @@
-// The panel's billboard generator: the outside program started once for
-// every tree mesh, each run waited for before the next.
+#include "plugins/rerovide/generator/billboard_generator.h"
+
 #include <string>
 #include <vector>
 
@@ -10,7 +10,6 @@
 #include "plugins/rerovide/generator/command_line.h"
 #include "plugins/rerovide/plugin/plugin_links.h"
 #include "plugins/rerovide/types/rerovide_object.h"
-#include "plugins/rerovide/ui/rerovide_view.h"
 #include "shared/log/log.h"
 #include "shared/props/member.h"
 
@@ -30,14 +29,12 @@ const char* const kExitMessages[] = {
 
 }  // namespace
 
-bool CRerovideView::RunBillboardGenerator(const char* meshPath) {
-  UpdateData(TRUE);
-  std::string commandLine = GeneratorCommandLine(m_generatorPath, kBillboardSize, kBillboardDistance,
-                                                 meshPath ? meshPath : "");
+bool RunBillboardGenerator(const std::string& program, const char* meshPath) {
+  std::string commandLine = GeneratorCommandLine(program, kBillboardSize, kBillboardDistance, meshPath ? meshPath : "");
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!::CreateProcessA(m_generatorPath.c_str(), &commandLine[0], nullptr, nullptr, FALSE, HIGH_PRIORITY_CLASS,
+  if (!::CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, HIGH_PRIORITY_CLASS,
                         nullptr, nullptr, &startup, &process)) {
     AfxMessageBox(::GetLastError() == ERROR_FILE_NOT_FOUND ? "Bilboard generator not found." : "Unkown error occured.",
                   MB_ICONEXCLAMATION);
@@ -61,7 +58,7 @@ bool CRerovideView::RunBillboardGenerator(const char* meshPath) {
   return true;
 }
 
-void CRerovideView::OnBnClickedButtonGenerate() {
+void GenerateBillboards(const std::function<std::string()>& program) {
   IEditorApp* app = HostLink().GetApp();
   if (!app) return;
   std::vector<std::string> meshes;
@@ -84,7 +81,7 @@ void CRerovideView::OnBnClickedButtonGenerate() {
       continue;
     }
     Debug_Printf("[CRerovideView::OnBnClickedButtonGenerate] %d / %d: %s\n", i + 1, count, path);
-    RunBillboardGenerator(path);
+    RunBillboardGenerator(program(), path);
   }
   app->EndLongOperation();
 }

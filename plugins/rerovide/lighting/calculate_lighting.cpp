@@ -1,19 +1,15 @@
-// The plant lighting run: sun rays from every tree instance and grass patch.
-#include <cinttypes>
+#include "plugins/rerovide/lighting/calculate_lighting.h"
+
 #include <cstdio>
 
 #include "platform/host/editor_app.h"
 #include "platform/host/engine.h"
 #include "platform/host/vegetation.h"
-#include "platform/mfc/msgbox.h"
-#include "platform/win32/messages.h"
 #include "plugins/rerovide/lighting/plant_lighting.h"
 #include "plugins/rerovide/plugin/plugin_links.h"
 #include "plugins/rerovide/tools/rerovide_grid.h"
 #include "plugins/rerovide/tools/stopwatch.h"
-#include "plugins/rerovide/ui/calculate_lighting_dlg.h"
 #include "shared/log/log.h"
-#include "shared/plugin/message_pump.h"
 
 namespace Rerovide {
 
@@ -41,11 +37,9 @@ class UpdatesOff {
   bool m_saved = true;
 };
 
-int ClampToInt(int64_t value) { return value > INT32_MAX ? INT32_MAX : static_cast<int>(value); }
-
 }  // namespace
 
-void CCalculateLightingDlg::QueryLightmapState(CPooledList* objects, CPooledList* set, CPooledList* cleared) {
+void MarkShadowCasters(CPooledList* objects, CPooledList* set, CPooledList* cleared) {
   IEditorApp* app = HostLink().GetApp();
   if (!objects || !app) return;
   for (CPooledListCell* cell = objects->GetHead(); cell; cell = cell->next) {
@@ -64,36 +58,25 @@ void CCalculateLightingDlg::QueryLightmapState(CPooledList* objects, CPooledList
   }
 }
 
-bool CCalculateLightingDlg::Blocked(const Vector3& from, const Vector3& to, bool alpha) {
+namespace {
+
+// RayIntersects, a transparent hit not counting with the alpha option.
+bool Blocked(const Vector3& from, const Vector3& to, bool alpha) {
   RayQuery query{};
   if (!HostLink().GetApp()->RayIntersects(from, to, &query)) return false;
   return !(alpha && HostLink().GetCore() && HostLink().GetCore()->IsHitTransparent(&query));
 }
 
-bool CCalculateLightingDlg::Step(int64_t done, int64_t total) {
-  if (PumpMessages() == EPumpEnd::kQuit) {
-    running = 0;
-    cancelRequested = 1;
-  }
-  if (!running) return false;
-  m_progress.SetPos(ClampToInt(done));
-  char text[64];
-  std::snprintf(text, sizeof text, "%" PRId64 " / %" PRId64, done, total);
-  status = text;
-  WriteControls();
-  return true;
-}
-
-void CCalculateLightingDlg::LightTrees(IEngineTreeManager& trees, const SunRays& rays, int samples, bool alpha,
-                                       int64_t& done, int64_t total) {
+void LightTrees(IEngineTreeManager& trees, const SunRays& rays, int samples, bool alpha, ILightingProgress& progress,
+                int64_t& done, int64_t total) {
   UpdatesOff updates(HostLink().GetCore(), alpha);
-  const SegmentTest test = [this, alpha](const Vector3& from, const Vector3& to) { return Blocked(from, to, alpha); };
+  const SegmentTest test = [alpha](const Vector3& from, const Vector3& to) { return Blocked(from, to, alpha); };
   const EngineTreeGrid& grid = trees.grid;
   if (!grid.cells || grid.countX <= 0 || grid.countZ <= 0) return;
   for (int x = 0; x < grid.countX; ++x) {
     for (int z = 0; z < grid.countZ; ++z) {
       for (EngineTreeNode* node = grid.cells[x + z * grid.countX].first; node; node = node->next) {
-        if (!Step(done, total)) return;
+        if (!progress.Step(done, total)) return;
         EngineTreeInstance& instance = node->inst;
         instance.flags |= 8;
         const EngineTreeModel* model = trees.types[instance.type].model;
@@ -116,10 +99,10 @@ void CCalculateLightingDlg::LightTrees(IEngineTreeManager& trees, const SunRays&
   }
 }
 
-void CCalculateLightingDlg::LightGrass(IEngineGrassManager& grass, IEngineTerrain& terrain, const SunRays& rays,
-                                       int samples, bool alpha, int64_t& done, int64_t total) {
+void LightGrass(IEngineGrassManager& grass, IEngineTerrain& terrain, const SunRays& rays, int samples, bool alpha,
+                ILightingProgress& progress, int64_t& done, int64_t total) {
   UpdatesOff updates(HostLink().GetCore(), alpha);
-  const SegmentTest test = [this, alpha](const Vector3& from, const Vector3& to) { return Blocked(from, to, alpha); };
+  const SegmentTest test = [alpha](const Vector3& from, const Vector3& to) { return Blocked(from, to, alpha); };
   if (!grass.cells || grass.side <= 0) return;
   const int64_t cellCount = static_cast<int64_t>(grass.side) * grass.side;
   const int64_t sampleCount = static_cast<int64_t>(samples) * samples;
@@ -133,7 +116,7 @@ void CCalculateLightingDlg::LightGrass(IEngineGrassManager& grass, IEngineTerrai
     for (int t = 0; t < grass.typeCount; ++t) {
       const EngineGrassPatchArray& patches = cell.perType[t];
       for (int k = 0; k < patches.count; ++k) {
-        if (!Step(done, total)) return;
+        if (!progress.Step(done, total)) return;
         EngineGrassPatch& patch = patches.patches[k];
         ++done;
         if (patch.type >= grass.typeCount) continue;
@@ -152,26 +135,10 @@ void CCalculateLightingDlg::LightGrass(IEngineGrassManager& grass, IEngineTerrai
   }
 }
 
-void CCalculateLightingDlg::CalculateLighting() {
-  ReadControls();
-  result = 0;
-  bool doTrees = treesLighting != 0, doGrass = grassLighting != 0;
-  const bool fewTreeSamples = doTrees && samplesPerTree < 1, fewGrassSamples = doGrass && samplesPerGrass < 1;
-  if (!autoStart) {
-    // The user is told why nothing starts.
-    if (fewTreeSamples || fewGrassSamples) {
-      AfxMessageBox(fewTreeSamples && fewGrassSamples ? "Samples per tree and per grass must be above 0."
-                    : fewTreeSamples                  ? "Samples per tree must be above 0."
-                                                      : "Samples per grass must be above 0.",
-                    MB_ICONEXCLAMATION);
-      return;
-    }
-  } else {
-    if (fewTreeSamples) Log_Printf("[CCalculateLightingDlg::CalculateLighting] trees skipped: no samples\n");
-    if (fewGrassSamples) Log_Printf("[CCalculateLightingDlg::CalculateLighting] grass skipped: no samples\n");
-    doTrees = doTrees && !fewTreeSamples;
-    doGrass = doGrass && !fewGrassSamples;
-  }
+}  // namespace
+
+LightingEnd CalculatePlantLighting(const LightingChoice& choice, ILightingProgress& progress) {
+  const bool doTrees = choice.trees, doGrass = choice.grass;
   IEditorApp* app = HostLink().GetApp();
   IEngineScene* scene = HostLink().GetScene();
   IEngineLevel* level = scene ? scene->GetLevel() : nullptr;
@@ -180,41 +147,33 @@ void CCalculateLightingDlg::CalculateLighting() {
   SLevelEnvironment* environment = level ? level->GetEnvironment() : nullptr;
   IEngineGrassManager* grass = doGrass ? PlantingLink().GrassManager() : nullptr;
   if (!app || !terrain || !trees || !environment || (doGrass && !grass)) {
-    EndDialog(IDCANCEL);
-    return;
+    return LightingEnd::kNotStarted;
   }
   SunRays rays;
   if (!MakeSunRays(environment->sunDirection, &rays)) {
     Console_Printf("[CCalculateLightingDlg::CalculateLighting] invalid sun direction\n");
-    EndDialog(IDCANCEL);
-    return;
+    return LightingEnd::kNotStarted;
   }
   const int64_t total = (doGrass ? static_cast<int64_t>(grass->CountPatches(255)) : 0) +
                         (doTrees ? static_cast<int64_t>(CRerovideGrid::CountTreeInstances(trees->grid)) : 0);
-  if (total <= 0) {
-    result = 1;
-    EndDialog(IDOK);
-    return;
-  }
-  m_progress.SetRange32(0, ClampToInt(total));
-  m_progress.SetPos(0);
+  if (total <= 0) return LightingEnd::kNothingToLight;
 
   CPooledList rayObjects, all, set, cleared;
   app->PrepareRayTests(&rayObjects);
   app->GetAllObjects(&all, 1);
-  QueryLightmapState(&all, &set, &cleared);
+  MarkShadowCasters(&all, &set, &cleared);
   PlantingLink().DebugLines().clear();
-  running = 1;
-  UpdateControls();
+  progress.Begin(total);
   int64_t done = 0;
   CStopwatch totalWatch, treeWatch, grassWatch;
   totalWatch.Start();
   treeWatch.Start();
-  if (doTrees) LightTrees(*trees, rays, samplesPerTree, alphaTrees != 0, done, total);
+  if (doTrees) LightTrees(*trees, rays, choice.samplesPerTree, choice.alphaTrees, progress, done, total);
   treeWatch.Stop();
   Debug_Printf("Trees lighting calc time %fms\n", treeWatch.GetMilliseconds());
   grassWatch.Start();
-  if (doGrass && !cancelRequested) LightGrass(*grass, *terrain, rays, samplesPerGrass, alphaGrass != 0, done, total);
+  if (doGrass && !progress.Stopped())
+    LightGrass(*grass, *terrain, rays, choice.samplesPerGrass, choice.alphaGrass, progress, done, total);
   grassWatch.Stop();
   totalWatch.Stop();
   Debug_Printf("Grass lighting calc time %fms\nTotal calc time %fms\n", grassWatch.GetMilliseconds(),
@@ -224,14 +183,7 @@ void CCalculateLightingDlg::CalculateLighting() {
   for (CPooledListCell* cell = cleared.GetHead(); cell; cell = cell->next)
     static_cast<IEngineObject*>(cell->value)->SetFlags(8, true);
   app->FinishRayTests();
-  running = 0;
-  if (cancelRequested) {
-    result = 2;
-    EndDialog(IDCANCEL);
-  } else {
-    result = 1;
-    EndDialog(IDOK);
-  }
+  return progress.Stopped() ? LightingEnd::kStopped : LightingEnd::kDone;
 }
 
 }  // namespace Rerovide

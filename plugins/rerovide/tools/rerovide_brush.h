@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/controls/rerovide_brush.h"
+#include "plugins/rerovide/tools/brush_interfaces.h"
 #include "shared/math/minmax_box.h"
 
 class CRawImage;

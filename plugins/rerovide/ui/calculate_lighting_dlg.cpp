@@ -1,16 +1,22 @@
 #include "plugins/rerovide/ui/calculate_lighting_dlg.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/mfc/controls.h"
+#include "platform/mfc/msgbox.h"
 #include "shared/controls/job_list_message.h"
+#include "shared/log/log.h"
+#include "shared/plugin/message_pump.h"
 
 namespace Rerovide {
 
 namespace {
+
+int ClampToInt(int64_t value) { return value > INT32_MAX ? INT32_MAX : static_cast<int>(value); }
 
 bool Checked(CWnd* dialog, int id) {
   CWnd* control = dialog->GetDlgItem(id);
@@ -114,6 +120,60 @@ void CCalculateLightingDlg::UpdateControls() {
   Enable(this, IDC_CHECK_TREES_ALPHA, !running && treesLighting);
   Enable(this, IDC_EDIT_GRASS_SAMPLES, !running && grassLighting);
   Enable(this, IDC_CHECK_GRASS_ALPHA, !running && grassLighting);
+}
+
+void CCalculateLightingDlg::Begin(int64_t total) {
+  m_progress.SetRange32(0, ClampToInt(total));
+  m_progress.SetPos(0);
+  running = 1;
+  UpdateControls();
+}
+
+bool CCalculateLightingDlg::Step(int64_t done, int64_t total) {
+  if (PumpMessages() == EPumpEnd::kQuit) {
+    running = 0;
+    cancelRequested = 1;
+  }
+  if (!running) return false;
+  m_progress.SetPos(ClampToInt(done));
+  char text[64];
+  std::snprintf(text, sizeof text, "%" PRId64 " / %" PRId64, done, total);
+  status = text;
+  WriteControls();
+  return true;
+}
+
+void CCalculateLightingDlg::CalculateLighting() {
+  ReadControls();
+  result = 0;
+  bool doTrees = treesLighting != 0, doGrass = grassLighting != 0;
+  const bool fewTreeSamples = doTrees && samplesPerTree < 1, fewGrassSamples = doGrass && samplesPerGrass < 1;
+  if (!autoStart) {
+    // The user is told why nothing starts.
+    if (fewTreeSamples || fewGrassSamples) {
+      AfxMessageBox(fewTreeSamples && fewGrassSamples ? "Samples per tree and per grass must be above 0."
+                    : fewTreeSamples                  ? "Samples per tree must be above 0."
+                                                      : "Samples per grass must be above 0.",
+                    MB_ICONEXCLAMATION);
+      return;
+    }
+  } else {
+    if (fewTreeSamples) Log_Printf("[CCalculateLightingDlg::CalculateLighting] trees skipped: no samples\n");
+    if (fewGrassSamples) Log_Printf("[CCalculateLightingDlg::CalculateLighting] grass skipped: no samples\n");
+    doTrees = doTrees && !fewTreeSamples;
+    doGrass = doGrass && !fewGrassSamples;
+  }
+  LightingChoice choice;
+  choice.trees = doTrees;
+  choice.grass = doGrass;
+  choice.samplesPerTree = samplesPerTree;
+  choice.samplesPerGrass = samplesPerGrass;
+  choice.alphaTrees = alphaTrees != 0;
+  choice.alphaGrass = alphaGrass != 0;
+  const LightingEnd end = CalculatePlantLighting(choice, *this);
+  running = 0;
+  result = end == LightingEnd::kNotStarted ? 0 : end == LightingEnd::kStopped ? 2 : 1;
+  EndDialog(end == LightingEnd::kNotStarted || end == LightingEnd::kStopped ? IDCANCEL : IDOK);
 }
 
 }  // namespace Rerovide

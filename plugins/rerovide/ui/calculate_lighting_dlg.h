@@ -5,19 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/plugin/pooled_list.h"
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/progress_ctrl.h"
-#include "shared/math/vector3.h"
-
-class IEngineTreeManager;
-class IEngineGrassManager;
-class IEngineTerrain;
+#include "plugins/rerovide/lighting/calculate_lighting.h"
 
 namespace Rerovide {
-
-class IPluginImpl;
-struct SunRays;
 
 enum {
   IDD_CALCULATE_LIGHTING = 2233,
@@ -34,7 +26,7 @@ enum {
   IDC_BUTTON_ADD_TO_JOB_LIST = 2274,
 };
 
-class CCalculateLightingDlg : public CDialog {
+class CCalculateLightingDlg : public CDialog, private ILightingProgress {
  public:
   explicit CCalculateLightingDlg(CWnd* parent = nullptr);
 
@@ -49,10 +41,8 @@ class CCalculateLightingDlg : public CDialog {
 
   // Reads the controls into the fields, then enables the controls.
   void UpdateControls();
+  // The run of CalculatePlantLighting with what the controls say.
   void CalculateLighting();
-  // Sets bit 8 of every object of kind 0x4000 whose lightmap plug-in says
-  // it casts shadows and clears it on the others, listing the changes.
-  void QueryLightmapState(CPooledList* objects, CPooledList* set, CPooledList* cleared);
 
   int samplesPerTree = 0;
   std::string status;
@@ -70,14 +60,11 @@ class CCalculateLightingDlg : public CDialog {
  private:
   void ReadControls();
   void WriteControls();
-  // Messages, then progress and status; false once the run was stopped.
-  bool Step(int64_t done, int64_t total);
-  void LightTrees(IEngineTreeManager& trees, const SunRays& rays, int samples, bool alpha, int64_t& done,
-                  int64_t total);
-  void LightGrass(IEngineGrassManager& grass, IEngineTerrain& terrain, const SunRays& rays, int samples,
-                  bool alpha, int64_t& done, int64_t total);
-  // RayIntersects, a transparent hit not counting with the alpha option.
-  bool Blocked(const Vector3& from, const Vector3& to, bool alpha);
+  // ILightingProgress: the progress bar and the status line; "Cancel" and
+  // the end of the program stop the run.
+  void Begin(int64_t total) override;
+  bool Step(int64_t done, int64_t total) override;
+  bool Stopped() const override { return cancelRequested != 0; }
 
   CProgressCtrl m_progress;
   CWnd* m_status = nullptr;

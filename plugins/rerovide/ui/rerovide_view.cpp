@@ -11,6 +11,7 @@
 #include "platform/mfc/menu.h"
 #include "platform/mfc/msgbox.h"
 #include "plugins/rerovide/actions/rerovide_actions.h"
+#include "plugins/rerovide/generator/billboard_generator.h"
 #include "plugins/rerovide/plugin/plugin.h"
 #include "plugins/rerovide/tools/rerovide_brush.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
@@ -100,7 +101,12 @@ END_MESSAGE_MAP()
 
 void CRerovideBitmapButton::SetBrush(CRerovideBrush* brush) {
   m_brush = brush;
-  SetBitmapSource(brush);
+  SourceChanged();
+}
+
+const CRawImage* CRerovideBitmapButton::CurrentImage() const {
+  IRerovideBitmap* bitmap = m_brush ? m_brush->GetBitmap() : nullptr;
+  return bitmap ? bitmap->GetImage() : nullptr;
 }
 
 void CRerovideBitmapButton::OnLButtonDown(UINT, CPoint) {
@@ -544,6 +550,14 @@ void CRerovideView::OnBnClickedCalculateLighting() {
   uint8_t autoStart = 0;
   app->RunEditorAction("Calculate plants lighting", nullptr, &autoStart);
   app->UpdateAll();
+}
+
+void CRerovideView::OnBnClickedButtonGenerate() {
+  // The path box is read again before each run.
+  GenerateBillboards([this] {
+    UpdateData(TRUE);
+    return m_generatorPath;
+  });
 }
 
 void CRerovideView::OnBnClickedUpdateToTerrain() {

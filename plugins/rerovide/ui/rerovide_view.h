@@ -63,10 +63,15 @@ enum {
 // The brush bitmap button: a click lets the user choose another bitmap.
 class CRerovideBitmapButton : public CBitmapPreviewButton {
  public:
-  // The brush shown (not owned); the cached preview is dropped.
+  CRerovideBitmapButton() : CBitmapPreviewButton(Style{"CRerovideBitmapButton"}) {}
+  // The brush shown (not owned); its bitmap and image are asked again at
+  // every drawing; the cached preview is dropped.
   void SetBrush(CRerovideBrush* brush);
   CRerovideBrush* GetBrush() const { return m_brush; }
   void OnLButtonDown(UINT flags, CPoint point);
+
+ protected:
+  const CRawImage* CurrentImage() const override;
 
  private:
   CRerovideBrush* m_brush = nullptr;
@@ -101,9 +106,6 @@ class CRerovideView : public CFormView {
   // A second click on the tool being used stops it.
   void ToolClicked(const char* className);
   void StopTool();
-  // One run of the generator for a mesh; false when it could not be
-  // started or watched.
-  bool RunBillboardGenerator(const char* meshPath);
 
   // Handlers.
   void OnBnClickedNewTree();

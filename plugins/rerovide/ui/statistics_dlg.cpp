@@ -44,9 +44,8 @@ void CRerovideStatisticsDlg::FillList() {
 }
 
 bool CRerovideStatisticsDlg::DumpTo(const std::string& path) {
-  fs::file file;
-  file.handle = FS_open(path.c_str(), 1);
-  if (file.handle == 0) {
+  fs::file file(FS_open(path.c_str(), 1));
+  if (file.Handle() == 0) {
     Console_Printf("[CRerovideStatisticsDlg::OnBnClickedButtonDump] failed to open file %s\n", path.c_str());
     return false;
   }

@@ -28,9 +28,15 @@ class MainCtrlTarget : public IAdjustTimeTarget {
   void AdjustTime(float at, float oldLength, float newLength) override {
     m_main->AdjustTime(at, oldLength, newLength);
   }
+  void BeginTimeEdit() override { m_began = m_main->BeginTimeEdit(); }
+  void EndTimeEdit() override {
+    if (m_began) m_main->EndTimeEdit();
+    m_began = false;
+  }
 
  private:
   CZozurMainCtrl* m_main;
+  bool m_began = false;
 };
 
 }  // namespace
@@ -97,8 +103,10 @@ void CAdjustTimeDlg::OnInsert() {
     return;
   }
   if (end == 1) from = target->TimeAxisEnd() - currentTime;
+  target->BeginTimeEdit();
   if (from != 0.0f || to != 0.0f) target->AdjustTime(currentTime, from, to);
   target->InsertTime(currentTime, length);
+  target->EndTimeEdit();
   EndDialog(IDOK);
 }
 

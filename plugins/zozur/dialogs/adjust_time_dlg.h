@@ -30,6 +30,9 @@ class IAdjustTimeTarget {
   virtual float TimeAxisEnd() = 0;
   virtual void InsertTime(float at, float length) = 0;
   virtual void AdjustTime(float at, float oldLength, float newLength) = 0;
+  // The edits between these make one undo step.
+  virtual void BeginTimeEdit() = 0;
+  virtual void EndTimeEdit() = 0;
 };
 
 class CAdjustTimeDlg : public CDialog {
@@ -43,7 +46,7 @@ class CAdjustTimeDlg : public CDialog {
   BOOL OnInitDialog() override;
   void OnEndClicked();
   // Adjusts the span when from or to is not 0, then inserts the length
-  // (also 0), and closes.
+  // (also 0), as one undo step, and closes.
   void OnInsert();
   // The timeline asked; null: the scenario window's.
   void SetTarget(IAdjustTimeTarget* target) { m_target = target; }

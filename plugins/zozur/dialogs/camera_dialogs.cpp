@@ -1,6 +1,7 @@
 #include "plugins/zozur/dialogs/camera_dialogs.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/crt/crt.h"
 #include "platform/host/film.h"
@@ -32,6 +33,11 @@ bool IsCameraSubtrack(int kind) { return kind >= FILMKEY_CAMERA_POSITION && kind
 // Whether the current film has a camera of that name (exact).
 bool CameraNameTaken(const std::string& name) { return CEditorCameraManager().FindCamera(name); }
 
+// Empty or blanks only: no name a camera list can show.
+bool CameraNameBlank(const std::string& name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+}
+
 }  // namespace
 
 // --- Add camera ----------------------------------------------------------------------
@@ -45,6 +51,10 @@ void CAddCameraDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
   if (!FilmLink().GetCurrentFilm()) {
     ShowStringMessage(IDS_ZOZUR_NO_FILM);
+    return;
+  }
+  if (CameraNameBlank(name)) {
+    ShowStringMessage(IDS_ZOZUR_CAMERA_NAME_EMPTY);
     return;
   }
   if (CameraNameTaken(name)) {
@@ -141,6 +151,10 @@ void CCameraParametersDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
   if (!FilmLink().GetCurrentFilm()) {
     ShowStringMessage(IDS_ZOZUR_NO_FILM);
+    return;
+  }
+  if (CameraNameBlank(name)) {
+    ShowStringMessage(IDS_ZOZUR_CAMERA_NAME_EMPTY);
     return;
   }
   if (name != nameOnOpening && CameraNameTaken(name)) {

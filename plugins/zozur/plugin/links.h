@@ -47,8 +47,8 @@ class IScenarioLink {
   virtual IEngineObject* AttachDialogObject() = 0;
   virtual void SetParentObject(IEngineObject* object) = 0;
   // The timeline records a move of an actor as transform keys at `time`.
-  virtual void SetObjectTransformKey(IEngineObject*, float /*time*/, const Matrix4& /*moved*/,
-                                     const Matrix4& /*held*/) {}
+  virtual void SetObjectTransformKey(IEngineObject* object, float time, const Matrix4& moved,
+                                     const Matrix4& held) = 0;
   // The dialog's timeline control; null while there is none.
   virtual CZozurMainCtrl* GetMainCtrl() const { return nullptr; }
   // Presses or releases a button of the dialog's tool bar (TB_PRESSBUTTON).

@@ -30,6 +30,7 @@ const AFX_STRING_RESOURCE kStrings[] = {
     {IDS_ZOZUR_NO_FILM_FRAME, "Cannot find film."},
     {IDS_ZOZUR_NO_FILM, "Cannot find film."},
     {IDS_ZOZUR_CAMERA_NAME_TAKEN, "A camera with this name already exists."},
+    {IDS_ZOZUR_CAMERA_NAME_EMPTY, "A camera needs a name."},
     // The scenario dialog's tool bar.
     {ID_SCENARIO_PLAY, "Play movie"},
     {ID_SCENARIO_STOP, "Stop movie"},

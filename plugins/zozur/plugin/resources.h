@@ -28,6 +28,7 @@ enum {
   IDS_ZOZUR_NO_FILM_FRAME = 36844,
   IDS_ZOZUR_NO_FILM = 36845,
   IDS_ZOZUR_CAMERA_NAME_TAKEN = 36880,
+  IDS_ZOZUR_CAMERA_NAME_EMPTY = 36881,
 };
 
 // Commands of the scenario dialog's tool bar (beside 36823, 36824, 36846

@@ -71,6 +71,25 @@ class TrackFilesTest : public CommandsTest {
     }
     return positions;
   }
+  // Importing the file into the position row is refused with the open
+  // failure naming `reason`; the track keeps the keys `before` and no more
+  // keys live than `live`, the rows are not built again and show them.
+  void ExpectRefused(const std::string& name, const std::string& reason, const std::vector<CFilmKey*>& before,
+                     size_t live) {
+    Mark();
+    Import(Sub(FILMKEY_POSITION), name);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u) << name;
+    EXPECT_EQ(boxes[0].rfind("Failed to open file ", 0), 0u) << boxes[0];
+    const std::string tail = name + " for reading:\n" + reason;
+    EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::min(boxes[0].size(), tail.size())), tail);
+    EXPECT_FALSE(Rebuilt()) << name;
+    EXPECT_EQ(LiveKeys(), live) << name << ": the file's keys are gone again";
+    const std::vector<const CFilmKey*> now = KeysOf(FILMKEY_POSITION);
+    ASSERT_EQ(now.size(), before.size()) << name;
+    for (size_t i = 0; i < now.size(); ++i) EXPECT_TRUE(now[i]->IsEqual(before[i], true)) << name << " " << i;
+    EXPECT_EQ(Sub(FILMKEY_POSITION)->GetKeys().size(), before.size()) << name;
+  }
   std::vector<CFilmKey*> copies;
 };
 
@@ -242,24 +261,82 @@ TEST_F(TrackFilesTest, KeyTimesOutsideTheFilmAreRefusedAndChangeNothing) {
   const size_t live = LiveKeys();
   for (const Case& c : cases) {
     WriteBytes(Path(c.name), withTime(c.time, c.field));
-    Mark();
-    Import(Sub(FILMKEY_POSITION), c.name);
-    const std::vector<std::string> boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u) << c.name;
-    EXPECT_EQ(boxes[0].rfind("Failed to open file ", 0), 0u) << boxes[0];
-    const std::string tail = std::string(c.name) + " for reading:\n" + c.reason;
-    EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::min(boxes[0].size(), tail.size())), tail);
-    EXPECT_FALSE(Rebuilt()) << c.name;
-    EXPECT_EQ(LiveKeys(), live) << c.name << ": the file's keys are gone again";
-    const std::vector<const CFilmKey*> now = KeysOf(FILMKEY_POSITION);
-    ASSERT_EQ(now.size(), before.size()) << c.name;
-    for (size_t i = 0; i < now.size(); ++i) EXPECT_TRUE(now[i]->IsEqual(before[i], true)) << c.name << " " << i;
+    ExpectRefused(c.name, c.reason, before, live);
   }
-  // The film's own span, both ends included, is taken.
-  WriteBytes(Path("edge.track"), withTime(10.0f, 0));
+  // The film's own span, both ends included, is taken: the second key an
+  // instant at 10 s (its end there too, so it does not end before it starts).
+  std::string edge = withTime(10.0f, 0);
+  const float ten = 10.0f;
+  std::memcpy(&edge[16 + 52 + 4], &ten, 4);
+  WriteBytes(Path("edge.track"), edge);
   Import(Sub(FILMKEY_POSITION), "edge.track");
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(KeysOf(FILMKEY_POSITION).back()->time, 10.0f);
+}
+
+TEST_F(TrackFilesTest, ImpossibleKeysAreRefusedAndChangeNothing) {
+  const std::vector<CFilmKey*> before = (PositionsWithKeys(), Snapshot(FILMKEY_POSITION));
+  Export(Sub(FILMKEY_POSITION), "good.track");
+  const std::string good = ReadBytes(Path("good.track"));
+  ASSERT_EQ(good.size(), 16u + 3u * 52u);  // keys at 1, 3 and 5 s
+  // Floats of the file replaced: key, byte offset in the key, value.
+  struct Edit {
+    int key, offset;
+    float value;
+  };
+  auto edited = [&](std::vector<Edit> edits) {
+    std::string bytes = good;
+    for (const Edit& e : edits) std::memcpy(&bytes[16 + 52 * e.key + e.offset], &e.value, 4);
+    return bytes;
+  };
+  enum { kStart = 0, kEnd = 4, kValue = 16, kIn = 28, kOut = 40 };
+  struct Case {
+    const char* name;
+    std::vector<Edit> edits;
+    const char* reason;
+  } cases[] = {
+      {"value_nan.track", {{1, kValue, std::nanf("")}}, "Key at 3 s: its value is not a finite number"},
+      {"value_inf.track", {{2, kValue + 8, -INFINITY}}, "Key at 5 s: its value is not a finite number"},
+      {"in_nan.track", {{0, kIn + 4, std::nanf("")}}, "Key at 1 s: its in point is not a finite number"},
+      {"out_inf.track", {{1, kOut, INFINITY}}, "Key at 3 s: its out point is not a finite number"},
+      {"same_time.track", {{1, kStart, 1.0f}, {1, kEnd, 1.0f}}, "Two keys at 1 s"},
+      {"twins_after_a_span.track", {{0, kEnd, 3.0f}, {2, kStart, 3.0f}, {2, kEnd, 3.0f}}, "Two keys at 3 s"},
+      {"overlap.track", {{0, kEnd, 4.0f}}, "Key at 3 s starts before the key at 1 s ends (at 4 s)"},
+      {"inside.track", {{0, kEnd, 9.0f}}, "Key at 3 s starts before the key at 1 s ends (at 9 s)"},
+      {"backwards.track", {{2, kEnd, 4.5f}}, "Key at 5 s ends before it starts (at 4.5 s)"},
+  };
+  const size_t live = LiveKeys();
+  for (const Case& c : cases) {
+    WriteBytes(Path(c.name), edited(c.edits));
+    ExpectRefused(c.name, c.reason, before, live);
+  }
+  // Keys touching end to start, and a key whose end lies past its start,
+  // are possible.
+  WriteBytes(Path("touching.track"), edited({{0, kEnd, 3.0f}, {2, kEnd, 6.0f}}));
+  Import(Sub(FILMKEY_POSITION), "touching.track");
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(KeysOf(FILMKEY_POSITION).size(), 3u);
+}
+
+TEST_F(TrackFilesTest, ARowWithoutKeysHasNothingToExportAndWritesNoFile) {
+  Put(Sub(FILMKEY_SCALE), 1.0f);  // keys of another kind do not count
+  for (int kind : {FILMKEY_POSITION, FILMKEY_ROTATION}) {
+    SCOPED_TRACE(kind);
+    WriteBytes(Path("kept.track"), "kept");
+    const size_t dialogs = headless::FileDialogs().size();
+    Run(Zozur::ID_TL_EXPORT, Sub(kind));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"This row holds no keys: there is nothing to export"}));
+    EXPECT_EQ(headless::FileDialogs().size(), dialogs) << "no file is asked for";
+    EXPECT_EQ(ReadBytes(Path("kept.track")), "kept");
+    std::string error;
+    EXPECT_EQ(Zozur::ExportTrackFile(Path("kept.track"), track, kind, &error), Zozur::TrackFileResult::kNoKeys);
+    EXPECT_EQ(ReadBytes(Path("kept.track")), "kept");
+  }
+  // With a key the row exports.
+  Put(Sub(FILMKEY_ROTATION), 2.0f);
+  Export(Sub(FILMKEY_ROTATION), "kept.track");
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(ReadBytes(Path("kept.track")).size(), 16u + 52u);
 }
 
 }  // namespace

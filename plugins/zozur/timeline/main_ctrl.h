@@ -17,6 +17,7 @@
 #include "plugins/zozur/timeline/key_kinds.h"
 #include "plugins/zozur/timeline/key_selection.h"
 #include "plugins/zozur/timeline/main_ctrl_link.h"
+#include "plugins/zozur/timeline/time_edit_undo.h"
 #include "plugins/zozur/timeline/undo.h"
 
 class CFilmKey;
@@ -151,6 +152,14 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   // selected row's, else every sub-row's); a longer span lengthens the film
   // as above. The rows are not rebuilt.
   void AdjustTime(float at, float oldLength, float newLength);
+  // Each time edit is one undo step (the history before it goes, as its
+  // rows do); the edits between these two calls make one step together.
+  // False when a step was open already: the caller then ends none.
+  bool BeginTimeEdit();
+  void EndTimeEdit();
+  // A time edit undone or done again: the film's length and the time axis
+  // (stored with the film), then the rows built again, the history kept.
+  void ShowFilmTimes(IEngineFilm* film, float length, float axisBegin, float axisEnd);
   // An object's move at `time` as transform keys of its row (nothing for a
   // negative time or an object without a row); the row is redrawn.
   void SetObjectTransformKey(IEngineObject* object, float time, const Matrix4& moved, const Matrix4& previous);
@@ -285,6 +294,9 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   // The rows a film-wide time edit works on.
   std::vector<CTrackCtrl*> RowsForTimeEdit() const;
   void StoreTimeAxis(IEngineFilm* film);
+  // The open time edit takes the film after it, before a rebuild lets go of
+  // the keys it deleted.
+  void CaptureTimeEdit();
 
   std::unique_ptr<CTimeScrollbar> m_hbar;
   std::unique_ptr<CTimeScrollbar> m_vbar;
@@ -300,6 +312,8 @@ class CZozurMainCtrl : public CadvWnd, public ITimelineOwner, public IMainCtrlLi
   bool m_filmPending = false;
   IEngineFilm* m_pendingFilm = nullptr;
   bool m_pendingKeep = false;
+  bool m_keepUndo = false;  // a rebuild keeps the history
+  std::unique_ptr<CFUATimeEdit> m_timeEdit;  // the time edit being made
   CTrackKey* m_selectedKey = nullptr;
   CTrackKey* m_hoverKey = nullptr;
 

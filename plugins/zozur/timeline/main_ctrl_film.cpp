@@ -94,7 +94,7 @@ void CZozurMainCtrl::BuildFilmRows(IEngineFilm* film, bool keepAttributesDialog)
   const float time = FilmLink().GetFilmTime();
   FilmRowInfo first;
   GetFirstRowInfo(&first);
-  m_undo.Reset();
+  if (!m_keepUndo) m_undo.Reset();
   DeleteAllRows();
   m_ruler->DeleteAllMarks();
   m_selectedRow = nullptr;

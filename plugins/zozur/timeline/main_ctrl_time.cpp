@@ -32,16 +32,20 @@ void CZozurMainCtrl::InsertTime(float at, float length) {
   if (!film || !std::isfinite(at) || !std::isfinite(length)) return;
   const float newLength = std::max(0.0f, film->length + length);
   if (!std::isfinite(newLength)) return;
+  const bool own = BeginTimeEdit();
   film->length = newLength;
   m_rangeEnd = newLength;
   StoreTimeAxis(film);
   for (CTrackCtrl* row : RowsForTimeEdit()) row->ShiftKeys(at, length);
+  CaptureTimeEdit();
   SetFilm(film, true);
+  if (own) EndTimeEdit();
 }
 
 void CZozurMainCtrl::AdjustTime(float at, float oldLength, float newLength) {
   IEngineFilm* film = FilmLink().GetCurrentFilm();
   if (!film || !std::isfinite(at) || !std::isfinite(oldLength) || !std::isfinite(newLength)) return;
+  const bool own = BeginTimeEdit();
   const float growth = newLength - oldLength;
   if (growth > 0.0f && std::isfinite(film->length + growth)) {
     film->length += growth;
@@ -49,6 +53,38 @@ void CZozurMainCtrl::AdjustTime(float at, float oldLength, float newLength) {
     StoreTimeAxis(film);
   }
   for (CTrackCtrl* row : RowsForTimeEdit()) row->ScaleTimeSpan(at, oldLength, newLength);
+  if (own) EndTimeEdit();
+}
+
+bool CZozurMainCtrl::BeginTimeEdit() {
+  if (m_timeEdit) return false;
+  IEngineFilm* film = FilmLink().GetCurrentFilm();
+  if (!film) return false;
+  m_timeEdit = std::make_unique<CFUATimeEdit>(this, film, m_rangeBegin, m_rangeEnd);
+  return true;
+}
+
+void CZozurMainCtrl::CaptureTimeEdit() {
+  if (m_timeEdit && !m_timeEdit->IsCaptured()) m_timeEdit->Capture(m_rangeBegin, m_rangeEnd);
+}
+
+void CZozurMainCtrl::EndTimeEdit() {
+  CaptureTimeEdit();
+  std::unique_ptr<CFUATimeEdit> edit = std::move(m_timeEdit);
+  if (!edit || !edit->Changed()) return;
+  // The actions before it name key visuals and times the edit replaced.
+  m_undo.Reset();
+  m_undo.AddAction(edit.release());
+}
+
+void CZozurMainCtrl::ShowFilmTimes(IEngineFilm* film, float length, float axisBegin, float axisEnd) {
+  if (!film) return;
+  film->length = length;
+  SetTimeAxis(axisBegin, axisEnd);
+  StoreTimeAxis(film);
+  m_keepUndo = true;
+  SetFilm(film, true);
+  m_keepUndo = false;
 }
 
 }  // namespace Zozur

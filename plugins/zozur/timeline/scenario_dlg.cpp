@@ -233,4 +233,9 @@ void CScenarioDlg::SetParentObject(IEngineObject* object) {
     dialog->SetParentObject(object);
 }
 
+void CScenarioDlg::SetObjectTransformKey(IEngineObject* object, float time, const Matrix4& moved,
+                                         const Matrix4& held) {
+  if (m_mainCtrl) m_mainCtrl->SetObjectTransformKey(object, time, moved, held);
+}
+
 }  // namespace Zozur

@@ -71,6 +71,8 @@ class CScenarioDlg : public CDialog, public IScenarioLink {
   bool IsAttachDialogVisible() override;
   IEngineObject* AttachDialogObject() override;
   void SetParentObject(IEngineObject* object) override;
+  // The timeline keys the actor's move.
+  void SetObjectTransformKey(IEngineObject* object, float time, const Matrix4& moved, const Matrix4& held) override;
 
   void OnSize(UINT type, int cx, int cy);
   // Keeps at least 500 x 100 by moving the dragged edge.

@@ -1,5 +1,7 @@
 #include "plugins/zozur/timeline/track_files.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -59,6 +61,59 @@ bool KeysInsideFilm(const std::vector<CFilmKey*>& keys, const IEngineFilm* film,
   return true;
 }
 
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Which of the key's numbers is not finite: "value", "in point", "out point",
+// or null. Every kind's fields are looked at: a key's unused ones are finite.
+const char* NonFiniteField(const CFilmKey& key) {
+  if (!Finite(key.value) || !Finite(key.position) || !Finite(key.colour) || !std::isfinite(key.fvalue))
+    return "value";
+  if (!Finite(key.inPoint) || !std::isfinite(key.fin)) return "in point";
+  if (!Finite(key.outPoint) || !std::isfinite(key.fout)) return "out point";
+  return nullptr;
+}
+
+// Keys whose times lie within the film: each ends at or after its start,
+// holds finite numbers only, and none starts with or inside another (the
+// file carries no flag that lets keys overlap); else `error` says which.
+bool KeysPossible(const std::vector<CFilmKey*>& keys, std::string* error) {
+  char text[160];
+  for (const CFilmKey* key : keys) {
+    if (key->endTime < key->time) {
+      std::snprintf(text, sizeof text, "Key at %g s ends before it starts (at %g s)", key->time, key->endTime);
+      *error = text;
+      return false;
+    }
+    if (const char* field = NonFiniteField(*key)) {
+      std::snprintf(text, sizeof text, "Key at %g s: its %s is not a finite number", key->time, field);
+      *error = text;
+      return false;
+    }
+  }
+  std::vector<const CFilmKey*> byStart(keys.begin(), keys.end());
+  std::stable_sort(byStart.begin(), byStart.end(),
+                   [](const CFilmKey* a, const CFilmKey* b) { return a->time < b->time; });
+  // The key reaching furthest so far: a later start before its end overlaps it.
+  const CFilmKey* reaching = nullptr;
+  const CFilmKey* previous = nullptr;
+  for (const CFilmKey* key : byStart) {
+    if (previous && key->time == previous->time) {
+      std::snprintf(text, sizeof text, "Two keys at %g s", key->time);
+      *error = text;
+      return false;
+    }
+    previous = key;
+    if (reaching && key->time < reaching->endTime) {
+      std::snprintf(text, sizeof text, "Key at %g s starts before the key at %g s ends (at %g s)", key->time,
+                    reaching->time, reaching->endTime);
+      *error = text;
+      return false;
+    }
+    if (!reaching || key->endTime > reaching->endTime) reaching = key;
+  }
+  return true;
+}
+
 // The keys a load read and the track did not take.
 void DiscardLoaded(MKTrack* keys) {
   for (CFilmKey* key : keys->loaded)
@@ -71,7 +126,9 @@ void DiscardLoaded(MKTrack* keys) {
 TrackFileResult CanExportTrackFile(CFilmTrack* track, int kind) {
   if (!KeyTrackOf(track, kind)) return TrackFileResult::kNoKeyTrack;
   if (kind != FILMKEY_POSITION && kind != FILMKEY_ROTATION) return TrackFileResult::kNotExported;
-  return TrackFileResult::kDone;
+  for (const CFilmKey* key : track->keys)
+    if (key && key->kind == kind) return TrackFileResult::kDone;
+  return TrackFileResult::kNoKeys;
 }
 
 TrackFileResult ExportTrackFile(const std::string& path, CFilmTrack* track, int kind, std::string* error) {
@@ -122,6 +179,10 @@ TrackFileResult ImportTrackFile(const std::string& path, CFilmTrack* track, int 
     DiscardLoaded(keys);
     return TrackFileResult::kOutsideFilm;
   }
+  if (!KeysPossible(keys->loaded, error)) {
+    DiscardLoaded(keys);
+    return TrackFileResult::kImpossibleKey;
+  }
   track->DropKeys(kind);
   keys->AddKeysTo(track);
   track->Refresh();
@@ -141,6 +202,9 @@ void CZozurMainCtrl::OnMenuExportTrack() {
     case TrackFileResult::kNotExported:
       Log_Printf("[CZozurMainCtrl::OnMenuExportTrack] only position and rotation tracks can be exported\n");
       AfxMessageBox("Only position and rotation tracks can be exported", MB_OK);
+      return;
+    case TrackFileResult::kNoKeys:
+      AfxMessageBox("This row holds no keys: there is nothing to export", MB_OK);
       return;
     default:
       break;
@@ -168,6 +232,7 @@ void CZozurMainCtrl::OnMenuImportTrack() {
   switch (ImportTrackFile(path, track, row->GetKind(), &error)) {
     case TrackFileResult::kOpenFailed:
     case TrackFileResult::kOutsideFilm:
+    case TrackFileResult::kImpossibleKey:
       ShowFileError("Failed to open file %s for reading:\n%s", path, error);
       break;
     case TrackFileResult::kDamaged:

@@ -19,17 +19,22 @@ enum class TrackFileResult {
   kWriteFailed,   // a write failed after the open
   kLoadFailed,    // the key track refused the data; nothing changed
   kOutsideFilm,   // a key time is not a number within the film; nothing changed
+  kImpossibleKey,  // a key a film cannot hold (see ImportTrackFile); nothing changed
+  kNoKeys,         // the track holds no key of the kind: nothing to export
 };
 
 // kDone when `track` has keys of `kind` that a file can hold, else why not
-// (kNoKeyTrack, kNotExported).
+// (kNoKeyTrack, kNotExported, kNoKeys).
 TrackFileResult CanExportTrackFile(CFilmTrack* track, int kind);
 // Writes `track`'s keys of `kind`; `error` gets the file error's text. With
 // nothing to export no file is opened.
 TrackFileResult ExportTrackFile(const std::string& path, CFilmTrack* track, int kind, std::string* error);
 // Replaces `track`'s keys of `kind` by the file's; nothing changes unless
-// the whole file reads and every key's times lie within the film (0 to its
-// length; a track without a film takes any finite time from 0 on).
+// the whole file reads, every key's times lie within the film (0 to its
+// length; a track without a film takes any finite time from 0 on), no key
+// ends before it starts, every value, in point and out point is a finite
+// number, and no two keys start together or overlap. `error` names the
+// first key refused.
 TrackFileResult ImportTrackFile(const std::string& path, CFilmTrack* track, int kind, std::string* error);
 
 }  // namespace Zozur

@@ -15,44 +15,33 @@
 
 namespace {
 
-class FakeBitmap : public IRerovideBitmap {
- public:
+// A brush's bitmap and the brush as a plug-in's button reaches them.
+struct FakeBitmap {
   CRawImage* image = nullptr;
-  IRerovideBitmap* Clone() const override { return nullptr; }
-  const char* GetFileName() const override { return "round.png"; }
-  CRawImage* GetImage() const override { return image; }
 };
-
-// Only the bitmap matters to the button; it counts how often it is asked.
-class FakeBrush : public IRerovideBrush {
- public:
+struct FakeBrush {
   FakeBitmap* bitmap = nullptr;
   mutable int asked = 0;
-  IRerovideBrush* Clone() const override { return nullptr; }
-  float GetExtents() const override { return 1000.0f; }
-  void SetExtents(float) override {}
-  void GetArea(float, float, const Vector3*, MinMaxBox*) const override {}
-  void GetBox(float, float, const Vector3*, Vector3*, Vector3*) const override {}
-  float GetPower() const override { return 1.0f; }
-  void SetPower(float) override {}
-  float GetHardness() const override { return 0.0f; }
-  void SetHardness(float) override {}
-  IRerovideBitmap* GetBitmap() const override {
-    ++asked;
-    return bitmap;
+};
+
+// A button showing a brush's bitmap, as the plug-ins' buttons do; it counts
+// how often the brush is asked.
+class BrushButton : public CBitmapPreviewButton {
+ public:
+  void SetBrush(const FakeBrush* brush) {
+    m_brush = brush;
+    SourceChanged();
   }
-  bool LoadBitmap(const char*) override { return false; }
-  bool IsBitmapChanged() const override { return false; }
-  void SetBitmapChanged(bool) override {}
-  void GetRandomPoint(Vector3*, float, float, const MinMaxBox*, int) override {}
-  const char* GetMaskName() const override { return ""; }
-  void GetMaskTitle(std::string* out) const override { out->clear(); }
-  void LoadMaskBitmap(const char*) override {}
-  bool TestMask(const Vector3*, const MinMaxBox*) const override { return true; }
-  bool IsMaskEnabled() const override { return false; }
-  void SetMaskEnabled(bool) override {}
-  void FillProperties(std::list<CMember*>&) override {}
-  void ReadProperties(const std::list<CMember*>&) override {}
+
+ protected:
+  const CRawImage* CurrentImage() const override {
+    if (!m_brush) return nullptr;
+    ++m_brush->asked;
+    return m_brush->bitmap ? m_brush->bitmap->image : nullptr;
+  }
+
+ private:
+  const FakeBrush* m_brush = nullptr;
 };
 
 // A one-level L8 image of the given grey bytes, `width` a row.
@@ -86,7 +75,7 @@ class PreviewTest : public ::testing::Test {
     return lines;
   }
   CWnd frame;
-  CBitmapPreviewButton button;
+  BrushButton button;
   FakeBrush brush;
   FakeBitmap bitmap;
   CRawImage image;
@@ -126,7 +115,7 @@ TEST_F(PreviewTest, ImagesItCannotShowGiveNoBuffer) {
 
 TEST_F(PreviewTest, DrawsTheImageStretchedOverTheFace) {
   Fill(image, 2, {1, 2, 3, 4});
-  button.SetBitmapSource(&brush);
+  button.SetBrush(&brush);
   const int asked = brush.asked;
   const std::vector<std::string> lines = Paint();
   EXPECT_GT(brush.asked, asked);  // asked again at drawing
@@ -139,7 +128,7 @@ TEST_F(PreviewTest, DrawsTheImageStretchedOverTheFace) {
 
 TEST_F(PreviewTest, ConvertsAgainWhenTheImageTheSizeOrTheDepthChanges) {
   Fill(image, 2, {1, 2, 3, 4});
-  button.SetBitmapSource(&brush);
+  button.SetBrush(&brush);
   Paint();
   EXPECT_EQ(button.GetPreviewBuffer().size(), 16u);
   // The same record refilled with another size.
@@ -164,7 +153,7 @@ TEST_F(PreviewTest, NothingToShowDrawsBlack) {
                                           "Rectangle(0,0,64,32)", "SelectObject(stock black pen)",
                                           "SelectObject(stock white brush)"};
   EXPECT_EQ(Paint(), black);  // no source
-  button.SetBitmapSource(&brush);
+  button.SetBrush(&brush);
   bitmap.image = nullptr;
   EXPECT_EQ(Paint(), black);  // no image
   brush.bitmap = nullptr;

@@ -51,7 +51,7 @@ TEST_F(FileTest, MissingFileWarnsOnTheConsoleThenThrowsCodeZero) {
   EXPECT_EQ(CodeOf([&] { f.Open(nullptr, 0); }), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "WARNING [file] cannot open file missing.txt\nWARNING [file] cannot open file (null)\n");
-  EXPECT_EQ(f.handle, 0);
+  EXPECT_EQ(f.Handle(), 0);
   EXPECT_EQ(testkit::DebugOutput(), "");  // the console sink only
 }
 
@@ -100,7 +100,7 @@ TEST_F(FileTest, CloseAndCommitReportAWriteThatDidNotReachTheDisk) {
   out.Open("kept.bin", 1);
   out.Write("new", 3);
   EXPECT_EQ(CodeOf([&] { out.Commit(); }), 2);
-  EXPECT_EQ(out.handle, 0);
+  EXPECT_EQ(out.Handle(), 0);
   headless::FailCommits(false);
   EXPECT_EQ(testkit::ReadFile(Path("kept.bin")), "old");
 
@@ -223,15 +223,14 @@ TEST_F(FileTest, BufferedWritesStillReportEveryFailure) {
   out.Commit();
   EXPECT_EQ(testkit::ReadFile(Path("full.bin")), "newer");
 
-  // A handle set by hand is buffered the same way.
-  fs::file direct;
-  direct.handle = FS_open("direct.bin", 1);
-  ASSERT_NE(direct.handle, 0);
+  // An adopted handle is buffered the same way.
+  fs::file direct(FS_open("direct.bin", 1));
+  ASSERT_NE(direct.Handle(), 0);
   direct.Write("ab", 2);
   EXPECT_EQ(CodeOf([&] { direct.Read(&byte, 1); }), 1);
   direct.Commit();
   EXPECT_EQ(testkit::ReadFile(Path("direct.bin")), "ab");
-  direct.handle = FS_open("direct.bin", 0);
+  direct = fs::file(FS_open("direct.bin", 0));
   EXPECT_EQ(CodeOf([&] { direct.Write("c", 1); }), 2);
   EXPECT_EQ(direct.Read(&byte, 1), 1);
   EXPECT_EQ(byte, 'a');
@@ -242,13 +241,13 @@ TEST_F(FileTest, MovingHandsTheHandleOver) {
   testkit::WriteFile(Path("m.txt"), "m");
   fs::file a;
   a.Open("m.txt", 0);
-  int handle = a.handle;
+  int handle = a.Handle();
   fs::file b(std::move(a));
-  EXPECT_EQ(a.handle, 0);
-  EXPECT_EQ(b.handle, handle);
+  EXPECT_EQ(a.Handle(), 0);
+  EXPECT_EQ(b.Handle(), handle);
   fs::file c;
   c = std::move(b);
-  EXPECT_EQ(c.handle, handle);
+  EXPECT_EQ(c.Handle(), handle);
   EXPECT_EQ(c.GetLength(), 1);
   // Gathered bytes go with the handle.
   fs::file w;

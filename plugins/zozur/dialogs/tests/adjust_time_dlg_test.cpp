@@ -30,8 +30,13 @@ class FakeTimeline : public Zozur::IAdjustTimeTarget {
     std::snprintf(text, sizeof text, "AdjustTime(%g,%g,%g)", at, oldLength, newLength);
     calls.push_back(text);
   }
+  // The calls each undo step held.
+  void BeginTimeEdit() override { openedAt = calls.size(); }
+  void EndTimeEdit() override { steps.push_back(calls.size() - openedAt); }
+  std::vector<size_t> steps;
 
  private:
+  size_t openedAt = 0;
   void Record(const char* op, float a, float b) {
     char text[96];
     std::snprintf(text, sizeof text, "%s(%g,%g)", op, a, b);
@@ -49,6 +54,7 @@ class AdjustTimeTest : public ZozurTest {
   INT_PTR Open(float now, const std::function<void(CDialog&)>& script) {
     timeline.now = now;
     timeline.calls.clear();
+    timeline.steps.clear();
     driver.OnNextModal(script);
     CResourceSwitch guard;
     return dialog.DoModal();
@@ -78,6 +84,7 @@ TEST_F(AdjustTimeTest, InsertAndAdjustOpeningAfterOpening) {
                  }),
             IDOK);
   EXPECT_EQ(timeline.calls, std::vector<std::string>{"InsertTime(2.5,1)"});
+  EXPECT_EQ(timeline.steps, std::vector<size_t>{1});
 
   // Again at 3.0: the length kept, the time anew; End takes From as the time
   // to the axis end, whatever the edit says.
@@ -106,6 +113,7 @@ TEST_F(AdjustTimeTest, InsertAndAdjustOpeningAfterOpening) {
                  }),
             IDOK);
   EXPECT_EQ(timeline.calls, (std::vector<std::string>{"AdjustTime(3,2,4)", "InsertTime(3,1)"}));
+  EXPECT_EQ(timeline.steps, std::vector<size_t>{2}) << "one undo step";
 
   // A text that is no number counts as 0; Close asks nothing.
   EXPECT_EQ(Open(1.0f,
@@ -119,6 +127,7 @@ TEST_F(AdjustTimeTest, InsertAndAdjustOpeningAfterOpening) {
   EXPECT_EQ(timeline.calls, std::vector<std::string>{"InsertTime(1,0)"});
   EXPECT_EQ(Open(1.0f, [&](CDialog& shown) { Click(shown, IDCANCEL); }), IDCANCEL);
   EXPECT_TRUE(timeline.calls.empty());
+  EXPECT_TRUE(timeline.steps.empty());
 }
 
 TEST_F(AdjustTimeTest, WithoutATimelineInsertAsksNothing) {

@@ -19,6 +19,7 @@ using Zozur::CChooseMovieCameraDlg;
 
 const char kNoFilm[] = "Cannot find film.";
 const char kTaken[] = "A camera with this name already exists.";
+const char kBlank[] = "A camera needs a name.";
 const char kNotANumber[] = "Please enter a number.";
 
 class CameraDialogTest : public FilmDialogTest {
@@ -72,7 +73,7 @@ TEST_F(CameraDialogTest, ChoosingACameraStartsAtTheFirstNameWithTheGivenBeginnin
   EXPECT_TRUE(TakeBoxes().empty());
 }
 
-TEST_F(CameraDialogTest, ANewCameraNeedsAFilmAndAFreeName) {
+TEST_F(CameraDialogTest, ANewCameraNeedsAFilmAndAFreeNonBlankName) {
   AddCamera(film, "Cam1");
   struct Case {
     const char* name;
@@ -83,6 +84,8 @@ TEST_F(CameraDialogTest, ANewCameraNeedsAFilmAndAFreeName) {
       {"Cam2", true, IDOK, {}},
       {"Cam1", true, IDCANCEL, {kTaken}},  // stays open until the script ends
       {"cam1", true, IDOK, {}},            // exact names only
+      {"", true, IDCANCEL, {kBlank}},      // no entry without a name in the camera list
+      {" \t ", true, IDCANCEL, {kBlank}},
       {"Cam2", false, IDCANCEL, {kNoFilm}},
   };
   for (const Case& c : cases) {
@@ -176,7 +179,7 @@ TEST_F(CameraDialogTest, CameraParametersWriteOnlyWhatWasChosen) {
   EXPECT_TRUE(TakeBoxes().empty());
 }
 
-TEST_F(CameraDialogTest, CameraParametersRefuseATakenNameAndBadNumbers) {
+TEST_F(CameraDialogTest, CameraParametersRefuseABlankOrTakenNameAndBadNumbers) {
   CFilmTrack* camera = AddCamera(film, "Main");
   AddCamera(film, "Other");
   camera->nearPlane = 1;
@@ -193,6 +196,8 @@ TEST_F(CameraDialogTest, CameraParametersRefuseATakenNameAndBadNumbers) {
   } cases[] = {
       {"Main", "2", true, IDOK, {}, "Main 1 500", "Main", 2},             // its own name
       {"Other", "3", true, IDCANCEL, {kTaken}, "Main 2 500", "Main", 2},  // another camera's
+      {"", "3", true, IDCANCEL, {kBlank}, "Main 2 500", "Main", 2},
+      {"   ", "3", true, IDCANCEL, {kBlank}, "Main 2 500", "Main", 2},
       {"Main", "abc", true, IDCANCEL, {kNotANumber}, "Main 2 500", "Main", 2},
       {"Main", "nan", true, IDCANCEL, {kNotANumber}, "Main 2 500", "Main", 2},
       {"Main", "-inf", true, IDCANCEL, {kNotANumber}, "Main 2 500", "Main", 2},

@@ -1,5 +1,5 @@
-// The vegetation plug-in's brush and brush bitmap as the shared controls
-// see them. Slot order matters: the plug-in implements these very headers.
+// The vegetation plug-in's brush and brush bitmap interfaces. Slot order
+// matters: the plug-in implements these very headers.
 #pragma once
 
 #include <list>
