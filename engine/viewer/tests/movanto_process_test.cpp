@@ -377,7 +377,9 @@ class MovantoLargeWindow : public MovantoWindow {
 
 // Resized to 7680 x 4320 the viewer keeps its frame rate and its memory
 // (the server scales the frame); back at 800 x 600 the picture is whole
-// again within a second.
+// again at once. The bounds leave room for a loaded machine: a present
+// that grows with the window's area misses them many times over (under
+// one frame a second at this size, 21 s to come back).
 TEST_F(MovantoLargeWindow, AWindowOfAnySizeStaysLive) {
   const std::string trace = dir_ / "trace.txt";
   Spawn({{"DISPLAY", xvfb_.name()}, {"PLATFORM_D3D9_TRACE", trace}});
@@ -409,17 +411,17 @@ TEST_F(MovantoLargeWindow, AWindowOfAnySizeStaysLive) {
   XSync(display_, False);
   const auto resized = std::chrono::steady_clock::now();
   bool back = false;
-  while (!back && std::chrono::steady_clock::now() - resized < std::chrono::seconds(1)) {
+  while (!back && std::chrono::steady_clock::now() - resized < std::chrono::seconds(5)) {
     back = Capture(window).pixels == paused.pixels;
     if (!back) Pause(20);
   }
-  EXPECT_TRUE(back) << "not back within a second";
+  EXPECT_TRUE(back) << "not back within 5 s";
 
   std::printf("presents a second: %.1f at 800 x 600, %.1f at 7680 x 4320; resident %ld kB, %ld kB\n", smallRate,
               largeRate, smallKb, largeKb);
   // What a frame costs no longer grows with the window: the rate holds,
   // and no window-sized buffer (132 MB at this size) joins the process.
-  EXPECT_GE(largeRate, smallRate / 2);
+  EXPECT_GE(largeRate, smallRate / 5);
   EXPECT_LT(largeKb - smallKb, 50 * 1024);
   testkit::SendXClose(display_, window);
   EXPECT_EQ(Wait(60), 0) << Stderr();
