@@ -12,14 +12,14 @@
 #include <string>
 
 #include "platform/d3d9soft/soft.h"
-#include "platform/testkit/soft_device.h"
-#include "platform/testkit/xvfb.h"
+#include "testkit/soft_device.h"
+#include "testkit/xvfb.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
 #include <X11/Xlib.h>
 
-#include "platform/testkit/x_input.h"
+#include "testkit/x_input.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/d3d9soft/soft.h"
-#include "platform/testkit/soft_device.h"
+#include "testkit/soft_device.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "bench/soft_peer_scene.h"
 #include "platform/d3d9record/core.h"
 #include "platform/d3d9soft/soft.h"
-#include "platform/testkit/soft_device.h"
+#include "testkit/soft_device.h"
 #ifdef SOFT_PEER_OSMESA
 #include "bench/soft_peer_gl.h"
 #endif

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/editorhost/editor_host.h"
+#include "editorhost/editor_host.h"
 
 namespace {
 

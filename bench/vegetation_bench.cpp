@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/editorhost/editor_host.h"
-#include "platform/editorhost/vegetation.h"
+#include "editorhost/editor_host.h"
+#include "editorhost/vegetation.h"
 
 namespace {
 

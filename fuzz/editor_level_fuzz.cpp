@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/fuzz_scratch.h"
-#include "platform/editorhost/editor_host.h"
+#include "editorhost/editor_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/editor_level_fuzz_" + std::to_string(getpid()) + ".bin";

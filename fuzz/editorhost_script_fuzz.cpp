@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fuzz/fuzz_scratch.h"
-#include "platform/editorhost/editor_host.h"
-#include "platform/editorhost/script.h"
+#include "editorhost/editor_host.h"
+#include "editorhost/script.h"
 #include "platform/filesystem/filesystem.h"
 #include "platform/mfc/dialog.h"
 

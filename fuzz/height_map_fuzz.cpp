@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/editorhost/host_files.h"
+#include "editorhost/host_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   editorhost::HeightMap map;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz/fuzz_scratch.h"
-#include "platform/editorhost/editor_host.h"
+#include "editorhost/editor_host.h"
 #include "plugins/landrik/brush/landrik_brush.h"
 #include "plugins/landrik/plugin/plugin.h"
 #include "plugins/landrik/stroke/painter_function.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/fuzz_scratch.h"
-#include "platform/editorhost/editor_host.h"
+#include "editorhost/editor_host.h"
 #include "plugins/landrik/modes/mode_edit_terrain_type.h"
 #include "plugins/landrik/plugin/plugin.h"
 #include "shared/ImageLib/raw_image.h"

@@ -10,7 +10,7 @@
 
 #include "fuzz/fuzz_scratch.h"
 #include "fuzz/raylet_light_check.h"
-#include "platform/editorhost/editor_host.h"
+#include "editorhost/editor_host.h"
 #include "plugins/raylet/lighting_model.h"
 #include "plugins/raylet/plugin.h"
 #include "shared/plugin/plugin_module.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/model/image3da.h"
-#include "platform/editorhost/model_triangles.h"
+#include "editorhost/model_triangles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);

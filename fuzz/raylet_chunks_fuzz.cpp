@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "fuzz/raylet_light_check.h"
-#include "platform/editorhost/editor_host.h"
+#include "editorhost/editor_host.h"
 #include "plugins/raylet/plugin.h"
 #include "shared/file/file.h"
 #include "shared/plugin/plugin_module.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/fuzz_scratch.h"
-#include "platform/editorhost/editor_host.h"
+#include "editorhost/editor_host.h"
 #include "platform/mfc/dialog.h"
 #include "plugins/rerovide/actions/rerovide_actions.h"
 #include "plugins/rerovide/plugin/plugin.h"

@@ -6,7 +6,7 @@
 
 #include "fuzz/fuzz_scratch.h"
 
-#include "platform/editorhost/editor_host.h"
+#include "editorhost/editor_host.h"
 #include "plugins/rerovide/plugin/plugin.h"
 #include "plugins/rerovide/types/rerovide_object.h"
 #include "shared/plugin/plugin_module.h"

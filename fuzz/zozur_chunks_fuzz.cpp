@@ -11,8 +11,8 @@
 #include <string>
 
 #include "fuzz/fuzz_scratch.h"
-#include "platform/editorhost/editor_host.h"
-#include "platform/editorhost/films.h"
+#include "editorhost/editor_host.h"
+#include "editorhost/films.h"
 #include "plugins/zozur/plugin/plugin.h"
 #include "shared/file/file.h"
 #include "shared/plugin/plugin_module.h"

@@ -14,8 +14,8 @@
 
 #include "fuzz/fuzz_scratch.h"
 
-#include "platform/editorhost/editor_host.h"
-#include "platform/editorhost/films.h"
+#include "editorhost/editor_host.h"
+#include "editorhost/films.h"
 #include "platform/host/film.h"
 #include "plugins/zozur/timeline/track_files.h"
 #include "shared/file/file.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/base/crash_exit.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "platform/win32/reset.h"
 #include "platform/win32/windows.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "platform/win32/reset.h"
 #include "platform/win32/windows.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/base/parser_params.h"
 #include "platform/filesystem/filesystem.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "shared/parser/parser.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/model/image3da.h"
 #include "engine/model/testing/test3da_writer.h"
 #include "platform/filesystem/filesystem.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 
 namespace model3da_test {
 

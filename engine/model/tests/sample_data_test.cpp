@@ -7,8 +7,8 @@
 #include "engine/model/file3da.h"
 #include "engine/model/file3da_mgr.h"
 #include "engine/renderer/tests/shader_mgr_fixture.h"
-#include "platform/testkit/d3d9_record.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/d3d9_record.h"
+#include "testkit/testkit.h"
 
 namespace model_test {
 namespace {

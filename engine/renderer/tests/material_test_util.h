@@ -13,7 +13,7 @@
 #include "engine/renderer/material_device.h"
 #include "engine/renderer/material_mgr.h"
 #include "platform/filesystem/filesystem.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "shared/log/engine_exception.h"
 #include "shared/parser/parser.h"
 

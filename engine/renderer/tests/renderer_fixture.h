@@ -10,9 +10,9 @@
 
 #include "engine/renderer/renderer_d3d.h"
 #include "platform/d3d9record/record.h"
-#include "platform/testkit/d3d9_record.h"
+#include "testkit/d3d9_record.h"
 #include "platform/filesystem/filesystem.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/module.h"
 #include "platform/win32/reset.h"

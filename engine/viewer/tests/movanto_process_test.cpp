@@ -20,15 +20,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/testkit/d3d9_soft.h"
-#include "platform/testkit/testkit.h"
-#include "platform/testkit/xvfb.h"
+#include "testkit/d3d9_soft.h"
+#include "testkit/testkit.h"
+#include "testkit/xvfb.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "platform/testkit/x_input.h"
+#include "testkit/x_input.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "engine/renderer/renderer_d3d.h"
 #include "engine/viewer/viewer_frame.h"
 #include "platform/d3d9soft/soft.h"
-#include "platform/testkit/d3d9_record.h"
-#include "platform/testkit/d3d9_soft.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/d3d9_record.h"
+#include "testkit/d3d9_soft.h"
+#include "testkit/testkit.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/reset.h"
 

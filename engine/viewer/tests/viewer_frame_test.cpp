@@ -9,8 +9,8 @@
 #include "engine/base/cpu.h"
 #include "engine/base/var_mgr.h"
 #include "engine/renderer/renderer_d3d.h"
-#include "platform/testkit/d3d9_record.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/d3d9_record.h"
+#include "testkit/testkit.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/reset.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/QuelmarEngine2/QuelmarEngine2.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "shared/ImageLib/image_lib.h"
 
 namespace {

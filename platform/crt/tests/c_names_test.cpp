@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/crt/crt.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/crt/crt.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/testkit/d3d9_record.h"
-#include "platform/testkit/soft_device.h"
+#include "testkit/d3d9_record.h"
+#include "testkit/soft_device.h"
 
 namespace {
 

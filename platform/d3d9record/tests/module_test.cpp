@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/d3d9record/record.h"
-#include "platform/testkit/d3d9_record.h"
+#include "testkit/d3d9_record.h"
 #include "platform/win32/entry.h"
 #include "platform/win32/module.h"
 #include "platform/win32/reset.h"

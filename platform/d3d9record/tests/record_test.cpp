@@ -13,7 +13,7 @@
 #include "platform/d3d9record/formats.h"
 #include "platform/d3d9record/names.h"
 #include "platform/d3d9soft/soft.h"
-#include "platform/testkit/d3d9_record.h"
+#include "testkit/d3d9_record.h"
 
 namespace {
 

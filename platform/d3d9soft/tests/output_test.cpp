@@ -10,10 +10,10 @@
 
 #include "platform/d3d9soft/png_output.h"
 #include "platform/d3d9soft/soft.h"
-#include "platform/testkit/d3d9_record.h"
-#include "platform/testkit/d3d9_soft.h"
-#include "platform/testkit/soft_device.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/d3d9_record.h"
+#include "testkit/d3d9_soft.h"
+#include "testkit/soft_device.h"
+#include "testkit/testkit.h"
 #include "platform/win32/entry.h"
 #include "platform/win32/reset.h"
 

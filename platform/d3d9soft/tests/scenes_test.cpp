@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/d3d9soft/tests/soft_scene.h"
-#include "platform/testkit/d3d9_record.h"
+#include "testkit/d3d9_record.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/testkit/d3d9_record.h"
-#include "platform/testkit/d3d9_soft.h"
-#include "platform/testkit/soft_device.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/d3d9_record.h"
+#include "testkit/d3d9_soft.h"
+#include "testkit/soft_device.h"
+#include "testkit/testkit.h"
 
 namespace softtest {
 

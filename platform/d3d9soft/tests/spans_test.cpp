@@ -9,7 +9,7 @@
 
 #include "platform/d3d9record/names.h"
 #include "platform/d3d9soft/tests/soft_scene.h"
-#include "platform/testkit/d3d9_record.h"
+#include "testkit/d3d9_record.h"
 
 namespace {
 

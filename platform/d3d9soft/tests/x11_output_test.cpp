@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/d3d9soft/soft.h"
-#include "platform/testkit/d3d9_record.h"
-#include "platform/testkit/soft_device.h"
-#include "platform/testkit/testkit.h"
-#include "platform/testkit/xvfb.h"
+#include "testkit/d3d9_record.h"
+#include "testkit/soft_device.h"
+#include "testkit/testkit.h"
+#include "testkit/xvfb.h"
 #include "platform/win32/input.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/reset.h"
@@ -24,7 +24,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "platform/testkit/x_input.h"
+#include "testkit/x_input.h"
 
 namespace {
 

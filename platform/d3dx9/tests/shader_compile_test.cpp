@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/d3dx9/d3dx9shader.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 
 namespace {
 

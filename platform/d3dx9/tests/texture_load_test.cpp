@@ -9,7 +9,7 @@
 #include "platform/d3d9record/record.h"
 #include "platform/d3dx9/d3dx9.h"
 #include "platform/d3dx9/texel_codes.h"
-#include "platform/testkit/d3d9_record.h"
+#include "testkit/d3d9_record.h"
 
 namespace {
 

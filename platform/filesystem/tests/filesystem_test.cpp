@@ -6,7 +6,7 @@
 
 #include "platform/crt/crt.h"
 #include "platform/filesystem/filesystem_testing.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "platform/win32/clock.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "platform/win32/tests/child_process.h"
 
 namespace {

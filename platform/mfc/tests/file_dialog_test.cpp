@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/crt/crt.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "platform/win32/reset.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/crt/crt.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "platform/win32/windows.h"
 
 namespace {

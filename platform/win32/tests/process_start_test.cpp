@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "platform/win32/reset.h"
 #include "platform/win32/tests/child_process.h"
 #include "platform/win32/windows.h"

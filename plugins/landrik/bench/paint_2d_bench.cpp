@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/editorhost/editor_host.h"
+#include "editorhost/editor_host.h"
 #include "plugins/landrik/paint2d/draw_undo_2d.h"
 #include "plugins/landrik/paint2d/paint_function_2d.h"
 #include "shared/ImageLib/raw_image.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testkit/child_run.h"
+#include "testkit/child_run.h"
 #include "plugins/landrik/tests/panel_fixture.h"
 #include "shared/props/member.h"
 

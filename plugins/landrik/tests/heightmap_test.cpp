@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/crt/disk_write.h"
-#include "platform/editorhost/host_files.h"
+#include "editorhost/host_files.h"
 #include "platform/mfc/driver.h"
 #include "platform/mfc/module_state.h"
 #include "platform/mfc/wnd.h"
-#include "platform/testkit/child_run.h"
+#include "testkit/child_run.h"
 #include "plugins/landrik/heightmap/height_map_data.h"
 #include "plugins/landrik/heightmap/stl_action.h"
 #include "plugins/landrik/tests/plugin_fixture.h"

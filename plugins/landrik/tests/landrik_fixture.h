@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/editorhost/editor_host.h"
-#include "platform/editorhost/terrain.h"
-#include "platform/testkit/grey_png.h"
-#include "platform/testkit/testkit.h"
+#include "editorhost/editor_host.h"
+#include "editorhost/terrain.h"
+#include "testkit/grey_png.h"
+#include "testkit/testkit.h"
 #include "plugins/landrik/brush/landrik_bitmap.h"
 #include "plugins/landrik/brush/landrik_brush.h"
 #include "plugins/landrik/plugin/plugin.h"

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "platform/testkit/memory_limit.h"
+#include "testkit/memory_limit.h"
 #include "plugins/landrik/tests/plugin_fixture.h"
 #include "plugins/landrik/undo/landrik_undo_manager.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/editorhost/png_writer.h"
+#include "editorhost/png_writer.h"
 #include "platform/mfc/color_dialog.h"
 #include "platform/mfc/driver.h"
-#include "platform/testkit/child_run.h"
+#include "testkit/child_run.h"
 #include "platform/win32/window.h"
 #include "plugins/landrik/modes/mode_edit_terrain_type.h"
 #include "plugins/landrik/paint2d/draw_2d_rules.h"

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "platform/crt/disk_write.h"
-#include "platform/editorhost/tests/fakes.h"
-#include "platform/testkit/child_run.h"
+#include "editorhost/tests/fakes.h"
+#include "testkit/child_run.h"
 #include "platform/win32/msgbox.h"
 #include "plugins/landrik/tests/panel_fixture.h"
 

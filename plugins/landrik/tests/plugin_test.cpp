@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/mfc/driver.h"
-#include "platform/testkit/child_run.h"
+#include "testkit/child_run.h"
 #include "platform/win32/toolbar.h"
 #include "plugins/landrik/modes/mode_edit_terrain_type.h"
 #include "plugins/landrik/tests/plugin_fixture.h"

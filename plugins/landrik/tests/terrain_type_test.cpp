@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/editorhost/png_writer.h"
+#include "editorhost/png_writer.h"
 #include "plugins/landrik/modes/mode_edit_terrain_type.h"
 #include "plugins/landrik/tests/plugin_fixture.h"
 #include "shared/ImageLib/image_lib.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/editorhost/editor_host.h"
+#include "editorhost/editor_host.h"
 #include "plugins/raylet/lightmap_callbacks.h"
 
 #ifdef RAYLET_BENCH_EMBREE

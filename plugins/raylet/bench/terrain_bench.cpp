@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/editorhost/editor_host.h"
-#include "platform/editorhost/terrain.h"
+#include "editorhost/editor_host.h"
+#include "editorhost/terrain.h"
 #include "plugins/raylet/bench/null_tracer_level.h"
 #include "plugins/raylet/light_container.h"
 #include "plugins/raylet/terrain_lightmap_gen.h"

@@ -19,7 +19,7 @@
 #include "platform/QuelmarEngine2/QuelmarEngine2.h"
 #include "platform/filesystem/filesystem.h"
 #include "platform/host/engine.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "plugins/raylet/bitmaps_cache.h"
 #include "plugins/raylet/lgen.h"
 #include "shared/ImageLib/raw_image.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/editorhost/editor_host.h"
-#include "platform/testkit/testkit.h"
+#include "editorhost/editor_host.h"
+#include "testkit/testkit.h"
 #include "platform/mfc/progress_ctrl.h"
 #include "plugins/raylet/plugin_lparams.h"
 

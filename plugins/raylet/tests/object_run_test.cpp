@@ -12,7 +12,7 @@
 #include "plugins/raylet/light_container.h"
 #include "plugins/raylet/lightmap_gen.h"
 #include "platform/win32/display_hooks.h"
-#include "platform/testkit/quit_message.h"
+#include "testkit/quit_message.h"
 #include "platform/win32/process.h"
 #include "plugins/raylet/resources.h"
 #include "plugins/raylet/tests/object_run_fixture.h"

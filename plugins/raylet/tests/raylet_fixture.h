@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/editorhost/editor_host.h"
-#include "platform/testkit/testkit.h"
+#include "editorhost/editor_host.h"
+#include "testkit/testkit.h"
 #include "shared/file/file.h"
 #include "plugins/raylet/plugin.h"
 #include "shared/plugin/plugin_module.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/editorhost/editor_host.h"
-#include "platform/testkit/child_run.h"
-#include "platform/testkit/testkit.h"
+#include "editorhost/editor_host.h"
+#include "testkit/child_run.h"
+#include "testkit/testkit.h"
 #include "plugins/raylet/chunk_reader.h"
 #include "plugins/raylet/editor_actions.h"
 #include "plugins/raylet/plugin.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/testkit/child_run.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/child_run.h"
+#include "testkit/testkit.h"
 #include "plugins/raylet/lighting_model.h"
 #include "plugins/raylet/tests/object_run_fixture.h"
 #include "shared/ImageLib/image_lib.h"

@@ -13,7 +13,7 @@
 
 #include "platform/filesystem/filesystem.h"
 #include "platform/mfc/driver.h"
-#include "platform/testkit/quit_message.h"
+#include "testkit/quit_message.h"
 #include "plugins/raylet/editor_actions.h"
 #include "plugins/raylet/plugin_lparams.h"
 #include "plugins/raylet/terrain_lightmap_gen.h"

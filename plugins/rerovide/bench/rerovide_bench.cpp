@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/crt/crt.h"
-#include "platform/editorhost/editor_host.h"
-#include "platform/editorhost/vegetation.h"
+#include "editorhost/editor_host.h"
+#include "editorhost/vegetation.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/messages.h"
 #include "plugins/rerovide/lighting/plant_lighting.h"

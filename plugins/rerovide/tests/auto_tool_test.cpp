@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "platform/mfc/module_state.h"
-#include "platform/testkit/grey_png.h"
-#include "platform/testkit/quit_message.h"
+#include "testkit/grey_png.h"
+#include "testkit/quit_message.h"
 #include "platform/win32/clock.h"
 #include "plugins/rerovide/actions/rerovide_actions.h"
 #include "plugins/rerovide/tests/lighting_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testkit/grey_png.h"
+#include "testkit/grey_png.h"
 #include "plugins/rerovide/tests/png_damage.h"
 #include "plugins/rerovide/tests/rerovide_fixture.h"
 #include "shared/log/log.h"

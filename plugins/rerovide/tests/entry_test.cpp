@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/editorhost/terrain.h"
-#include "platform/editorhost/tests/fakes.h"
+#include "editorhost/terrain.h"
+#include "editorhost/tests/fakes.h"
 #include "platform/win32/input.h"
 #include "plugins/rerovide/modes/rerovide_modes.h"
 #include "plugins/rerovide/tests/rerovide_fixture.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <random>
 
-#include "platform/testkit/child_run.h"
+#include "testkit/child_run.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/process.h"

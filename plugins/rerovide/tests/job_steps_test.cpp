@@ -8,7 +8,7 @@
 
 #include "platform/mfc/dialog.h"
 #include "platform/mfc/file_dialog.h"
-#include "platform/testkit/grey_png.h"
+#include "testkit/grey_png.h"
 #include "platform/win32/clock.h"
 #include "plugins/rerovide/actions/rerovide_actions.h"
 #include "plugins/rerovide/tests/panel_fixture.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/testkit/quit_message.h"
+#include "testkit/quit_message.h"
 #include "platform/win32/msgbox.h"
 #include "plugins/rerovide/lighting/plant_lighting.h"
 #include "plugins/rerovide/tests/lighting_fixture.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/crt/crt.h"
-#include "platform/editorhost/editor_host.h"
-#include "platform/editorhost/vegetation.h"
-#include "platform/testkit/testkit.h"
+#include "editorhost/editor_host.h"
+#include "editorhost/vegetation.h"
+#include "testkit/testkit.h"
 #include "plugins/rerovide/plugin/plugin.h"
 #include "plugins/rerovide/tools/rerovide_tool.h"
 #include "plugins/rerovide/types/rerovide_object.h"

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/testkit/child_run.h"
-#include "platform/testkit/grey_png.h"
+#include "testkit/child_run.h"
+#include "testkit/grey_png.h"
 #include "plugins/rerovide/actions/rerovide_actions.h"
 #include "plugins/rerovide/tests/lighting_fixture.h"
 #include "plugins/rerovide/tests/png_damage.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/editorhost/terrain.h"
+#include "editorhost/terrain.h"
 #include "platform/win32/input.h"
 #include "platform/win32/msgbox.h"
 #include "plugins/rerovide/tests/rerovide_fixture.h"

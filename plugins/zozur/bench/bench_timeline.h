@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/editorhost/editor_host.h"
+#include "editorhost/editor_host.h"
 #include "platform/win32/msgbox.h"
 #include "plugins/zozur/plugin/plugin.h"
 #include "plugins/zozur/timeline/main_ctrl.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/editorhost/editor_host.h"
-#include "platform/editorhost/films.h"
+#include "editorhost/editor_host.h"
+#include "editorhost/films.h"
 #include "platform/filesystem/filesystem.h"
 #include "platform/host/film.h"
 #include "platform/win32/msgbox.h"

@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "platform/editorhost/editor_host.h"
-#include "platform/editorhost/films.h"
+#include "editorhost/editor_host.h"
+#include "editorhost/films.h"
 #include "plugins/zozur/plugin/plugin.h"
 #include "shared/plugin/plugin_module.h"
 

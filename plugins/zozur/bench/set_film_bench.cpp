@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/editorhost/editor_host.h"
-#include "platform/editorhost/films.h"
+#include "editorhost/editor_host.h"
+#include "editorhost/films.h"
 #include "platform/win32/msgbox.h"
 #include "plugins/zozur/bench/bench_timeline.h"
 #include "plugins/zozur/plugin/plugin.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/host/film.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "plugins/zozur/plugin/zozur_params.h"
 #include "plugins/zozur/tests/fakes.h"
 #include "plugins/zozur/tests/zozur_fixture.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/testkit/child_run.h"
+#include "testkit/child_run.h"
 #include "plugins/zozur/tests/main_ctrl_fixture.h"
 #include "plugins/zozur/timeline/key_params_file.h"
 

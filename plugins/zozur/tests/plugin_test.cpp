@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/host/film.h"
-#include "platform/testkit/child_run.h"
+#include "testkit/child_run.h"
 #include "platform/win32/toolbar.h"
 #include "plugins/zozur/tests/zozur_fixture.h"
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/editorhost/editor_host.h"
-#include "platform/editorhost/films.h"
-#include "platform/testkit/testkit.h"
+#include "editorhost/editor_host.h"
+#include "editorhost/films.h"
+#include "testkit/testkit.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/messages.h"
 #include "plugins/zozur/plugin/plugin.h"

@@ -2,7 +2,7 @@
 // fails, and memory follows the input, not the claim.
 #include <gtest/gtest.h>
 
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "shared/ImageLib/tests/image_fixtures.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "shared/ImageLib/image_lib.h"
 #include "shared/ImageLib/tests/image_fixtures.h"
 

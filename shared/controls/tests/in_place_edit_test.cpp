@@ -9,7 +9,7 @@
 
 #include "platform/mfc/dc.h"
 #include "platform/mfc/driver.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "platform/win32/reset.h"
 #include "platform/win32/window_tree.h"
 

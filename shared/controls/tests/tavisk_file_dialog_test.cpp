@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/crt/crt.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "platform/win32/reset.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/editorhost/editor_host.h"
+#include "editorhost/editor_host.h"
 #include "platform/mfc/driver.h"
 #include "platform/mfc/file_dialog.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "platform/win32/reset.h"
 #include "shared/controls/tavisk_file_dialog.h"
 #include "shared/props/class_definition.h"

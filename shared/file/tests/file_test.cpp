@@ -9,7 +9,7 @@
 
 #include "platform/crt/crt.h"
 #include "platform/crt/disk_write.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "shared/file/filesystem.h"
 #include "shared/log/log.h"
 

@@ -9,7 +9,7 @@
 #include "platform/crt/crt.h"
 #include "platform/crt/disk_write.h"
 #include "platform/filesystem/filesystem.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "platform/win32/windows.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "shared/parser/parser.h"
 
 namespace parser_test {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "shared/file/file.h"
 #include "shared/parser/parser.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "shared/file/file.h"
 #include "shared/parser/parser.h"
 #include "shared/props/member.h"

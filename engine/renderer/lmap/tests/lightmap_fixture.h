@@ -13,7 +13,7 @@
 
 #include "engine/model/image3da.h"
 #include "engine/renderer/lmap/lightmap_mgr.h"
-#include "platform/testkit/testkit.h"
+#include "testkit/testkit.h"
 #include "platform/win32/msgbox.h"
 
 namespace lightmap_test {

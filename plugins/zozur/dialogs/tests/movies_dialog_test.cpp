@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/mfc/driver.h"
-#include "platform/testkit/child_run.h"
+#include "testkit/child_run.h"
 #include "plugins/zozur/dialogs/zozur_view.h"
 #include "plugins/zozur/tests/zozur_fixture.h"
 
