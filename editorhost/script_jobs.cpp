@@ -56,7 +56,7 @@ bool ScriptRunner::RunJobs(const ScriptLine& line, std::string* error) {
     const std::string declarations = std::string(kJobListDeclarations) + "!Job()\n";
     std::unique_ptr<CTCPARSE_KEYWORD> job(Parser_GetTreeFromTextFileDef(w[2].c_str(), declarations.c_str()));
     if (!job) {
-      // The parser's own message names the spec file's line.
+      // The parser's own message names the job file's line.
       const std::string why = Parser_GetLastError();
       return Fail(line, why.empty() ? "cannot read " + w[2] : why, error);
     }
