@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/base/var_mgr.h"
 #include "engine/model/file3da.h"
@@ -16,6 +17,7 @@
 #include "engine/renderer/renderer_d3d.h"
 #include "engine/renderer/stream_usage.h"
 #include "platform/filesystem/filesystem.h"
+#include "platform/win32/process.h"
 #include "shared/log/engine_exception.h"
 #include "shared/log/log.h"
 #include "shared/math/quaternion.h"
@@ -88,13 +90,18 @@ void ViewerDataDirectory(char* out, size_t size) {
   out[bytes < size ? bytes : size - 1] = '\0';
 }
 
+std::string ViewerModelArgument(const char* commandLine) {
+  const char* text = commandLine ? commandLine : "";
+  if (text[0] != '"') return text;
+  // The run-time's rules for the arguments after the program name.
+  const std::string line = std::string("Movanto ") + text;
+  const std::vector<std::string> arguments = win32::SplitCommandLine(line.c_str());
+  return arguments.size() > 1 ? arguments[1] : std::string();
+}
+
 void ViewerModelPath(const char* commandLine, char* out) {
   char given[MAX_PATH];
-  const char* text = commandLine ? commandLine : "";
-  const bool quoted = text[0] == '"';
-  std::snprintf(given, sizeof given, "%s", quoted ? text + 1 : text);
-  const size_t length = std::strlen(given);
-  if (quoted && length > 0 && given[length - 1] == '"') given[length - 1] = '\0';
+  std::snprintf(given, sizeof given, "%s", ViewerModelArgument(commandLine).c_str());
   const DWORD full = GetFullPathNameA(given, MAX_PATH, out, nullptr);
   if (full == 0 || full >= MAX_PATH) std::snprintf(out, MAX_PATH, "%s", given);
 }
@@ -157,9 +164,7 @@ bool ViewerFrame_c::OnCreate() {
 }
 
 void ViewerFrame_c::SayModelReplaced() const {
-  // The model as the command line names it, without quotes.
-  std::string given = m_szCommandLine ? m_szCommandLine : "";
-  if (given.size() >= 2 && given.front() == '"' && given.back() == '"') given = given.substr(1, given.size() - 2);
+  const std::string given = ViewerModelArgument(m_szCommandLine);
   std::string shown = m_pModel->m_Name;
   std::replace(shown.begin(), shown.end(), '\\', '/');
   std::error_code error;

@@ -2,6 +2,8 @@
 // a free-flying camera, with debug overlays switched from the keyboard.
 #pragma once
 
+#include <string>
+
 #include "engine/base/main_frame.h"
 #include "shared/math/matrix4.h"
 
@@ -61,7 +63,10 @@ class ViewerFrame_c : public MainFrame_c {
 // else the default value of HKEY_CURRENT_USER\movanto_2 (a string; empty
 // when missing). `size` bytes with the terminator.
 void ViewerDataDirectory(char* out, size_t size);
-// The model path of a command line: a leading quote and its closing quote
-// dropped, made absolute against the current directory when that fits.
+// The model a command line names: the whole line, or, when it starts with a
+// double quote, its first argument by the C run-time's rules (how the
+// program entry quotes a name holding a blank or a quote).
+std::string ViewerModelArgument(const char* commandLine);
+// That model made absolute against the current directory when that fits.
 // `out` holds MAX_PATH bytes.
 void ViewerModelPath(const char* commandLine, char* out);
