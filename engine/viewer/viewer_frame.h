@@ -5,8 +5,10 @@
 #include <string>
 
 #include "engine/base/main_frame.h"
+#include "engine/model/drawn_vertices.h"
 #include "shared/math/matrix4.h"
 
+class CEntity3DA;
 class CFile3DA;
 
 // Program-wide viewer values: the field-of-view table (degrees) with its
@@ -56,7 +58,12 @@ class ViewerFrame_c : public MainFrame_c {
   bool OnChar(HWND window, int character);
   void DrawHelperBoxes();
   void DrawBoundingBoxes();
+  // The world box of the vertices the entity's surfaces are drawn at; false
+  // when they have none.
+  bool DrawnBox(const CEntity3DA& entity, float* lo, float* hi);
   void DrawNormals();
+
+  SDrawnVertices m_Drawn;  // kept from frame to frame
 };
 
 // The data folder: empty when "r_init.scr" is in the working directory,

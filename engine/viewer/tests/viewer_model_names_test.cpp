@@ -28,10 +28,14 @@ std::string CommandLineOf(const std::string& argument) {
 // backslashes is one separator to GetFullPathNameA, as on Windows.)
 TEST_F(ViewerAppTest, AModelUnderAnyNameTheFileSystemAllowsLoads) {
   const char* const names[] = {
-      "models/quo\"te.3da",      "models/it's.3da",       "models/back\\slash.3da", "models/per%cent%s%n%d.3da",
-      "models/\"lead.3da",       "models/trail\".3da",    "models/a\\.3da",         "models/x\\\"y\\\"z.3da",
-      "models/sp ace.3da",       "models/tab\there.3da",  "models/new\nline.3da",   "models/\xC3\xBCml\xC3\xA4ut.3da",
-      "models/$HOME;*?[a].3da",  "models/-dash.3da",      "odd \"dir\\%/m.3da",     "odd \"dir\\%/sub\\x/m.3da",
+      "models/quo\"te.3da",     "models/it's.3da",
+      "models/back\\slash.3da", "models/per%cent%s%n%d.3da",
+      "models/\"lead.3da",      "models/trail\".3da",
+      "models/a\\.3da",         "models/x\\\"y\\\"z.3da",
+      "models/sp ace.3da",      "models/tab\there.3da",
+      "models/new\nline.3da",   "models/\xC3\xBCml\xC3\xA4ut.3da",
+      "models/$HOME;*?[a].3da", "models/-dash.3da",
+      "odd \"dir\\%/m.3da",     "odd \"dir\\%/sub\\x/m.3da",
   };
   for (const char* name : names) {
     for (const bool absolute : {false, true}) {
@@ -70,7 +74,8 @@ TEST_F(ViewerAppTest, AMissingModelIsNamedAsGiven) {
     const std::string errors = testing::internal::GetCapturedStderr();
     ASSERT_EQ(frame->m_uErrorFlag, 0u) << frame->m_szError;
     EXPECT_EQ(frame->m_pModel, g_File3DAMgr.DefaultModel());
-    EXPECT_EQ(errors.rfind("Movanto: cannot load " + std::string(name) + ", showing models/cube.3da (see ", 0), 0u)
+    EXPECT_EQ(
+        errors.rfind("Movanto: cannot load " + std::string(name) + ", showing models/cube.3da (see ", 0), 0u)
         << errors;
   }
 }
