@@ -49,8 +49,8 @@ void ReadDrawnVertices(const CEntity3DA& entity, CSurface* surface, SDrawnVertic
   if (entity.type == NODE3DA_SKINNED && model && model->NodeMatrices()) {
     StreamLock blend(surface, SS_VBLEND, 0, true);
     if (blend.data() && StrideOf(*surface, SS_VBLEND) == r_BLEND_RECORD_SIZE) {
-      // The skin's own matrix plays no part: the renderer draws it with the
-      // identity world matrix.
+      // The skin's own matrix plays no part: the renderer draws skins with
+      // the identity world matrix.
       const unsigned bones = static_cast<unsigned>(model->NodeCount());
       SBlendMatrix b;
       float in[3];
@@ -69,7 +69,9 @@ void ReadDrawnVertices(const CEntity3DA& entity, CSurface* surface, SDrawnVertic
     }
   }
 
-  const Matrix4& world = entity.current;
+  // A skin the renderer cannot blend stays in its stored pose, still with the
+  // identity world matrix.
+  const Matrix4& world = entity.type == NODE3DA_SKINNED ? IdentityMatrix : entity.current;
   float in[3];
   for (size_t at = 0; at < out->positions.size(); at += 3) {
     std::memcpy(in, &out->positions[at], sizeof in);
