@@ -101,8 +101,8 @@ struct SegmentHit {
 // world boxes) and, given a tree manager, tree instances without flag 8 by
 // their world boxes; and the terrain.
 template <typename Accept>
-SegmentHit NearestHit(Scene& scene, const float from[3], const float to[3], Accept accept,
-                      TreeManager* trees = nullptr) {
+SegmentHit NearestHitFrom(Scene& scene, const float from[3], const float to[3], Accept accept,
+                          TreeManager* trees) {
   SegmentHit best;
   const float length = Length(from, to);
   if (length <= kMinDistance) return best;
@@ -145,6 +145,29 @@ SegmentHit NearestHit(Scene& scene, const float from[3], const float to[3], Acce
     }
   }
   return best;
+}
+
+// NearestHitFrom, where a hit within kMinDistance of `to` does not count
+// either: a point lying on a surface is not hidden by that surface. Far
+// from its start a segment's distances carry more rounding than that, so a
+// hit near the end is settled by the short way back from `to`, whose
+// distances are exact enough: the hit stands when something lies there
+// further than kMinDistance from `to`.
+template <typename Accept>
+SegmentHit NearestHit(Scene& scene, const float from[3], const float to[3], Accept accept,
+                      TreeManager* trees = nullptr) {
+  const SegmentHit best = NearestHitFrom(scene, from, to, accept, trees);
+  if (!best.found) return best;
+  const float length = Length(from, to);
+  float magnitude = 0;
+  for (int i = 0; i < 3; ++i) magnitude = std::max({magnitude, std::fabs(from[i]), std::fabs(to[i])});
+  const float margin = 1e-3f + 1e-5f * magnitude;  // far beyond the rounding
+  const float gap = length - best.distance;
+  if (gap > margin) return best;
+  const float reach = std::min(gap + margin, length) / length;
+  const float back[3] = {to[0] + (from[0] - to[0]) * reach, to[1] + (from[1] - to[1]) * reach,
+                         to[2] + (from[2] - to[2]) * reach};
+  return NearestHitFrom(scene, to, back, accept, trees).found ? best : SegmentHit();
 }
 
 }  // namespace

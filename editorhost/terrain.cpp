@@ -45,8 +45,10 @@ bool Terrain::Trace(const float o[3], const float d[3], float range, float hit[3
     return true;
   };
   if (horizontal < 1e-9) {
-    if (d[1] >= 0) return false;
-    return TraceDown(o, -d[1], range, hit);
+    if (d[1] < 0) return TraceDown(o, -d[1], range, hit);
+    // Straight up meets the ground only from inside it, as a slanted ray does.
+    if (!(d[1] > 0) || !Inside(o[0], o[2]) || kMinTraceDistance > range || above(kMinTraceDistance) > 0) return false;
+    return finish(kMinTraceDistance);
   }
   // The part of the ray over the terrain's ground rectangle.
   double t0 = kMinTraceDistance, t1 = range;

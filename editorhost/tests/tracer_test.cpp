@@ -326,6 +326,59 @@ TEST_F(TracerTest, EditorRaysHitObjectsThroughTheirTriangles) {
   EXPECT_TRUE(host.failures.empty());
 }
 
+// A point lying on a surface is not hidden by that surface: a segment from
+// far away (as the plant lighting's sun rays come) that ends on the ground,
+// on an object's triangles or on its box is clear; one that ends just past
+// the surface, or under something, is not.
+TEST_F(TracerTest, EditorRaysEndingOnASurfaceAreNotHiddenByIt) {
+  EditorHost host;
+  auto& scene = host.scene();
+  scene.CreateTerrain(4, 4, 100, 10, 100, 7.3f);
+  SceneObject* roof = scene.AddSceneObject("roof", "Model", editorhost::KIND_MODEL);
+  AddQuad(&roof->triangles, 0, 0, 40, 40, 12, &kUpper);
+  roof->flags |= 0x8;
+  SceneObject* crate = scene.AddSceneObject("crate", "Model", editorhost::KIND_MODEL);
+  const float crateBox[6] = {60, 7.3f, 60, 80, 12.5f, 80};
+  std::copy(crateBox, crateBox + 6, crate->box);
+  crate->flags |= 0x8;
+  struct Target {
+    const char* what;
+    Vector3 point;
+    SceneObject* hiddenBy;  // null: clear
+    bool byGround;
+  };
+  const Target targets[] = {
+      {"on open ground", {45.3f, 7.3f, 47.9f}, nullptr, false},
+      {"on the roof", {21.7f, 12, 18.1f}, nullptr, false},
+      {"on the crate", {70.1f, 12.5f, 69.3f}, nullptr, false},
+      {"in the ground", {45.3f, 7.29f, 47.9f}, nullptr, true},
+      {"under the roof", {20, 7.3f, 20}, roof, false},
+  };
+  const Vector3 suns[] = {{1, 1, 0.3f}, {0, 1, 0}, {0.3f, 1, 1}, {-1, 1, -0.3f}, {1, 1, 0}, {-0.7f, 3, 0.7f}};
+  host.PrepareRayTests(nullptr);
+  for (const Vector3& sun : suns) {
+    const float scale = 2500 / std::sqrt(sun.x * sun.x + sun.y * sun.y + sun.z * sun.z);
+    for (const Target& t : targets) {
+      SCOPED_TRACE(std::string(t.what) + " under " + std::to_string(sun.x) + " " + std::to_string(sun.y) + " " +
+                   std::to_string(sun.z));
+      const Vector3 from{t.point.x + sun.x * scale, t.point.y + sun.y * scale, t.point.z + sun.z * scale};
+      const bool hidden = t.hiddenBy || t.byGround;
+      RayQuery query;
+      EXPECT_EQ(host.RayIntersects(from, t.point, &query), hidden);
+      EXPECT_EQ(query.object, t.hiddenBy);
+      Vector3 to = t.point;
+      RayHit hit;
+      EXPECT_EQ(host.RayCast(from, &to, &hit), t.hiddenBy ? 2 : t.byGround ? 3 : 0);
+      // Leaving the surface is clear as before.
+      if (!hidden) {
+        EXPECT_FALSE(host.RayIntersects(t.point, from, &query));
+      }
+    }
+  }
+  host.FinishRayTests();
+  EXPECT_TRUE(host.failures.empty());
+}
+
 class RecordingAction : public CEditorAction {
  public:
   explicit RecordingAction(std::vector<void*>* seen) : m_seen(seen) {}

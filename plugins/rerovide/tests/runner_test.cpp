@@ -73,6 +73,55 @@ dump trees
   EXPECT_NE(err.find("progress 2266 100/100\n"), std::string::npos) << err;
 }
 
+// "Calculate lighting" under suns from every side above the horizon, with
+// one and more samples per tree: a tree alone on flat open ground (its
+// first sample on the ground) is lit whole; one under a wide roof is dark.
+TEST_F(LightingTest, RunnerLightsALoneTreeWholeUnderEverySunAndKeepsACoveredOneDark) {
+  std::filesystem::create_directories("runner");
+  const int counts[] = {1, 2, 4, 7};
+  for (int samples : counts) {
+    Rerovide::CEAJRerovideCalcPlantLighting lighting;
+    const uint8_t yes = 1;
+    lighting.FindMember("Calculate")->GetValue().SetFromData(&yes);
+    lighting.FindMember("Samples")->GetValue().SetFromData(&samples);
+    WriteJob(lighting, "runner/lighting" + std::to_string(samples) + ".job");
+  }
+  const char* const suns[] = {"1 1 0.3", "0 1 0",     "0.3 1 1",    "-1 1 -0.3",     "1 1 0",
+                              "1 0.2 0", "0 0.5 -1", "-0.7 0.3 0.7", "0.01 1 -0.02", "-0.2 0.2 -1"};
+  std::string script = R"(terrain 1000 100 1000 10 10 37.5
+trees 10 10
+start
+treetype oak.3da -1 0 -1 1 10 1
+tree 0 123.4 37.5 876.5
+tree 0 500 37.5 500
+object Model 0x4001 500 57.5 500 name roof box 300 52.5 300 700 62.5 700
+raylet on 1
+)";
+  for (const char* sun : suns)
+    for (int samples : counts)
+      script += std::string("sun ") + sun + "\njob \"Calculate plants lighting\" lighting" + std::to_string(samples) +
+                ".job\ndump trees\n";
+  testkit::WriteFile("runner/script.txt", script);
+  const testkit::ChildRun run = testkit::RunChild("runner", {EDITORHOST_RUN, "--script", "script.txt", REROVIDE_PLUGIN});
+  ASSERT_EQ(run.status, 0) << run.Report();
+  std::istringstream out(run.out);
+  std::string line;
+  size_t dumped = 0;
+  for (const char* sun : suns)
+    for (int samples : counts) {
+      SCOPED_TRACE(std::string("sun ") + sun + ", " + std::to_string(samples) + " samples");
+      std::string lone, covered;
+      while ((lone.empty() || covered.empty()) && std::getline(out, line)) {
+        if (line.rfind("tree 0 123.400 37.500 876.500 ", 0) == 0) lone = line.substr(line.rfind(' ') + 1);
+        if (line.rfind("tree 0 500.000 37.500 500.000 ", 0) == 0) covered = line.substr(line.rfind(' ') + 1);
+      }
+      EXPECT_EQ(lone, "255");
+      EXPECT_EQ(covered, "0");
+      ++dumped;
+    }
+  EXPECT_EQ(dumped, std::size(suns) * std::size(counts));
+}
+
 // A saved level with types and trees, loaded again: the plug-in builds its
 // types from it, so the panel's Export gives the types it gave before the
 // save, and the trees come back once.
