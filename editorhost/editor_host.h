@@ -525,7 +525,8 @@ class EditorHost : public IEditorApp {
   // Objects of the two light classes have no record of their own (they are
   // saved inside the level object's chunks), nor have helper objects.
   bool SaveLevel(const char* path);
-  // Objects read before an error stay in the scene; false on an error.
+  // Objects read before an error stay in the scene; false on an error and
+  // when a record cannot be read (each a failure; the rest loads).
   // After the load: event 21, then event 6, then event 22, each with a null
   // parameter.
   bool LoadLevel(const char* path);
@@ -779,11 +780,15 @@ class EditorHost : public IEditorApp {
   void SelectExactly(const std::vector<SceneObject*>& objects);
   void Unregister(std::vector<IPlugin*>& registry, IPlugin* plugin, const char* op);
   bool HasOwnRecord(SceneObject& object);
-  bool LoadObjectChunk(fs::file& file, int end, std::map<int, int>& parentOf, std::string* error);
+  // One object's chunk. False with `error` when the level cannot go on;
+  // `unread` tells why a chunk made no object (the level goes on).
+  bool LoadObjectChunk(fs::file& file, int end, std::map<int, int>& parentOf, std::string* error,
+                       std::string* unread);
   // Hands a chunk to the first plug-in that claims it.
   void LoadPluginChunk(SceneObject* object, fs::file& file, uint16_t id, int size);
-  // The films, then the plug-ins' chunks of the film table.
-  bool LoadFilmTableChunk(fs::file& file, int end, std::string* error);
+  // The films, then the plug-ins' chunks of the film table; `unread` tells
+  // when it holds no films (no film table the editor saved).
+  bool LoadFilmTableChunk(fs::file& file, int end, std::string* error, std::string* unread);
   // Sets the loaded objects' parents; a cycle drops the object that would
   // close it and every later one, and sets `error`.
   void LinkParents(const std::map<int, int>& parentOf, std::string* error);

@@ -5,6 +5,7 @@
 // Lights and helper objects have no record: the lightmap plug-in keeps its
 // lights in the level object's chunks, helpers are made again by their users.
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -31,6 +32,12 @@ enum : uint16_t {
   HOST_FILM_TABLE = 0x0110,  // after the objects: the films, then the plug-ins' chunks
   HOST_FILMS = 0x0111,
 };
+
+std::string ChunkId(int id) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04x", static_cast<unsigned>(id));
+  return text;
+}
 
 // The smallest entity record: an empty name, node type, bundle count, world.
 constexpr int kEntityBytes = 2 + 4 + 4 + 16 * 4;
@@ -149,17 +156,24 @@ bool EditorHost::LoadLevel(const char* path) {
   m_scene.Clear();
   std::map<int, int> parentOf;  // object id -> saved parent id
   std::string error;
+  std::vector<std::string> unread;  // records skipped; the rest of the level loads
   try {
     fs::file file;
     file.Open(path, 0);
     const int length = file.GetLength();
-    while (file.Tell() < length) {
+    for (int record = 1; file.Tell() < length; ++record) {
+      const int at = file.Tell();
       uint16_t id = 0;
       int size = 0;
       if (!ReadHeader(file, length, &id, &size, &error)) break;
       const int end = file.Tell() + size;
-      if (id == HOST_OBJECT && !LoadObjectChunk(file, end, parentOf, &error)) break;
-      if (id == HOST_FILM_TABLE && !LoadFilmTableChunk(file, end, &error)) break;
+      std::string why;
+      if (id == HOST_OBJECT && !LoadObjectChunk(file, end, parentOf, &error, &why)) break;
+      if (id == HOST_FILM_TABLE && !LoadFilmTableChunk(file, end, &error, &why)) break;
+      if (id != HOST_OBJECT && id != HOST_FILM_TABLE) why = "its chunk id " + ChunkId(id) + " is no record's";
+      if (!why.empty())
+        unread.push_back("record " + std::to_string(record) + " at byte " + std::to_string(at) +
+                         " cannot be read: " + why);
       file.Seek(end, 0);
     }
   } catch (const fs::file_exception& e) {
@@ -168,13 +182,14 @@ bool EditorHost::LoadLevel(const char* path) {
     error = e.what();
   }
   LinkParents(parentOf, &error);
+  for (const std::string& skipped : unread) Fail("LoadLevel: " + skipped);
   if (!error.empty()) Fail(std::string("LoadLevel: ") + error);
   // The events after a load, in the editor's order: 22 is the one after
   // which plug-ins build on the level's content (vegetation types).
   RaiseEvent(PLUGIN_EVENT_OBJECTS_LOADED, nullptr);
   RaiseEvent(PLUGIN_EVENT_LEVEL_LOADED, nullptr);
   RaiseEvent(PLUGIN_EVENT_22, nullptr);
-  return error.empty();
+  return error.empty() && unread.empty();
 }
 
 void EditorHost::LinkParents(const std::map<int, int>& parentOf, std::string* error) {
@@ -212,13 +227,15 @@ void EditorHost::LoadPluginChunk(SceneObject* object, fs::file& file, uint16_t i
   }
 }
 
-bool EditorHost::LoadFilmTableChunk(fs::file& file, int end, std::string* error) {
+bool EditorHost::LoadFilmTableChunk(fs::file& file, int end, std::string* error, std::string* unread) {
+  bool films = false;
   while (file.Tell() < end) {
     uint16_t id = 0;
     int size = 0;
     if (!ReadHeader(file, end, &id, &size, error)) return false;
     const int chunkEnd = file.Tell() + size;
     if (id == HOST_FILMS) {
+      films = true;
       try {
         LoadFilms(m_scene, file, chunkEnd);
       } catch (...) {
@@ -230,13 +247,17 @@ bool EditorHost::LoadFilmTableChunk(fs::file& file, int end, std::string* error)
     }
     file.Seek(chunkEnd, 0);
   }
+  // Every film table the editor saves holds its films.
+  if (!films) *unread = "the film table it names holds no films";
   return true;
 }
 
-bool EditorHost::LoadObjectChunk(fs::file& file, int end, std::map<int, int>& parentOf, std::string* error) {
+bool EditorHost::LoadObjectChunk(fs::file& file, int end, std::map<int, int>& parentOf, std::string* error,
+                                 std::string* unread) {
   SceneObject* object = nullptr;
   int savedId = 0, parentId = 0;
-  std::string className;
+  int firstId = -1;  // of the chunks inside
+  std::string name, className;
   auto ownerData = [&](int size) {
     for (LoadedPlugin* p : Plugins()) {
       bool owns = false;
@@ -259,6 +280,7 @@ bool EditorHost::LoadObjectChunk(fs::file& file, int end, std::map<int, int>& pa
         return false;
       }
       const int chunkEnd = file.Tell() + size;
+      if (firstId < 0) firstId = id;
       if (id == HOST_RECORD && !object) {
         Reader in{file, chunkEnd};
         savedId = static_cast<int>(in.U32());
@@ -273,7 +295,7 @@ bool EditorHost::LoadObjectChunk(fs::file& file, int end, std::map<int, int>& pa
         float transform[16], box[6];
         for (float& value : transform) value = in.Float();
         for (float& value : box) value = in.Float();
-        const std::string name = in.Text();
+        name = in.Text();
         className = in.Text();
         // Never two objects of one id: an id a plug-in's object already holds
         // (made from its own data) refuses the record.
@@ -327,6 +349,12 @@ bool EditorHost::LoadObjectChunk(fs::file& file, int end, std::map<int, int>& pa
     throw;
   }
   if (object && parentId) parentOf[object->id] = parentId;
+  if (!object && savedId)
+    *unread = "object " + std::to_string(savedId) + " \"" + name + "\" of class \"" + className +
+              "\" has no data its plug-in made an object of";
+  else if (!object)
+    *unread = firstId < 0 ? "its object chunk is empty"
+                          : "its first chunk, id " + ChunkId(firstId) + ", is no object record";
   return true;
 }
 

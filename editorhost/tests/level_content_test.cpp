@@ -315,4 +315,86 @@ TEST_F(LevelContentTest, DamagedContentFailsTheLoadWithoutHalfFilms) {
   EXPECT_EQ(host.scene().terrain()->nx, 2u);
 }
 
+// An object record that cannot be read is told, naming the record, and the
+// rest of the level loads: a film level with actors, each byte of their
+// records damaged in turn, either loads every object or says what it left
+// out.
+TEST_F(LevelContentTest, AnUnreadableObjectRecordIsToldAndTheRestLoads) {
+  EditorHost host;
+  MakeSmallLevel(host);
+  IEngineFilmTable* table = host.scene().GetFilmTable();
+  for (const char* name : {"hero", "lamp", "rock"}) {
+    SceneObject* object = host.scene().AddSceneObject(name, "Model", editorhost::KIND_MODEL);
+    CFilmTrack* track = table->GetFilm(0)->CreateActorTrack();
+    table->GetFilm(0)->AddTrack(track);
+    track->SetActor(object, false);
+    track->AddKey(table->GetKeyFactory()->CreateKey(FILMKEY_POSITION));
+  }
+  ASSERT_TRUE(host.SaveLevel("level.bin"));
+  const size_t objects = host.scene().Objects().size();
+  const std::string bytes = testkit::ReadFile("level.bin");
+
+  // The lamp's record: its host record's chunk id, and the id of the object
+  // chunk around it (objects are saved in creation order: the level, then
+  // hero, lamp and rock).
+  const size_t name = bytes.find(std::string("\x04\x00lamp", 6));
+  ASSERT_NE(name, std::string::npos);
+  const size_t record = name - 104 - 6;  // the host record's header
+  const size_t chunk = record - 6;       // the object's
+  ASSERT_EQ(bytes.substr(chunk, 2), std::string("\x00\x01", 2));
+  ASSERT_EQ(bytes.substr(record, 2), std::string("\x01\x01", 2));
+  const std::string at = " at byte " + std::to_string(chunk) + " cannot be read: ";
+  const struct {
+    size_t offset;
+    char value;
+    std::string told;
+  } damages[] = {
+      {record, 0x41, "LoadLevel: record 3" + at + "its first chunk, id 0x0141, is no object record"},
+      {chunk, 0x40, "LoadLevel: record 3" + at + "its chunk id 0x0140 is no record's"},
+      {chunk, 0x10, "LoadLevel: record 3" + at + "the film table it names holds no films"},
+  };
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.told);
+    std::string damaged = bytes;
+    damaged[damage.offset] = damage.value;
+    testkit::WriteFile("damaged.bin", damaged);
+    host.failures.clear();
+    EXPECT_FALSE(host.LoadLevel("damaged.bin"));
+    EXPECT_EQ(host.failures, std::vector<std::string>{damage.told});
+    // The rest as ever: the other objects, the film and its other actors.
+    ASSERT_EQ(host.scene().Objects().size(), objects - 1);
+    IEngineFilm* film = table->GetFilm(0);
+    ASSERT_NE(film, nullptr);
+    int actors = 0;
+    for (CFilmTrack* track : film->tracks) actors += track->object != nullptr;
+    EXPECT_EQ(actors, 2);
+  }
+
+  // Any one byte of the actors' records (the chunks after the level's, up
+  // to the film table's header) damaged: every object back, or a failure.
+  size_t first = 0, records = 0;
+  while (records + 6 <= bytes.size() && bytes.substr(records, 2) != std::string("\x10\x01", 2)) {
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + records + 2, 4);
+    records += 6 + size;
+    if (!first) first = records;
+  }
+  ASSERT_LT(records, bytes.size());
+  int told = 0;
+  for (size_t i = first; i < records + 6; ++i)
+    for (int mask : {0x01, 0x10, 0x80}) {
+      std::string damaged = bytes;
+      damaged[i] = static_cast<char>(damaged[i] ^ mask);
+      testkit::WriteFile("damaged.bin", damaged);
+      host.failures.clear();
+      host.LoadLevel("damaged.bin");
+      if (!host.failures.empty()) {
+        ++told;
+        continue;
+      }
+      ASSERT_EQ(host.scene().Objects().size(), objects) << "byte " << i << " ^ " << mask;
+    }
+  EXPECT_GT(told, 0);
+}
+
 }  // namespace
