@@ -1,7 +1,7 @@
 // The test editor's level file: chunks framed by the engine library (2-byte
 // id, 4-byte payload size, payload). Per object one chunk HOST_OBJECT holding
-// the host's record, its loaded 3DA model, the owning plug-in's data and every
-// plug-in's chunks.
+// the host's record, the owning plug-in's data, its flag word, its loaded 3DA
+// model and every plug-in's chunks.
 // Lights and helper objects have no record: the lightmap plug-in keeps its
 // lights in the level object's chunks, helpers are made again by their users.
 #include <climits>
@@ -29,6 +29,7 @@ enum : uint16_t {
   HOST_OWNER_DATA = 0x0102,
   HOST_VEGETATION = 0x0103,  // in the level object's chunk
   HOST_MODEL = 0x0104,       // an object's loaded 3DA model: path, then its entities
+  HOST_FLAGS = 0x0105,       // an object's flag word (u32), the selection bit left out
   HOST_FILM_TABLE = 0x0110,  // after the objects: the films, then the plug-ins' chunks
   HOST_FILMS = 0x0111,
 };
@@ -106,6 +107,9 @@ bool EditorHost::SaveLevel(const char* path) {
         ChunkSaveEnd(&file, HOST_OWNER_DATA);
         break;
       }
+      ChunkSaveStart(&file, HOST_FLAGS);  // after the owner's data, which makes an owned object
+      WriteU32(file, object->flags & ~1u);
+      ChunkSaveEnd(&file, HOST_FLAGS);
       if (!object->model.path.empty()) {
         ChunkSaveStart(&file, HOST_MODEL);
         SaveModel(file, object->model);
@@ -314,7 +318,7 @@ bool EditorHost::LoadObjectChunk(fs::file& file, int end, std::map<int, int>& pa
         }();
         if (!owned) {
           object = m_scene.AddSceneObject(name, className, kind);
-          object->selected = selected;
+          m_scene.Select(object, selected);
           std::memcpy(object->transform, transform, sizeof transform);
           std::memcpy(object->box, box, sizeof box);
           object->id = savedId;
@@ -326,9 +330,17 @@ bool EditorHost::LoadObjectChunk(fs::file& file, int end, std::map<int, int>& pa
           object->id = savedId;
           if (savedId >= m_scene.nextId) m_scene.nextId = savedId + 1;
         }
+      } else if (id == HOST_FLAGS && object) {
+        Reader in{file, chunkEnd};
+        object->flags = (in.U32() & ~1u) | (object->selected ? 1u : 0u);
       } else if (id == HOST_MODEL && object) {
         Reader in{file, chunkEnd};
         LoadModel(in, &object->model);
+        // The tracer sees the model as the bake reads it.
+        std::string why;
+        if (!PlaceModelTriangles(*object, &why))
+          Fail("LoadLevel: object " + std::to_string(object->id) + " \"" + object->name + "\": model " +
+               object->model.path + ": " + why);
       } else if (id == HOST_VEGETATION && object && object->kind == KIND_LEVEL) {
         std::string dropped;
         try {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -245,8 +246,9 @@ TEST_F(LevelContentTest, DISABLED_WriteFuzzSeeds) {
   camera->keyTracks[FILMKEY_CAMERA_POSITION]->Save(&out, 0);
 }
 
-// An object's loaded 3DA model (path and entities) comes back after a reload;
-// a cut file keeps the object with its whole model or not at all.
+// An object's loaded 3DA model (path and entities) and its flag word come
+// back after a reload; a cut file keeps the object with its whole model or
+// not at all.
 TEST_F(LevelContentTest, ObjectsKeepTheirLoadedModel) {
   EditorHost host;
   host.NewLevel();
@@ -260,6 +262,7 @@ TEST_F(LevelContentTest, ObjectsKeepTheirLoadedModel) {
     entity.world[12] = 5.0f + i;
     rock->model.entities.push_back(entity);
   }
+  rock->flags = 0x1008;  // casts and receives shadows
   ASSERT_TRUE(host.SaveLevel("level.bin"));
   ASSERT_TRUE(host.LoadLevel("level.bin"));
   auto find = [&]() -> SceneObject* {
@@ -275,6 +278,18 @@ TEST_F(LevelContentTest, ObjectsKeepTheirLoadedModel) {
   EXPECT_EQ(loaded->model.entities[1].nodeType, 2);
   EXPECT_EQ(loaded->model.entities[1].bundleCount, 2);
   EXPECT_EQ(loaded->model.entities[1].world[12], 6.0f);
+  EXPECT_EQ(loaded->flags, 0x1008u);
+  EXPECT_TRUE(loaded->triangles.empty());  // no model file: nothing to trace
+  // A model file that does not decode: the object loads, without triangles,
+  // and the load says so.
+  std::filesystem::create_directories("models");
+  testkit::WriteFile("models/rock.3da", "not a model");
+  EXPECT_TRUE(host.LoadLevel("level.bin"));
+  ASSERT_NE(find(), nullptr);
+  EXPECT_TRUE(find()->triangles.empty());
+  EXPECT_EQ(host.failures,
+            std::vector<std::string>{"LoadLevel: object 2 \"rock\": model models/rock.3da: not a 3DA model this program reads"});
+  host.failures.clear();
 
   const std::string bytes = testkit::ReadFile("level.bin");
   for (size_t cut = 0; cut < bytes.size(); cut += 5) {

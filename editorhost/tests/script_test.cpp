@@ -324,6 +324,7 @@ void WriteBoxModel(const std::string& path) {
 // An object given a model shows the tracer that model's triangles, placed
 // by the object's transform: a vertical segment through the box stops on
 // its top, one beside it passes; turned by "dir", the wall lies along x.
+// So does the level saved and loaded again.
 TEST_F(ScriptTest, ObjectsWithAModelHandTheTracerItsTriangles) {
   WriteBoxModel("box.3da");
   testkit::WriteFile("junk.3da", "not a model");
@@ -353,15 +354,23 @@ object Model 0x4001 70 0 70 name ghost flags 8 model absent.3da entity Box_0
       {{50, 10, 53}, {50, -10, 53}, nullptr, 0},   // not along z
       {{70, 10, 70}, {70, -10, 70}, nullptr, 0},   // no model file: nothing to hit
   };
-  for (const auto& c : cases) {
-    LightTraceRecord record{};
-    const bool hit = scene.TraceSegmentObjects(c.from, c.to, &record);
-    ASSERT_EQ(hit, c.hit != nullptr) << c.from.x << " " << c.from.z;
-    if (!hit) continue;
-    EXPECT_EQ(static_cast<editorhost::SceneObject*>(record.object)->name, c.hit);
-    EXPECT_NEAR(record.position[1], c.y, 1e-4);
-  }
+  auto trace = [&] {
+    for (const auto& c : cases) {
+      LightTraceRecord record{};
+      const bool hit = scene.TraceSegmentObjects(c.from, c.to, &record);
+      ASSERT_EQ(hit, c.hit != nullptr) << c.from.x << " " << c.from.z;
+      if (!hit) continue;
+      EXPECT_EQ(static_cast<editorhost::SceneObject*>(record.object)->name, c.hit);
+      EXPECT_NEAR(record.position[1], c.y, 1e-4);
+    }
+  };
+  trace();
   EXPECT_EQ(scene.Objects().back()->model.path, "absent.3da");
+  // A level saved and loaded again shows the tracer the same.
+  ASSERT_TRUE(host.SaveLevel("level.bin"));
+  ASSERT_TRUE(host.LoadLevel("level.bin"));
+  ASSERT_EQ(scene.Objects().size(), 3u);
+  trace();
   EXPECT_TRUE(host.failures.empty());
 
   // A model that does not decode, or lacks the node, stops the run.

@@ -20,18 +20,20 @@ using testing_raylet::WriteModel;
 
 class RunnerSession : public testkit::DataDirTest {
  protected:
-  // Runs `script` in the folder "runner" holding Cube.3da, Quad.3da (98 x
-  // 48 at y 0) and Slab.3da (20 x 2 x 20 around its origin).
-  testkit::ChildRun Run(const std::string& script) {
-    std::filesystem::create_directories(Path("runner"));
+  // Runs `script` in the folder "runner", its folder `models` holding
+  // Cube.3da, Quad.3da (98 x 48 at y 0) and Slab.3da (20 x 2 x 20 around
+  // its origin).
+  testkit::ChildRun Run(const std::string& script, const std::string& models = ".") {
+    const std::string folder = Path("runner/" + models + "/");
+    std::filesystem::create_directories(folder);
     const uint32_t version = Get3DAProgramVersion();
     Set3DAProgramVersion(k3DALightmapVersion);
-    WriteModel(Path("runner/Cube.3da"), lgen_test::CubeNode());
-    WriteModel(Path("runner/Quad.3da"), lgen_test::QuadNode());
+    WriteModel(folder + "Cube.3da", lgen_test::CubeNode());
+    WriteModel(folder + "Quad.3da", lgen_test::QuadNode());
     Test3DAWriter::Node slab = lgen_test::CubeNode("Slab_0");
     for (size_t i = 0; i < slab.subMeshes[0].positions.size(); ++i)
       slab.subMeshes[0].positions[i] *= i % 3 == 1 ? 2.0f : 20.0f;
-    WriteModel(Path("runner/Slab.3da"), slab);
+    WriteModel(folder + "Slab.3da", slab);
     Set3DAProgramVersion(version);
     testkit::WriteFile(Path("runner/run.script"), script);
     return testkit::RunChild(Path("runner"), {EDITORHOST_RUN, "--script", "run.script", RAYLET_PLUGIN});
@@ -199,6 +201,78 @@ click dialog 1696
   const int middle = texel(patch.width / 2, patch.height / 2);
   EXPECT_LT(middle, texel(0, 0)) << objectRun.Report();
   EXPECT_LT(middle, texel(patch.width - 1, patch.height - 1));
+}
+
+// A block over a plane, both model objects whose models lie only in a data
+// folder apart from the program's, under an omni light: the object
+// and terrain bakes, the level saved, loaded (in the same session and in a
+// new one) and baked again give the same lightmap bytes, the block's
+// shadow in them.
+TEST_F(RunnerSession, BakingAgainAfterASaveAndALoadGivesTheSameLightmaps) {
+  const std::string bake = R"(select plane
+tabs
+modal advance 500
+click dialog 1696
+select Level
+tabs
+text dialog 1690 terrain.tga
+text dialog 1692 20
+text dialog 1693 20
+modal advance 500
+click dialog 1696
+)";
+  const std::string level = R"(data models
+start
+terrain 100 10 100 4 4
+object Model 0x4001 0 0 0 name plane model Quad.3da entity Quad_0
+object Model 0x4001 49 10 24 name block flags 8 model Slab.3da entity Slab_0
+object LightEditorObject 0x4002 49 30 24 name omni
+)";
+  const std::string plane = "runner/LMaps/Quad_2.lmap", terrain = "runner/terrain.tga";
+  const testkit::ChildRun first = Run(level + bake + "save-level level.map\n", "models");
+  ASSERT_EQ(first.status, 0) << first.Report();
+  ASSERT_FALSE(testkit::PathExists("runner/Quad.3da"));
+  const std::string planeBytes = testkit::ReadFile(plane), terrainBytes = testkit::ReadFile(terrain);
+  // The block's shadow: the plane's middle, nearest the light, darker than
+  // its corners; on the ground the texels under the block black, those
+  // beside it lit.
+  const lgen_test::LmapFile file = lgen_test::ReadLmapFile(Path(plane));
+  ASSERT_TRUE(file.ok) << first.Report();
+  const lgen_test::ReadPatch& patch = file.blocks.at(0).patches.at(0);
+  auto texel = [&](uint32_t column, uint32_t row) {
+    const uint8_t* p = patch.texels.data() + (row * patch.width + column) * 3;
+    return p[0] + p[1] + p[2];
+  };
+  EXPECT_LT(texel(patch.width / 2, patch.height / 2), texel(0, 0)) << first.Report();
+  std::unique_ptr<CRawImage> ground(CImageLib::Load(Path(terrain).c_str()));
+  ASSERT_NE(ground, nullptr);
+  ASSERT_EQ(ground->width, 20u);
+  auto groundTexel = [&](unsigned column, unsigned row) {
+    const uint8_t* p = ground->levels[0][0] + (row * ground->width + column) * 3;
+    return p[0] + p[1] + p[2];
+  };
+  EXPECT_EQ(groundTexel(9, 14), 0);  // the picture's rows run from z = 100 down
+  EXPECT_GT(groundTexel(3, 14), 300);
+
+  const struct {
+    const char* what;
+    std::string script;
+  } sessions[] = {
+      {"the same session", level + bake + "save-level level.map\nload-level level.map\n" + bake},
+      {"a new session", "data models\nstart\nterrain 100 10 100 4 4\nload-level level.map\n" + bake},
+  };
+  for (const auto& session : sessions) {
+    SCOPED_TRACE(session.what);
+    std::filesystem::remove(Path(plane));
+    std::filesystem::remove(Path(terrain));
+    const testkit::ChildRun run = Run(session.script, "models");
+    ASSERT_EQ(run.status, 0) << run.Report();
+    EXPECT_EQ(Count(run.err, "Lightmaps generated successfully for 1 of total 1 objects"),
+              session.what == sessions[0].what ? 2 : 1)
+        << run.Report();
+    EXPECT_TRUE(testkit::ReadFile(plane) == planeBytes);
+    EXPECT_TRUE(testkit::ReadFile(terrain) == terrainBytes);
+  }
 }
 
 // A 256 x 256 terrain bake with the sun traces millions of segments; the
