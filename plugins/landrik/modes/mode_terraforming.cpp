@@ -25,7 +25,8 @@ void TellWhatWasLost(const CTerrainModification& stroke) {
   if (stroke.SkippedSteps() > 0)
     text = stroke.ChangedTerrain() ? "Not enough memory for the whole stroke: some of its steps were not made."
                                    : "Not enough memory for the stroke: the terrain is unchanged.";
-  if (stroke.UndoLost()) text += std::string(text.empty() ? "" : "\n") + "Not enough memory to record the stroke: it cannot be undone.";
+  if (stroke.UndoLost())
+    text += std::string(text.empty() ? "" : "\n") + "Not enough memory to record the stroke: it cannot be undone.";
   if (!text.empty()) AfxMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
 }
 
