@@ -147,15 +147,15 @@ SegmentHit NearestHitFrom(Scene& scene, const float from[3], const float to[3], 
   return best;
 }
 
-// NearestHitFrom, where a hit within kMinDistance of `to` does not count
-// either: a point lying on a surface is not hidden by that surface. Far
-// from its start a segment's distances carry more rounding than that, so a
-// hit near the end is settled by the short way back from `to`, whose
-// distances are exact enough: the hit stands when something lies there
-// further than kMinDistance from `to`.
+// NearestHitFrom for a segment between two points, where a hit within
+// kMinDistance of `to` does not count either: a point lying on a surface is
+// not hidden by that surface. Far from its start a segment's distances
+// carry more rounding than that, so a hit near the end is settled by the
+// short way back from `to`, whose distances are exact enough: the hit
+// stands when something lies there further than kMinDistance from `to`.
 template <typename Accept>
-SegmentHit NearestHit(Scene& scene, const float from[3], const float to[3], Accept accept,
-                      TreeManager* trees = nullptr) {
+SegmentHit NearestHitBetween(Scene& scene, const float from[3], const float to[3], Accept accept,
+                             TreeManager* trees) {
   const SegmentHit best = NearestHitFrom(scene, from, to, accept, trees);
   if (!best.found) return best;
   const float length = Length(from, to);
@@ -181,9 +181,10 @@ int EditorHost::RayCast(const Vector3& from, Vector3* to, RayHit* hit) {
   SceneObject* ignore = hit->ignore ? m_scene.Owned(hit->ignore) : nullptr;
   if (hit->ignore && !ignore) Fail("RayCast: the object to ignore is not an object of this scene");
   const float a[3] = {from.x, from.y, from.z}, b[3] = {to->x, to->y, to->z};
-  const SegmentHit best = NearestHit(m_scene, a, b, [ignore](SceneObject& object) {
-    return &object != ignore && object.kind != KIND_LEVEL;
-  });
+  // A pick: what the ray meets up to its end, the end included.
+  const SegmentHit best = NearestHitFrom(
+      m_scene, a, b, [ignore](SceneObject& object) { return &object != ignore && object.kind != KIND_LEVEL; },
+      nullptr);
   hit->object = best.object;
   if (!best.found) return 0;
   *to = {best.position[0], best.position[1], best.position[2]};
@@ -213,7 +214,7 @@ bool EditorHost::RayIntersects(const Vector3& from, const Vector3& to, RayQuery*
   const float a[3] = {from.x, from.y, from.z}, b[3] = {to.x, to.y, to.z};
   TreeManager* trees = m_scene.hasTreeManager ? &m_scene.trees() : nullptr;
   const SegmentHit best =
-      NearestHit(m_scene, a, b, [](SceneObject& object) { return (object.flags & 8u) != 0; }, trees);
+      NearestHitBetween(m_scene, a, b, [](SceneObject& object) { return (object.flags & 8u) != 0; }, trees);
   if (query) {
     query->object = best.object;
     std::memcpy(query->position, best.position, sizeof query->position);

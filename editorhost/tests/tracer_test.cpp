@@ -366,9 +366,6 @@ TEST_F(TracerTest, EditorRaysEndingOnASurfaceAreNotHiddenByIt) {
       RayQuery query;
       EXPECT_EQ(host.RayIntersects(from, t.point, &query), hidden);
       EXPECT_EQ(query.object, t.hiddenBy);
-      Vector3 to = t.point;
-      RayHit hit;
-      EXPECT_EQ(host.RayCast(from, &to, &hit), t.hiddenBy ? 2 : t.byGround ? 3 : 0);
       // Leaving the surface is clear as before.
       if (!hidden) {
         EXPECT_FALSE(host.RayIntersects(t.point, from, &query));
