@@ -66,7 +66,7 @@ TEST_F(FileCopyTest, CopyKeepsTheSourcesPermissionBitsOnly) {
     ASSERT_EQ(st.st_mode, S_IFREG | c.source);  // the source really has them
     ASSERT_TRUE(Landrik::CopyWholeFile("source.txt", "copy.txt"));
     ASSERT_EQ(stat(Path("copy.txt").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode, S_IFREG | c.copy);
+    EXPECT_EQ(st.st_mode, S_IFREG | c.copy) << std::oct << st.st_mode;
     EXPECT_EQ(testkit::ReadFile(Path("copy.txt")), "source\n");
   }
 }
