@@ -1,10 +1,10 @@
 # cmake -DPROGRAM=<file> -DNM=<nm> -DMEMORY_LIMIT=ON|OFF -P CheckAllocator.cmake
-# Fails when a test program carries the test kit's replacement operator new
-# and delete (testkit/memory_limit.cpp) without asking for it, or lacks it
-# when it asked. The replacement is one object with the limit's functions, so
-# a program carries it when it defines both operator new(size_t) and
-# testkit::LimitNewMemory (a sanitizer runtime linked statically may define
-# operator new on its own).
+# Fails when a test program (or a static library) carries the test kit's
+# replacement operator new and delete (testkit/memory_limit.cpp) without
+# asking for it, or lacks it when it asked. The replacement is one object
+# with the limit's functions, so a file carries it when it defines both
+# operator new(size_t) and testkit::LimitNewMemory (a sanitizer runtime linked
+# statically may define operator new on its own).
 execute_process(COMMAND ${NM} -P --defined-only ${PROGRAM} OUTPUT_VARIABLE symbols RESULT_VARIABLE status
                 ERROR_VARIABLE error)
 if(NOT status EQUAL 0)
