@@ -237,13 +237,20 @@ void IPluginImpl::ObjectsMoved(CPooledList* objects) {
 
 void IPluginImpl::MoveActors(CPooledList* objects) {
   if (!objects || !HostReady()) return;
+  // Where the user put them, read first: new actors' rows applying the film
+  // again put every actor back.
+  const std::vector<IEngineObject*> list = Objects(objects);
+  std::vector<Matrix4> placed;
+  placed.reserve(list.size());
+  for (IEngineObject* object : list) placed.push_back(object->GetTransform(0));
   if (m_animateObject) AddActors(objects);
   IEngineFilm* film = m_currentFilm;
   CPooledList snapped;
-  for (IEngineObject* object : Objects(objects)) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    IEngineObject* object = list[i];
     if (object->GetKindWord() == 0x4003) UpdateRestTransform(object);
     if (!object->IsKindOf(0x4001)) continue;
-    const Matrix4 moved = object->GetTransform(0);
+    const Matrix4& moved = placed[i];
     CFilmTrack* track = film ? GetTrackForObject(film, object) : nullptr;
     if (track) {
       track->Evaluate(m_filmTime, -1.0f, 0);

@@ -78,6 +78,8 @@ void IPluginImpl::PlayMovie(float) {
 }
 
 void IPluginImpl::SetCurrentTime(float time, bool fromScenario) {
+  // Within the film: one made shorter takes the time back to its end.
+  if (m_currentFilm && time > m_currentFilm->length) time = m_currentFilm->length;
   if (time < 0) time = 0;
   const float previous = m_filmTime;
   m_filmTime = time;

@@ -99,6 +99,11 @@ class FilmMakerTest : public ActorsTest {
     }
     return out;
   }
+  static std::string Vec(const Vector3& v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g,%g,%g", v.x, v.y, v.z);
+    return text;
+  }
   // The key visuals the timeline shows for the track's keys of a kind.
   size_t Shown(CFilmTrack* track, int kind) {
     size_t n = 0;
@@ -153,6 +158,95 @@ TEST_F(FilmMakerTest, AnimateObjectRecordsTheDragThroughTheScenarioWindowsTimeli
   plugin().SetCurrentFilm(loaded);
   At(5.0f);
   EXPECT_TRUE(Near(again->GetTransform(0), dragged));
+  EXPECT_TRUE(host->failures.empty());
+}
+
+TEST_F(FilmMakerTest, TheFirstDragMakesTheObjectAnActorAndKeepsWhereItWasDropped) {
+  // Crate is an actor already; Box is not yet in the film. Both dragged at
+  // once at 5 s: the new actor's rows apply the film again meanwhile.
+  SceneObject* crate = Actor("Crate");
+  SceneObject* box = Create("Model", "Box", 5, 0, 0);
+  Button(Zozur::ID_ZOZUR_ANIMATE_OBJECT);
+  At(5.0f);
+  Matrix4 boxTo, crateTo;
+  boxTo.Compose({8, 1, 0}, {0, 0, 0}, {1, 1, 1});
+  crateTo.Compose({-3, 0, 2}, {0, 0, 0}, {1, 1, 1});
+  box->SetMatrix(boxTo, 0);
+  crate->SetMatrix(crateTo, 0);
+  host->UserMove({box, crate});
+
+  CFilmTrack* track = film->FindActorTrack(box);
+  ASSERT_NE(track, nullptr) << "the drag made it an actor";
+  EXPECT_EQ(Keys(track), (std::vector<std::string>{"10@0", "11@0", "12@0", "10@5"}));
+  ASSERT_EQ(track->keys.size(), 4u);
+  EXPECT_EQ(Vec(track->keys[0]->value), "5,0,0") << "where it stood";
+  EXPECT_EQ(Vec(track->keys[3]->value), "8,1,0");
+  EXPECT_EQ(Shown(track, FILMKEY_POSITION), 2u);
+  EXPECT_TRUE(Near(box->GetTransform(0), boxTo)) << "it stays where it was dropped";
+  EXPECT_EQ(Keys(film->FindActorTrack(crate)), (std::vector<std::string>{"10@0", "11@0", "12@0", "10@5"}));
+  EXPECT_TRUE(Near(crate->GetTransform(0), crateTo));
+
+  // The film holds both moves.
+  At(0.0f);
+  const Matrix4 stood = box->GetTransform(0);
+  EXPECT_EQ(Vec({stood.m[3][0], stood.m[3][1], stood.m[3][2]}), "5,0,0");
+  At(5.0f);
+  EXPECT_TRUE(Near(box->GetTransform(0), boxTo));
+  EXPECT_TRUE(Near(crate->GetTransform(0), crateTo));
+  EXPECT_TRUE(host->failures.empty());
+}
+
+TEST_F(FilmMakerTest, AFilmMadeShorterTakesTheFilmTimeAlongAndNoKeyLandsPastItsEnd) {
+  SceneObject* box = Actor("Box");
+  CFilmTrack* track = film->FindActorTrack(box);
+  Button(Zozur::ID_ZOZUR_ANIMATE_OBJECT);
+  ASSERT_FLOAT_EQ(film->length, 10.0f);
+  At(10.0f);
+  ASSERT_FLOAT_EQ(plugin().GetFilmTime(), 10.0f);
+  // The timeline's pointer last stood at 9 s.
+  main()->SetMouseTime(9.0f);
+
+  // "Adjust time" at 10 s removing 6 s: a film of 4 s, the time at its end.
+  driver.OnNextModal([&](CDialog& shown) {
+    shown.GetDlgItem(Zozur::IDC_ADJUST_LENGTH)->SetWindowText("-6");
+    shown.GetDlgItem(Zozur::IDC_ADJUST_FROM)->SetWindowText("0");
+    shown.GetDlgItem(Zozur::IDC_ADJUST_TO)->SetWindowText("0");
+    driver.Click(shown.GetDlgItem(Zozur::IDC_ADJUST_INSERT), 1, 1);
+  });
+  Menu(Zozur::ID_TL_ADJUST_TIME);
+  ASSERT_FLOAT_EQ(film->length, 4.0f);
+  EXPECT_FLOAT_EQ(plugin().GetFilmTime(), 4.0f);
+  EXPECT_FLOAT_EQ(main()->CurrentFilmTime(), 4.0f) << "the time mark follows";
+
+  // A drag keys the film's end; "Add Key" where the pointer stood adds none.
+  Drag(box, Placed(3.0f));
+  EXPECT_EQ(Keys(track), (std::vector<std::string>{"10@0", "11@0", "12@0", "10@4"}));
+  Zozur::CTrackCtrl* positions = nullptr;
+  for (Zozur::CTrackCtrl* row : main()->AllRows())
+    if (row->GetFilmTrack() == track && row->GetKind() == FILMKEY_POSITION) positions = row;
+  ASSERT_NE(positions, nullptr);
+  Menu(Zozur::ID_TL_ADD_KEY, positions);
+  EXPECT_EQ(Keys(track), (std::vector<std::string>{"10@0", "11@0", "12@0", "10@4"}));
+
+  // Undo gives the 10 s back; at 9 s, Redo shortens the film again.
+  Button(Zozur::ID_SCENARIO_UNDO);
+  Button(Zozur::ID_SCENARIO_UNDO);
+  ASSERT_FLOAT_EQ(film->length, 10.0f);
+  At(9.0f);
+  Button(Zozur::ID_SCENARIO_REDO);
+  ASSERT_FLOAT_EQ(film->length, 4.0f);
+  EXPECT_FLOAT_EQ(plugin().GetFilmTime(), 4.0f);
+
+  // The settings' shorter axis end makes the film shorter too.
+  driver.OnNextModal([&](CDialog& shown) {
+    shown.GetDlgItem(Zozur::IDC_SETTINGS_END)->SetWindowText("2.5");
+    shown.SendMessage(WM_COMMAND, IDOK, 0);
+  });
+  Menu(Zozur::ID_TL_SETTINGS);
+  ASSERT_FLOAT_EQ(film->length, 2.5f);
+  EXPECT_FLOAT_EQ(plugin().GetFilmTime(), 2.5f);
+  Drag(box, Placed(6.0f));
+  EXPECT_EQ(Keys(track), (std::vector<std::string>{"10@0", "11@0", "12@0", "10@2.5"}));
   EXPECT_TRUE(host->failures.empty());
 }
 

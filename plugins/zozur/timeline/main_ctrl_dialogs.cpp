@@ -114,6 +114,7 @@ void CZozurMainCtrl::OnMenuSettings() {
   settings.labelEvery = m_ruler->GetLabelInterval();
   FilmLink().SetFilmViewSettings(film->index, &settings);
   film->length = m_rangeEnd - m_rangeBegin;
+  if (FilmLink().GetFilmTime() > film->length) FilmLink().SetCurrentTime(film->length, false);
 }
 
 void CZozurMainCtrl::OnMenuFilterActors() {
