@@ -61,6 +61,9 @@ class SceneObject;
 // as given, rows 0 and 1 unit vectors across it (a rotation, not a squashed
 // matrix); the translation stays.
 void SetDirectionRows(float transform[16], const float direction[3]);
+// out = a x b of row-major matrices (row vectors: a applies first); out is
+// neither a nor b.
+void MultiplyRows(const float a[16], const float b[16], float out[16]);
 
 // The editor information of a scene object (its own interface: the object
 // and its information have flag words of their own).
@@ -155,6 +158,8 @@ class SceneObject final : public IEngineObject {
   bool IntersectSegment(const Vector3& from, Vector3* to) override;
   // The box in world coordinates (box moved by the translation).
   void WorldBox(float out[6]) const;
+  // The world matrix (transform x the parents'), without a record.
+  void World(float world[16]) const;
   void SetMesh(const char* path) override;
   void SetColour(const float rgba[4]) override;
   void Render() override;
@@ -600,6 +605,11 @@ class EditorHost : public IEditorApp {
   void RegisterEditorClasses();
   // A file name joined to the data path (absolute names stay).
   std::string DataFile(const std::string& name) const;
+  // The tracer's triangles of the object's loaded model (ModelTriangles),
+  // read from its file under the data path (DataFile, where the lightmap
+  // bake reads it). A file that is not there gives none; false with
+  // `error`, and none, for one that does not decode or lacks a node.
+  bool PlaceModelTriangles(SceneObject& object, std::string* error);
   bool keyRotation = false;
   bool yawNeg = false, yawPos = false, pitchNeg = false, pitchPos = false;
   std::function<bool(int view, unsigned word)> filterViewKey;  // unset: never consumes
@@ -715,6 +725,13 @@ class EditorHost : public IEditorApp {
   // After the user moved these objects (the test moves them first): the
   // affected list and event 14.
   void UserMove(const std::vector<SceneObject*>& objects);
+  // Objects the user added: the affected list and event 3.
+  void UserAdd(const std::vector<SceneObject*>& objects);
+  // The user's drag of one object to `transform` (its own, relative to a
+  // parent): the object becomes the selection (event 2 unless it is that
+  // already), takes the transform, its model's entities and triangles
+  // follow, then UserMove.
+  void UserDrag(SceneObject* object, const float transform[16]);
 
   // --- Stand-ins for the outside plug-ins ----------------------------------
   bool controlLoaded = true;

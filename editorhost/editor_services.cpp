@@ -195,6 +195,35 @@ void EditorHost::UserMove(const std::vector<SceneObject*>& objects) {
   RaiseObjectEvent(PLUGIN_EVENT_OBJECTS_MOVED, objects);
 }
 
+void EditorHost::UserAdd(const std::vector<SceneObject*>& objects) {
+  RaiseObjectEvent(PLUGIN_EVENT_OBJECTS_ADDED, objects);
+}
+
+void EditorHost::UserDrag(SceneObject* object, const float transform[16]) {
+  // A drag moves the selection: the user picks the object first.
+  if (m_scene.Selection() != std::vector<SceneObject*>{object}) UserSelect({object});
+  float before[16], after[16];
+  object->World(before);
+  std::memcpy(object->transform, transform, sizeof object->transform);
+  object->World(after);
+  // The model's entities keep their places on the object.
+  Matrix4 change = *reinterpret_cast<const Matrix4*>(before);
+  const bool invertible = change.IsValid(true);
+  change.SetInverse();
+  for (SLoadedEntity& entity : object->model.entities) {
+    if (!invertible) {
+      std::memcpy(entity.world, after, sizeof after);
+      continue;
+    }
+    float relative[16];
+    MultiplyRows(entity.world, &change.m[0][0], relative);
+    MultiplyRows(relative, after, entity.world);
+  }
+  std::string error;
+  if (!PlaceModelTriangles(*object, &error)) Fail("move " + object->name + ": model " + object->model.path + ": " + error);
+  UserMove({object});
+}
+
 void EditorHost::RaiseObjectEvent(int code, const std::vector<SceneObject*>& objects) {
   if (!m_scene.affected) m_scene.affected = std::make_unique<CPooledList>();
   m_scene.affected->RemoveAll();

@@ -1,8 +1,11 @@
 // Scene object services of the test editor: placement, mesh elements and
-// animations, unique names, the level's names.
+// animations, the traced triangles of a loaded model, unique names, the
+// level's names.
 #include <cstring>
 
 #include "editorhost/editor_host.h"
+#include "editorhost/model_triangles.h"
+#include "shared/file/file.h"
 #include "shared/math/matrix4.h"
 #include "shared/math/vector3.h"
 
@@ -90,6 +93,19 @@ namespace editorhost {
 const SLoadedModel* SceneObject::GetLoadedModel() {
   m_host.Record("IEngineObject::GetLoadedModel", std::to_string(id));
   return model.path.empty() ? nullptr : &model;
+}
+
+bool EditorHost::PlaceModelTriangles(SceneObject& object, std::string* error) {
+  object.triangles.clear();
+  object.traceTree.Invalidate();
+  const std::string file = DataFile(object.model.path);
+  if (object.model.path.empty() || object.model.entities.empty() || !FileExists(file.c_str())) return true;
+  std::vector<uint8_t> bytes;
+  if (!fs::read(file.c_str(), &bytes)) {
+    *error = "cannot be read";
+    return false;
+  }
+  return ModelTriangles(bytes, object.model, &object.triangles, error);
 }
 
 void SceneObject::ReloadLightmaps(int lightmapId, const char* levelDirectory) {

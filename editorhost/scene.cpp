@@ -208,19 +208,27 @@ const Matrix4& SceneObject::GetTransform() {
 
 const Matrix4& SceneObject::GetWorldMatrix() {
   m_host.Record("IEngineObject::GetWorldMatrix", std::to_string(id));
-  // Row vectors: world = local x parent world.
-  std::memcpy(m_world, transform, sizeof m_world);
-  for (SceneObject* p = parent; p; p = p->parent) {
-    float out[16];
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) {
-        float sum = 0;
-        for (int k = 0; k < 4; ++k) sum += m_world[r * 4 + k] * p->transform[k * 4 + c];
-        out[r * 4 + c] = sum;
-      }
-    std::memcpy(m_world, out, sizeof m_world);
-  }
+  World(m_world);
   return *reinterpret_cast<const Matrix4*>(m_world);
+}
+
+void SceneObject::World(float world[16]) const {
+  // Row vectors: world = local x parent world.
+  std::memcpy(world, transform, 16 * sizeof(float));
+  for (const SceneObject* p = parent; p; p = p->parent) {
+    float out[16];
+    MultiplyRows(world, p->transform, out);
+    std::memcpy(world, out, sizeof out);
+  }
+}
+
+void MultiplyRows(const float a[16], const float b[16], float out[16]) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) sum += a[r * 4 + k] * b[k * 4 + c];
+      out[r * 4 + c] = sum;
+    }
 }
 
 void SceneObject::GetPosition(Vector3* position) {

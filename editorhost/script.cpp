@@ -9,7 +9,6 @@
 #include <fstream>
 #include <memory>
 
-#include "editorhost/model_triangles.h"
 #include "editorhost/terrain.h"
 #include "editorhost/vegetation.h"
 #include "platform/gdi/gdi.h"
@@ -24,11 +23,8 @@
 #include "platform/win32/list_box.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/msgbox.h"
-#include "shared/file/file.h"
 
 namespace editorhost {
-
-namespace {
 
 bool ToFloat(const std::string& word, float* out) {
   if (word.empty()) return false;
@@ -50,6 +46,8 @@ bool ToInt(const std::string& word, long* out) {
   *out = value;
   return true;
 }
+
+namespace {
 
 bool SplitWords(const std::string& text, std::vector<std::string>* words) {
   size_t i = 0;
@@ -189,7 +187,8 @@ class ScriptCall {
   bool RunTitle();
   bool RunLevelFile();
   bool RunEnvironment();
-  bool RunObject();
+  // object, move.
+  bool RunObjects() { return m_runner.RunObjects(line, error); }
   bool RunSelect();
   bool RunAttach();
   bool RunTabs();
@@ -264,7 +263,8 @@ const Verb kVerbs[] = {
     {"title", &ScriptCall::RunTitle},
     {"level-file", &ScriptCall::RunLevelFile},
     {"environment", &ScriptCall::RunEnvironment},
-    {"object", &ScriptCall::RunObject},
+    {"object", &ScriptCall::RunObjects},
+    {"move", &ScriptCall::RunObjects},
     {"select", &ScriptCall::RunSelect},
     {"attach", &ScriptCall::RunAttach},
     {"new", &ScriptCall::RunNew},
@@ -390,72 +390,6 @@ bool ScriptCall::RunEnvironment() {
     m_host.environmentName.reset();
   else
     m_host.environmentName = w[1];
-  return true;
-}
-
-bool ScriptCall::RunObject() {
-  long kind;
-  float p[3];
-  if (n < 6 || !integer(2, &kind) || kind < 0 || !floats(3, 3, p)) return Fail(line, bad, error);
-  float box[6] = {p[0] - 0.5f, p[1] - 0.5f, p[2] - 0.5f, p[0] + 0.5f, p[1] + 0.5f, p[2] + 0.5f};
-  std::string mesh, name, model;
-  std::vector<std::string> entities;
-  long flags = 0;
-  float direction[3];
-  bool directed = false;
-  for (size_t i = 6; i < n; ++i) {
-    if (w[i] == "box" && floats(i + 1, 6, box)) {
-      i += 6;
-    } else if (w[i] == "mesh" && i + 1 < n) {
-      mesh = w[++i];
-    } else if (w[i] == "flags" && integer(i + 1, &flags)) {
-      ++i;
-    } else if (w[i] == "name" && i + 1 < n) {
-      name = w[++i];
-    } else if (w[i] == "model" && i + 1 < n && !w[i + 1].empty()) {
-      model = w[++i];
-    } else if (w[i] == "entity" && i + 1 < n && !w[i + 1].empty()) {
-      entities.push_back(w[++i]);
-    } else if (w[i] == "dir" && floats(i + 1, 3, direction)) {
-      directed = true;
-      i += 3;
-    } else {
-      return Fail(line, bad, error);
-    }
-  }
-  if (!entities.empty() && model.empty()) return Fail(line, "entity without a model", error);
-  Scene& scene = m_host.scene();
-  if (name.empty()) name = w[1] + std::to_string(scene.nextId);
-  SceneObject* object = scene.AddSceneObject(name, w[1], static_cast<unsigned>(kind));
-  for (int i = 0; i < 3; ++i) {
-    object->transform[12 + i] = p[i];
-    object->box[i] = std::min(box[i], box[3 + i]) - p[i];
-    object->box[3 + i] = std::max(box[i], box[3 + i]) - p[i];
-  }
-  object->meshPath = mesh;
-  object->flags = static_cast<unsigned>(flags);
-  if (directed) SetDirectionRows(object->transform, direction);
-  // The loaded 3DA model: each named entity one mesh node of one bundle,
-  // placed as the object.
-  object->model.path = model;
-  for (const std::string& entity : entities) {
-    SLoadedEntity loaded;
-    loaded.name = entity;
-    loaded.nodeType = 1;
-    loaded.bundleCount = 1;
-    std::copy(object->transform, object->transform + 16, loaded.world);
-    object->model.entities.push_back(loaded);
-  }
-  // The tracer sees the model's triangles, as the editor's scene does for
-  // a model it loaded; a model file that is not there shows none.
-  if (!entities.empty() && FileExists(model.c_str())) {
-    std::vector<uint8_t> bytes;
-    std::string why = "cannot be read";
-    if (!fs::read(model.c_str(), &bytes) || !ModelTriangles(bytes, object->model, &object->triangles, &why)) {
-      scene.RemoveObject(object);
-      return Fail(line, "model " + model + ": " + why, error);
-    }
-  }
   return true;
 }
 
@@ -853,6 +787,7 @@ int RunScriptMode(EditorHost& host, std::istream& text, std::ostream& out, std::
     if (!runner.Run(line, &error)) return stop();
   host.StartAll();
   host.NewLevel();
+  runner.started = true;
   for (const ScriptLine& line : script.afterStart)
     if (!runner.Run(line, &error)) return stop();
   if (const size_t left = headless::PendingModalScripts()) {

@@ -26,6 +26,11 @@ struct Script {
 // '"' quotes a word). False with `error` naming the line on an open quote.
 bool ParseScript(std::istream& in, Script* script, std::string* error);
 
+// A script word as a finite float; as a whole number (decimal, or
+// hexadecimal after "0x").
+bool ToFloat(const std::string& word, float* out);
+bool ToInt(const std::string& word, long* out);
+
 class ScriptCall;
 
 // Runs script lines against a host; `out` receives what the lines print.
@@ -35,10 +40,15 @@ class ScriptRunner {
   ScriptRunner(EditorHost& host, std::ostream& out) : m_host(host), m_out(out) {}
   // False with `error` ("line N: ...") when the line is bad.
   bool Run(const ScriptLine& line, std::string* error);
+  // After StartAll and the new level: lines act as the user's, with the
+  // editor's notifications (an object line announces its object).
+  bool started = false;
 
  private:
   friend class ScriptCall;  // a line being run (script.cpp)
   bool Fail(const ScriptLine& line, const std::string& why, std::string* error);
+  // object and move (script_objects.cpp).
+  bool RunObjects(const ScriptLine& line, std::string* error);
   // trees, grass, treetype, tree and dump.
   bool RunVegetation(const ScriptLine& line, std::string* error);
   // sun, raylet and job.

@@ -10,6 +10,7 @@
 #include "engine/model/image3da.h"
 #include "engine/model/testing/test3da_writer.h"
 #include "editorhost/script.h"
+#include "editorhost/tests/fakes.h"
 #include "testkit/testkit.h"
 #include "platform/win32/input.h"
 #include "platform/win32/module.h"
@@ -61,6 +62,8 @@ start
 object Model 16385 10 0 10 box 9 -1 9 11 1 11 mesh rock.msh flags 8 name rock
 object LightEditorObject 0x4002 20 5 20
 select rock
+move rock 12 0 12
+move rock 12 1 12 0 30 0
 event 10
 command test_plugin_full 1
 shortcut test_plugin_full 0 8 1
@@ -146,6 +149,10 @@ TEST_F(ScriptTest, BadLinesStopTheRunNamingTheLine) {
       {"answer colour 256 0 0\n", "line 1: bad arguments"},
       {"answer colour red\n", "line 1: bad arguments"},
       {"modal post\n", "line 1: bad arguments"},
+      {"move nobody 1 2 3\n", "line 1: no object named nobody"},
+      {"move Level 1 2\n", "line 1: bad arguments"},
+      {"move Level 1 2 3 90\n", "line 1: bad arguments"},
+      {"move Level 1 2 3 0 x 0\n", "line 1: bad arguments"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = RunText(c.text);
@@ -371,6 +378,103 @@ object Model 0x4001 70 0 70 name ghost flags 8 model absent.3da entity Box_0
     EXPECT_EQ(outcome.status, 2) << c.text;
     EXPECT_EQ(outcome.err.rfind(c.expected, 0), 0u) << outcome.err;
   }
+}
+
+// Notes each event with the selection, the affected list and the place of
+// the object "box" as the event finds them.
+struct EventNotes : testfakes::Owner {
+  explicit EventNotes(EditorHost& host) : host(host) {}
+  void OnEvent(int code, void*) override {
+    if (code != PLUGIN_EVENT_SELECTION_CHANGED && code != PLUGIN_EVENT_OBJECTS_ADDED &&
+        code != PLUGIN_EVENT_OBJECTS_MOVED)
+      return;
+    std::string note = std::to_string(code) + " selected";
+    for (editorhost::SceneObject* object : host.scene().Selection()) note += " " + object->name;
+    note += " affected";
+    CPooledList* affected = host.scene().GetAffectedObjects();
+    for (CPooledListCell* cell = affected ? affected->GetHead() : nullptr; cell; cell = cell->next)
+      note += std::string(" ") + static_cast<IEngineObject*>(cell->value)->GetName();
+    for (const auto& object : host.scene().Objects())
+      if (object->name == "box") {
+        char place[64];
+        std::snprintf(place, sizeof place, " at %g %g %g", object->transform[12], object->transform[13],
+                      object->transform[14]);
+        note += place;
+      }
+    notes.push_back(note);
+  }
+  EditorHost& host;
+  std::vector<std::string> notes;
+};
+
+// An object line after "start" announces its object as the editor does an
+// object the user adds; "move" drags a named object as the user does: it
+// becomes the selection, takes the place (and the angles, keeping its
+// scale), its model's triangles follow, then the move's event.
+TEST_F(ScriptTest, ObjectAndMoveLinesRaiseTheEditorsNotifications) {
+  WriteBoxModel("box.3da");
+  EditorHost host;
+  host.MountFolders();
+  EventNotes plugin(host);
+  host.AddInProcess(&plugin, "notes", 0);
+  std::ostringstream out;
+  editorhost::ScriptRunner runner(host, out);
+  auto run = [&](const char* text) {
+    std::istringstream in(text);
+    editorhost::Script script;
+    std::string error;
+    ASSERT_TRUE(editorhost::ParseScript(in, &script, &error));
+    for (const editorhost::ScriptLine& line : script.afterStart) ASSERT_TRUE(runner.Run(line, &error)) << error;
+  };
+  run("object Model 0x4001 0 0 0 name early\n");  // before "start": the user added nothing
+  EXPECT_TRUE(plugin.notes.empty());
+  host.StartAll();
+  host.NewLevel();
+  runner.started = true;
+  run(R"(object Model 0x4001 1 2 3 name box flags 8 box 0 1 2 2 3 4 model box.3da entity Wall_0
+object Model 0x4001 9 0 9 name rock
+move box 10 20 30
+move box 11 20 30 0 90 0
+select box rock
+move box 12 20 30
+)");
+  EXPECT_EQ(plugin.notes, (std::vector<std::string>{
+                              "3 selected affected box at 1 2 3",
+                              "3 selected affected rock at 1 2 3",
+                              "2 selected box affected rock at 1 2 3",
+                              "14 selected box affected box at 10 20 30",
+                              "14 selected box affected box at 11 20 30",
+                              "2 selected box rock affected box at 11 20 30",
+                              "2 selected box affected box at 11 20 30",
+                              "14 selected box affected box at 12 20 30",
+                          }));
+  editorhost::SceneObject* box = host.scene().Objects()[1].get();
+  ASSERT_EQ(box->name, "box");
+  // Turned a quarter about y, scale kept: the wall (2 x 8 along z) lies
+  // along x at its new place, where the tracer finds it; nothing is left
+  // where it stood.
+  Matrix4 placed = *reinterpret_cast<const Matrix4*>(box->transform);
+  Vector3 position, angles, scale;
+  placed.Decompose(&position, &angles, &scale);
+  EXPECT_NEAR(angles.y, 90, 1e-3);
+  EXPECT_NEAR(scale.x, 1, 1e-5);
+  const struct {
+    Vector3 from, to;
+    bool hit;
+  } cases[] = {
+      {{15, 30, 30}, {15, 10, 30}, true},
+      {{12, 30, 33}, {12, 10, 33}, false},
+      {{1, 10, 3}, {1, -10, 3}, false},
+  };
+  for (const auto& c : cases) {
+    LightTraceRecord record{};
+    EXPECT_EQ(host.scene().TraceSegmentObjects(c.from, c.to, &record), c.hit) << c.from.x << " " << c.from.z;
+    if (c.hit) {
+      EXPECT_NEAR(record.position[1], 20, 1e-4);
+    }
+  }
+  EXPECT_TRUE(host.failures.empty());
+  host.UnloadAll();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/model/file3da.h"
 #include "engine/model/image3da.h"
+#include "engine/model/stream_lock.h"
 #include "engine/renderer/lmap/lightmap_mgr.h"
 #include "engine/renderer/material_records.h"
 #include "engine/renderer/renderer.h"
@@ -62,27 +63,6 @@ std::vector<float> VertexFloats(const View3DA& view, uint32_t vertexCount, int f
       for (int c = 0; c < floats; ++c) values[size_t(v) * floats + c] = LoadF32(p + 4 * c);
   return values;
 }
-
-// One locked stream: all N copies of V vertices, unlocked when done.
-class StreamLock {
- public:
-  StreamLock(CSurface* surface, int semantic, int usageIndex)
-      : surface_(surface), semantic_(semantic), usageIndex_(usageIndex) {
-    data_ = static_cast<uint8_t*>(g_pRenderer->LockSurface(surface, semantic, usageIndex, -1, 0, false));
-  }
-  ~StreamLock() {
-    if (data_) g_pRenderer->UnlockSurface(surface_, semantic_, usageIndex_);
-  }
-  StreamLock(const StreamLock&) = delete;
-  StreamLock& operator=(const StreamLock&) = delete;
-  uint8_t* data() const { return data_; }
-
- private:
-  CSurface* surface_;
-  int semantic_;
-  int usageIndex_;
-  uint8_t* data_ = nullptr;
-};
 
 // Writes the `floats` values of each vertex into every copy, then, when the
 // stride has room for one more, padValue(copy).

@@ -7,15 +7,18 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/base/var_mgr.h"
+#include "engine/model/drawn_vertices.h"
 #include "engine/model/file3da.h"
 #include "engine/model/file3da_mgr.h"
+#include "engine/model/image3da.h"
 #include "engine/renderer/debug_draw.h"
 #include "engine/renderer/light.h"
 #include "engine/renderer/renderer_d3d.h"
-#include "engine/renderer/stream_usage.h"
 #include "platform/filesystem/filesystem.h"
+#include "platform/win32/process.h"
 #include "shared/log/engine_exception.h"
 #include "shared/log/log.h"
 #include "shared/math/quaternion.h"
@@ -43,11 +46,6 @@ const float kBlue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 // p × m (row vector, with translation).
 void TransformPoint(const Matrix4& m, const float* p, float* out) {
   for (int c = 0; c < 3; ++c) out[c] = p[0] * m.m[0][c] + p[1] * m.m[1][c] + p[2] * m.m[2][c] + m.m[3][c];
-}
-
-// v × the 3x3 part of m.
-void TransformVector(const Matrix4& m, const float* v, float* out) {
-  for (int c = 0; c < 3; ++c) out[c] = v[0] * m.m[0][c] + v[1] * m.m[1][c] + v[2] * m.m[2][c];
 }
 
 // Moves row 3 of `m` by `scale` × row `row`.
@@ -88,13 +86,18 @@ void ViewerDataDirectory(char* out, size_t size) {
   out[bytes < size ? bytes : size - 1] = '\0';
 }
 
+std::string ViewerModelArgument(const char* commandLine) {
+  const char* text = commandLine ? commandLine : "";
+  if (text[0] != '"') return text;
+  // The run-time's rules for the arguments after the program name.
+  const std::string line = std::string("Movanto ") + text;
+  const std::vector<std::string> arguments = win32::SplitCommandLine(line.c_str());
+  return arguments.size() > 1 ? arguments[1] : std::string();
+}
+
 void ViewerModelPath(const char* commandLine, char* out) {
   char given[MAX_PATH];
-  const char* text = commandLine ? commandLine : "";
-  const bool quoted = text[0] == '"';
-  std::snprintf(given, sizeof given, "%s", quoted ? text + 1 : text);
-  const size_t length = std::strlen(given);
-  if (quoted && length > 0 && given[length - 1] == '"') given[length - 1] = '\0';
+  std::snprintf(given, sizeof given, "%s", ViewerModelArgument(commandLine).c_str());
   const DWORD full = GetFullPathNameA(given, MAX_PATH, out, nullptr);
   if (full == 0 || full >= MAX_PATH) std::snprintf(out, MAX_PATH, "%s", given);
 }
@@ -157,9 +160,7 @@ bool ViewerFrame_c::OnCreate() {
 }
 
 void ViewerFrame_c::SayModelReplaced() const {
-  // The model as the command line names it, without quotes.
-  std::string given = m_szCommandLine ? m_szCommandLine : "";
-  if (given.size() >= 2 && given.front() == '"' && given.back() == '"') given = given.substr(1, given.size() - 2);
+  const std::string given = ViewerModelArgument(m_szCommandLine);
   std::string shown = m_pModel->m_Name;
   std::replace(shown.begin(), shown.end(), '\\', '/');
   std::error_code error;
@@ -171,7 +172,7 @@ void ViewerFrame_c::SayModelReplaced() const {
 void ViewerFrame_c::DumpHelpers() {
   if (!m_pModel) return;
   for (const auto& entity : m_pModel->Entities()) {
-    if (entity->type != 3) continue;
+    if (entity->type != NODE3DA_HELPER) continue;
     const float* pos = entity->current.m[3];
     Debug_Printf("Helper: %s   pos: (%f, %f, %f)\n", entity->name, pos[0], pos[1], pos[2]);
   }
@@ -255,7 +256,7 @@ bool ViewerFrame_c::Frame() {
 
 void ViewerFrame_c::DrawHelperBoxes() {
   for (const auto& entity : m_pModel->Entities()) {
-    if (entity->type != 3) continue;
+    if (entity->type != NODE3DA_HELPER) continue;
     float* lo = entity->boxMin;
     float* hi = entity->boxMax;
     if (hi[0] - lo[0] < 0.5f && hi[1] - lo[1] < 0.5f && hi[2] - lo[2] < 0.5f) {
@@ -280,44 +281,48 @@ void ViewerFrame_c::DrawHelperBoxes() {
 
 void ViewerFrame_c::DrawBoundingBoxes() {
   for (const auto& entity : m_pModel->Entities()) {
-    if (entity->type == 3 || entity->type == 4) continue;
-    g_pD3DRenderer->DebugRender(0, entity->boxMin, entity->boxMax, &entity->current);
+    if (entity->type == NODE3DA_HELPER || entity->type == NODE3DA_BONE) continue;
+    // A skin is drawn where its bones put it: the box of its blended
+    // vertices, in world space.
+    float lo[3], hi[3];
+    if (entity->type == NODE3DA_SKINNED && DrawnBox(*entity, lo, hi))
+      g_pD3DRenderer->DebugRender(0, lo, hi, &IdentityMatrix);
+    else
+      g_pD3DRenderer->DebugRender(0, entity->boxMin, entity->boxMax, &entity->current);
   }
+}
+
+bool ViewerFrame_c::DrawnBox(const CEntity3DA& entity, float* lo, float* hi) {
+  bool any = false;
+  for (const SMBundle& bundle : entity.bundles) {
+    ReadDrawnVertices(entity, bundle.surface, &m_Drawn);
+    const std::vector<float>& p = m_Drawn.positions;
+    for (size_t at = 0; at < p.size(); at += 3) {
+      for (int c = 0; c < 3; ++c) {
+        lo[c] = any ? std::min(lo[c], p[at + c]) : p[at + c];
+        hi[c] = any ? std::max(hi[c], p[at + c]) : p[at + c];
+      }
+      any = true;
+    }
+  }
+  return any;
 }
 
 void ViewerFrame_c::DrawNormals() {
   for (const auto& entity : m_pModel->Entities()) {
     if (!DrawnAtLod(*entity, m_iLod)) continue;
-    const Matrix4& world = entity->current;
     for (const SMBundle& bundle : entity->bundles) {
-      CSurface* surface = bundle.surface;
-      if (!surface) continue;
-      auto* positions = static_cast<const uint8_t*>(g_pRenderer->LockSurface(surface, SS_POSITION, 0, -1, 0, true));
-      auto* normals = static_cast<const uint8_t*>(g_pRenderer->LockSurface(surface, SS_NORMAL, 0, -1, 0, true));
-      auto* tangents = static_cast<const uint8_t*>(g_pRenderer->LockSurface(surface, SS_TANGENT, 0, -1, 0, true));
-      if (positions && normals) {
-        const uint32_t positionStride = surface->GetStreamStride(SS_POSITION);
-        const uint32_t normalStride = surface->GetStreamStride(SS_NORMAL);
-        const uint32_t tangentStride = surface->GetStreamStride(SS_TANGENT);
-        for (uint32_t v = 0; v < surface->num_vertices; ++v) {
-          float p[3], n[3], end[3];
-          std::memcpy(end, positions + v * positionStride, sizeof end);
-          TransformPoint(world, end, p);
-          std::memcpy(end, normals + v * normalStride, sizeof end);
-          TransformVector(world, end, n);
-          for (int c = 0; c < 3; ++c) end[c] = p[c] + 10.0f * n[c];
-          r_AddDebugLine(p, end, kWhite);
-          if (tangents) {
-            std::memcpy(end, tangents + v * tangentStride, sizeof end);
-            TransformVector(world, end, n);
-            for (int c = 0; c < 3; ++c) end[c] = p[c] + 10.0f * n[c];
-            r_AddDebugLine(p, end, kRed);
-          }
-        }
+      ReadDrawnVertices(*entity, bundle.surface, &m_Drawn);
+      if (m_Drawn.normals.empty()) continue;
+      for (size_t at = 0; at < m_Drawn.positions.size(); at += 3) {
+        const float* p = &m_Drawn.positions[at];
+        float end[3];
+        for (int c = 0; c < 3; ++c) end[c] = p[c] + 10.0f * m_Drawn.normals[at + c];
+        r_AddDebugLine(p, end, kWhite);
+        if (m_Drawn.tangents.empty()) continue;
+        for (int c = 0; c < 3; ++c) end[c] = p[c] + 10.0f * m_Drawn.tangents[at + c];
+        r_AddDebugLine(p, end, kRed);
       }
-      if (positions) g_pRenderer->UnlockSurface(surface, SS_POSITION, 0);
-      if (normals) g_pRenderer->UnlockSurface(surface, SS_NORMAL, 0);
-      if (tangents) g_pRenderer->UnlockSurface(surface, SS_TANGENT, 0);
     }
   }
 }

@@ -2,9 +2,13 @@
 // a free-flying camera, with debug overlays switched from the keyboard.
 #pragma once
 
+#include <string>
+
 #include "engine/base/main_frame.h"
+#include "engine/model/drawn_vertices.h"
 #include "shared/math/matrix4.h"
 
+class CEntity3DA;
 class CFile3DA;
 
 // Program-wide viewer values: the field-of-view table (degrees) with its
@@ -54,14 +58,22 @@ class ViewerFrame_c : public MainFrame_c {
   bool OnChar(HWND window, int character);
   void DrawHelperBoxes();
   void DrawBoundingBoxes();
+  // The world box of the vertices the entity's surfaces are drawn at; false
+  // when they have none.
+  bool DrawnBox(const CEntity3DA& entity, float* lo, float* hi);
   void DrawNormals();
+
+  SDrawnVertices m_Drawn;  // kept from frame to frame
 };
 
 // The data folder: empty when "r_init.scr" is in the working directory,
 // else the default value of HKEY_CURRENT_USER\movanto_2 (a string; empty
 // when missing). `size` bytes with the terminator.
 void ViewerDataDirectory(char* out, size_t size);
-// The model path of a command line: a leading quote and its closing quote
-// dropped, made absolute against the current directory when that fits.
+// The model a command line names: the whole line, or, when it starts with a
+// double quote, its first argument by the C run-time's rules (how the
+// program entry quotes a name holding a blank or a quote).
+std::string ViewerModelArgument(const char* commandLine);
+// That model made absolute against the current directory when that fits.
 // `out` holds MAX_PATH bytes.
 void ViewerModelPath(const char* commandLine, char* out);

@@ -44,6 +44,16 @@ std::string FindFolded(const std::string& folder, const std::string& name) {
   return best;
 }
 
+// The name in `folder` spelt `name` exactly, else the folded match; empty
+// when there is none.
+std::string FindName(const std::string& folder, const std::string& name) {
+  return Exists(Join(folder, name)) ? name : FindFolded(folder, name);
+}
+
+bool IsBackslashRun(const std::string& run) {
+  return !run.empty() && run.find_first_not_of('\\') == std::string::npos;
+}
+
 }  // namespace
 
 bool IsAbsolutePath(const char* path) { return path && (IsSeparator(path[0]) || HasDrive(path)); }
@@ -61,34 +71,49 @@ std::string TranslatePath(const char* path) {
     result = "/";
   }
 
-  std::vector<std::string> parts;
-  std::string part;
-  for (const char* p = rest;; ++p) {
-    if (*p == '\0' || IsSeparator(*p)) {
-      if (!part.empty()) parts.push_back(part);
-      part.clear();
-      if (*p == '\0') break;
-    } else {
-      part += *p;
-    }
+  // The components, each with the run of separators after it.
+  std::vector<std::string> parts, runs;
+  for (const char* p = rest; *p;) {
+    std::string part, run;
+    while (*p && !IsSeparator(*p)) part += *p++;
+    while (IsSeparator(*p)) run += *p++;
+    if (part.empty()) continue;  // separators before the first component
+    parts.push_back(part);
+    runs.push_back(run);
   }
   size_t length = std::strlen(rest);
   bool trailing = length > 0 && IsSeparator(rest[length - 1]) && !parts.empty();
 
   bool resolved = true;  // every component so far exists on disk
-  for (const std::string& name : parts) {
-    std::string exact = Join(result, name);
-    if (!resolved || name == "." || name == ".." || Exists(exact)) {
-      result = exact;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (!resolved || parts[i] == "." || parts[i] == "..") {
+      result = Join(result, parts[i]);
       continue;
     }
-    std::string folded = FindFolded(result, name);
-    if (folded.empty()) {
-      resolved = false;
-      result = exact;
-    } else {
-      result = Join(result, folded);
+    std::string name = parts[i];
+    std::string found = FindName(result, name);
+    // A name not found may hold backslashes of its own (a file system that
+    // allows them): the parts after it are joined to it over the backslashes
+    // between them, and the shortest name found wins.
+    size_t last = i;
+    bool trailingJoined = false;
+    while (found.empty() && last < parts.size() && IsBackslashRun(runs[last])) {
+      name += runs[last];
+      if (last + 1 < parts.size())
+        name += parts[++last];
+      else
+        trailingJoined = true;
+      found = FindName(result, name);
+      if (trailingJoined) break;
     }
+    if (found.empty()) {
+      resolved = false;
+      result = Join(result, parts[i]);
+      continue;
+    }
+    result = Join(result, found);
+    i = last;
+    if (trailingJoined) trailing = false;
   }
   if (trailing) result += '/';
   return result;

@@ -65,6 +65,7 @@ CTCParse::CTCParse(const char* sourceName, const Callbacks& callbacks)
 CTCParse::CTCParse(const char* sourceName, CTCParse& includer, Block& includerBlock, int blockDepth)
     : sourceName_(sourceName),
       directory_(DirectoryOf(sourceName_)),
+      requireClosedBlocks_(includer.requireClosedBlocks_),
       callbacks_(includer.callbacks_),
       includeDepth_(includer.includeDepth_ + 1),
       baseBlockDepth_(blockDepth),

@@ -49,6 +49,9 @@ class CTCParse {
   bool HasText() const { return hasText_; }
   // The number the text's first line is reported with (1 unless set).
   void SetFirstLine(int line) { firstLine_ = line; }
+  // Makes a block still open at the end of its text an error, in this text
+  // and the files it includes.
+  void RequireClosedBlocks() { requireClosedBlocks_ = true; }
 
   // Parses the text as the outermost block; false when an error failed it.
   // The calls stay with the parser until TakeTree.
@@ -284,6 +287,7 @@ class CTCParse {
   int line_ = 1;
   int firstLine_ = 1;
   bool hasText_ = false;
+  bool requireClosedBlocks_ = false;
 
   Callbacks callbacks_;
   int includeDepth_ = 0;

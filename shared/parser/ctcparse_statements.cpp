@@ -97,7 +97,11 @@ bool CTCParse::ParseBlock(Block& block, Chain& chain, int depth, bool outermost)
   for (;;) {
     SkipWhite();
     int c = Peek();
-    if (c < 0) return true;
+    if (c < 0) {
+      if (outermost || !requireClosedBlocks_) return true;
+      Error("closing curly bracket expected");
+      return false;
+    }
     if (c == '$') {
       ++pos_;
       if (!ParseConstant()) return false;

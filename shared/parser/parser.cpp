@@ -48,6 +48,18 @@ CTCPARSE_KEYWORD* ParseMemory(const char* data, unsigned length, const char* nam
   return root;
 }
 
+// With `closedBlocks`, a block left open at the end of a text fails the parse.
+CTCPARSE_KEYWORD* ParseFile(const char* path, const CTCParse::Callbacks& callbacks, bool closedBlocks) {
+  Parser_LastReport().clear();
+  if (!path) return nullptr;
+  CTCParse parser(path, callbacks);
+  if (closedBlocks) parser.RequireClosedBlocks();
+  if (!parser.ReadFile(path)) return nullptr;
+  CTCPARSE_KEYWORD* root;
+  if (!TakeParsedTree(parser, path, &root)) Log_Printf("Parser: cant parse file '%s'\n", path);
+  return root;
+}
+
 }  // namespace
 
 const char* Parser_GetLastError() { return Parser_LastReport().c_str(); }
@@ -55,13 +67,11 @@ const char* Parser_GetLastError() { return Parser_LastReport().c_str(); }
 CTCPARSE_KEYWORD* Parser_GetTreeFromTextFile(const char* path, ParserIntCallback intCallback,
                                              ParserFloatCallback floatCallback,
                                              ParserStringCallback stringCallback) {
-  Parser_LastReport().clear();
-  if (!path) return nullptr;
-  CTCParse parser(path, MakeCallbacks(intCallback, floatCallback, stringCallback));
-  if (!parser.ReadFile(path)) return nullptr;
-  CTCPARSE_KEYWORD* root;
-  if (!TakeParsedTree(parser, path, &root)) Log_Printf("Parser: cant parse file '%s'\n", path);
-  return root;
+  return ParseFile(path, MakeCallbacks(intCallback, floatCallback, stringCallback), false);
+}
+
+CTCPARSE_KEYWORD* Parser_GetTreeFromWholeTextFile(const char* path) {
+  return ParseFile(path, CTCParse::Callbacks(), true);
 }
 
 CTCPARSE_KEYWORD* Parser_GetTreeFromMemory(const char* data, unsigned length, const char* name,

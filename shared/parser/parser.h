@@ -28,6 +28,11 @@ CTCPARSE_KEYWORD* Parser_GetTreeFromTextFile(const char* path, ParserIntCallback
                                              ParserFloatCallback floatCallback = nullptr,
                                              ParserStringCallback stringCallback = nullptr);
 
+// As Parser_GetTreeFromTextFile without variables, but a block that the end
+// of the text leaves open fails the parse ("closing curly bracket expected"):
+// for files a program writes whole, where a missing '}' means a cut file.
+CTCPARSE_KEYWORD* Parser_GetTreeFromWholeTextFile(const char* path);
+
 // Parses `length` bytes of `data`; `name` stands in for the file name (its
 // directory resolves includes, the name appears in messages; null is "").
 CTCPARSE_KEYWORD* Parser_GetTreeFromMemory(const char* data, unsigned length, const char* name,

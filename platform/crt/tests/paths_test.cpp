@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -45,6 +47,34 @@ TEST_F(PathsTest, ExactSpellingWinsAndFoldedMatchIsDeterministic) {
   EXPECT_EQ(crt::TranslatePath("AB.txt"), "AB.txt");
   EXPECT_EQ(crt::TranslatePath("ab.txt"), "ab.txt");
   EXPECT_EQ(crt::TranslatePath("Ab.TXT"), "AB.txt");  // first in byte order
+}
+
+// A name not found whole may hold backslashes itself: each row the files
+// made and what a path spelt with backslashes finds.
+TEST_F(PathsTest, NamesHoldingBackslashesAreFound) {
+  struct Case {
+    std::vector<std::string> files;
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {{"M/back\\slash.3da"}, "m\\back\\slash.3da", "M/back\\slash.3da"},
+      {{"M/back\\slash.3da"}, "M/BACK\\SLASH.3DA", "M/back\\slash.3da"},
+      {{"M/a\\\\b\\c/d.txt"}, "M\\a\\\\b\\c\\d.txt", "M/a\\\\b\\c/d.txt"},
+      {{"M/tail\\"}, "M\\tail\\", "M/tail\\"},
+      {{"M/x/y.txt", "M/x\\y.txt"}, "M\\x\\y.txt", "M/x/y.txt"},  // the folder first
+      {{"M/back\\slash.3da"}, "M/back/slash.3da", "M/back/slash.3da"},  // only over backslashes
+      {{"M/back\\slash.3da"}, "M\\back\\other.3da", "M/back/other.3da"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    std::filesystem::remove_all(Path("M"));
+    for (const std::string& file : c.files) {
+      std::filesystem::create_directories(std::filesystem::path(Path(file)).parent_path());
+      testkit::WriteFile(Path(file), "x");
+    }
+    EXPECT_EQ(crt::TranslatePath(c.in), c.out);
+  }
+  std::filesystem::remove_all(Path("M"));
 }
 
 TEST_F(PathsTest, DriveIsARootMarker) {

@@ -52,7 +52,6 @@ sun 0.2 1 0.1
 object Model 0x4001 50 1 50 name box model Cube.3da entity Cube_0
 object LightEditorObject 0x4002 50 6 50 name omni
 object LightEditorObject 0x4002 52 6 50 name spot dir 0 -1 0
-event 3
 select spot
 tabs
 choose dialog 1648 1
@@ -90,7 +89,6 @@ tabs
 answer input lamps
 click dialog 1740
 object Model 0x4001 20 1 20 name twin model Cube.3da entity Cube_0
-event 3
 select twin
 tabs
 click dialog 1741
@@ -153,7 +151,6 @@ TEST_F(RunnerSession, AModelObjectShadowsWhatLiesUnderIt) {
 terrain 100 10 100 4 4
 object Model 0x4001 50 10 50 name slab flags 8 model Slab.3da entity Slab_0
 object LightEditorObject 0x4002 50 30 50 name omni
-event 3
 select Level
 tabs
 text dialog 1690 terrain.tga
@@ -182,7 +179,6 @@ click dialog 1696
 object Model 0x4001 0 0 0 name plane model Quad.3da entity Quad_0
 object Model 0x4001 49 10 24 name slab flags 8 model Slab.3da entity Slab_0
 object LightEditorObject 0x4002 49 30 24 name omni
-event 3
 select plane
 tabs
 modal advance 500

@@ -10,6 +10,7 @@
 #include "plugins/rerovide/tests/rerovide_fixture.h"
 #include "shared/log/log.h"
 #include "shared/log/log_testing.h"
+#include "shared/parser/parser.h"
 
 namespace {
 
@@ -110,6 +111,58 @@ TEST_F(RerovideTest, BadScriptsLeaveTheListAlone) {
   EXPECT_EQ(odd->FindMember("priority")->GetType(), MEMBER_INT);
   EXPECT_EQ(odd->FindMember("priority")->GetValue().GetInt(), 1000);
   EXPECT_STREQ(odd->FindMember("mesh")->GetValue().GetString(), "odd.3da");
+}
+
+// An exported script cut short (a download that stopped, a full disk): a
+// cut inside a value or inside a block refuses the whole script and leaves
+// the types in force; a cut between blocks is a shorter whole script.
+TEST_F(RerovideTest, ScriptsCutShortAreRefusedWhole) {
+  std::filesystem::create_directory("data");
+  host->dataPath = "data/";
+  SetMember(TreeType("oak", "oak.3da"), "priority", 7);
+  SetMember(TreeType("pine", "pine.3da"), "priority", 600);
+  for (IRerovideObject* type : plugin().Types()) ASSERT_TRUE(plugin().UpdateTreeTypeInEngine(type));
+  ASSERT_TRUE(plugin().SaveObjectsScript("types.fscr"));
+  const std::string text = testkit::ReadFile("data/types.fscr");
+  ASSERT_NE(text.find("int_member_value( 600 )"), std::string::npos) << text;
+  const size_t pineStart = text.rfind("rerovide_object_tree()", text.find("\"pine\""));
+  const struct {
+    const char* what;
+    size_t cut;
+    const char* error;  // the parse's report starts so; null: imported
+    std::vector<int> priorities;  // of the list's types after the import
+  } cases[] = {
+      {"inside the name", text.find("\"pine\"") + 3, "expected ending \"", {1}},
+      {"inside the priority", text.find("int_member_value( 600 )") + 19, "invalid termination of integer", {1}},
+      {"inside the block, before the priority's value",
+       text.find("member_name( \"priority\" )\n", pineStart) + 26, "closing curly bracket expected", {1}},
+      {"inside the block, before its end", text.rfind('}'), "closing curly bracket expected", {1}},
+      {"between the blocks", pineStart, nullptr, {7}},
+      {"after the last block", text.size(), nullptr, {7, 600}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host->NewLevel();
+    SetMember(TreeType("oak", "oak.3da"), "priority", 1);  // the type in force
+    ASSERT_TRUE(plugin().UpdateTreeTypeInEngine(plugin().Types().front()));
+    ASSERT_LE(c.cut, text.size());
+    testkit::WriteFile("cut.fscr", text.substr(0, c.cut));
+    EXPECT_EQ(plugin().LoadObjectsScript("cut.fscr"), c.error == nullptr);
+    const std::string error = Parser_GetLastError();
+    EXPECT_EQ(error.rfind(c.error ? c.error : "", 0), 0u) << error;
+    if (c.error) {
+      EXPECT_NE(error.find("in file 'cut.fscr' in line "), std::string::npos) << error;
+    }
+    std::vector<int> priorities, engine;
+    for (IRerovideObject* type : plugin().Types()) {
+      priorities.push_back(type->FindMember("priority")->GetValue().GetInt());
+      const uint8_t index = type->GetEngineIndex();
+      engine.push_back(index == Rerovide::kNoEngineIndex ? -1 : trees().types[index].priority);
+    }
+    EXPECT_EQ(priorities, c.priorities);
+    EXPECT_EQ(engine, c.priorities);
+    EXPECT_EQ(trees().typesInUse, static_cast<int>(c.priorities.size()));
+  }
 }
 
 TEST_F(RerovideTest, TypesComeFromTheEngineAndGoBack) {

@@ -260,16 +260,31 @@ TEST_F(RerovidePanelTest, ImportFindsAndReadsTheChosenScriptAtOnePlace) {
   EXPECT_EQ(plugin().Types().front()->FindMember("priority")->GetValue().GetInt(), 7);
 }
 
+// A script that is missing, or cut short inside a type's block, is refused
+// with the path; the grid keeps the types in force.
 TEST_F(RerovidePanelTest, ScriptFailuresAreReportedWithThePath) {
-  headless::QueueFileDialogScript({{}, Path("missing.fscr"), true});
-  Press(Rerovide::IDC_BUTTON_IMPORT);
-  const auto& shown = headless::FileDialogs().back();
-  EXPECT_TRUE(shown.open);
-  EXPECT_NE(shown.flags & OFN_FILEMUSTEXIST, 0u);
-  EXPECT_EQ(shown.filter, "Rerovide script files (*.fscr)|*.fscr||");
-  ASSERT_EQ(headless::MessageBoxes().size(), 1u);
-  EXPECT_EQ(headless::MessageBoxes()[0].text.rfind("Failed to import tools from file: ", 0), 0u);
-  EXPECT_NE(headless::MessageBoxes()[0].text.find("missing.fscr\n"), std::string::npos);
+  std::filesystem::create_directories("data");
+  host->dataPath = "data/";
+  IRerovideObject* oak = TreeType("oak", "oak.3da");
+  SetMember(TreeType("pine", "pine.3da"), "priority", 600);
+  ASSERT_TRUE(plugin().SaveObjectsScript("types.fscr"));
+  const std::string text = testkit::ReadFile("data/types.fscr");
+  testkit::WriteFile(Path("cut.fscr"), text.substr(0, text.find("member_name( \"priority\" )", text.find("\"pine\""))));
+  plugin().DeleteVegetationTypes(plugin().Types().back(), nullptr);
+  for (const char* name : {"missing.fscr", "cut.fscr"}) {
+    SCOPED_TRACE(name);
+    headless::ClearMessageBoxes();
+    headless::QueueFileDialogScript({{}, Path(name), true});
+    Press(Rerovide::IDC_BUTTON_IMPORT);
+    const auto& shown = headless::FileDialogs().back();
+    EXPECT_TRUE(shown.open);
+    EXPECT_NE(shown.flags & OFN_FILEMUSTEXIST, 0u);
+    EXPECT_EQ(shown.filter, "Rerovide script files (*.fscr)|*.fscr||");
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Failed to import tools from file: " + std::string(name) + "\n"});
+    EXPECT_EQ(plugin().Types(), std::list<IRerovideObject*>{oak});
+    ASSERT_EQ(Grid().GetItemCount(), 1);
+    EXPECT_EQ(RowOf(oak), 0);
+  }
 }
 
 // Export writes the file the user chose, with the data folder elsewhere;

@@ -1,6 +1,7 @@
 // Both actions as job steps of the test editor's runner, with progress.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -291,6 +292,47 @@ dump trees
   for (const char* part : {"\"oak\"", "\"pine\"", "\"meadow\"", "oak.3da", "pine.3da"})
     EXPECT_NE(before.find(part), std::string::npos) << part << "\n" << before;
   EXPECT_EQ(testkit::ReadFile("runner/after.fscr"), before);
+}
+
+// A script cut short inside a type's block, chosen in the panel in the
+// runner: refused with its path, the type imported before stays as it was,
+// and the log names the line where the file stopped.
+TEST_F(LightingTest, RunnerRefusesAScriptCutInsideABlock) {
+  std::filesystem::create_directories("runner");
+  IRerovideObject* oak = TreeType("oak", "oak.3da");
+  SetMember(oak, "priority", 1);
+  ASSERT_TRUE(plugin().SaveObjectsScript(Path("runner/oak.fscr").c_str()));
+  SetMember(oak, "priority", 7);
+  SetMember(TreeType("pine", "pine.3da"), "priority", 600);
+  ASSERT_TRUE(plugin().SaveObjectsScript(Path("runner/both.fscr").c_str()));
+  const std::string both = testkit::ReadFile("runner/both.fscr");
+  const std::string cut = both.substr(0, both.find("int_member_value( 600 )"));
+  testkit::WriteFile("runner/cut.fscr", cut);
+  testkit::WriteFile("runner/script.txt", R"(terrain 1000 100 1000 10 10
+trees 10 10
+start
+command Rerovide 1
+answer file oak.fscr
+click panel 2244
+dump treetypes
+answer file cut.fscr
+click panel 2244
+dump treetypes
+)");
+  const testkit::ChildRun run = testkit::RunChild("runner", {EDITORHOST_RUN, "--script", "script.txt", REROVIDE_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  EXPECT_NE(run.err.find(": Failed to import tools from file: cut.fscr\n"), std::string::npos) << run.Report();
+  EXPECT_EQ(run.err.find("oak.fscr"), std::string::npos) << run.Report();
+  std::vector<std::string> dumped;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("treetype ", 0) == 0) dumped.push_back(line);
+  ASSERT_EQ(dumped.size(), 2u) << run.out;
+  EXPECT_EQ(dumped[0].rfind("treetype 0 \"oak.3da\" \"oak\" 1 ", 0), 0u) << run.out;
+  EXPECT_EQ(dumped[1], dumped[0]);
+  const std::string stopped = "closing curly bracket expected: in file 'cut.fscr' in line " +
+                              std::to_string(std::count(cut.begin(), cut.end(), '\n') + 1);
+  EXPECT_NE(run.log.find(stopped), std::string::npos) << stopped << "\n" << run.Report();
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ bool IPluginImpl::SaveObjectsScript(const char* name) {
 
 bool IPluginImpl::LoadObjectsScript(const char* path) {
   if (!path || !FileExists(path)) return false;
-  std::unique_ptr<CTCPARSE_KEYWORD> tree(Parser_GetTreeFromTextFile(path, nullptr, nullptr, nullptr));
+  // Scripts are written whole: one that ends inside a block was cut short and
+  // is refused, not read in part.
+  std::unique_ptr<CTCPARSE_KEYWORD> tree(Parser_GetTreeFromWholeTextFile(path));
   if (!tree) return false;
   for (const CTCPARSE_KEYWORD* keyword = tree.get(); keyword; keyword = keyword->next) {
     if (keyword->IsNamed("rerovide_object_tree"))

@@ -148,6 +148,47 @@ TEST_F(ParserFileTest, DefinitionsEntryPointRefusals) {
   EXPECT_EQ(Log(), "");
 }
 
+// A file written whole by a program: a block still open at the end of the
+// file, or of a file it includes, fails the parse where the text stopped;
+// the ordinary entry point still closes it silently.
+TEST_F(ParserFileTest, WholeFilesMustCloseTheirBlocks) {
+  struct Case {
+    const char* file;
+    const char* included;  // "inc.scr", or null
+    const char* report;    // empty: a tree of `names`
+    const char* names;
+  } cases[] = {
+      {"!a() !b(i)\na() { b(1) }\na()\n", nullptr, "", "a a"},
+      {"!a() !b(i)\na() { b(1) }\na() {\n  b(2)\n", nullptr,
+       "closing curly bracket expected: in file 'whole.scr' in line 5", "a a"},
+      {"!a() !b(i)\na() { a() { b(1) } }\na() { a() {\n  b(2) }", nullptr,
+       "closing curly bracket expected: in file 'whole.scr' in line 4", "a a"},
+      {"!a() !b(i)\na() { !include(\"inc.scr\") }\n", "a() { b(3)\n",
+       "closing curly bracket expected: in file 'inc.scr' in line 2", "a"},
+      {"!a() !b(i)\n!include(\"inc.scr\")\n", "a() { b(3) }\n", "", "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Write("whole.scr", c.file);
+    if (c.included) Write("inc.scr", c.included);
+    Tree plain = ParseFile("whole.scr");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(Names(plain.get()), c.names);
+    testkit::ClearDebugOutput();
+    Tree whole(Parser_GetTreeFromWholeTextFile("whole.scr"));
+    EXPECT_STREQ(Parser_GetLastError(), c.report);
+    if (c.report[0]) {
+      EXPECT_FALSE(whole);
+      EXPECT_NE(Log().find("Parser: cant parse file 'whole.scr'\r\n"), std::string::npos) << Log();
+    } else {
+      ASSERT_TRUE(whole);
+      EXPECT_EQ(Names(whole.get()), c.names);
+      EXPECT_EQ(Log(), "");
+    }
+  }
+  EXPECT_FALSE(Parser_GetTreeFromWholeTextFile(nullptr));
+}
+
 TEST_F(ParserFileTest, IncludeIsRelativeToTheIncludingFileAndSplicesCalls) {
   Write("scripts/main.scr", "!a() a() !include(\"parts/calls.scr\") a() b(k)");
   Write("scripts/parts/calls.scr", "!b(i) $k(i, 7) b(1) b(2)");
