@@ -105,6 +105,12 @@ bool CBrushContainer::SetBrush(ILandrikBrush* brush) {
   return false;
 }
 
+bool CBrushContainer::IsKeptName(const char* name) const {
+  for (ILandrikBrush* brush : m_unloaded)
+    if (SameText(brush->GetName(), name)) return true;
+  return false;
+}
+
 bool CBrushContainer::AddPredefined(ILandrikBrush* brush, bool rename) {
   if (!brush) return false;
   ILandrikBrush* clone = brush->Clone();

@@ -41,6 +41,8 @@ class CBrushContainer {
   // Presets of the file whose bitmap did not load in this session: not
   // offered, written back after the others as they were read.
   const std::list<ILandrikBrush*>& Unloaded() const { return m_unloaded; }
+  // Whether one of those presets is named `name`.
+  bool IsKeptName(const char* name) const;
   const std::list<ILandrikBrush*>& Working() const { return m_working; }
   // Whether the last presets file read was there but did not parse: its
   // brushes are not in the library, so a save would lose them.

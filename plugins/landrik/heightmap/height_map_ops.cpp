@@ -1,7 +1,9 @@
 // The height map as a whole: resolution changes with a backup of the old
 // file, saving under a chosen name, the writability warning and fitting the
 // terrain under a model object.
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -32,6 +34,26 @@ bool TellResolutionKept(int target, const char* reason) {
   const std::string size = std::to_string(target) + "x" + std::to_string(target);
   const std::string text = "The height map cannot be changed to " + size + ": " + reason;
   AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
+
+// Earlier backups of a map are numbered "<map>.1.bak", "<map>.2.bak" ...
+constexpr int kMaxKeptBackups = 9999;
+
+// Moves the backup `<map>.bak` to the first free "<map>.<n>.bak", so that a
+// new backup never replaces it. True with `keptAs` empty when there is none.
+bool KeepEarlierBackup(const std::string& map, std::string* keptAs) {
+  keptAs->clear();
+  const std::string backup = map + ".bak";
+  for (int n = 1; n <= kMaxKeptBackups; ++n) {
+    const std::string numbered = map + "." + std::to_string(n) + ".bak";
+    if (std::rename(backup.c_str(), numbered.c_str()) == 0) {
+      *keptAs = numbered;
+      return true;
+    }
+    if (errno == ENOENT) return true;
+    if (errno != EEXIST) return false;
+  }
   return false;
 }
 
@@ -98,21 +120,27 @@ bool IPluginImpl::ChangeHeightMapResolution(int target) {
   const std::string name = AskHeightMapName(std::string(dataPath ? dataPath : "") + (levelFile ? levelFile : ""));
   if (name.empty()) return TellResolutionKept(target, "the level names no height-map file.");
   // The old map is looked for where it is written: under the data path. It
-  // stays under its own name until the new one is in place; an existing
-  // backup is kept. A backup that cannot be written stops the change before
-  // anything is written.
+  // stays under its own name until the new one is in place; an earlier
+  // backup moves to a numbered name first. A backup that cannot be written
+  // stops the change before anything is written.
   char full[MAX_PATH];
   if (!PathCombineA(full, dataPath ? dataPath : "", name.c_str()))
     return TellResolutionKept(target, "the height-map file name is too long.");
   if (FS_exists(full)) {
     const std::string backup = std::string(full) + ".bak";
-    if (FileReadable(backup.c_str())) {
-      Log_Printf("[IPluginImpl::ChangeHeightMapResolution] cannot back up %s: %s is kept\n", full,
-                 backup.c_str());
-    } else if (!CopyWholeFile(full, backup.c_str())) {
+    std::string earlier;
+    if (!KeepEarlierBackup(full, &earlier)) {
+      Log_Printf("[IPluginImpl::ChangeHeightMapResolution] cannot keep %s\n", backup.c_str());
+      return TellResolutionKept(target, ("its earlier backup " + backup + " cannot be kept.").c_str());
+    }
+    if (!CopyWholeFile(full, backup.c_str())) {
       Log_Printf("[IPluginImpl::ChangeHeightMapResolution] cannot back up %s\n", full);
+      if (!earlier.empty() && std::rename(earlier.c_str(), backup.c_str()) != 0)
+        Log_Printf("[IPluginImpl::ChangeHeightMapResolution] %s stays %s\n", backup.c_str(), earlier.c_str());
       return TellResolutionKept(target, ("its backup " + backup + " cannot be written.").c_str());
     }
+    if (!earlier.empty())
+      Log_Printf("[IPluginImpl::ChangeHeightMapResolution] %s kept as %s\n", backup.c_str(), earlier.c_str());
   }
   if (!terrain->WriteHeightMap(name.c_str(), map->heights.data(), map->side, map->side)) {
     Log_Printf("[IPluginImpl::ChangeHeightMapResolution] failed to save file %s\n", name.c_str());

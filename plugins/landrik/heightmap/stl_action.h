@@ -20,7 +20,8 @@ class CLandrikProcessExportTerrainToSTL : public CEditorProcess {
 
   IEditorAction* Clone() const override { return new CLandrikProcessExportTerrainToSTL(*this); }
   const char* GetName() const override { return "Export terrain to STL format"; }
-  // Asks for the file and hands its path to the terrain: 1, else 0.
+  // Asks for the file and has the terrain write it: 1, else 0 (a failed
+  // write is told).
   int Process(void* objects, void* parameters) override;
 };
 

@@ -1,6 +1,7 @@
 #include "plugins/landrik/modes/mode_terraforming.h"
 
 #include <new>
+#include <string>
 
 #include "platform/host/engine.h"
 #include "platform/mfc/msgbox.h"
@@ -17,6 +18,17 @@ namespace Landrik {
 namespace {
 
 IPluginImpl& Owner(CPluginBase& plugin) { return static_cast<IPluginImpl&>(plugin); }
+
+// Tells the user, once a stroke, what the memory did not allow of it.
+void TellWhatWasLost(const CTerrainModification& stroke) {
+  std::string text;
+  if (stroke.SkippedSteps() > 0)
+    text = stroke.ChangedTerrain() ? "Not enough memory for the whole stroke: some of its steps were not made."
+                                   : "Not enough memory for the stroke: the terrain is unchanged.";
+  if (stroke.UndoLost())
+    text += std::string(text.empty() ? "" : "\n") + "Not enough memory to record the stroke: it cannot be undone.";
+  if (!text.empty()) AfxMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
+}
 
 }  // namespace
 
@@ -74,6 +86,11 @@ void CModeTerraforming::EndStroke(int view, unsigned flags, const POINT* point) 
   stroke->End(view, point, flags, &owner.Undo());
   if (owner.NormalsAutoUpdate()) owner.UpdateTerrainNormals();
   if (IEditorApp* app = Plugin().GetApp()) app->TerrainStrokeDone();
+  try {
+    TellWhatWasLost(*stroke);
+  } catch (const std::bad_alloc&) {
+    Log_Printf("[CModeTerraforming::EndStroke] out of memory: the stroke's loss is not shown\n");
+  }
 }
 
 // A press while a stroke is still running (its release was lost) ends that

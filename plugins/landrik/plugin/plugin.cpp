@@ -201,7 +201,17 @@ bool IPluginImpl::AddBrushToPredefined(ILandrikBrush* brush) {
   if (!app || !app->InputString("Set brush name", "Name :", &text)) return false;
   if (text.size() > 255) text.resize(255);
   if (!text.empty()) brush->SetName(text.c_str());
-  return m_brushes.AddPredefined(brush, text.empty());
+  // A preset kept for another data folder keeps its name: the new one is
+  // named afresh, and the user told.
+  const bool taken = !text.empty() && m_brushes.IsKeptName(text.c_str());
+  if (!m_brushes.AddPredefined(brush, text.empty() || taken)) return false;
+  if (taken) {
+    const std::string message = "The brush file keeps a brush named \"" + text +
+                                "\" whose bitmap is not in this data folder.\nThe new brush is named \"" +
+                                m_brushes.Predefined().back()->GetName() + "\".";
+    AfxMessageBox(message.c_str(), MB_OK | MB_ICONINFORMATION);
+  }
+  return true;
 }
 
 void IPluginImpl::Activate(bool on) {

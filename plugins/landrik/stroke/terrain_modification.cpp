@@ -29,6 +29,8 @@ bool CTerrainModification::Start(int view, const POINT* point, unsigned flags, I
   }
   m_terrain = terrain;
   m_outOfMemory = false;
+  m_skippedSteps = 0;
+  m_changedTerrain = m_undoLost = false;
   if (!InitBuffers()) {
     Log_Printf("[CTerrainModification::Start] failed to initialize buffers\n");
     m_terrain = nullptr;
@@ -100,6 +102,7 @@ void CTerrainModification::End(int view, const POINT* point, unsigned flags, ILa
       Log_Printf("[CTerrainModification::End] no brush\n");
   } catch (const std::bad_alloc&) {
     Log_Printf("[CTerrainModification::End] out of memory: the last step is skipped\n");
+    ++m_skippedSteps;
   }
   if (undo)
     StoreUndoInformation(undo);
@@ -125,6 +128,7 @@ void CTerrainModification::StoreUndoInformation(ILandrikUndoManager* undo) {
   size_t count = 0;
   for (size_t i = 0; i < m_source.size(); ++i) count += changed(i);
   if (count == 0) return;
+  m_changedTerrain = true;
   // The list is held once, at its size; without the memory for it the
   // history is given up for it, and without even that the stroke stays
   // without undo.
@@ -138,6 +142,7 @@ void CTerrainModification::StoreUndoInformation(ILandrikUndoManager* undo) {
       m_changes.reserve(count);
     } catch (const std::bad_alloc&) {
       Log_Printf("[CTerrainModification::StoreUndoInformation] out of memory: the stroke cannot be undone\n");
+      m_undoLost = true;
       return;
     }
   }
@@ -145,7 +150,7 @@ void CTerrainModification::StoreUndoInformation(ILandrikUndoManager* undo) {
   for (int z = 0; z < m_sizeZ; ++z)
     for (int x = 0; x < m_sizeX; ++x, ++i)
       if (changed(i)) m_changes.push_back(SHeightChange{x, z, m_source[i], m_destination[i]});
-  undo->Add(m_changes);
+  m_undoLost = !undo->Add(m_changes);
   std::vector<SHeightChange>().swap(m_changes);
 }
 
@@ -163,6 +168,7 @@ void CTerrainModification::OnMouseMove(int view, const POINT* point, unsigned fl
     m_brush->OnMouseMove(this, view, point, flags, word, movement);
   } catch (const std::bad_alloc&) {
     Log_Printf("[CTerrainModification::OnMouseMove] out of memory: the step is skipped\n");
+    ++m_skippedSteps;
   }
 }
 

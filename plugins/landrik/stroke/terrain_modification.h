@@ -77,6 +77,11 @@ class CTerrainModification : public ITerrainModification {
   // Whether the last Start was refused for want of memory. A step or an end
   // that finds no memory is skipped (logged): nothing of a stroke throws.
   bool OutOfMemory() const { return m_outOfMemory; }
+  // What memory cost the last stroke, known after End: steps skipped,
+  // whether it changed the terrain, whether its undo record was lost.
+  int SkippedSteps() const { return m_skippedSteps; }
+  bool ChangedTerrain() const { return m_changedTerrain; }
+  bool UndoLost() const { return m_undoLost; }
 
  private:
   bool InitBuffers();
@@ -97,6 +102,9 @@ class CTerrainModification : public ITerrainModification {
   MinMaxBox m_markerBox{};
   std::vector<SHeightChange> m_changes;
   bool m_outOfMemory = false;
+  int m_skippedSteps = 0;
+  bool m_changedTerrain = false;
+  bool m_undoLost = false;
 };
 
 }  // namespace Landrik

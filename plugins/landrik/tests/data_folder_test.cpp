@@ -22,6 +22,15 @@ std::vector<float> Heights(const std::string& path) {
   return out;
 }
 
+// Presets of a library shared by two data folders: "Star"'s bitmap is only
+// in the second's.
+const char kStarPreset[] =
+    "brush()\n{\n  brush_name( \"Star\" )\n  bitmap()\n  {\n    path( \"brushes\\\\star.png\" )\n  }\n"
+    "  function( \"RelativeHeightFunction\" )\n  extent( 3200.0 )\n  mask( \"masks\\\\star.png\" )\n}\n\n";
+const char kRoundPreset[] =
+    "brush()\n{\n  brush_name( \"Round\" )\n  bitmap()\n  {\n    path( \".\\\\data\\\\brushes\\\\round.png\" )\n"
+    "  }\n  function( \"BlurFunction\" )\n  extent( 3200.0 )\n}\n\n";
+
 class RunnerDataFolderTest : public LandrikPluginTest {
  protected:
   // Runs `script` with the module in "program"; its result.
@@ -86,15 +95,9 @@ TEST_F(RunnerDataFolderTest, PresetWithoutItsBitmapSurvivesASave) {
   DefaultBrushIn("second");
   std::filesystem::create_directories(Path("second/brushes"));
   WriteGreyPng(Path("second/brushes/star.png"), 4, 4, std::vector<uint8_t>(16, 255));
-  const std::string star =
-      "brush()\n{\n  brush_name( \"Star\" )\n  bitmap()\n  {\n    path( \"brushes\\\\star.png\" )\n  }\n"
-      "  function( \"RelativeHeightFunction\" )\n  extent( 3200.0 )\n  mask( \"masks\\\\star.png\" )\n}\n\n";
-  const std::string round =
-      "brush()\n{\n  brush_name( \"Round\" )\n  bitmap()\n  {\n    path( \".\\\\data\\\\brushes\\\\round.png\" )\n"
-      "  }\n  function( \"BlurFunction\" )\n  extent( 3200.0 )\n}\n\n";
   std::filesystem::create_directories(Path("program"));
   testkit::WriteFile(Path("program/PredefinedBrushes.ini"),
-                     std::string(kBrushFileDeclarations) + MEMBER_INI_FILE_HEADER + star + round);
+                     std::string(kBrushFileDeclarations) + MEMBER_INI_FILE_HEADER + kStarPreset + kRoundPreset);
   const testkit::ChildRun first = Run(
       "data ../first\n"
       "start\n"
@@ -121,6 +124,42 @@ TEST_F(RunnerDataFolderTest, PresetWithoutItsBitmapSurvivesASave) {
   EXPECT_EQ(Below(Heights(Path("program/heights.txt")), 100), 0u) << second.Report();
   EXPECT_EQ(second.log.find("is kept in the file"), std::string::npos) << second.Report();
   EXPECT_NE(testkit::ReadFile(Path("program/PredefinedBrushes.ini")).find("\"Star\""), std::string::npos);
+}
+
+// A new preset named as a kept one ("Star", not offered in this data
+// folder) is named afresh and the user told: the file keeps one of each.
+TEST_F(RunnerDataFolderTest, NewPresetNeverTakesAKeptName) {
+  DefaultBrushIn("first");
+  std::filesystem::create_directories(Path("program"));
+  testkit::WriteFile(Path("program/PredefinedBrushes.ini"),
+                     std::string(kBrushFileDeclarations) + MEMBER_INI_FILE_HEADER + kStarPreset + kRoundPreset);
+  const testkit::ChildRun run = Run(
+      "data ../first\n"
+      "terrain 64 1000 64 8 8 100\n"
+      "start\n"
+      "command Landrik 1\n"
+      "click panel 2132\n"
+      "answer input Star\n"
+      "click panel 2119\n"
+      "answer input Round\n"
+      "click panel 2119\n"
+      "click panel 2120\n");
+  EXPECT_EQ(run.status, 0) << run.Report();
+  EXPECT_NE(run.err.find("The brush file keeps a brush named \"Star\" whose bitmap is not in this data folder.\n"
+                         "The new brush is named \"Star000\"."),
+            std::string::npos)
+      << run.Report();
+  const std::string saved = testkit::ReadFile(Path("program/PredefinedBrushes.ini"));
+  auto count = [&saved](const std::string& name) {
+    const std::string line = "brush_name( \"" + name + "\")";
+    size_t n = 0;
+    for (size_t at = saved.find(line); at != std::string::npos; at = saved.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Star"), 1u) << saved;
+  EXPECT_EQ(count("Star000"), 1u) << saved;
+  EXPECT_EQ(count("Round"), 2u) << saved;  // an offered preset's name may be taken again
+  EXPECT_EQ(run.err.find("Round\" whose"), std::string::npos) << run.Report();
 }
 
 // A level's data folder without the default brush: the editor's own is

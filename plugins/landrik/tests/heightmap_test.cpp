@@ -2,6 +2,7 @@
 // writability warning, fitting under an object, saving and the STL action.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -170,11 +171,12 @@ TEST_F(HeightMapTest, FailedWriteKeepsTheOldMapAndItsMode) {
 }
 
 // The backup cannot be written (a full disk): nothing is written, the map,
-// the terrain and the undo history stay, and the user is told.
+// the earlier backup, the terrain and the undo history stay, and the user
+// is told.
 TEST_F(HeightMapTest, BackupThatCannotBeMadeStopsTheChange) {
   MakeTerrain(33);
   ChangeTo(65);
-  std::remove("map.height.bak");
+  testkit::WriteFile(Path("map.height.bak"), "earlier backup");
   const std::string old = testkit::ReadFile(Path("map.height"));
   UseBrush("RelativeHeightFunction");
   plugin().EnableTerraforming(true);
@@ -189,7 +191,8 @@ TEST_F(HeightMapTest, BackupThatCannotBeMadeStopsTheChange) {
   EXPECT_FALSE(plugin().ChangeHeightMapResolution(33));
   headless::FailWritesAfter(-1);
   EXPECT_EQ(testkit::ReadFile(Path("map.height")), old);
-  EXPECT_FALSE(Exists("map.height.bak"));
+  EXPECT_EQ(testkit::ReadFile(Path("map.height.bak")), "earlier backup");
+  EXPECT_FALSE(Exists("map.height.1.bak"));
   EXPECT_EQ(scene().terrain()->heights, heights);
   EXPECT_EQ(Count("IEngineTerrain::WriteHeightMap"), 0u);
   EXPECT_EQ(Count("IEditorApp::TerrainReplaced"), 0u);
@@ -202,6 +205,7 @@ TEST_F(HeightMapTest, BackupThatCannotBeMadeStopsTheChange) {
   ASSERT_EQ(chmod(Path("map.height").c_str(), 0600), 0);
   EXPECT_TRUE(plugin().ChangeHeightMapResolution(33));
   EXPECT_EQ(testkit::ReadFile(Path("map.height.bak")), old);
+  EXPECT_EQ(testkit::ReadFile(Path("map.height.1.bak")), "earlier backup");
   EXPECT_TRUE(plugin().Undo().Entries().empty());
   for (const char* file : {"map.height", "map.height.bak"}) {
     struct stat st;
@@ -233,19 +237,28 @@ TEST_F(HeightMapTest, SaveAsOnAFullDiskIsTold) {
   EXPECT_EQ(headless::MessageBoxes().size(), 1u);
 }
 
-TEST_F(HeightMapTest, OldMapGoesToItsBackup) {
+// Changes in a row: the map before each change becomes "map.height.bak",
+// whose earlier content moves to the first free "map.height.<n>.bak".
+TEST_F(HeightMapTest, EveryReplacedMapIsKept) {
   MakeTerrain(65);
+  testkit::WriteFile(Path("map.height"), "the first map");
   ChangeTo(129);
-  const std::string first = testkit::ReadFile(Path("map.height"));
-  ChangeTo(65);
-  EXPECT_EQ(testkit::ReadFile(Path("map.height.bak")), first);
+  EXPECT_EQ(testkit::ReadFile(Path("map.height.bak")), "the first map");
   const std::string second = testkit::ReadFile(Path("map.height"));
+  ChangeTo(65);
+  EXPECT_EQ(testkit::ReadFile(Path("map.height.bak")), second);
+  EXPECT_EQ(testkit::ReadFile(Path("map.height.1.bak")), "the first map");
+  const std::string third = testkit::ReadFile(Path("map.height"));
+  testkit::WriteFile(Path("map.height.2.bak"), "the user's own");
   testkit::ClearDebugOutput();
-  ChangeTo(129);  // the backup stays; the new map is still written
-  EXPECT_EQ(testkit::ReadFile(Path("map.height.bak")), first);
-  EXPECT_NE(testkit::ReadFile(Path("map.height")), second);
-  EXPECT_NE(testkit::DebugOutput().find("[IPluginImpl::ChangeHeightMapResolution] cannot back up "),
-            std::string::npos);
+  ChangeTo(129);
+  EXPECT_EQ(testkit::ReadFile(Path("map.height.bak")), third);
+  EXPECT_EQ(testkit::ReadFile(Path("map.height.1.bak")), "the first map");
+  EXPECT_EQ(testkit::ReadFile(Path("map.height.2.bak")), "the user's own");
+  EXPECT_EQ(testkit::ReadFile(Path("map.height.3.bak")), second);
+  EXPECT_EQ(scene().terrain()->nx + 1, 129u);
+  EXPECT_EQ(testkit::DebugOutput(),
+            "[IPluginImpl::ChangeHeightMapResolution] map.height.bak kept as map.height.3.bak\r\n");
 }
 
 // The panel's resolution choice in the runner, the data folder apart from
@@ -270,6 +283,48 @@ TEST_F(HeightMapTest, RunnerChangesTheResolutionInTheDataFolder) {
   ASSERT_TRUE(editorhost::ReadHeightMapFile(Path("data/map.height"), &map, &error)) << error;
   EXPECT_EQ(map.width, 65u);
   EXPECT_FALSE(Exists(Path("program/map.height").c_str()));
+}
+
+// In the runner: a map sculpted and saved at 129 x 129, then changed up and
+// down again with the first change's backup already there; the saved map,
+// the first one and the one in between are each got back.
+TEST_F(HeightMapTest, RunnerKeepsEveryMapOfChangesInARow) {
+  ASSERT_EQ(mkdir(Path("program").c_str(), 0755), 0);
+  const std::vector<float> flat(33 * 33, 0.0f);
+  const std::vector<uint8_t> first = editorhost::EncodeHeightMap(flat.data(), 33, 33);
+  testkit::WriteFile(Path("data/map.height"), std::string(first.begin(), first.end()));
+  testkit::WriteFile(Path("program/run.script"),
+                     "data ../data\n"
+                     "terrain 64 1000 64 32 32 0\n"
+                     "environment map.height\n"
+                     "start\n"
+                     "command Landrik 1\n"
+                     "choose panel 2138 2\n"  // 129
+                     "click panel 2132\n"
+                     "mouse down 0 32 32\nmouse move 0 32 32\nmouse up 0 32 32\n"
+                     "answer file ../data/map.height\n"
+                     "command Landrik 2\n"
+                     "answer file ../data/sculpted.height\n"
+                     "command Landrik 2\n"
+                     "choose panel 2138 3\n"  // 257
+                     "answer file ../data/up.height\n"
+                     "command Landrik 2\n"
+                     "choose panel 2138 2\n");  // 129
+  const testkit::ChildRun run =
+      testkit::RunChild(Path("program"), {EDITORHOST_RUN, "--script", "run.script", LANDRIK_PLUGIN});
+  EXPECT_EQ(run.status, 0) << run.Report();
+  const std::string sculpted = testkit::ReadFile(Path("data/sculpted.height"));
+  editorhost::HeightMap map;
+  std::string error;
+  ASSERT_TRUE(editorhost::ReadHeightMapFile(Path("data/sculpted.height"), &map, &error)) << error;
+  EXPECT_EQ(map.width, 129u);
+  EXPECT_GT(*std::max_element(map.heights.begin(), map.heights.end()), 0.0f);
+  EXPECT_EQ(testkit::ReadFile(Path("data/map.height.1.bak")), std::string(first.begin(), first.end()));
+  EXPECT_EQ(testkit::ReadFile(Path("data/map.height.2.bak")), sculpted);
+  EXPECT_EQ(testkit::ReadFile(Path("data/map.height.bak")), testkit::ReadFile(Path("data/up.height")));
+  ASSERT_TRUE(editorhost::ReadHeightMapFile(Path("data/map.height"), &map, &error)) << error;
+  EXPECT_EQ(map.width, 129u);
+  EXPECT_EQ(run.err.find("cannot be changed"), std::string::npos) << run.Report();
 }
 
 TEST_F(HeightMapTest, ReadOnlyMapIsReported) {

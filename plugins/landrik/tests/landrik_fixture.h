@@ -32,7 +32,10 @@ using editorhost::EditorHost;
 class RecordingUndo : public ILandrikUndoManager {
  public:
   void Clear() override { entries.clear(); }
-  void Add(const std::vector<SHeightChange>& changes) override { entries.push_back(changes); }
+  bool Add(const std::vector<SHeightChange>& changes) override {
+    entries.push_back(changes);
+    return true;
+  }
   void MakeUndo(IEngineTerrain*) override {}
   void MakeRedo(IEngineTerrain*) override {}
   std::vector<std::vector<SHeightChange>> entries;

@@ -73,19 +73,19 @@ void CLandrikUndoManager::ReleaseScratch() {
 
 // Memory that runs out while the entry is built is looked for in the oldest
 // entries, one at a time; when none is left the stroke is not recorded.
-void CLandrikUndoManager::Add(const std::vector<SHeightChange>& changes) {
+bool CLandrikUndoManager::Add(const std::vector<SHeightChange>& changes) {
   for (size_t i = static_cast<size_t>(m_position); i < m_entries.size(); ++i)
     m_spare.splice(m_spare.end(), m_entries[i].blocks);
   m_entries.resize(static_cast<size_t>(m_position));
   for (;;) {
     try {
       Record(changes);
-      return;
+      return true;
     } catch (const std::bad_alloc&) {
       ReleaseScratch();
       if (m_entries.empty()) {
         Log_Printf("[CLandrikUndoManager::Add] out of memory: the stroke cannot be undone\n");
-        return;
+        return false;
       }
       m_entries.erase(m_entries.begin());
       m_position = static_cast<int>(m_entries.size());

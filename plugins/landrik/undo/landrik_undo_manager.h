@@ -43,8 +43,9 @@ class CLandrikUndoManager : public ILandrikUndoManager {
   void Clear() override;
   // Drops the redo entries, then adds the stroke's changes as one entry.
   // Out of memory, the oldest entries are dropped until it fits, or the
-  // stroke is not recorded when none is left (each logged); never throws.
-  void Add(const std::vector<SHeightChange>& changes) override;
+  // stroke is not recorded when none is left (each logged; false); never
+  // throws.
+  bool Add(const std::vector<SHeightChange>& changes) override;
   void MakeUndo(IEngineTerrain* terrain) override;
   void MakeRedo(IEngineTerrain* terrain) override;
 

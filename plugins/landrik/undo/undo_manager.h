@@ -13,8 +13,9 @@ class ILandrikUndoManager {
  public:
   virtual ~ILandrikUndoManager() = default;
   virtual void Clear() = 0;
-  // The changed cells of one stroke, absolute grid coordinates, rows z then x.
-  virtual void Add(const std::vector<SHeightChange>& changes) = 0;
+  // The changed cells of one stroke, absolute grid coordinates, rows z then
+  // x; false when the stroke could not be recorded.
+  virtual bool Add(const std::vector<SHeightChange>& changes) = 0;
   virtual void MakeUndo(IEngineTerrain* terrain) = 0;
   virtual void MakeRedo(IEngineTerrain* terrain) = 0;
 };

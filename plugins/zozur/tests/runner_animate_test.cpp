@@ -17,7 +17,32 @@
 
 namespace {
 
-class RunnerAnimate : public testkit::DataDirTest {};
+class RunnerAnimate : public testkit::DataDirTest {
+ protected:
+  // The keys of the object's track in film 0 of the level the run saved,
+  // "kind@time x,y,z" ("end" for a time within the film's last second).
+  std::vector<std::string> SavedKeys(const char* level, const char* name) {
+    editorhost::EditorHost host;
+    if (!host.LoadLevel(Path(level).c_str())) return {"level not loaded"};
+    IEngineFilm* film = host.scene().films().GetFilm(0);
+    editorhost::SceneObject* object = nullptr;
+    for (const auto& each : host.scene().Objects())
+      if (each->name == name) object = each.get();
+    CFilmTrack* track = film && object ? film->FindActorTrack(object) : nullptr;
+    if (!track) return {"no track"};
+    std::vector<std::string> keys;
+    for (const CFilmKey* key : track->keys) {
+      char time[32], text[96];
+      if (key->time > film->length - 1.0f && key->time <= film->length)
+        std::snprintf(time, sizeof time, "end");
+      else
+        std::snprintf(time, sizeof time, "%g", key->time);
+      std::snprintf(text, sizeof text, "%d@%s %g,%g,%g", key->kind, time, key->value.x, key->value.y, key->value.z);
+      keys.push_back(text);
+    }
+    return keys;
+  }
+};
 
 TEST_F(RunnerAnimate, DraggingAnObjectInAnimateModeMakesItsKeys) {
   std::filesystem::create_directories(Path("runner"));
@@ -78,6 +103,27 @@ save-level film.lvl
     EXPECT_NEAR(key->value.y, expected[i].value.y, 1e-3);
     EXPECT_NEAR(key->value.z, expected[i].value.z, 1e-3);
   }
+}
+
+TEST_F(RunnerAnimate, TheFirstDragOfAnObjectNotInTheFilmKeepsItWhereItWasDropped) {
+  std::filesystem::create_directories(Path("runner"));
+  testkit::WriteFile(Path("runner/run.script"), R"(start
+object Model 0x4001 5 0 0 name box
+command Zozur 1
+click dialog 1745
+command Zozur 50
+shortcut Zozur 0 0 0
+# one drag at the film's end
+move box 8 1 0
+save-level film.lvl
+)");
+  const testkit::ChildRun run =
+      testkit::RunChild(Path("runner"), {EDITORHOST_RUN, "--script", "run.script", ZOZUR_PLUGIN});
+  ASSERT_EQ(run.status, 0) << run.Report();
+  // Keys at 0 s where it stood, and where the drag put it at the film's end.
+  EXPECT_EQ(SavedKeys("runner/film.lvl", "box"),
+            (std::vector<std::string>{"10@0 5,0,0", "11@0 0,0,0", "12@0 1,1,1", "10@end 8,1,0"}))
+      << run.Report();
 }
 
 }  // namespace
