@@ -3,9 +3,11 @@
 // and while a limit is set an allocation that would pass it fails as an
 // exhausted heap does (std::bad_alloc; null from the nothrow forms).
 //
-// The replacement comes with this file's object, which the linker takes only
-// into a program that calls these functions: give such tests a program of
-// their own, as the replacement takes ASan's new/delete mismatch checks away.
+// The replacement is the object library testkit_memory_limit, linked only
+// into a test program declared with add_project_tests(... MEMORY_LIMIT): give
+// such tests a program of their own, as the replacement takes ASan's
+// new/delete mismatch checks away. Every other program keeps the standard
+// allocator (its CTest entry <program>.allocator checks which it carries).
 #pragma once
 
 #include <cstdint>

@@ -107,7 +107,7 @@ TEST_F(ScriptTest, EveryCommandRunsAndTheOutputRepeats) {
 }
 
 TEST_F(ScriptTest, BadLinesStopTheRunNamingTheLine) {
-  // A job spec whose float does not parse (line 8 of the file).
+  // A job file whose float does not parse (line 8 of the file).
   testkit::WriteFile("bad.job",
                      "Job()\n{\n  member()\n  {\n    member_name( \"x\" )\n    member_value()\n    {\n"
                      "      float_member_value( 1e38 )\n    }\n  }\n}\n");

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -364,22 +363,12 @@ long ResidentKb(pid_t pid) {
 class MovantoLargeWindow : public MovantoWindow {
  protected:
   const char* Screen() const override { return "7680x4320x24"; }
-
-  // Presents a second over `seconds`.
-  double PresentRate(double seconds) {
-    const size_t from = Presents();
-    const auto start = std::chrono::steady_clock::now();
-    Pause(int(seconds * 1000));
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return double(Presents() - from) / elapsed;
-  }
 };
 
-// Resized to 7680 x 4320 the viewer keeps its frame rate and its memory
-// (the server scales the frame); back at 800 x 600 the picture is whole
-// again at once. The bounds leave room for a loaded machine: a present
-// that grows with the window's area misses them many times over (under
-// one frame a second at this size, 21 s to come back).
+// Resized to 7680 x 4320 the viewer shows the whole frame stretched over the
+// window (the server scales it) and keeps its memory; back at 800 x 600 the
+// picture is whole again within a few presents. What a present costs at this
+// size is measured in bench/present_bench.cpp.
 TEST_F(MovantoLargeWindow, AWindowOfAnySizeStaysLive) {
   const std::string trace = dir_ / "trace.txt";
   Spawn({{"DISPLAY", xvfb_.name()}, {"PLATFORM_D3D9_TRACE", trace}});
@@ -390,13 +379,11 @@ TEST_F(MovantoLargeWindow, AWindowOfAnySizeStaysLive) {
   ASSERT_TRUE(WaitPresents(Presents(), 5)) << Stderr();
   const d3d9record::Image paused = Capture(window);
   ASSERT_TRUE(IsViewerFrame(paused));
-  const double smallRate = PresentRate(2.0);
   const long smallKb = ResidentKb(pid_);
 
   XResizeWindow(display_, window, 7680, 4320);
   XSync(display_, False);
   ASSERT_TRUE(WaitPresents(Presents(), 3)) << Stderr();
-  const double largeRate = PresentRate(2.0);
   const long largeKb = ResidentKb(pid_);
   // The whole frame stretched over the window: its corners and centre.
   XImage* shown = XGetImage(display_, window, 0, 0, 7680, 4320, AllPlanes, ZPixmap);
@@ -406,23 +393,21 @@ TEST_F(MovantoLargeWindow, AWindowOfAnySizeStaysLive) {
               paused.At(unsigned(p.first) * 800 / 7680, unsigned(p.second) * 600 / 4320) & 0xFFFFFF)
         << p.first << "," << p.second;
   XDestroyImage(shown);
+  // No window-sized buffer (132 MB at this size) joins the process.
+  std::printf("resident %ld kB at 800 x 600, %ld kB at 7680 x 4320\n", smallKb, largeKb);
+  EXPECT_LT(largeKb - smallKb, 50 * 1024);
 
+  // Back at 800 x 600: the paused frame again, looked at after each present
+  // (the viewer reads the new size between two presents).
   XResizeWindow(display_, window, 800, 600);
   XSync(display_, False);
-  const auto resized = std::chrono::steady_clock::now();
   bool back = false;
-  while (!back && std::chrono::steady_clock::now() - resized < std::chrono::seconds(5)) {
+  for (int present = 0; present < 10 && !back; ++present) {
+    ASSERT_TRUE(WaitPresents(Presents(), 1)) << Stderr();
     back = Capture(window).pixels == paused.pixels;
-    if (!back) Pause(20);
   }
-  EXPECT_TRUE(back) << "not back within 5 s";
+  EXPECT_TRUE(back) << "not back within 10 presents";
 
-  std::printf("presents a second: %.1f at 800 x 600, %.1f at 7680 x 4320; resident %ld kB, %ld kB\n", smallRate,
-              largeRate, smallKb, largeKb);
-  // What a frame costs no longer grows with the window: the rate holds,
-  // and no window-sized buffer (132 MB at this size) joins the process.
-  EXPECT_GE(largeRate, smallRate / 5);
-  EXPECT_LT(largeKb - smallKb, 50 * 1024);
   testkit::SendXClose(display_, window);
   EXPECT_EQ(Wait(60), 0) << Stderr();
 }

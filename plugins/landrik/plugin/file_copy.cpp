@@ -38,8 +38,9 @@ bool CopyWholeFile(const char* from, const char* to) {
     close(in);
     return false;
   }
-  // The copy has the source's permission bits from the start.
-  if (fchmod(out.fd, st.st_mode & 07777) != 0) out.failed = true;
+  // The copy has the source's permission bits from the start (never its
+  // set-ID or sticky bits).
+  if (fchmod(out.fd, st.st_mode & 0777) != 0) out.failed = true;
   std::vector<char> buffer(size_t{1} << 16);
   int64_t left = st.st_size;
   while (left > 0 && !out.failed) {

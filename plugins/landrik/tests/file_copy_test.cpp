@@ -49,17 +49,24 @@ TEST_F(FileCopyTest, OnlyARegularFileIsCopiedAndAFailedCopyWritesNothing) {
 }
 
 // Copies made before a save (the height map's ".bak", the library kept
-// aside) keep the source's permission bits, whatever an older copy had.
-TEST_F(FileCopyTest, CopyKeepsTheSourcesMode) {
+// aside) keep the source's permission bits, whatever an older copy had, and
+// never its set-user-ID, set-group-ID or sticky bits.
+TEST_F(FileCopyTest, CopyKeepsTheSourcesPermissionBitsOnly) {
   testkit::WriteFile(Path("copy.txt"), "an older copy");
   ASSERT_EQ(chmod(Path("copy.txt").c_str(), 0644), 0);
-  for (mode_t mode : {0600, 0640, 0755}) {
+  const struct {
+    mode_t source, copy;
+  } cases[] = {{0600, 0600}, {0640, 0640}, {0755, 0755}, {06750, 0750}, {04755, 0755}, {01644, 0644}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.source);
     testkit::WriteFile(Path("source.txt"), "source\n");
-    ASSERT_EQ(chmod(Path("source.txt").c_str(), mode), 0);
-    ASSERT_TRUE(Landrik::CopyWholeFile("source.txt", "copy.txt"));
+    ASSERT_EQ(chmod(Path("source.txt").c_str(), c.source), 0);
     struct stat st;
+    ASSERT_EQ(stat(Path("source.txt").c_str(), &st), 0);
+    ASSERT_EQ(st.st_mode, S_IFREG | c.source);  // the source really has them
+    ASSERT_TRUE(Landrik::CopyWholeFile("source.txt", "copy.txt"));
     ASSERT_EQ(stat(Path("copy.txt").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, mode);
+    EXPECT_EQ(st.st_mode, S_IFREG | c.copy) << std::oct << st.st_mode;
     EXPECT_EQ(testkit::ReadFile(Path("copy.txt")), "source\n");
   }
 }
