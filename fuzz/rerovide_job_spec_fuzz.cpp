@@ -1,4 +1,4 @@
-// Job spec files of the vegetation plug-in's job-list actions: the input is
+// Job files of the vegetation plug-in's job-list actions: the input is
 // the file (a "Job" block of member blocks and "ActionSpecData" blocks). Each
 // action reads it, is cloned and written back; the automatic tool hands its
 // settings to the named tool, and each dialog is closed as it opens.
