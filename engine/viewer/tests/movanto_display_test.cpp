@@ -5,13 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "engine/viewer/tests/viewer_child.h"
 #include "testkit/d3d9_soft.h"
 #include "testkit/testkit.h"
 #include "testkit/xvfb.h"
@@ -35,21 +32,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Switches of the outer environment that would change the run.
-const char* const kClearedSwitches[] = {"DISPLAY",
-                                        "XAUTHORITY",
-                                        "PLATFORM_D3D9",
-                                        "PLATFORM_D3D9_TRACE",
-                                        "PLATFORM_D3D9_FAULTS",
-                                        "PLATFORM_PRESENT_PNG",
-                                        "PLATFORM_AUTOCLOSE_FRAMES",
-                                        "PLATFORM_REGISTRY"};
-
-void Pause(int milliseconds) {
-  pollfd none{-1, 0, 0};
-  poll(&none, 0, milliseconds);
-}
+using viewer_testing::Pause;
+using viewer_testing::ViewerChild;
 
 // A display number with its lock file held for this process (so no X
 // server takes the number meanwhile) and a socket file that nothing
@@ -113,13 +97,6 @@ class RunViewerScript : public ::testing::Test {
     script_ = std::string(root) + "/scripts/run_viewer";
     ASSERT_TRUE(testkit::CopySampleData(data()));
   }
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(-pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
   std::string data() const { return dir_ / "data"; }
   std::string trace() const { return dir_ / "trace.txt"; }
   std::string Stdout() const { return testkit::ReadFile(dir_ / "stdout.txt"); }
@@ -127,38 +104,16 @@ class RunViewerScript : public ::testing::Test {
 
   // The script on the data copy, without a model, with `env` set over a
   // cleared environment and the device trace on; its own process group.
-  void Spawn(const std::map<std::string, std::string>& env) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      setpgid(0, 0);
-      if (chdir(dir_.path().c_str()) != 0) _exit(126);
-      for (const char* name : kClearedSwitches) unsetenv(name);
-      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-      setenv("PLATFORM_D3D9_TRACE", trace().c_str(), 1);
-      if (!std::freopen("stdout.txt", "w", stdout) || !std::freopen("stderr.txt", "w", stderr)) _exit(125);
-      const std::string folder = data();
-      execlp("bash", "bash", script_.c_str(), MOVANTO_PROGRAM, folder.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ASSERT_GT(pid_, 0);
+  void Spawn(std::map<std::string, std::string> env) {
+    env["PLATFORM_D3D9_TRACE"] = trace();
+    child_.Start(dir_.path(), {"bash", script_, MOVANTO_PROGRAM, data()}, env, "stdout.txt", "stderr.txt");
+    ASSERT_GT(child_.pid(), 0);
   }
 
-  // Collects the script's exit once it has ended; true while it runs.
-  bool Running() {
-    if (pid_ <= 0) return false;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
-    pid_ = -1;
-    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return false;
-  }
+  bool Running() { return child_.Running(); }
   // The exit status; -1 when the script still runs after the hang guard
-  // (the tear-down ends it) or did not exit normally.
-  int Wait() {
-    for (int turn = 0; turn < 60000 && Running(); ++turn) Pause(10);
-    return pid_ > 0 ? -1 : exitStatus_;
-  }
+  // (the fixture ends it) or did not exit normally.
+  int Wait() { return child_.Wait(600); }
 
   // Presents in the trace so far.
   size_t Presents() const {
@@ -170,8 +125,7 @@ class RunViewerScript : public ::testing::Test {
 
   testkit::TempDir dir_;
   std::string script_;
-  pid_t pid_ = -1;
-  int exitStatus_ = -1;
+  ViewerChild child_{ViewerChild::Group::Own};
 };
 
 // The socket file of a display whose server has gone: the run is the

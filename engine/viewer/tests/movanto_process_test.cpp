@@ -3,9 +3,7 @@
 // its window on an X server of the test's own (Xvfb).
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/viewer/tests/viewer_child.h"
 #include "testkit/d3d9_soft.h"
 #include "testkit/testkit.h"
 #include "testkit/xvfb.h"
@@ -33,15 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Switches of the outer environment that would change the run.
-const char* const kClearedSwitches[] = {"DISPLAY",           "PLATFORM_D3D9",        "PLATFORM_D3D9_TRACE",
-                                        "PLATFORM_D3D9_FAULTS", "PLATFORM_PRESENT_PNG", "PLATFORM_AUTOCLOSE_FRAMES",
-                                        "PLATFORM_REGISTRY"};
-
-void Pause(int milliseconds) {
-  pollfd none{-1, 0, 0};
-  poll(&none, 0, milliseconds);
-}
+using viewer_testing::Pause;
+using viewer_testing::ViewerChild;
 
 class MovantoProcess : public ::testing::Test {
  protected:
@@ -51,47 +43,20 @@ class MovantoProcess : public ::testing::Test {
       if (entry.path().extension() == ".png") samplePngs_.insert(entry.path().filename().string());
   }
 
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
+  // Ends a run still going before a derived fixture's X server goes.
+  void TearDown() override { child_.Stop(); }
 
   // Starts Movanto on the animated sample in the data copy with `env` set
   // over a cleared environment; its standard error goes to stderr.txt.
   void Spawn(const std::map<std::string, std::string>& env) {
-    exitStatus_ = -1;
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (chdir(dir_.path().c_str()) != 0) _exit(126);
-      for (const char* name : kClearedSwitches) unsetenv(name);
-      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-      FILE* err = std::freopen("stderr.txt", "w", stderr);
-      (void)err;
-      execl(MOVANTO_PROGRAM, MOVANTO_PROGRAM, "models/arm.3da", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ASSERT_GT(pid_, 0);
+    child_.Start(dir_.path(), {MOVANTO_PROGRAM, "models/arm.3da"}, env, "", "stderr.txt");
+    ASSERT_GT(child_.pid(), 0);
   }
 
-  // Collects the program's exit once it has ended; true while it runs.
-  bool Running() {
-    if (pid_ <= 0) return false;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
-    pid_ = -1;
-    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return false;
-  }
-
+  bool Running() { return child_.Running(); }
   // The exit status, or -1 when the program is still running after
   // `seconds` (the tear-down kills it) or did not exit normally.
-  int Wait(int seconds) {
-    for (int turn = 0; turn < seconds * 100 && Running(); ++turn) Pause(10);
-    return pid_ > 0 ? -1 : exitStatus_;
-  }
+  int Wait(int seconds) { return child_.Wait(seconds); }
 
   // PNG files in the data copy that the sample data did not bring.
   std::set<std::string> NewPngs() const {
@@ -107,8 +72,7 @@ class MovantoProcess : public ::testing::Test {
 
   testkit::TempDir dir_;
   std::set<std::string> samplePngs_;
-  pid_t pid_ = -1;
-  int exitStatus_ = -1;
+  ViewerChild child_;
 };
 
 // A whole viewer frame: 800 x 600, the clear colour in the corners, the red
@@ -181,10 +145,10 @@ TEST_F(MovantoProcess, AStoppedHeadlessRunLeavesItsNewestFrame) {
     for (std::string line; std::getline(lines, line);) presents += line.find(" Present(") != std::string::npos;
   }
   ASSERT_GE(presents, 3u) << Stderr();
-  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  const pid_t pid = child_.pid();
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
   int status = 0;
-  ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
-  pid_ = -1;
+  ASSERT_EQ(child_.WaitStatus(&status), pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_EQ(NewPngs(), std::set<std::string>{"frame.png"});
   d3d9record::Image image;
@@ -379,12 +343,12 @@ TEST_F(MovantoLargeWindow, AWindowOfAnySizeStaysLive) {
   ASSERT_TRUE(WaitPresents(Presents(), 5)) << Stderr();
   const d3d9record::Image paused = Capture(window);
   ASSERT_TRUE(IsViewerFrame(paused));
-  const long smallKb = ResidentKb(pid_);
+  const long smallKb = ResidentKb(child_.pid());
 
   XResizeWindow(display_, window, 7680, 4320);
   XSync(display_, False);
   ASSERT_TRUE(WaitPresents(Presents(), 3)) << Stderr();
-  const long largeKb = ResidentKb(pid_);
+  const long largeKb = ResidentKb(child_.pid());
   // The whole frame stretched over the window: its corners and centre.
   XImage* shown = XGetImage(display_, window, 0, 0, 7680, 4320, AllPlanes, ZPixmap);
   ASSERT_NE(shown, nullptr);
