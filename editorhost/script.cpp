@@ -47,6 +47,13 @@ bool ToInt(const std::string& word, long* out) {
   return true;
 }
 
+bool ToFloats(const std::vector<std::string>& words, size_t from, size_t count, float* out) {
+  if (from + count > words.size()) return false;
+  for (size_t i = 0; i < count; ++i)
+    if (!ToFloat(words[from + i], &out[i])) return false;
+  return true;
+}
+
 namespace {
 
 bool SplitWords(const std::string& text, std::vector<std::string>* words) {
@@ -218,12 +225,7 @@ class ScriptCall {
 
  private:
   // Number arguments from index `from`, all of them.
-  bool floats(size_t from, size_t count, float* out) const {
-    if (from + count > n) return false;
-    for (size_t i = 0; i < count; ++i)
-      if (!ToFloat(w[from + i], &out[i])) return false;
-    return true;
-  }
+  bool floats(size_t from, size_t count, float* out) const { return ToFloats(w, from, count, out); }
   bool integer(size_t at, long* out) const { return at < n && ToInt(w[at], out); }
   LoadedPlugin* plugin(size_t at) const { return at < n ? m_host.FindPlugin(w[at]) : nullptr; }
   bool view(size_t at, long* out) const { return integer(at, out) && m_host.scene().Camera(static_cast<int>(*out)); }

@@ -30,6 +30,8 @@ bool ParseScript(std::istream& in, Script* script, std::string* error);
 // hexadecimal after "0x").
 bool ToFloat(const std::string& word, float* out);
 bool ToInt(const std::string& word, long* out);
+// words[from .. from + count) as floats, all of them.
+bool ToFloats(const std::vector<std::string>& words, size_t from, size_t count, float* out);
 
 class ScriptCall;
 

@@ -8,18 +8,6 @@
 
 namespace editorhost {
 
-namespace {
-
-// Number arguments w[from .. from + count), all of them.
-bool Floats(const std::vector<std::string>& w, size_t from, size_t count, float* out) {
-  if (from + count > w.size()) return false;
-  for (size_t i = 0; i < count; ++i)
-    if (!ToFloat(w[from + i], &out[i])) return false;
-  return true;
-}
-
-}  // namespace
-
 bool ScriptRunner::RunObjects(const ScriptLine& line, std::string* error) {
   const std::vector<std::string>& w = line.words;
   const size_t n = w.size();
@@ -28,7 +16,7 @@ bool ScriptRunner::RunObjects(const ScriptLine& line, std::string* error) {
     // move NAME X Y Z [RX RY RZ]: the position, and the angles in degrees
     // when given; the scale stays.
     float p[6];
-    if ((n != 5 && n != 8) || !Floats(w, 2, n - 2, p)) return Fail(line, bad, error);
+    if ((n != 5 && n != 8) || !ToFloats(w, 2, n - 2, p)) return Fail(line, bad, error);
     SceneObject* object = FindObject(w[1]);
     if (!object) return Fail(line, "no object named " + w[1], error);
     Matrix4 placed = *reinterpret_cast<const Matrix4*>(object->transform);
@@ -46,7 +34,7 @@ bool ScriptRunner::RunObjects(const ScriptLine& line, std::string* error) {
 
   long kind;
   float p[3];
-  if (n < 6 || !ToInt(w[2], &kind) || kind < 0 || !Floats(w, 3, 3, p)) return Fail(line, bad, error);
+  if (n < 6 || !ToInt(w[2], &kind) || kind < 0 || !ToFloats(w, 3, 3, p)) return Fail(line, bad, error);
   float box[6] = {p[0] - 0.5f, p[1] - 0.5f, p[2] - 0.5f, p[0] + 0.5f, p[1] + 0.5f, p[2] + 0.5f};
   std::string mesh, name, model;
   std::vector<std::string> entities;
@@ -54,7 +42,7 @@ bool ScriptRunner::RunObjects(const ScriptLine& line, std::string* error) {
   float direction[3];
   bool directed = false;
   for (size_t i = 6; i < n; ++i) {
-    if (w[i] == "box" && Floats(w, i + 1, 6, box)) {
+    if (w[i] == "box" && ToFloats(w, i + 1, 6, box)) {
       i += 6;
     } else if (w[i] == "mesh" && i + 1 < n) {
       mesh = w[++i];
@@ -66,7 +54,7 @@ bool ScriptRunner::RunObjects(const ScriptLine& line, std::string* error) {
       model = w[++i];
     } else if (w[i] == "entity" && i + 1 < n && !w[i + 1].empty()) {
       entities.push_back(w[++i]);
-    } else if (w[i] == "dir" && Floats(w, i + 1, 3, direction)) {
+    } else if (w[i] == "dir" && ToFloats(w, i + 1, 3, direction)) {
       directed = true;
       i += 3;
     } else {

@@ -7,8 +7,12 @@
 #include "engine/model/stream_lock.h"
 #include "engine/renderer/blend_kernels.h"
 #include "engine/renderer/stream_usage.h"
+#include "shared/math/matrix4.h"
+#include "shared/math/vector3.h"
 
 namespace {
+
+static_assert(sizeof(Vector3) == 3 * sizeof(float), "the vertex arrays are read as Vector3");
 
 // Stride of the stream of `semantic` and usage index 0; 0 for none.
 uint32_t StrideOf(const CSurface& surface, int semantic) {
@@ -72,17 +76,8 @@ void ReadDrawnVertices(const CEntity3DA& entity, CSurface* surface, SDrawnVertic
   // A skin the renderer cannot blend stays in its stored pose, still with the
   // identity world matrix.
   const Matrix4& world = entity.type == NODE3DA_SKINNED ? IdentityMatrix : entity.current;
-  float in[3];
-  for (size_t at = 0; at < out->positions.size(); at += 3) {
-    std::memcpy(in, &out->positions[at], sizeof in);
-    for (int c = 0; c < 3; ++c)
-      out->positions[at + c] =
-          in[0] * world.m[0][c] + in[1] * world.m[1][c] + in[2] * world.m[2][c] + world.m[3][c];
-    for (std::vector<float>* directions : {&out->normals, &out->tangents}) {
-      if (directions->empty()) continue;
-      std::memcpy(in, &(*directions)[at], sizeof in);
-      for (int c = 0; c < 3; ++c)
-        (*directions)[at + c] = in[0] * world.m[0][c] + in[1] * world.m[1][c] + in[2] * world.m[2][c];
-    }
-  }
+  world.TransformPointsInPlace(reinterpret_cast<Vector3*>(out->positions.data()), static_cast<int>(n));
+  for (std::vector<float>* directions : {&out->normals, &out->tangents})
+    if (!directions->empty())
+      world.TransformNormalsInPlace(reinterpret_cast<Vector3*>(directions->data()), static_cast<int>(n));
 }
